@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/number_literals.h"
 #include "codegen/scene_code.h"
 #include "codegen/scene_model.h"
 
@@ -36,6 +37,8 @@ public:
                        std::vector<std::string>& chain) const;
     std::string writeArray(const std::vector<std::string>& items, const std::string& indent) const;
     std::string writeIntArray(const std::vector<std::string>& items, const std::string& indent) const;
+    std::string writeNumberArray(const std::vector<std::string>& items, NumberType type,
+                                 const std::string& indent) const;
     std::string spareCall(const ModelSpare& spare) const;
 };
 

@@ -13,4 +13,8 @@ const std::unordered_set<std::string>& reservedWords();
 // that the generated code or its languages reserve.
 std::string makeIdentifier(const std::string& text);
 
+// Whether an identifier is one that makeIdentifier lengthens: a reserved or host word, or a name
+// in the ZV_ and HOST_ spaces of the C API and the host.
+bool isReservedIdentifier(const std::string& identifier);
+
 }  // namespace codegen

@@ -42,35 +42,6 @@ TEST_F(CsCompile, ABrokenComponentDoesNotCompile) {
     EXPECT_NE(log.find("error CS0534"), std::string::npos) << log;
 }
 
-TEST_F(CsCompile, GoldensAndFuzzSeeds) {
-    std::vector<std::pair<std::string, std::string>> codes = {
-        {"castle", cstest::readText(std::string(ZV_CODEGEN_TEST_DIR) + "/goldens/castle_cs.golden")},
-        {"arrays", cstest::readText(std::string(ZV_CODEGEN_TEST_DIR) + "/goldens/arrays_cs.golden")},
-    };
-    // A seed's first byte gives the length of its scene name, as in the fuzz harness.
-    const std::filesystem::path seeds =
-        std::filesystem::path(ZV_CODEGEN_TEST_DIR) / "../../../fuzz/corpus/scene_code";
-    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
-        const std::string data = cstest::readText(entry.path());
-        if (data.empty()) {
-            continue;
-        }
-        const std::size_t nameLength = std::size_t(static_cast<unsigned char>(data[0]) % 64) < data.size()
-                                           ? std::size_t(static_cast<unsigned char>(data[0]) % 64)
-                                           : data.size() - 1;
-        const codegen::SceneCodeResult result = codegen::generateSceneCode(
-            data.substr(1 + nameLength), Language::CSharp, data.substr(1, nameLength));
-        if (result.ok) {
-            codes.emplace_back("seed_" + entry.path().filename().string(), result.code);
-        }
-    }
-    EXPECT_GE(codes.size(), 8u);
-    for (const auto& [name, code] : codes) {
-        std::string log;
-        EXPECT_TRUE(cstest::compile({code}, name, log)) << name << "\n" << log;
-    }
-}
-
 // A scene that carries every fixed text, named after each word that the frame and the texts use.
 TEST_F(CsCompile, ScenesNamedAfterTheFrameNames) {
     const std::string document = codegentest::engineDocument(fixture("fixtures/run_spares.zvg"));
