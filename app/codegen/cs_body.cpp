@@ -117,6 +117,7 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
         std::string head = indent + "ZvNode " + node.identifier + " = ";
         if (node.isInput) {
             head += "CreateInput(" + *network + ", " + stringLiteral(node.name, language) + ")";
+            needsCreateInput = true;
         } else {
             head += *network + ".Create(" + stringLiteral(node.type, language) + ", " +
                     stringLiteral(node.name, language) + ")";
@@ -131,6 +132,7 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
             items.clear();
             head.clear();
             writeGeometry(out, node, *node.geometry, indent);
+            needsGeometry = true;
         }
         for (const ModelSpare& spare : node.spares) {
             items.push_back(spareItem(node, spare));

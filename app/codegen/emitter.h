@@ -66,6 +66,9 @@ public:
 
     bool needsSetString = false;
     bool needsSpareTemplate = false;
+    // An input node or a geometry statement was written: a node that is passed over needs no helper.
+    bool needsCreateInput = false;
+    bool needsGeometry = false;
 };
 
 // An empty stream in the C locale with room for `capacity` bytes, so that writing that much
