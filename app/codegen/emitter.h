@@ -26,7 +26,7 @@ public:
 };
 
 // The C++ or Swift scene function of the host demo applications.
-class DemoEmitter : public Emitter {
+class CppSwiftEmitter : public Emitter {
 public:
     using Emitter::Emitter;
 

@@ -95,7 +95,7 @@ SceneCodeResult generateSceneCode(const std::string& document, Language language
     const std::string name = sceneName.empty() ? std::string("ZorvanScene") : sceneName;
     if (language == Language::Cpp || language == Language::Swift) {
         std::ostringstream out = reservedStream(capacity);
-        DemoEmitter emitter(&model, language);
+        CppSwiftEmitter emitter(&model, language);
         emitter.emit(out, name);
         result.code = std::move(out).str();
     } else if (language == Language::CSharp) {

@@ -46,7 +46,8 @@ std::string typeInfoConstant(const ModelAttribute& attribute) {
 
 }  // namespace
 
-std::string DemoEmitter::writeArray(const std::vector<std::string>& items, const std::string& indent) const {
+std::string CppSwiftEmitter::writeArray(const std::vector<std::string>& items,
+                                        const std::string& indent) const {
     const bool cpp = language == Language::Cpp;
     const char* open = cpp ? "{" : "[";
     const char* close = cpp ? "}" : "]";
@@ -63,13 +64,13 @@ std::string DemoEmitter::writeArray(const std::vector<std::string>& items, const
     return open + std::string("\n") + wrapArrayItems(items, indent + "    ") + "\n" + indent + close;
 }
 
-std::string DemoEmitter::writeIntArray(const std::vector<std::string>& items,
-                                       const std::string& indent) const {
+std::string CppSwiftEmitter::writeIntArray(const std::vector<std::string>& items,
+                                           const std::string& indent) const {
     return writeNumberArray(items, NumberType::Int32, indent);
 }
 
-std::string DemoEmitter::writeNumberArray(const std::vector<std::string>& items, NumberType type,
-                                          const std::string& indent) const {
+std::string CppSwiftEmitter::writeNumberArray(const std::vector<std::string>& items, NumberType type,
+                                              const std::string& indent) const {
     std::vector<std::string> literals;
     literals.reserve(items.size());
     for (const std::string& item : items) {
@@ -78,8 +79,8 @@ std::string DemoEmitter::writeNumberArray(const std::vector<std::string>& items,
     return writeArray(literals, indent);
 }
 
-void DemoEmitter::writeGeometry(const ModelGeometry& geometry, const std::string& indent,
-                                std::vector<std::string>& chain) const {
+void CppSwiftEmitter::writeGeometry(const ModelGeometry& geometry, const std::string& indent,
+                                    std::vector<std::string>& chain) const {
     const bool cpp = language == Language::Cpp;
     const std::string inner = indent + "    ";
     const std::string points = std::to_string(geometry.pointCount);

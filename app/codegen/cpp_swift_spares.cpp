@@ -18,7 +18,7 @@ bool takesSimpleForm(const ModelSpare& spare) {
 
 }  // namespace
 
-std::string DemoEmitter::spareCall(const ModelSpare& spare) const {
+std::string CppSwiftEmitter::spareCall(const ModelSpare& spare) const {
     const bool cpp = language == Language::Cpp;
     const auto lit = [&](const std::string& text) {
         return stringLiteral(text, language);

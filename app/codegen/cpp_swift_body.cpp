@@ -156,7 +156,7 @@ void appendParmCalls(const ModelParm& parm, Language language, std::vector<std::
 
 }  // namespace
 
-void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const {
+void CppSwiftEmitter::writeBody(std::ostream& out, const std::string& indent) const {
     const SceneModel& scene = *model;
     const bool cpp = language == Language::Cpp;
     const char* end = cpp ? ";" : "";
