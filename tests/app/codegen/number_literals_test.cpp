@@ -53,6 +53,13 @@ const Case kCases[] = {
     {".5", NumberType::Float, "0.5", "0.5f", "0.5"},
     {"1e", NumberType::Double, "1", "1", "1"},
     {"0x10", NumberType::Double, "16", "16", "16"},
+    // Below the double: zero, in the sign of the text; the smallest values stay.
+    {"1e-400", NumberType::Double, "0", "0", "0"},
+    {"-1e-400", NumberType::Double, "-0", "-0", "-0"},
+    {"4.9e-324", NumberType::Double, "4.9e-324", "4.9e-324", "4.9e-324"},
+    {"0.0e-999", NumberType::Double, "0.0e-999", "0.0e-999", "0.0e-999"},
+    {"1e-50", NumberType::Float, "1e-50", "1e-50f", "1e-50"},
+    {"1e308", NumberType::Double, "1e308", "1e308", "1e308"},
     // Integers: saturated at the type's range; the lowest value as an expression in C++.
     {"7", NumberType::Int32, "7", "7", "7"},
     {"+12", NumberType::Int32, "+12", "+12", "+12"},
