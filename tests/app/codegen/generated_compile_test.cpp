@@ -210,6 +210,13 @@ const char* const kHostileNames[] = {
     "any",
     "ZV_RESULT_SUCCESS",
     "HOST_ATTRIBUTE_TYPE_POINT",
+    "Zorvan",
+    "System",
+    "UnityEngine",
+    "Marshal",
+    "IntPtr",
+    "ZorvanGraphBuilder",
+    "BuildGraph",
 };
 
 // Each name as a connected node (so that it is declared) and as an object holding a node; names
