@@ -65,41 +65,27 @@ int main(int argc, char** argv) {
 
 const std::filesystem::path kDir = std::filesystem::path(ZV_CODEGEN_WORK_DIR) / "scene_run";
 
-struct Generated {
-    std::vector<std::string> sources;
-    std::vector<std::vector<std::string>> warnings;
-    bool built = false;
-};
-
-// The fixtures' documents as the engine saves them, their scenes generated, and all of them built
-// into one program with the stand-in host (once for the suite).
-const Generated& generated() {
-    static const Generated all = [] {
-        Generated result;
-        std::string scenes;
-        for (std::size_t i = 0; i < kFixtureCount; ++i) {
-            result.sources.push_back(
-                engineDocument(readFile(std::string(ZV_CODEGEN_TEST_DIR) + "/" + kFixtures[i])));
-            const codegen::SceneCodeResult code = codegen::generateSceneCode(
-                result.sources.back(), codegen::Language::Cpp, "fixture" + std::to_string(i));
-            result.warnings.push_back(code.warnings);
-            scenes += code.code;
-        }
-        std::filesystem::create_directories(kDir);
-        std::ofstream(kDir / "scenes.cpp", std::ios::binary) << scenes;
-        std::ofstream(kDir / "main.cpp", std::ios::binary) << kRunner;
-        const std::filesystem::path library(ZV_ZORVAN_LIBRARY);
-        const std::string host = std::string(ZV_CODEGEN_TEST_DIR) + "/host";
-        const std::string build = std::string(ZV_CODEGEN_CXX) + " -std=c++20 -Wall -O0 " +
-                                  ZV_CODEGEN_CXX_FLAGS + " -I" + host + " -I" + ZV_ENGINE_INCLUDE_DIR + " " +
-                                  (kDir / "scenes.cpp").string() + " " + (kDir / "main.cpp").string() + " " +
-                                  host + "/vessimar.cpp -L" + library.parent_path().string() +
-                                  " -lzorvan -Wl,-rpath," + library.parent_path().string() + " -o " +
-                                  (kDir / "scenes").string() + " 2>" + (kDir / "build.log").string();
-        result.built = std::system(build.c_str()) == 0;
-        return result;
-    }();
-    return all;
+// The scenes of the fixtures' documents (as the engine saves them), built into one program with
+// the stand-in host: false when the build fails.
+bool buildScenes(const std::vector<std::string>& sources) {
+    std::string scenes;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        scenes +=
+            codegen::generateSceneCode(sources[i], codegen::Language::Cpp, "fixture" + std::to_string(i))
+                .code;
+    }
+    std::filesystem::create_directories(kDir);
+    std::ofstream(kDir / "scenes.cpp", std::ios::binary) << scenes;
+    std::ofstream(kDir / "main.cpp", std::ios::binary) << kRunner;
+    const std::filesystem::path library(ZV_ZORVAN_LIBRARY);
+    const std::string host = std::string(ZV_CODEGEN_TEST_DIR) + "/host";
+    const std::string build = std::string(ZV_CODEGEN_CXX) + " -std=c++20 -Wall -O0 " + ZV_CODEGEN_CXX_FLAGS +
+                              " -I" + host + " -I" + ZV_ENGINE_INCLUDE_DIR + " " +
+                              (kDir / "scenes.cpp").string() + " " + (kDir / "main.cpp").string() + " " +
+                              host + "/vessimar.cpp -L" + library.parent_path().string() +
+                              " -lzorvan -Wl,-rpath," + library.parent_path().string() + " -o " +
+                              (kDir / "scenes").string() + " 2>" + (kDir / "build.log").string();
+    return std::system(build.c_str()) == 0;
 }
 
 struct SceneRunOutput {
@@ -128,31 +114,31 @@ SceneRunOutput runScene(std::size_t index) {
     return run;
 }
 
-class SceneRun : public ::testing::TestWithParam<std::size_t> {};
-
-TEST_P(SceneRun, RebuildsTheDocumentNodeForNode) {
-    const Generated& all = generated();
-    const std::string& source = all.sources[GetParam()];
-    ASSERT_FALSE(source.empty()) << kFixtures[GetParam()] << " does not load";
-    for (const std::string& warning : all.warnings[GetParam()]) {
-        EXPECT_EQ(warning.rfind("the Render flag", 0), 0u) << warning;
+TEST(SceneRun, EveryFixtureRebuildsItsDocumentNodeForNode) {
+    std::vector<std::string> sources;
+    for (const char* fixture : kFixtures) {
+        sources.push_back(engineDocument(readFile(std::string(ZV_CODEGEN_TEST_DIR) + "/" + fixture)));
+        ASSERT_FALSE(sources.back().empty()) << fixture << " does not load";
+        for (const std::string& warning :
+             codegen::generateSceneCode(sources.back(), codegen::Language::Cpp, "fixture").warnings) {
+            EXPECT_EQ(warning.rfind("the Render flag", 0), 0u) << fixture << ": " << warning;
+        }
     }
-    ASSERT_TRUE(all.built) << "see " << (kDir / "build.log").string();
-    const SceneRunOutput run = runScene(GetParam());
-    EXPECT_EQ(run.status, 0) << "see " << (kDir / ("run" + std::to_string(GetParam()) + ".log")).string();
-    const QJsonObject expected = nodesByPath(source);
-    const QJsonObject rebuilt = nodesByPath(run.document);
-    EXPECT_EQ(rebuilt.keys().join(' ').toStdString(), expected.keys().join(' ').toStdString());
-    for (const QString& path : expected.keys()) {
-        EXPECT_EQ(QJsonDocument(rebuilt.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString(),
-                  QJsonDocument(expected.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString())
-            << path.toStdString();
+    ASSERT_TRUE(buildScenes(sources)) << "see " << (kDir / "build.log").string();
+    for (std::size_t i = 0; i < kFixtureCount; ++i) {
+        SCOPED_TRACE(kFixtures[i]);
+        const SceneRunOutput run = runScene(i);
+        EXPECT_EQ(run.status, 0) << "see " << (kDir / ("run" + std::to_string(i) + ".log")).string();
+        const QJsonObject expected = nodesByPath(sources[i]);
+        const QJsonObject rebuilt = nodesByPath(run.document);
+        EXPECT_EQ(rebuilt.keys().join(' ').toStdString(), expected.keys().join(' ').toStdString());
+        for (const QString& path : expected.keys()) {
+            EXPECT_EQ(
+                QJsonDocument(rebuilt.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString(),
+                QJsonDocument(expected.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString())
+                << path.toStdString();
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, SceneRun, ::testing::Range(std::size_t(0), kFixtureCount),
-                         [](const auto& info) {
-                             return std::filesystem::path(kFixtures[info.param]).stem().string();
-                         });
 
 }  // namespace
