@@ -117,11 +117,12 @@ std::string numberLiteral(const std::string& text, NumberType type, Language lan
         return integerLiteral(text, type, language);
     }
     const bool single = type == NumberType::Float && language == Language::CSharp;
-    // Integer literals past the 64-bit range do not compile in C++ and C#; 1e38 and 1e308 are below
+    // Integer literals past the 64-bit range do not compile in C++ and C#, and one that no double
+    // holds exactly is a narrowing in a C++ list; fifteen digits are exact. 1e38 and 1e308 are below
     // the largest float and double.
     const LiteralShape shape = literalShape(text);
     if (shape.portable &&
-        (shape.integral ? shape.integerDigits <= 18 : withinRange(shape, single ? 38 : 308))) {
+        (shape.integral ? shape.integerDigits <= 15 : withinRange(shape, single ? 38 : 308))) {
         return single ? text + "f" : text;
     }
     const double value = readDouble(text);
@@ -129,8 +130,8 @@ std::string numberLiteral(const std::string& text, NumberType type, Language lan
     if (!std::isfinite(written)) {
         return nonFiniteLiteral(written, type, language);
     }
-    const bool kept =
-        shape.portable && (shape.integral ? std::fabs(value) < 0x1p63 : value != 0 || !shape.nonZero);
+    const bool exact = std::fabs(value) < 0x1p63 && static_cast<std::int64_t>(value) == integerValue(text);
+    const bool kept = shape.portable && (shape.integral ? exact : value != 0 || !shape.nonZero);
     const std::string literal = kept ? text : shortestGeneral(value, single);
     return single ? literal + "f" : literal;
 }
