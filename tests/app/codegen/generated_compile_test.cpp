@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,123 +103,16 @@ std::string numbersDocument(const std::string& value) {
 
 // Words of C++, C# and Swift, macros of the C and C++ libraries and the compilers, names of the
 // generated code and its hosts, and names that only their counter makes reserved.
-const char* const kHostileNames[] = {
-    "NULL",
-    "EOF",
-    "errno",
-    "stdin",
-    "stdout",
-    "stderr",
-    "INT32_MAX",
-    "SIZE_MAX",
-    "INT_MAX",
-    "INFINITY",
-    "NAN",
-    "M_PI",
-    "unix",
-    "linux",
-    "i386",
-    "TRUE",
-    "FALSE",
-    "__FILE__",
-    "__LINE__",
-    "__cplusplus",
-    "_Pragma",
-    "__attribute__",
-    "__arglist",
-    "__makeref",
-    "nullptr",
-    "char8_t",
-    "co_await",
-    "requires",
-    "concept",
-    "std",
-    "Node",
-    "Key",
-    "SpareParm",
-    "Vessimar",
-    "demo_scenes",
-    "b",
-    "object",
-    "base",
-    "checked",
-    "fixed",
-    "lock",
-    "params",
-    "ref",
-    "out",
-    "in",
-    "is",
-    "as",
-    "typeof",
-    "sizeof",
-    "stackalloc",
-    "decimal",
-    "sbyte",
-    "event",
-    "delegate",
-    "implicit",
-    "explicit",
-    "operator",
-    "var",
-    "dynamic",
-    "nameof",
-    "value",
-    "yield",
-    "async",
-    "await",
-    "global",
-    "ZvNode",
-    "ZvKey",
-    "Geometry",
-    "Spare",
-    "Check",
-    "CreateInput",
-    "SetString",
-    "AddSpare",
-    "session",
-    "obj",
-    "double",
-    "float",
-    "string",
-    "let",
-    "func",
-    "self",
-    "Self",
-    "Any",
-    "Type",
-    "protocol",
-    "associatedtype",
-    "fileprivate",
-    "inout",
-    "repeat",
-    "guard",
-    "defer",
-    "deinit",
-    "extension",
-    "subscript",
-    "typealias",
-    "rethrows",
-    "throws",
-    "nil",
-    "_",
-    "__",
-    "Double",
-    "Float",
-    "Int",
-    "String",
-    "some",
-    "any",
-    "ZV_RESULT_SUCCESS",
-    "HOST_ATTRIBUTE_TYPE_POINT",
-    "Zorvan",
-    "System",
-    "UnityEngine",
-    "Marshal",
-    "IntPtr",
-    "ZorvanGraphBuilder",
-    "BuildGraph",
-};
+const std::string kHostileNames =
+    "NULL EOF errno stdin stdout stderr INT32_MAX SIZE_MAX INT_MAX INFINITY NAN M_PI unix linux i386 "
+    "TRUE FALSE __FILE__ __LINE__ __cplusplus _Pragma __attribute__ __arglist __makeref nullptr "
+    "char8_t co_await requires concept std Node Key SpareParm Vessimar demo_scenes b object base "
+    "checked fixed lock params ref out in is as typeof sizeof stackalloc decimal sbyte event delegate "
+    "implicit explicit operator var dynamic nameof value yield async await global ZvNode ZvKey "
+    "Geometry Spare Check CreateInput SetString AddSpare session obj double float string let func self "
+    "Self Any Type protocol associatedtype fileprivate inout repeat guard defer deinit extension "
+    "subscript typealias rethrows throws nil _ __ Double Float Int String some any ZV_RESULT_SUCCESS "
+    "HOST_ATTRIBUTE_TYPE_POINT Zorvan System UnityEngine Marshal IntPtr ZorvanGraphBuilder BuildGraph";
 
 // Each name as a connected node (so that it is declared) and as an object holding a node; names
 // that only their counter makes reserved; input nodes and connections whose network is not written;
@@ -227,7 +121,8 @@ std::string namesDocument() {
     std::string nodes =
         R"j({"path": "/obj/geo1", "type": "geo"}, {"path": "/obj/geo1/first", "type": "box"})j";
     std::string previous = "/obj/geo1/first";
-    for (const std::string name : kHostileNames) {
+    std::istringstream names(kHostileNames);
+    for (std::string name; names >> name;) {
         const std::string path = "/obj/geo1/" + name;
         nodes += R"j(, {"path": ")j" + path + R"j(", "type": "xform", "inputs": [{"input": 0, "from": ")j" +
                  previous + R"j("}]})j";
