@@ -11,12 +11,11 @@
 #include "core/math/closest.h"
 #include "core/page_attribute.h"
 #include "geo/attributes/selection_runs.h"
+#include "geo/spatial/box_tree.h"
 
 namespace zv::geo::attributes {
 
 namespace {
-
-constexpr int kStackSize = 128;
 
 struct Closest {
     double d2 = std::numeric_limits<double>::infinity();
@@ -164,38 +163,28 @@ void findVertexHits(const Detail& source, const Detail& dest, const TransferSett
         if (nodes.empty()) {
             continue;
         }
-        int32_t stack[kStackSize];
-        int size = 0;
-        stack[size++] = 0;
         Closest best;
-        while (size > 0) {
-            const PrimBvh::Node& node = nodes[stack[--size]];
-            if (boxDistance2(node.box, q) > best.d2) {
-                continue;
-            }
-            if (node.count == 0) {
-                if (size + 2 > kStackSize) {
-                    continue;
+        spatial::walkNearestFirst(
+            [&](int32_t index, int32_t& left, int32_t& right) {
+                const PrimBvh::Node& node = nodes[index];
+                left = node.first;
+                right = node.first + 1;
+                return node.count == 0;
+            },
+            [&](int32_t index) { return boxDistance2(nodes[index].box, q); }, [&] { return best.d2; },
+            [&](int32_t index) {
+                const PrimBvh::Node& node = nodes[index];
+                for (int32_t i = node.first; i < node.first + node.count; ++i) {
+                    const int32_t prim = entries[i].primitive;
+                    const PrimitiveInfo info = source.primitiveInfo(prim);
+                    Closest c =
+                        closestOnPrimitive(Corners(source, sp, info.start), info.vertexCount, info.closed, q);
+                    if (c.d2 < best.d2 || (c.d2 == best.d2 && std::isfinite(c.d2) && prim < best.primitive)) {
+                        c.primitive = prim;
+                        best = c;
+                    }
                 }
-                const double left = boxDistance2(nodes[node.first].box, q);
-                const double right = boxDistance2(nodes[node.first + 1].box, q);
-                // The nearer child goes on top, the right one on a tie.
-                const bool leftFirst = left < right;
-                stack[size++] = leftFirst ? node.first + 1 : node.first;
-                stack[size++] = leftFirst ? node.first : node.first + 1;
-                continue;
-            }
-            for (int32_t i = node.first; i < node.first + node.count; ++i) {
-                const int32_t prim = entries[i].primitive;
-                const PrimitiveInfo info = source.primitiveInfo(prim);
-                Closest c =
-                    closestOnPrimitive(Corners(source, sp, info.start), info.vertexCount, info.closed, q);
-                if (c.d2 < best.d2 || (c.d2 == best.d2 && std::isfinite(c.d2) && prim < best.primitive)) {
-                    c.primitive = prim;
-                    best = c;
-                }
-            }
-        }
+            });
         if (best.primitive < 0) {
             continue;
         }
