@@ -1,26 +1,23 @@
 #include "geo/spatial/box_tree.h"
 
+#include <bit>
+
 namespace zv::geo::spatial {
 
-namespace {
-
-// (nodeCount(n), nodeCount(n + 1)) in O(log n): the halves of n and n + 1
-// are k and k + 1.
-std::pair<int32_t, int32_t> nodeCountPair(int64_t n) {
-    if (n <= kLeafItems) {
-        return {1, n + 1 <= kLeafItems ? 1 : 3};
-    }
-    const auto [a, b] = nodeCountPair(n / 2);
-    if (n % 2 == 0) {
-        return {1 + 2 * a, 1 + a + b};
-    }
-    return {1 + a + b, 1 + 2 * b};
-}
-
-}  // namespace
-
+// The ranges d levels down hold k = n >> d items or k + 1, the larger ones
+// n - (k << d) of them. At the first level with k <= 4 every range is a
+// leaf, except that ranges of five (k = 4) split once more into two.
 int32_t nodeCount(int64_t n) {
-    return nodeCountPair(n).first;
+    if (n <= kLeafItems) {
+        return 1;
+    }
+    const auto u = static_cast<uint64_t>(n);
+    const int width = std::bit_width(u);
+    const int depth = (u >> (width - 3)) == kLeafItems ? width - 3 : width - 2;
+    const uint64_t k = u >> depth;
+    const uint64_t larger = u - (k << depth);
+    const uint64_t leaves = (uint64_t{1} << depth) + (k == kLeafItems ? larger : 0);
+    return static_cast<int32_t>(2 * leaves - 1);
 }
 
 }  // namespace zv::geo::spatial
