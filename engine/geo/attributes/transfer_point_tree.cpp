@@ -6,6 +6,7 @@
 #include <tbb/parallel_for.h>
 
 #include "geo/attributes/median_order.h"
+#include "geo/spatial/box_tree.h"
 #include "geo/spatial/point_tree.h"
 
 namespace zv::geo::attributes {
@@ -14,20 +15,6 @@ namespace {
 
 constexpr int32_t kLeafSlotCount = 8;
 constexpr int32_t kSerialSlotCount = 8192;
-
-double boxDistance2(const math::BBox3<double>& box, const math::Vec3d& q) {
-    double d2 = 0;
-    for (int a = 0; a < 3; ++a) {
-        double gap = 0;
-        if (q[a] < box.min[a]) {
-            gap = box.min[a] - q[a];
-        } else if (q[a] > box.max[a]) {
-            gap = q[a] - box.max[a];
-        }
-        d2 += gap * gap;
-    }
-    return d2;
-}
 
 double bound(const SampleQuery& q) {
     return static_cast<int64_t>(q.heap.size()) == q.k ? q.heap.front().first : q.maxD2;
@@ -82,7 +69,9 @@ struct PointTree::Search {
     const PointTree& tree;
     SampleQuery& q;
 
-    bool enter(int32_t mid) const { return !(boxDistance2(tree.boxes_[mid], q.position) > bound(q)); }
+    bool enter(int32_t mid) const {
+        return !(spatial::boxDistance2(tree.boxes_[mid].min, tree.boxes_[mid].max, q.position) > bound(q));
+    }
     double delta(int32_t mid) const {
         const int axis = tree.axes_[mid];
         return q.position[axis] - tree.slotPositions_[mid][axis];

@@ -29,18 +29,6 @@ double distance2(const math::Vec3d& a, const math::Vec3d& b) {
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-double boxDistance2(const math::BBox3<double>& box, const math::Vec3d& q) {
-    double d2 = 0;
-    for (int a = 0; a < 3; ++a) {
-        if (q[a] < box.min[a]) {
-            d2 += (box.min[a] - q[a]) * (box.min[a] - q[a]);
-        } else if (q[a] > box.max[a]) {
-            d2 += (q[a] - box.max[a]) * (q[a] - box.max[a]);
-        }
-    }
-    return d2;
-}
-
 // The positions of one source primitive's vertices.
 class Corners {
 public:
@@ -171,7 +159,10 @@ void findVertexHits(const Detail& source, const Detail& dest, const TransferSett
                 right = node.first + 1;
                 return node.count == 0;
             },
-            [&](int32_t index) { return boxDistance2(nodes[index].box, q); }, [&] { return best.d2; },
+            [&](int32_t index) {
+                return spatial::boxDistance2(nodes[index].box.min, nodes[index].box.max, q);
+            },
+            [&] { return best.d2; },
             [&](int32_t index) {
                 const PrimBvh::Node& node = nodes[index];
                 for (int32_t i = node.first; i < node.first + node.count; ++i) {

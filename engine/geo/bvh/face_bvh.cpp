@@ -66,17 +66,6 @@ struct Segment {
     }
 };
 
-double boxDistanceSquared(const FaceBvh::Node& node, const Vec3<double>& p) {
-    double sum = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        const double lo = node.boxMin[i];
-        const double hi = node.boxMax[i];
-        const double d = p[i] < lo ? lo - p[i] : (p[i] > hi ? p[i] - hi : 0.0);
-        sum += d * d;
-    }
-    return sum;
-}
-
 }  // namespace
 
 // Splits on the centroids, which sit beside their faces in build order; the
@@ -372,7 +361,10 @@ int FaceBvh::nearest(const Vec3<double>& p, double maxDistance, double& u, doubl
             right = node.link;
             return node.count == 0;
         },
-        [&](int32_t index) { return boxDistanceSquared(nodes_[static_cast<std::size_t>(index)], p); },
+        [&](int32_t index) {
+            return spatial::boxDistance2(nodes_[static_cast<std::size_t>(index)].boxMin,
+                                         nodes_[static_cast<std::size_t>(index)].boxMax, p);
+        },
         [&] { return best; },
         [&](int32_t index) {
             const Node& node = nodes_[static_cast<std::size_t>(index)];

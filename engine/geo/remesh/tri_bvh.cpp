@@ -15,19 +15,6 @@ namespace {
 
 constexpr int kParallelTriangles = 20001;
 
-// Squared distance from p to the box; 0 inside.
-double boxDistance(const TriBvh::Node& node, const math::Vec3d& p) {
-    double d = 0;
-    for (int k = 0; k < 3; ++k) {
-        const double lo = node.lo[k];
-        const double hi = node.hi[k];
-        const double x = p[k];
-        const double e = x < lo ? lo - x : (x > hi ? x - hi : 0.0);
-        d += e * e;
-    }
-    return d;
-}
-
 }  // namespace
 
 struct TriBvh::Builder {
@@ -171,7 +158,10 @@ int TriBvh::nearest(const math::Vec3d& p, const TrackedVector<math::Vec3f>& norm
             right = node.index;
             return node.count == 0;
         },
-        [&](int32_t index) { return boxDistance(nodes_[static_cast<size_t>(index)], p); },
+        [&](int32_t index) {
+            return spatial::boxDistance2(nodes_[static_cast<size_t>(index)].lo,
+                                         nodes_[static_cast<size_t>(index)].hi, p);
+        },
         [&] { return best; },
         [&](int32_t index) {
             const Node& node = nodes_[static_cast<size_t>(index)];

@@ -59,22 +59,6 @@ math::BBox3<float> centroidBounds(const BvhItem* items, int begin, int end) {
     return box;
 }
 
-double boxDistance2(const BvhNode& node, const math::Vec3d& q) {
-    double d = 0;
-    for (int a = 0; a < 3; ++a) {
-        const double lo = node.bmin[a];
-        const double hi = node.bmax[a];
-        double gap = 0;
-        if (lo > q[a]) {
-            gap = lo - q[a];
-        } else if (q[a] > hi) {
-            gap = q[a] - hi;
-        }
-        d += gap * gap;
-    }
-    return d;
-}
-
 }  // namespace
 
 unsigned long Bvh::nodeCount(int n, int depth) {
@@ -195,7 +179,10 @@ ClosestResult Bvh::closestPrimitive(const math::Vec3d& query, const InputSurface
             right = node.first + 1;
             return node.count == 0;
         },
-        [&](int32_t index) { return boxDistance2(nodes[static_cast<size_t>(index)], query); },
+        [&](int32_t index) {
+            return spatial::boxDistance2(nodes[static_cast<size_t>(index)].bmin,
+                                         nodes[static_cast<size_t>(index)].bmax, query);
+        },
         [&] { return best.distance2; },
         [&](int32_t index) {
             const BvhNode& node = nodes[static_cast<size_t>(index)];

@@ -71,6 +71,20 @@ void buildTree(Builder& builder, int32_t n, const typename Builder::Range& root 
     }
 }
 
+// Squared distance from p to the box from lo to hi, 0 inside; the corners
+// and p index as three coordinates.
+template <class Corner, class Point>
+double boxDistance2(const Corner& lo, const Corner& hi, const Point& p) {
+    double sum = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const double l = lo[a];
+        const double h = hi[a];
+        const double gap = p[a] < l ? l - p[a] : (p[a] > h ? p[a] - h : 0.0);
+        sum += gap * gap;
+    }
+    return sum;
+}
+
 // Walks a hierarchy from node 0, nearest box first. distance(i) is the
 // squared distance from the query to node i's box; a node farther than
 // bound() when its turn comes is passed over. children(i, left, right) is
