@@ -91,8 +91,10 @@ double boxDistance2(const Corner& lo, const Corner& hi, const Point& p) {
 // false for a leaf, which goes to leaf(i); of an inner node's children the
 // nearer is walked first, the right one on a tie. Trees up to 2^31 items are
 // far shallower than the stack.
+// Inlined into each query, so that the callbacks' state stays in registers.
 template <class Children, class Distance, class Bound, class Leaf>
-void walkNearestFirst(Children&& children, Distance&& distance, Bound&& bound, Leaf&& leaf) {
+[[gnu::always_inline]] inline void walkNearestFirst(Children&& children, Distance&& distance, Bound&& bound,
+                                                    Leaf&& leaf) {
     struct Entry {
         int32_t node;
         double distance;
