@@ -55,6 +55,15 @@ public:
     // and the result is false; on success failText is left alone. Other
     // exceptions pass through.
     bool cook(TrackedString& failText) { return runInternalCook(node, failText); }
+    // cook, then on success result becomes a copy of the output; on a
+    // failure result is left as it was.
+    bool cookInto(geo::Detail& result, TrackedString& failText) {
+        if (!cook(failText)) {
+            return false;
+        }
+        result = *output();
+        return true;
+    }
 
     // Source i's output becomes a copy of geometry (pages shared).
     void setInput(int32_t i, const geo::Detail& geometry) {
