@@ -6,7 +6,7 @@
 #include "geo/generators/toy.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 #include "sops/transform_parms.h"
@@ -37,32 +37,25 @@ struct CookParms {
     math::XformParms xform;
 };
 
-void addVector(params::ParmsList& list, const char* name, const char* label, double value, double min,
-               double max) {
-    const double values[] = {value, value, value};
-    params::addFloatParm(list, name, label, values, 3).setRange(min, max, 0, 0);
-}
-
 void declareParms(params::ParmsList& list) {
     addMenu(list, kLod, "Level of Detail", kLodMenu, 0);
     params::addSeparatorParm(list, "sepparm");
     addXformOrderMenus(list, kOrder, "Transform Order", kRotateOrder, "Rotate Order");
-    addVector(list, kTranslate, "Translate", 0, -1, 1);
-    addVector(list, kRotate, "Rotate", 0, 0, 360);
-    addVector(list, kScale, "Scale", 1, -1, 1);
-    addVector(list, kShear, "Shear", 0, 0, 10);
+    params::addFloatParm(list, kTranslate, "Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, kRotate, "Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
+    params::addFloatParm(list, kScale, "Scale", {1, 1, 1}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, kShear, "Shear", {0, 0, 0}).setRange(0, 10, 0, 0);
     const double one = 1;
     params::addFloatParm(list, kUniformScale, "Uniform Scale", &one, 1).setRange(0, 10, 0, 0);
     params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderCollapsible);
-    addVector(list, kPivot, "Pivot Translate", 0, -1, 1);
-    addVector(list, kPivotRotate, "Pivot Rotate", 0, 0, 360);
+    params::addFloatParm(list, kPivot, "Pivot Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, kPivotRotate, "Pivot Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
     list.endFolder();
 }
 
 CookParms readParms(const SopNode& node) {
     CookParms c;
-    c.level =
-        static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(node.parms(), kLod).evalInt(0), 0, 2));
+    c.level = static_cast<int32_t>(params::readMenu(node.parms(), kLod, 0, 2));
     c.xform = readXformParms(node, kOrder, kRotateOrder, kTranslate, kRotate, kScale, kShear, kUniformScale,
                              kPivot, kPivotRotate);
     return c;
