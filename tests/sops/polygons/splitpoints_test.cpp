@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/polygons/splitpoints.h"
 #include "sops/sop_test_support.h"
 
@@ -224,7 +224,7 @@ TEST_F(SplitPointsTest, EmptyCompareListEndsTheCookEarly) {
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "c"), nullptr);
 
     setParm(node, "tol", 0, -1);
-    EXPECT_EQ(params::ParmAccess(node.parms(), "tol").evalFloat(0), 0);
+    EXPECT_EQ(params::readFloat(node.parms(), "tol"), 0);
 }
 
 TEST_F(SplitPointsTest, NewPointsCarryPointValuesAndGroups) {
