@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/strings_table.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/chain.h"
@@ -603,7 +603,7 @@ TEST_F(ChainParmsTest, WeightInstancesAreNumberedFromOne) {
         ASSERT_NE(piece, nullptr) << n;
         ASSERT_NE(weight, nullptr) << n;
         EXPECT_EQ(piece->getString(0), suffix.c_str());
-        EXPECT_EQ(params::ParmAccess(weight).evalFloat(0), 1.0);
+        EXPECT_EQ(params::readFloat(weight), 1.0);
     }
 }
 
@@ -611,8 +611,8 @@ TEST_F(ChainParmsTest, UniformScaleIsClampedAtZeroOnly) {
     params::ParmsList& list = node.parms();
     list.findParm("uniformscale")->setNumeric(0, -2);
     list.findParm("numrepeats")->setNumeric(0, 50);
-    EXPECT_EQ(params::ParmAccess(list, "uniformscale").evalFloat(0), 0.0);
-    EXPECT_EQ(params::ParmAccess(list, "numrepeats").evalInt(0), 50);
+    EXPECT_EQ(params::readFloat(list, "uniformscale"), 0.0);
+    EXPECT_EQ(params::readInt(list, "numrepeats"), 50);
 }
 
 }  // namespace
