@@ -15,29 +15,6 @@ namespace {
 
 using namespace params;
 
-struct Row {
-    std::string name;
-    std::string label;
-    int32_t type;
-    std::vector<double> defaults;  // numeric defaults, or empty
-    std::string text = "";         // string default
-    bool joins = false;
-    bool unlabelled = false;
-    std::string disable = "";
-    std::string hide = "";
-    bool ranged = false;
-    double min = 0;
-    double max = 0;
-};
-
-Row toggle(const char* name, const char* label, bool on, const char* hide = "") {
-    return {name, label, kTypeToggle, {on ? 1.0 : 0.0}, "", false, false, "", hide};
-}
-Row text(const char* name, const char* label, const char* value, const std::string& disable = "",
-         const char* hide = "") {
-    return {name, label, kTypeString, {}, value, false, false, disable, hide};
-}
-
 class BooleanParms : public testing::Test {
 protected:
     StringsTable strings;
