@@ -12,7 +12,18 @@
 
 namespace zv {
 
-namespace {}  // namespace
+namespace {
+constexpr const char* kOrder = "xOrd";
+constexpr const char* kRotateOrder = "rOrd";
+constexpr const char* kTranslate = "t";
+constexpr const char* kRotate = "r";
+constexpr const char* kScale = "s";
+constexpr const char* kShear = "shear";
+constexpr const char* kUniformScale = "scale";
+constexpr const char* kPivot = "p";
+constexpr const char* kPivotRotate = "pr";
+
+}  // namespace
 
 math::XformParms readXformParms(const SopNode& node, const char* transformOrder, const char* rotateOrder,
                                 const char* translate, const char* rotate, const char* scale,
@@ -43,6 +54,24 @@ void addXformOrderMenus(params::ParmsList& list, const char* orderName, const ch
     if (rotate.tmpl) {
         rotate.tmpl->labelNone = true;
     }
+}
+
+void addXformBlock(params::ParmsList& list) {
+    addXformOrderMenus(list, kOrder, "Transform Order", kRotateOrder, "Rotate Order");
+    params::addFloatParm(list, kTranslate, "Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, kRotate, "Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
+    params::addFloatParm(list, kScale, "Scale", {1, 1, 1}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, kShear, "Shear", {0, 0, 0}).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, kUniformScale, "Uniform Scale", 1.0).setRange(0, 10, 0, 0);
+    params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderCollapsible);
+    params::addFloatParm(list, kPivot, "Pivot Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, kPivotRotate, "Pivot Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
+    list.endFolder();
+}
+
+math::XformParms readXformBlock(const SopNode& node) {
+    return readXformParms(node, kOrder, kRotateOrder, kTranslate, kRotate, kScale, kShear, kUniformScale,
+                          kPivot, kPivotRotate);
 }
 
 }  // namespace zv

@@ -16,15 +16,6 @@ namespace zv {
 namespace {
 
 constexpr const char* kLod = "lod";
-constexpr const char* kOrder = "xOrd";
-constexpr const char* kRotateOrder = "rOrd";
-constexpr const char* kTranslate = "t";
-constexpr const char* kRotate = "r";
-constexpr const char* kScale = "s";
-constexpr const char* kShear = "shear";
-constexpr const char* kUniformScale = "scale";
-constexpr const char* kPivot = "p";
-constexpr const char* kPivotRotate = "pr";
 
 constexpr MenuEntry kLodMenu[] = {
     {0, "high", "High (32000 points)"},
@@ -40,24 +31,13 @@ struct CookParms {
 void declareParms(params::ParmsList& list) {
     addMenu(list, kLod, "Level of Detail", kLodMenu, 0);
     params::addSeparatorParm(list, "sepparm");
-    addXformOrderMenus(list, kOrder, "Transform Order", kRotateOrder, "Rotate Order");
-    params::addFloatParm(list, kTranslate, "Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
-    params::addFloatParm(list, kRotate, "Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
-    params::addFloatParm(list, kScale, "Scale", {1, 1, 1}).setRange(-1, 1, 0, 0);
-    params::addFloatParm(list, kShear, "Shear", {0, 0, 0}).setRange(0, 10, 0, 0);
-    const double one = 1;
-    params::addFloatParm(list, kUniformScale, "Uniform Scale", &one, 1).setRange(0, 10, 0, 0);
-    params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderCollapsible);
-    params::addFloatParm(list, kPivot, "Pivot Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
-    params::addFloatParm(list, kPivotRotate, "Pivot Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
-    list.endFolder();
+    addXformBlock(list);
 }
 
 CookParms readParms(const SopNode& node) {
     CookParms c;
     c.level = static_cast<int32_t>(params::readMenu(node.parms(), kLod, 0, 2));
-    c.xform = readXformParms(node, kOrder, kRotateOrder, kTranslate, kRotate, kScale, kShear, kUniformScale,
-                             kPivot, kPivotRotate);
+    c.xform = readXformBlock(node);
     return c;
 }
 

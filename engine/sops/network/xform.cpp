@@ -20,15 +20,8 @@ namespace {
 
 constexpr const char* kGroup = "group";
 constexpr const char* kGroupType = "grouptype";
-constexpr const char* kOrder = "xOrd";
-constexpr const char* kRotateOrder = "rOrd";
 constexpr const char* kTranslate = "t";
-constexpr const char* kRotate = "r";
-constexpr const char* kScale = "s";
-constexpr const char* kShear = "shear";
-constexpr const char* kUniformScale = "scale";
 constexpr const char* kPivot = "p";
-constexpr const char* kPivotRotate = "pr";
 constexpr const char* kPreOrder = "prexform_xOrd";
 constexpr const char* kPreRotateOrder = "prexform_rOrd";
 constexpr const char* kPreTranslate = "prexform_t";
@@ -59,18 +52,7 @@ struct CookParms {
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kGroup, "Group", "");
     addMenu(list, kGroupType, "Group Type", menus::kBreakpointGroupType, 0);
-    addXformOrderMenus(list, kOrder, "Transform Order", kRotateOrder, "Rotate Order");
-    params::addFloatParm(list, kTranslate, "Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
-    params::addFloatParm(list, kRotate, "Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
-    params::addFloatParm(list, kScale, "Scale", {1, 1, 1}).setRange(-1, 1, 0, 0);
-    params::addFloatParm(list, kShear, "Shear", {0, 0, 0}).setRange(0, 10, 0, 0);
-    const double one = 1;
-    params::addFloatParm(list, kUniformScale, "Uniform Scale", &one, 1).setRange(0, 10, 0, 0);
-
-    params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderCollapsible);
-    params::addFloatParm(list, kPivot, "Pivot Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
-    params::addFloatParm(list, kPivotRotate, "Pivot Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
-    list.endFolder();
+    addXformBlock(list);
 
     params::addFolderParm(list, "parmgroup_prexform", "Pre-Transform", params::kFolderCollapsible);
     addXformOrderMenus(list, kPreOrder, "Pre-Transform Order", kPreRotateOrder, "Pre-Rotate Order");
@@ -105,9 +87,7 @@ void declareParms(params::ParmsList& list) {
 CookParms readParms(const SopNode& node) {
     const params::ParmsList& list = node.parms();
     CookParms p;
-    const math::Mat4 main =
-        math::buildXform(readXformParms(node, kOrder, kRotateOrder, kTranslate, kRotate, kScale, kShear,
-                                        kUniformScale, kPivot, kPivotRotate));
+    const math::Mat4 main = math::buildXform(readXformBlock(node));
     const math::Mat4 pre =
         math::buildXform(readXformParms(node, kPreOrder, kPreRotateOrder, kPreTranslate, kPreRotate,
                                         kPreScale, kPreShear, nullptr, nullptr, nullptr));
