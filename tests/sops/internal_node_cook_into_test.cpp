@@ -1,5 +1,3 @@
-#include "sops/deform/chain_private_output.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +5,7 @@
 #include "core/cook_error.h"
 #include "core/strings_table.h"
 #include "nodes/sop_node.h"
+#include "sops/internal_node.h"
 
 namespace zv {
 namespace {
@@ -33,7 +32,7 @@ public:
     Failure failure = Failure::None;
 };
 
-TEST(ChainPrivateOutputTest, FailureTextsAndTheResult) {
+TEST(InternalNodeCookInto, FailureTextsAndTheResult) {
     const struct {
         const char* what;
         FailingProbe::Failure failure;
@@ -56,7 +55,7 @@ TEST(ChainPrivateOutputTest, FailureTextsAndTheResult) {
         geo::Detail result(&strings);
         result.setPointCount(2);
         TrackedString error("earlier");
-        EXPECT_EQ(takePrivateOutput(inner, result, error), c.taken);
+        EXPECT_EQ(inner.cookInto(result, error), c.taken);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(result.pointCount(), c.points);
     }
