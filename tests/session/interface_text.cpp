@@ -154,6 +154,18 @@ public:
 
 private:
     void values(const std::string& indent, const params::Template& t, const params::Parm& parm) {
+        if (parm.label != t.label) {
+            line(indent, "parameter label", quoted(parm.label));
+        }
+        if (parm.hasRange != t.hasRange || parm.min != t.min || parm.max != t.max ||
+            parm.minStrict != t.minStrict || parm.maxStrict != t.maxStrict) {
+            line(indent, "parameter range",
+                 std::string(parm.hasRange ? "" : "unused ") + number(parm.min) + " .. " + number(parm.max) +
+                     ", strict " + std::to_string(parm.minStrict) + " " + std::to_string(parm.maxStrict));
+        }
+        if (parm.hasMenu != t.hasMenu || parm.menu.size() != t.menu.size()) {
+            line(indent, "parameter menu", std::to_string(parm.menu.size()) + " items");
+        }
         const bool sameValues =
             parm.values.size() == t.defaults.size() &&
             std::equal(parm.values.begin(), parm.values.end(), t.defaults.begin(), [](double a, double b) {
@@ -191,6 +203,9 @@ std::string interfaceText(const NodeBase& node) {
         writer.text += "input " + std::to_string(i) + ": " + quoted(node.inputLabel(i)) + "\n";
     }
     writer.text += "outputs: " + std::to_string(node.outputCount()) + "\n";
+    for (int32_t i = 0; i < node.outputCount(); ++i) {
+        writer.text += "output " + std::to_string(i) + ": " + quoted(node.outputLabel(i)) + "\n";
+    }
     const params::ParmsList& list = node.parms();
     for (int32_t i = 0; i < list.count(); ++i) {
         const params::Template& t = *list.templateAt(i);
