@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "core/math/single.h"
 #include "core/valid_name.h"
 #include "geo/attributes/randomize.h"
 #include "geo/io/geometry_json_reader.h"

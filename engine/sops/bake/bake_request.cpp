@@ -1,7 +1,6 @@
 #include "sops/bake/bake_request.h"
 
 #include "nodes/params/parm_reads.h"
-#include "nodes/params/type_codes.h"
 
 namespace zv::bake {
 

@@ -8,7 +8,6 @@
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/shared_menus.h"
-#include "nodes/params/type_codes.h"
 #include "sops/copy/copy_menus.h"
 #include "sops/sop_factories.h"
 

@@ -10,7 +10,6 @@
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/shared_menus.h"
 #include "nodes/params/template.h"
-#include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

@@ -28,7 +28,6 @@
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
 #include "nodes/params/shared_menus.h"
-#include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 #include "sops/transform_parms.h"
 

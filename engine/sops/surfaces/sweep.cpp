@@ -20,7 +20,6 @@
 #include "geo/sweep/transfer.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
-#include "nodes/params/type_codes.h"
 #include "sops/frame_parms_read.h"
 #include "sops/sop_factories.h"
 #include "sops/surfaces/sweep_parms.h"
