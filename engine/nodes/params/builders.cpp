@@ -49,6 +49,19 @@ ParmHandle addStringParm(ParmsList& list, const char* name, const char* label, c
     return list.add(Template(kTypeString, 1, name, label, TrackedString(defaultText ? defaultText : "")));
 }
 
+TrackedString toggleOffCondition(const char* toggle) {
+    TrackedString text("{ ");
+    text += toggle ? toggle : "";
+    text += " == 0 }";
+    return text;
+}
+
+ParmHandle addToggledString(ParmsList& list, const char* toggle, const char* toggleLabel, int toggleDefault,
+                            const char* name, const char* label, const char* defaultText) {
+    addRowToggle(list, toggle, toggleLabel, toggleDefault);
+    return addStringParm(list, name, label, defaultText).disableWhen(toggleOffCondition(toggle).c_str());
+}
+
 ParmHandle addMenuParm(ParmsList& list, const char* name, const char* label, const MenuItem* items, int n,
                        int defaultValue) {
     if (!items || n <= 0) {

@@ -24,6 +24,12 @@ ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label,
                         std::initializer_list<double> defaults);
 // A one-component string parameter.
 ParmHandle addStringParm(ParmsList& list, const char* name, const char* label, const char* defaultText = "");
+// The condition "{ toggle == 0 }", under which what a toggle enables is disabled.
+TrackedString toggleOffCondition(const char* toggle);
+// A row toggle (addRowToggle) and the string after it, disabled while the
+// toggle is off. Returns the string's handle.
+ParmHandle addToggledString(ParmsList& list, const char* toggle, const char* toggleLabel, int toggleDefault,
+                            const char* name, const char* label, const char* defaultText);
 // Adds nothing and returns the empty handle when there are no items; a negative
 // default selects the first item's value.
 ParmHandle addMenuParm(ParmsList& list, const char* name, const char* label, const MenuItem* items, int n,

@@ -45,11 +45,9 @@ void declareParms(params::ParmsList& list) {
     params::addGroupParms(list, "");
     params::addStringParm(list, kStartPoints, "Start Points", "");
     addMenu(list, kMetric, "Distance Metric", kMetricMenu, 1);
-    params::addRowToggle(list, kEnableAttrib, "Enable Attribute", 1);
-    params::addStringParm(list, kOutAttrib, "Output Attribute", "dist")
-        .disableWhen("{ enableoutattrib == 0 }");
-    params::addRowToggle(list, kEnableMask, "Enable Mask", 0);
-    params::addStringParm(list, kOutMask, "Output Mask", "mask").disableWhen("{ enableoutmask == 0 }");
+    params::addToggledString(list, kEnableAttrib, "Enable Attribute", 1, kOutAttrib, "Output Attribute",
+                             "dist");
+    params::addToggledString(list, kEnableMask, "Enable Mask", 0, kOutMask, "Output Mask", "mask");
     addMenu(list, kRadiusFrom, "Radius From", kRadiusFromMenu, 0).hideWhen("{ enableoutmask == 0 }");
     const double radius = 1;
     params::addFloatParm(list, kRadius, "Radius", &radius, 1)

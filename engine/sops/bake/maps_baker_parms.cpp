@@ -88,14 +88,10 @@ constexpr MapRow kPosition{"bPos",     "Position Map", 0,       "sPos", "Positio
 constexpr MapRow kMaterialId{
     "usematerialid", "Material ID", 0, "materialid", "Material ID", "materialid", true, nullptr, 0, false};
 
-std::string whenOff(const char* toggle) {
-    return std::string("{ ") + toggle + " == 0 }";
-}
-
 void addMapRow(params::ParmsList& list, const MapRow& row) {
     params::ParmHandle toggle = params::addToggleParm(list, row.toggle, row.toggleLabel, row.toggleDefault);
     toggle.joinNext().tmpl->labelNone = true;
-    const std::string off = whenOff(row.toggle);
+    const TrackedString off = params::toggleOffCondition(row.toggle);
     params::ParmHandle name = params::addStringParm(list, row.name, row.nameLabel, row.nameDefault);
     name.disableWhen(off.c_str());
     name.tmpl->joinNext = row.nameJoins;
@@ -209,7 +205,7 @@ void declareExport(params::ParmsList& list, const char* toggle, const char* labe
     on.joinNext().tmpl->labelNone = true;
     params::ParmHandle file = params::addStringParm(list, path, pathLabel, value);
     file.tmpl->fileKind = kFileKind;
-    file.disableWhen(whenOff(toggle).c_str());
+    file.disableWhen(params::toggleOffCondition(toggle).c_str());
 }
 
 void declareBakeOptions(params::ParmsList& list) {

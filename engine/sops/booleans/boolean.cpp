@@ -144,17 +144,10 @@ struct CookParms {
     bool correctNormals = false;
 };
 
-TrackedString toggleOff(const char* toggle) {
-    TrackedString text("{ ");
-    text += toggle;
-    text += " == 0 }";
-    return text;
-}
-
 void addDetectGroupPair(params::ParmsList& list, const NamedPair& pair) {
     params::addRowToggle(list, pair.toggle, pair.toggle, 0).hideWhen(kNotDetect);
     params::addStringParm(list, pair.name, pair.label, pair.defaultName)
-        .disableWhen(toggleOff(pair.toggle).c_str())
+        .disableWhen(params::toggleOffCondition(pair.toggle).c_str())
         .hideWhen(kNotDetect);
 }
 
@@ -164,7 +157,7 @@ void addOutputGroupPair(params::ParmsList& list, const OutputGroup& group) {
     if (group.toggleDisable) {
         toggle.disableWhen(group.toggleDisable);
     }
-    name.disableWhen(toggleOff(group.toggle).c_str());
+    name.disableWhen(params::toggleOffCondition(group.toggle).c_str());
     if (group.hide) {
         toggle.hideWhen(group.hide);
         name.hideWhen(group.hide);
@@ -173,7 +166,7 @@ void addOutputGroupPair(params::ParmsList& list, const OutputGroup& group) {
 
 void addSeamGroupPair(params::ParmsList& list, const NamedPair& pair) {
     params::addRowToggle(list, pair.toggle, pair.toggle, 0).disableWhen(kDetectResolve);
-    TrackedString disable = toggleOff(pair.toggle);
+    TrackedString disable = params::toggleOffCondition(pair.toggle);
     disable += " ";
     disable += kDetectResolve;
     params::addStringParm(list, pair.name, pair.label, pair.defaultName).disableWhen(disable.c_str());

@@ -93,12 +93,10 @@ void declareParms(params::ParmsList& list) {
 
     params::addFolderParm(list, "outgroups", "Output Groups", params::kFolderSimple);
     params::addToggleParm(list, kReplace, "Replace Existing", 1);
-    params::addRowToggle(list, kUseClipEdges, "Use Clipped Edges", 0);
-    params::addStringParm(list, kClipEdges, "Clipped Edges", "clippededges")
-        .disableWhen("{ useclipedges == 0 }");
-    params::addRowToggle(list, kUseClipPrims, "Use Clipped Primitives", 0);
-    params::addStringParm(list, kClipPrims, "Clipped Primitives", "clipped")
-        .disableWhen("{ useclipprims == 0 }");
+    params::addToggledString(list, kUseClipEdges, "Use Clipped Edges", 0, kClipEdges, "Clipped Edges",
+                             "clippededges");
+    params::addToggledString(list, kUseClipPrims, "Use Clipped Primitives", 0, kClipPrims,
+                             "Clipped Primitives", "clipped");
     params::addRowToggle(list, kUseAbovePrims, "Use Above Primitives", 0).hideWhen(kNotBoth);
     params::addStringParm(list, kAbovePrims, "Above Primitives", "above")
         .disableWhen("{ clipop != both } { useaboveprims == 0 }")

@@ -170,9 +170,8 @@ void declareConsolidate(params::ParmsList& list) {
 void declareOutput(params::ParmsList& list) {
     params::addFolderParm(list, "outputgroup", "Output Attributes and Groups", kFolderKind);
     params::addToggleParm(list, "recomputenml", "Recompute Affected Normals", 1);
-    params::addRowToggle(list, "createsnappedgroup", "Create Snapped Points Group", 0);
-    params::addStringParm(list, "snappedgroupname", "Snapped Points Group", "snapped_points")
-        .disableWhen("{ createsnappedgroup == 0 }");
+    params::addToggledString(list, "createsnappedgroup", "Create Snapped Points Group", 0, "snappedgroupname",
+                             "Snapped Points Group", "snapped_points");
     params::addRowToggle(list, "createsnappedattrib", "Create Snapped Destination Attribute", 0)
         .disableWhen("{ snaptype == gridsnap }");
     params::addStringParm(list, "snappedattribname", "Snapped Destination Attribute", "snapped_to")

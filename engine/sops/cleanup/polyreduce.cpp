@@ -87,9 +87,8 @@ void declareFeatures(params::ParmsList& list) {
 
 void declareRetention(params::ParmsList& list) {
     params::addFolderParm(list, "retentioncontrol", "Retain Density by Attribute", kFolderKind);
-    params::addRowToggle(list, "useretainattrib", "useretainattrib", 0);
-    params::addStringParm(list, "retainattrib", "Attribute", "retention")
-        .disableWhen("{ useretainattrib == 0 }");
+    params::addToggledString(list, "useretainattrib", "useretainattrib", 0, "retainattrib", "Attribute",
+                             "retention");
     params::addFloatParm(list, "retainattribweight", "Weight", 1)
         .setRange(0, 100, 1, 0)
         .disableWhen("{ useretainattrib == 0 }");

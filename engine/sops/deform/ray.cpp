@@ -128,14 +128,11 @@ void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, "folder1", "Output", kFolderKind);
     params::addToggleParm(list, kPutNml, "Point Intersection Normal", 0);
     params::addToggleParm(list, kPutDist, "Point Intersection Distance", 0);
-    params::addRowToggle(list, kNewGrp, "Create Point Group", 0);
-    params::addStringParm(list, kHitGrp, "Ray Hit Group", "rayHitGroup").disableWhen("{ newgrp == 0 }");
-    params::addRowToggle(list, kUsePrimNumAttrib, "Use Prim Num Attribute", 0);
-    params::addStringParm(list, kPrimNumAttrib, "Prim Num Attribute", "hitprim")
-        .disableWhen("{ useprimnumattrib == 0 }");
-    params::addRowToggle(list, kUsePrimUvwAttrib, "Use Prim UVW Attribute", 0);
-    params::addStringParm(list, kPrimUvwAttrib, "Prim UVW Attribute", "hitprimuv")
-        .disableWhen("{ useprimuvwattrib == 0 }");
+    params::addToggledString(list, kNewGrp, "Create Point Group", 0, kHitGrp, "Ray Hit Group", "rayHitGroup");
+    params::addToggledString(list, kUsePrimNumAttrib, "Use Prim Num Attribute", 0, kPrimNumAttrib,
+                             "Prim Num Attribute", "hitprim");
+    params::addToggledString(list, kUsePrimUvwAttrib, "Use Prim UVW Attribute", 0, kPrimUvwAttrib,
+                             "Prim UVW Attribute", "hitprimuv");
     params::addFolderParm(list, "folder2", "Import Hit Attributes", kFolderKind);
     params::addToggleParm(list, kGetPtAttribs, "Import Attributes from Hits", 0);
     constexpr const char* kNoAttribs = "{ getptattribs == 0 }";

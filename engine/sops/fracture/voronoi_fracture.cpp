@@ -114,12 +114,10 @@ void declareAttribs(params::ParmsList& list) {
         .disableWhen(
             "{ outputpieceattrib == 0 outputcellptattrib == 0 outputclippieceattrib == 0 "
             "outputinteriorgroup == 0 outputexteriorgroup == 0 }");
-    params::addRowToggle(list, "outputpieceattrib", "Output Primitive Piece", 0);
-    params::addStringParm(list, "pieceattrib", "Primitive Piece", "piece")
-        .disableWhen("{ outputpieceattrib == 0 }");
-    params::addRowToggle(list, "outputcellptattrib", "Output Primitive Cell Point", 0);
-    params::addStringParm(list, "cellptattrib", "Primitive Cell Point", "cellpt")
-        .disableWhen("{ outputcellptattrib == 0 }");
+    params::addToggledString(list, "outputpieceattrib", "Output Primitive Piece", 0, "pieceattrib",
+                             "Primitive Piece", "piece");
+    params::addToggledString(list, "outputcellptattrib", "Output Primitive Cell Point", 0, "cellptattrib",
+                             "Primitive Cell Point", "cellpt");
     params::addRowToggle(list, "outputclippieceattrib", "Output Primitive Clip Piece", 0)
         .disableWhen(kInterior);
     params::addStringParm(list, "clippieceattrib", "Primitive Clip Piece", "clippiece")
@@ -128,9 +126,8 @@ void declareAttribs(params::ParmsList& list) {
     params::addRowToggle(list, "outputinteriorgroup", "Output Interior Group", 1).disableWhen(kInterior);
     params::addStringParm(list, "interiorgroup", "Interior Group", "inside")
         .disableWhen("{ outputinteriorgroup == 0 } { createinteriorsurfaces == 0 }");
-    params::addRowToggle(list, "outputexteriorgroup", "Output Exterior Group", 1);
-    params::addStringParm(list, "exteriorgroup", "Exterior Group", "outside")
-        .disableWhen("{ outputexteriorgroup == 0 }");
+    params::addToggledString(list, "outputexteriorgroup", "Output Exterior Group", 1, "exteriorgroup",
+                             "Exterior Group", "outside");
     params::addToggleParm(list, "mergegroups", "Merge with Existing Groups", 1)
         .disableWhen("{ outputinteriorgroup == 0 outputexteriorgroup == 0 }")
         .hideWhen("{ outputinteriorgroup == 0 outputexteriorgroup == 0 }");

@@ -77,15 +77,12 @@ void declareSizing(params::ParmsList& list) {
 
 void declareOutputs(params::ParmsList& list) {
     params::addFolderParm(list, "outputattribs", "Output Groups and Attributes", kCollapsible);
-    params::addRowToggle(list, "useouthardedgesgroup", "useouthardedgesgroup", 0);
-    params::addStringParm(list, "outhardedgesgroup", "Hard Edges", "hardedges")
-        .disableWhen("{ useouthardedgesgroup == 0 }");
-    params::addRowToggle(list, "useoutmeshsizeattrib", "useoutmeshsizeattrib", 0);
-    params::addStringParm(list, "outmeshsizeattrib", "Mesh Size", "meshsize")
-        .disableWhen("{ useoutmeshsizeattrib == 0 }");
-    params::addRowToggle(list, "useoutmeshqualityattrib", "useoutmeshqualityattrib", 0);
-    params::addStringParm(list, "outmeshqualityattrib", "Mesh Quality", "meshquality")
-        .disableWhen("{ useoutmeshqualityattrib == 0 }");
+    params::addToggledString(list, "useouthardedgesgroup", "useouthardedgesgroup", 0, "outhardedgesgroup",
+                             "Hard Edges", "hardedges");
+    params::addToggledString(list, "useoutmeshsizeattrib", "useoutmeshsizeattrib", 0, "outmeshsizeattrib",
+                             "Mesh Size", "meshsize");
+    params::addToggledString(list, "useoutmeshqualityattrib", "useoutmeshqualityattrib", 0,
+                             "outmeshqualityattrib", "Mesh Quality", "meshquality");
     list.endFolder();
 }
 
@@ -93,8 +90,7 @@ void declareParms(params::ParmsList& list) {
     params::addStringParm(list, "group", "Group", "");
     params::addStringParm(list, "hard_edges", "Hard Edges Group", "");
     params::addStringParm(list, "hard_points", "Hard Points Group", "");
-    params::addRowToggle(list, "hardenuvseams", "hardenuvseams", 0);
-    params::addStringParm(list, "uvattriv", "Harden UV Seams", "uv").disableWhen("{ hardenuvseams == 0 }");
+    params::addToggledString(list, "hardenuvseams", "hardenuvseams", 0, "uvattriv", "Harden UV Seams", "uv");
     declareMeshing(list);
     declareSizing(list);
     declareOutputs(list);

@@ -152,21 +152,16 @@ void declareParms(params::ParmsList& list) {
     list.endFolder();
 
     params::addFolderParm(list, "stdswitcher_1", "Output Attributes", params::kFolderTabs);
-    params::addRowToggle(list, "useprimnumattrib", "Use Prim Num Attribute", 0);
-    params::addStringParm(list, "primnumattrib", "Prim Num Attribute", "sourceprim")
-        .disableWhen("{ useprimnumattrib == 0 }");
-    params::addRowToggle(list, "useprimuvwattrib", "Use Prim uvw Attribute", 0);
-    params::addStringParm(list, "primuvwattrib", "Prim UVW Attribute", "sourceprimuv")
-        .disableWhen("{ useprimuvwattrib == 0 }");
-    params::addRowToggle(list, "useoutputdensityattrib", "Use Output Density Attribute", 0);
-    params::addStringParm(list, "outputdensityattrib", "Output Density Attribute", "density")
-        .disableWhen("{ useoutputdensityattrib == 0 }");
-    params::addRowToggle(list, "useoutputradiusattrib", "Use Output Radius Attribute", 0);
-    params::addStringParm(list, "outputradiusattrib", "Output Radius Attribute", "pscale")
-        .disableWhen("{ useoutputradiusattrib == 0 }");
-    params::addRowToggle(list, "useoutputidattrib", "Use Output ID Attribute", 0);
-    params::addStringParm(list, "outputidattrib", "Output ID Attribute", "id")
-        .disableWhen("{ useoutputidattrib == 0 }");
+    params::addToggledString(list, "useprimnumattrib", "Use Prim Num Attribute", 0, "primnumattrib",
+                             "Prim Num Attribute", "sourceprim");
+    params::addToggledString(list, "useprimuvwattrib", "Use Prim uvw Attribute", 0, "primuvwattrib",
+                             "Prim UVW Attribute", "sourceprimuv");
+    params::addToggledString(list, "useoutputdensityattrib", "Use Output Density Attribute", 0,
+                             "outputdensityattrib", "Output Density Attribute", "density");
+    params::addToggledString(list, "useoutputradiusattrib", "Use Output Radius Attribute", 0,
+                             "outputradiusattrib", "Output Radius Attribute", "pscale");
+    params::addToggledString(list, "useoutputidattrib", "Use Output ID Attribute", 0, "outputidattrib",
+                             "Output ID Attribute", "id");
     params::addToggleParm(list, kRadiusInTextureSpace, "Output Radius and Density in Texture Space", 0)
         .disableWhen(
             "{ generateby != texturespace } { useoutputradiusattrib == 0 useoutputdensityattrib == 0 }");

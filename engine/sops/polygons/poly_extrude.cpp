@@ -79,12 +79,6 @@ void addTransformSet(params::ParmsList& list, const char* order, const char* ord
     r.hideWhen(hide ? hide : "");
 }
 
-void addAttributeSwitch(params::ParmsList& list, const char* toggle, const char* name, const char* label,
-                        const char* value, const char* disable) {
-    params::addRowToggle(list, toggle, toggle, 0).disableWhen("");
-    params::addStringParm(list, name, label, value).disableWhen(disable);
-}
-
 void declareRoot(params::ParmsList& list) {
     params::addStringParm(list, "group", "Group", "");
     addMenu(list, "splittype", "Divide Into", kSplitMenu, 1);
@@ -135,18 +129,18 @@ void declareFrontTransform(params::ParmsList& list) {
 void declareOutput(params::ParmsList& list) {
     params::addFolderParm(list, "outputsection", "Output Geometry and Groups", kCollapsible);
     params::addToggleParm(list, "outputfront", "Output Front", 1);
-    addAttributeSwitch(list, "outputfrontgrp", "frontgrp", "Front Group", "extrudeFront",
-                       "{ outputfrontgrp == 0 }");
+    params::addToggledString(list, "outputfrontgrp", "outputfrontgrp", 0, "frontgrp", "Front Group",
+                             "extrudeFront");
     params::addToggleParm(list, "outputback", "Output Back", 0);
-    addAttributeSwitch(list, "outputbackgrp", "backgrp", "Back Group", "extrudeBack",
-                       "{ outputbackgrp == 0 }");
+    params::addToggledString(list, "outputbackgrp", "outputbackgrp", 0, "backgrp", "Back Group",
+                             "extrudeBack");
     params::addToggleParm(list, "outputside", "Output Side", 1);
-    addAttributeSwitch(list, "outputsidegrp", "sidegrp", "Side Group", "extrudeSide",
-                       "{ outputsidegrp == 0 }");
-    addAttributeSwitch(list, "outputfrontseamgrp", "frontseamgrp", "Front Boundary Group", "extrudeFrontSeam",
-                       "{ outputfrontseamgrp == 0 }");
-    addAttributeSwitch(list, "outputbackseamgrp", "backseamgrp", "Back Boundary Group", "extrudeBackSeam",
-                       "{ outputbackseamgrp == 0 }");
+    params::addToggledString(list, "outputsidegrp", "outputsidegrp", 0, "sidegrp", "Side Group",
+                             "extrudeSide");
+    params::addToggledString(list, "outputfrontseamgrp", "outputfrontseamgrp", 0, "frontseamgrp",
+                             "Front Boundary Group", "extrudeFrontSeam");
+    params::addToggledString(list, "outputbackseamgrp", "outputbackseamgrp", 0, "backseamgrp",
+                             "Back Boundary Group", "extrudeBackSeam");
     params::addToggleParm(list, "preservegroups", "Preserve Groups", 1);
     params::addToggleParm(list, "copyedgegroups", "Copy Edge Groups", 0);
     list.endFolder();
@@ -236,22 +230,22 @@ void declareSpineTab(params::ParmsList& list) {
 void declareLocalTab(params::ParmsList& list) {
     params::addFolderParm(list, "stdswitcher_2", "Local Control", kTab);
     params::addFolderParm(list, "localattribs", "Local Attributes", kCollapsible);
-    addAttributeSwitch(list, "uselocalzscaleattrib", "localzscaleattrib", "Distance Scale", "zscale",
-                       "{ uselocalzscaleattrib == 0 }");
-    addAttributeSwitch(list, "uselocalinsetscaleattrib", "localinsetscaleattrib", "Inset Scale", "insetscale",
-                       "{ uselocalinsetscaleattrib == 0 }");
-    addAttributeSwitch(list, "uselocaltwistattrib", "localtwistscaleattrib", "Twist Scale", "twistscale",
-                       "{ uselocaltwistattrib == 0 }");
-    addAttributeSwitch(list, "uselocaldivsattrib", "locadivscaleattrib", "Divisions Scale", "divsscale",
-                       "{ uselocaldivsattrib == 0 }");
+    params::addToggledString(list, "uselocalzscaleattrib", "uselocalzscaleattrib", 0, "localzscaleattrib",
+                             "Distance Scale", "zscale");
+    params::addToggledString(list, "uselocalinsetscaleattrib", "uselocalinsetscaleattrib", 0,
+                             "localinsetscaleattrib", "Inset Scale", "insetscale");
+    params::addToggledString(list, "uselocaltwistattrib", "uselocaltwistattrib", 0, "localtwistscaleattrib",
+                             "Twist Scale", "twistscale");
+    params::addToggledString(list, "uselocaldivsattrib", "uselocaldivsattrib", 0, "locadivscaleattrib",
+                             "Divisions Scale", "divsscale");
     list.endFolder();
     params::addFolderParm(list, "localframeattribs", "Local Frames", kCollapsible);
-    addAttributeSwitch(list, "uselocalxattrib", "localxattrib", "X Direction", "localx",
-                       "{ uselocalxattrib == 0 }");
-    addAttributeSwitch(list, "uselocalzattirb", "localzattirb", "Z Direction", "localz",
-                       "{ uselocalzattirb == 0 }");
-    addAttributeSwitch(list, "uselocalctrattrib", "localctrattrib", "Center", "localctr",
-                       "{ uselocalctrattrib == 0 }");
+    params::addToggledString(list, "uselocalxattrib", "uselocalxattrib", 0, "localxattrib", "X Direction",
+                             "localx");
+    params::addToggledString(list, "uselocalzattirb", "uselocalzattirb", 0, "localzattirb", "Z Direction",
+                             "localz");
+    params::addToggledString(list, "uselocalctrattrib", "uselocalctrattrib", 0, "localctrattrib", "Center",
+                             "localctr");
     list.endFolder();
     list.endFolder();
 }

@@ -73,19 +73,6 @@ struct CookParms {
     float cuspAngle = 0;
 };
 
-// A toggle labelled by its own name sharing its row with the name parameter
-// that follows it.
-void addOutputGroupParms(params::ParmsList& list, const char* toggle, const char* name, const char* label,
-                         const char* value, const char* toggleDisable, const char* nameDisable) {
-    params::ParmHandle t = params::addToggleParm(list, toggle, toggle, 0);
-    t.tmpl->joinNext = true;
-    t.tmpl->labelNone = true;
-    if (toggleDisable) {
-        t.disableWhen(toggleDisable);
-    }
-    params::addStringParm(list, name, label, value).disableWhen(nameDisable);
-}
-
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, "group", "Group", "");
     addMenu(list, "grouptype", "Group Type", menus::kBreakpointGroupType, 0);
@@ -105,20 +92,20 @@ void declareParms(params::ParmsList& list) {
     params::addFloatParm(list, "cuspangle", "Cusp Angle", &cusp, 1).setRange(0, 180, true, true);
     list.endFolder();
     params::addFolderParm(list, "fd_outputgroups", "Output Groups", params::kFolderCollapsible);
-    addOutputGroupParms(list, "outputbackgrp", "backgrp", "Back Group", "thickenBack", nullptr,
-                        "{ outputbackgrp == 0 }");
-    addOutputGroupParms(list, "outputfrontgrp", "frontgrp", "Front Group", "thickenFront", nullptr,
-                        "{ outputfrontgrp == 0 }");
-    addOutputGroupParms(list, "outputsidegrp", "sidegrp", "Side Group", "thickenSide", nullptr,
-                        "{ outputsidegrp == 0 }");
-    addOutputGroupParms(list, "outputbackseamgrp", "backseamgrp", "Back Seam Group", "thickenBackSeam",
-                        nullptr, "{ outputbackseamgrp == 0 }");
-    addOutputGroupParms(list, "outputfrontseamgrp", "frontseamgrp", "Front Seam Group", "thickenFrontSeam",
-                        nullptr, "{ outputfrontseamgrp == 0 }");
-    addOutputGroupParms(
-        list, "outputmiddleseamgrp", "middleseamgrp", "Middle Seam Group", "thickenMiddleSeam",
-        "{ both_directions == 0 } { dissolve_middle_edge == 1 }",
-        "{ outputmiddleseamgrp == 0 } { both_directions == 0 } { dissolve_middle_edge == 1 }");
+    params::addToggledString(list, "outputbackgrp", "outputbackgrp", 0, "backgrp", "Back Group",
+                             "thickenBack");
+    params::addToggledString(list, "outputfrontgrp", "outputfrontgrp", 0, "frontgrp", "Front Group",
+                             "thickenFront");
+    params::addToggledString(list, "outputsidegrp", "outputsidegrp", 0, "sidegrp", "Side Group",
+                             "thickenSide");
+    params::addToggledString(list, "outputbackseamgrp", "outputbackseamgrp", 0, "backseamgrp",
+                             "Back Seam Group", "thickenBackSeam");
+    params::addToggledString(list, "outputfrontseamgrp", "outputfrontseamgrp", 0, "frontseamgrp",
+                             "Front Seam Group", "thickenFrontSeam");
+    params::addRowToggle(list, "outputmiddleseamgrp", "outputmiddleseamgrp", 0)
+        .disableWhen("{ both_directions == 0 } { dissolve_middle_edge == 1 }");
+    params::addStringParm(list, "middleseamgrp", "Middle Seam Group", "thickenMiddleSeam")
+        .disableWhen("{ outputmiddleseamgrp == 0 } { both_directions == 0 } { dissolve_middle_edge == 1 }");
     list.endFolder();
 }
 

@@ -46,19 +46,6 @@ constexpr const char* kTangentNone = "{ tangenttype == none }";
 constexpr const char* kNoUvs = "{ computeuvs == 0 }";
 constexpr const char* kNoLengthUvs = "{ computeuvs == 0 } { lengthweighteduvs == 0 }";
 
-// A toggle that shares its row with the name field after it and shows no
-// label, then that field, disabled while the toggle is off.
-void addNamedToggle(params::ParmsList& list, const char* toggle, const char* toggleLabel,
-                    const char* nameParm, const char* nameLabel, const char* defaultName) {
-    params::ParmHandle h = params::addToggleParm(list, toggle, toggleLabel, 0);
-    h.joinNext();
-    if (h.tmpl) {
-        h.tmpl->labelNone = true;
-    }
-    const TrackedString off = TrackedString("{ ") + toggle + " == 0 }";
-    params::addStringParm(list, nameParm, nameLabel, defaultName).disableWhen(off.c_str());
-}
-
 void both(params::ParmHandle h, const char* condition) {
     h.disableWhen(condition).hideWhen(condition);
 }
@@ -71,8 +58,8 @@ void declareEndCaps(params::ParmsList& list) {
     both(params::addToggleParm(list, "triangularpoles", "Triangular Poles", 0), kCapsOff);
     both(params::addFloatParm(list, "capscale", "End Cap Scale", 1).setRange(0, 1, 0, 0), kCapsOff);
     both(params::addFloatParm(list, "caproundness", "End Cap Roundness", 1).setRange(0, 1, 0, 0), kCapsOff);
-    addNamedToggle(list, "addendcapsgroup", "Add End Caps Group", "endcapsgroup", "End Caps Group",
-                   "endcaps");
+    params::addToggledString(list, "addendcapsgroup", "Add End Caps Group", 0, "endcapsgroup",
+                             "End Caps Group", "endcaps");
     list.endFolder();
 }
 
@@ -236,18 +223,18 @@ void declareAttributes(params::ParmsList& list) {
     params::addStringParm(list, "attribsfromcrosssection", "From Cross Sections", "*");
     list.endFolder();
     params::addFolderParm(list, "output_folder", "Output", params::kFolderCollapsible);
-    addNamedToggle(list, "addptrow", "Add Point Row Attribute", "ptrowattrib", "Point Row Attribute",
-                   "ptrow");
-    addNamedToggle(list, "addptcol", "Add Point Col Attribute", "ptcolattrib", "Point Col Attribute",
-                   "ptcol");
-    addNamedToggle(list, "addprimrow", "Add Prim Row Attribute", "primrowattrib", "Prim Row Attribute",
-                   "primrow");
-    addNamedToggle(list, "addprimcol", "Add Prim Col Attribute", "primcolattrib", "Prim Col Attribute",
-                   "primcol");
-    addNamedToggle(list, "addcrosssectionnum", "Add Cross Section Num Attribute", "crosssectionnumattrib",
-                   "Cross Section Num Attribute", "crossnum");
-    addNamedToggle(list, "addcurvenum", "Add Curve Num Attribute", "curvenumattrib", "Curve Num Attribute",
-                   "curvenum");
+    params::addToggledString(list, "addptrow", "Add Point Row Attribute", 0, "ptrowattrib",
+                             "Point Row Attribute", "ptrow");
+    params::addToggledString(list, "addptcol", "Add Point Col Attribute", 0, "ptcolattrib",
+                             "Point Col Attribute", "ptcol");
+    params::addToggledString(list, "addprimrow", "Add Prim Row Attribute", 0, "primrowattrib",
+                             "Prim Row Attribute", "primrow");
+    params::addToggledString(list, "addprimcol", "Add Prim Col Attribute", 0, "primcolattrib",
+                             "Prim Col Attribute", "primcol");
+    params::addToggledString(list, "addcrosssectionnum", "Add Cross Section Num Attribute", 0,
+                             "crosssectionnumattrib", "Cross Section Num Attribute", "crossnum");
+    params::addToggledString(list, "addcurvenum", "Add Curve Num Attribute", 0, "curvenumattrib",
+                             "Curve Num Attribute", "curvenum");
     list.endFolder();
     list.endFolder();
 }
