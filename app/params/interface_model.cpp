@@ -57,13 +57,14 @@ bool InterfaceModel::normalize(int parent) {
     QList<int> fixed;
     QList<int> spares;
     bool changed = false;
-    for (const int child : children(parent)) {
+    const QList<int> current = children(parent);
+    for (const int child : current) {
         const ParmDescription* d = description(child);
         (d != nullptr && d->spare ? spares : fixed).append(child);
         changed = normalize(child) || changed;
     }
     const QList<int> order = fixed + spares;
-    if (order != children(parent)) {
+    if (order != current) {
         childLists.insert(parent, order);
         changed = true;
     }
