@@ -3,7 +3,7 @@
 
 namespace codegen {
 
-void DemoEmitter::emit(std::ostream& out, const std::string& sceneName) {
+void CppSwiftEmitter::emit(std::ostream& out, const std::string& sceneName) {
     const bool cpp = language == Language::Cpp;
     const std::string stem = pascalSceneName(sceneName);
     const std::string function = (cpp ? "scene" : "build") + stem;

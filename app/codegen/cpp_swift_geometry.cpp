@@ -1,6 +1,7 @@
 #include "codegen/c_numbers.h"
 #include "codegen/emitter.h"
 #include "codegen/literals.h"
+#include "codegen/number_literals.h"
 #include "codegen/text_layout.h"
 
 namespace codegen {
@@ -45,7 +46,8 @@ std::string typeInfoConstant(const ModelAttribute& attribute) {
 
 }  // namespace
 
-std::string DemoEmitter::writeArray(const std::vector<std::string>& items, const std::string& indent) const {
+std::string CppSwiftEmitter::writeArray(const std::vector<std::string>& items,
+                                        const std::string& indent) const {
     const bool cpp = language == Language::Cpp;
     const char* open = cpp ? "{" : "[";
     const char* close = cpp ? "}" : "]";
@@ -62,18 +64,23 @@ std::string DemoEmitter::writeArray(const std::vector<std::string>& items, const
     return open + std::string("\n") + wrapArrayItems(items, indent + "    ") + "\n" + indent + close;
 }
 
-std::string DemoEmitter::writeIntArray(const std::vector<std::string>& items,
-                                       const std::string& indent) const {
-    std::vector<std::string> integers;
-    integers.reserve(items.size());
-    for (const std::string& item : items) {
-        integers.push_back(integerText(item));
-    }
-    return writeArray(integers, indent);
+std::string CppSwiftEmitter::writeIntArray(const std::vector<std::string>& items,
+                                           const std::string& indent) const {
+    return writeNumberArray(items, NumberType::Int32, indent);
 }
 
-void DemoEmitter::writeGeometry(const ModelGeometry& geometry, const std::string& indent,
-                                std::vector<std::string>& chain) const {
+std::string CppSwiftEmitter::writeNumberArray(const std::vector<std::string>& items, NumberType type,
+                                              const std::string& indent) const {
+    std::vector<std::string> literals;
+    literals.reserve(items.size());
+    for (const std::string& item : items) {
+        literals.push_back(numberLiteral(item, type, language));
+    }
+    return writeArray(literals, indent);
+}
+
+void CppSwiftEmitter::writeGeometry(const ModelGeometry& geometry, const std::string& indent,
+                                    std::vector<std::string>& chain) const {
     const bool cpp = language == Language::Cpp;
     const std::string inner = indent + "    ";
     const std::string points = std::to_string(geometry.pointCount);
@@ -87,7 +94,7 @@ void DemoEmitter::writeGeometry(const ModelGeometry& geometry, const std::string
     } else {
         std::vector<std::string> orders;
         for (const std::string& order : geometry.orders) {
-            orders.push_back(integerText(order));
+            orders.push_back(numberLiteral(order, NumberType::Int32, language));
         }
         std::string call = std::string(".curves(") + curveType(geometry.primitiveKind) + label(", points: ") +
                            points + label(", curveCounts: ") + writeIntArray(geometry.counts, inner) +
@@ -95,7 +102,7 @@ void DemoEmitter::writeGeometry(const ModelGeometry& geometry, const std::string
                            label(", orders: ") + listLiteral(*this, orders) + label(", closed: ") +
                            (geometry.closed ? "true" : "false");
         if (!geometry.knots.empty()) {
-            call += label(", knots: ") + writeArray(geometry.knots, inner);
+            call += label(", knots: ") + writeNumberArray(geometry.knots, NumberType::Float, inner);
         }
         chain.push_back(call + ")");
     }
@@ -113,14 +120,15 @@ void DemoEmitter::writeGeometry(const ModelGeometry& geometry, const std::string
             continue;
         }
         std::string method = "attrib";
-        std::string values;
+        NumberType type = NumberType::Float;
         if (attribute.type == "int" || attribute.type == "int64") {
             method = attribute.type == "int" ? "attribInt" : "attribInt64";
-            values = writeIntArray(attribute.values, inner);
-        } else {
-            method = attribute.type == "float64" ? "attribFloat64" : "attrib";
-            values = writeArray(attribute.values, inner);
+            type = attribute.type == "int" ? NumberType::Int32 : NumberType::Int64;
+        } else if (attribute.type == "float64") {
+            method = "attribFloat64";
+            type = NumberType::Double;
         }
+        const std::string values = writeNumberArray(attribute.values, type, inner);
         chain.push_back("." + method + "(" + leading + ", " + typeInfoConstant(attribute) + ", " + values +
                         ")");
     }

@@ -13,7 +13,7 @@ const std::string kThreeNodes =
     "{\"format\": \"zorvan.graph\", \"nodes\": [{\"path\": \"/obj/geo1\", \"type\": \"geo\"}, {\"path\": "
     "\"/obj/geo1/box1\", \"type\": \"box\"}, {\"path\": \"/nowhere/box2\", \"type\": \"box\"}]}";
 
-TEST(DemoFrame, SceneNameInHeaderAndNotes) {
+TEST(CppSwiftFrame, SceneNameInHeaderAndNotes) {
     const SceneCodeResult cpp = generateSceneCode(kThreeNodes, Language::Cpp, "say \"hi\"");
     ASSERT_TRUE(cpp.ok);
     EXPECT_EQ(
@@ -36,7 +36,7 @@ TEST(DemoFrame, SceneNameInHeaderAndNotes) {
     EXPECT_EQ(swift.code.substr(swift.code.size() - 2), "}\n");
 }
 
-TEST(DemoFrame, StemsOfReservedAndEmptyNames) {
+TEST(CppSwiftFrame, StemsOfReservedAndEmptyNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"if", "scenes/scene_if_scene.cpp"},
         {"?!", "scenes/scene_zorvan_scene.cpp"},
@@ -48,7 +48,7 @@ TEST(DemoFrame, StemsOfReservedAndEmptyNames) {
     }
 }
 
-TEST(DemoBody, TimeLineOnlyWhenItDiffersFromTheStart) {
+TEST(CppSwiftBody, TimeLineOnlyWhenItDiffersFromTheStart) {
     const auto withTime = [](const char* time, const char* start) {
         return std::string("{\"format\": \"zorvan.graph\", \"time\": ") + time +
                ", \"timeline\": {\"start\": " + start + "}, \"nodes\": []}";
@@ -75,8 +75,8 @@ ModelSpare floatSpare() {
 
 TEST(SpareCall, SimpleAndFullForms) {
     SceneModel model;
-    const DemoEmitter cpp(&model, Language::Cpp);
-    const DemoEmitter swift(&model, Language::Swift);
+    const CppSwiftEmitter cpp(&model, Language::Cpp);
+    const CppSwiftEmitter swift(&model, Language::Swift);
     EXPECT_EQ(cpp.spareCall(floatSpare()), ".addFloatParm(\"n\", \"L\", 0, 0, 10)");
     const struct {
         void (*change)(ModelSpare&);
@@ -166,7 +166,7 @@ TEST(SpareCall, SimpleAndFullForms) {
 namespace codegen {
 namespace {
 
-TEST(DemoBody, NothingNamesAVariableBeforeItsDeclaration) {
+TEST(CppSwiftBody, NothingNamesAVariableBeforeItsDeclaration) {
     // inner/box1 comes before its network inner; /obj is no variable; orphan's network is not in the model.
     const std::string document =
         "{\"format\": \"zorvan.graph\", \"nodes\": ["
@@ -191,7 +191,7 @@ TEST(DemoBody, NothingNamesAVariableBeforeItsDeclaration) {
     }
 }
 
-TEST(DemoBody, NodesFollowTheirObjectAndSectionsKeepThatOrder) {
+TEST(CppSwiftBody, NodesFollowTheirObjectAndSectionsKeepThatOrder) {
     const std::string keys = "{\"keys\": [{\"t\": 0, \"v\": 1}]}";
     const std::string document =
         "{\"format\": \"zorvan.graph\", \"nodes\": ["

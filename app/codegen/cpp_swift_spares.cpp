@@ -3,6 +3,7 @@
 #include "codegen/c_numbers.h"
 #include "codegen/emitter.h"
 #include "codegen/literals.h"
+#include "codegen/number_literals.h"
 #include "codegen/spare_kinds.h"
 
 namespace codegen {
@@ -17,15 +18,18 @@ bool takesSimpleForm(const ModelSpare& spare) {
 
 }  // namespace
 
-std::string DemoEmitter::spareCall(const ModelSpare& spare) const {
+std::string CppSwiftEmitter::spareCall(const ModelSpare& spare) const {
     const bool cpp = language == Language::Cpp;
     const auto lit = [&](const std::string& text) {
         return stringLiteral(text, language);
     };
+    const auto real = [&](const std::string& text) {
+        return numberLiteral(text, NumberType::Double, language);
+    };
     if (takesSimpleForm(spare)) {
         const std::string value = spare.defaultNumbers.empty() ? "0" : spare.defaultNumbers[0];
-        return ".addFloatParm(" + lit(spare.name) + ", " + lit(spare.label) + ", " + value + ", " +
-               spare.min + ", " + spare.max + ")";
+        return ".addFloatParm(" + lit(spare.name) + ", " + lit(spare.label) + ", " + real(value) + ", " +
+               real(spare.min) + ", " + real(spare.max) + ")";
     }
     std::string builder =
         std::string("SpareParm(ZV_PARMTYPE_") + spareTypeName(spare) + ", " + lit(spare.name);
@@ -42,7 +46,11 @@ std::string DemoEmitter::spareCall(const ModelSpare& spare) const {
         nonZero = nonZero || number != 0 || std::isnan(number);
     }
     if (nonZero) {
-        builder += ".defaults(" + listLiteral(*this, spare.defaultNumbers) + ")";
+        std::vector<std::string> defaults;
+        for (const std::string& value : spare.defaultNumbers) {
+            defaults.push_back(real(value));
+        }
+        builder += ".defaults(" + listLiteral(*this, defaults) + ")";
     }
     bool anyString = false;
     std::vector<std::string> strings;
@@ -54,7 +62,7 @@ std::string DemoEmitter::spareCall(const ModelSpare& spare) const {
         builder += ".stringDefaults(" + listLiteral(*this, strings) + ")";
     }
     if (spare.hasRange) {
-        builder += ".range(" + spare.min + ", " + spare.max;
+        builder += ".range(" + real(spare.min) + ", " + real(spare.max);
         if (spare.minStrict || spare.maxStrict) {
             const char* minStrict = spare.minStrict ? "true" : "false";
             const char* maxStrict = spare.maxStrict ? "true" : "false";

@@ -5,6 +5,7 @@
 #include "codegen/emitter.h"
 #include "codegen/keys.h"
 #include "codegen/literals.h"
+#include "codegen/number_literals.h"
 #include "codegen/path_index.h"
 
 namespace codegen {
@@ -134,7 +135,7 @@ void appendParmCalls(const ModelParm& parm, Language language, std::vector<std::
         }
         std::string call = ".set(" + name;
         for (const ModelValue& value : parm.values) {
-            call += ", " + value.text;
+            call += ", " + numberLiteral(value.text, NumberType::Double, language);
         }
         calls.push_back(call + ")");
         return;
@@ -147,27 +148,32 @@ void appendParmCalls(const ModelParm& parm, Language language, std::vector<std::
                                    : ".setString(" + name + ", " + index + ", " +
                                          stringLiteral(value.text, language) + ")");
         } else if (value.kind == ModelValue::Number || value.kind == ModelValue::Toggle) {
-            calls.push_back(".setComponent(" + name + ", " + index + ", " + value.text + ")");
+            calls.push_back(".setComponent(" + name + ", " + index + ", " +
+                            numberLiteral(value.text, NumberType::Double, language) + ")");
         }
     }
 }
 
 }  // namespace
 
-void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const {
+void CppSwiftEmitter::writeBody(std::ostream& out, const std::string& indent) const {
     const SceneModel& scene = *model;
     const bool cpp = language == Language::Cpp;
     const char* end = cpp ? ";" : "";
+    const auto real = [&](const std::string& text) {
+        return numberLiteral(text, NumberType::Double, language);
+    };
     if (cpp) {
-        out << indent << "b.timeline(" << scene.start << ", " << scene.end << ", " << scene.fps << ");\n";
+        out << indent << "b.timeline(" << real(scene.start) << ", " << real(scene.end) << ", "
+            << real(scene.fps) << ");\n";
     } else {
-        out << indent << "b.timeline(start: " << scene.start << ", end: " << scene.end
-            << ", fps: " << scene.fps << ")\n";
+        out << indent << "b.timeline(start: " << real(scene.start) << ", end: " << real(scene.end)
+            << ", fps: " << real(scene.fps) << ")\n";
     }
     const double time = readDouble(scene.time);
     const double start = readDouble(scene.start);
     if (!(time == start)) {
-        out << indent << "b.time(" << scene.time << ")" << end << "\n";
+        out << indent << "b.time(" << real(scene.time) << ")" << end << "\n";
     }
 
     const std::vector<char> declared = declaredNodes(scene);
