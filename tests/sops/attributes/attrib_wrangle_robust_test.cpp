@@ -60,6 +60,11 @@ class WrangleHostileTest : public testing::TestWithParam<int> {
 protected:
     // A first cook builds what the engine keeps for the process, so that it
     // is not counted as left over.
+    static void SetUpTestSuite() {
+        WrangleNodeRig warm;
+        pointLine(warm.in(), 4);
+        EXPECT_EQ(warm.cook("i@r = 1;"), kNoFailure);
+    }
 
     static void fill(WrangleNodeRig& rig) {
         pointLine(rig.in(), 2048);
