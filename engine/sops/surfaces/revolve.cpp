@@ -107,6 +107,11 @@ int64_t readInt(const params::ParmsList& list, const char* name) {
     return params::ParmAccess(list, name).evalInt(0);
 }
 
+// On for any value but 0.
+bool readToggle(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalBool(0);
+}
+
 // The backbone's "transform" and "pivot": kept when already of double
 // storage and that size, else made anew.
 geo::Attribute* pointDoubles(geo::Detail& d, const char* name, int64_t size, int32_t typeInfo) {
@@ -192,6 +197,7 @@ Revolve::Revolve(uint32_t id, const TrackedString& name, StringsTable* strings, 
 Revolve::~Revolve() = default;
 
 void Revolve::cook() {
+    countCook();
     geo::Detail& out = writableOutput();
     const geo::Detail* input = inputGeo(0);
     // Thrown as they are: the stored text is that of the last failed
@@ -210,36 +216,35 @@ void Revolve::cook() {
                              readFloat(list, "origin", 2)};
     const math::Vec3d dir{readFloat(list, "dir", 0), readFloat(list, "dir", 1), readFloat(list, "dir", 2)};
     writeBackbone(*inner.sources[0]->output(), type, divs, origin, dir, readFloat(list, "angle", 0),
-                  readFloat(list, "angle", 1), readInt(list, "stretcharoundturns") != 0,
+                  readFloat(list, "angle", 1), readToggle(list, "stretcharoundturns"),
                   readFloat(list, "maxstretcharoundturns", 0));
     inner.setInput(1, *input);
 
     inner.setString("crosssectiongroup", 0, params::ParmAccess(list, "group").evalString(0).c_str());
     inner.setNumeric("surfacetype", 0, static_cast<double>(readInt(list, "surftype")));
-    inner.setNumeric("reversecrosssections", 0, readInt(list, "reversecrosssections") != 0);
+    inner.setNumeric("reversecrosssections", 0, readToggle(list, "reversecrosssections"));
     inner.setNumeric("stretcharoundturns", 0, 0);
-    inner.setNumeric("endcaptype", 0, readInt(list, "cap") != 0 ? kSideSingleCaps : 0);
-    inner.setNumeric("addendcapsgroup", 0, readInt(list, "addendcapsgroup") != 0);
+    inner.setNumeric("endcaptype", 0, readToggle(list, "cap") ? kSideSingleCaps : 0);
+    inner.setNumeric("addendcapsgroup", 0, readToggle(list, "addendcapsgroup"));
     inner.setString("endcapsgroup", 0, params::ParmAccess(list, "endcapsgroup").evalString(0).c_str());
     inner.setNumeric("primtype", 0, static_cast<double>(readInt(list, "primtype")));
-    inner.setNumeric("unrollclosedrowcol", 0, readInt(list, "unrollclosedrowcol") != 0);
-    inner.setNumeric("swaprowcol", 0, readInt(list, "swaprowcol") != 0);
+    inner.setNumeric("unrollclosedrowcol", 0, readToggle(list, "unrollclosedrowcol"));
+    inner.setNumeric("swaprowcol", 0, readToggle(list, "swaprowcol"));
     inner.setNumeric("tangenttype", 0, kTangentNone);
     for (const char* toggle :
          {"computeuvs", "overrideexistinguvs", "lengthweighteduvs", "normalizeu", "normalizev", "flipu"}) {
-        inner.setNumeric(toggle, 0, readInt(list, toggle) != 0);
+        inner.setNumeric(toggle, 0, readToggle(list, toggle));
     }
     for (int32_t c = 0; c < 2; ++c) {
         inner.setNumeric("uvscale", c, static_cast<float>(readFloat(list, "uvscale", c)));
     }
-    inner.setNumeric("wrapu", 0, readInt(list, "wrapu") != 0);
-    inner.setNumeric("wrapv", 0, readInt(list, "wrapv") != 0);
+    inner.setNumeric("wrapu", 0, readToggle(list, "wrapu"));
+    inner.setNumeric("wrapv", 0, readToggle(list, "wrapv"));
 
     if (!inner.cook(errorText())) {
         failCook(errorText().c_str());
     }
     out = *inner.output();
-    countCook();
 }
 
 TrackedPtr<NodeBase> makeRevolve(const NodeArgs& args) {
