@@ -49,7 +49,7 @@ int64_t readInt(const params::ParmsList& list, const char* name) {
 }
 
 bool readBool(const params::ParmsList& list, const char* name) {
-    return readInt(list, name) != 0;
+    return params::ParmAccess(list, name).evalBool(0);
 }
 
 bool blank(std::string_view text) {

@@ -37,7 +37,7 @@ void declareParms(params::ParmsList& list) {
 }
 
 bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0) != 0;
+    return params::ParmAccess(list, name).evalBool(0);
 }
 
 double readFloat(const params::ParmsList& list, const char* name) {

@@ -252,8 +252,10 @@ gd::BendSettings readParms(const params::ParmsList& list, const geo::Detail& d) 
     const auto real = [&](const char* name) {
         return static_cast<float>(read(name).evalFloat(0));
     };
+    // The value itself, not its integer part, must be 1.
     const auto exactlyOne = [&](const char* name) {
-        return read(name).evalInt(0) == 1;
+        const params::Parm* p = read(name).parm();
+        return p && p->size > 0 && params::isIntegerValued(p->type) && p->evalNumeric(0) == 1.0;
     };
     const auto attribute = [&](const char* name) {
         return pointAttribute(d, read(name).evalString(0));

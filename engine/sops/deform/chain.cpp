@@ -383,7 +383,7 @@ int64_t readInt(const params::ParmsList& list, const char* name) {
 }
 
 bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0) != 0;
+    return params::ParmAccess(list, name).evalBool(0);
 }
 
 float readFloat(const params::ParmsList& list, const char* name) {

@@ -199,7 +199,7 @@ void Skin::cook() {
     const auto wrap = static_cast<gs::VWrap>(readInt(list, "closev", 0, 2));
     const auto op = static_cast<SetOperation>(readInt(list, "skinops", 0, 2));
     const int64_t step = std::max<int64_t>(params::ParmAccess(list, "inc").evalInt(0), 1);
-    const bool keep = params::ParmAccess(list, "prim").evalInt(0) != 0;
+    const bool keep = params::ParmAccess(list, "prim").evalBool(0);
     formSets(s, op, step, twoDirection);
     if (s.sets.empty()) {
         return;
