@@ -40,73 +40,97 @@ void mirrorKnots(const Detail& input, int64_t prim, SubsetPlan& plan, SubsetPrim
     }
 }
 
-// Calls record(prim, info) for every primitive and slot(v, source) for each
-// of its vertex slots, each primitive from one task; true when the
-// primitives hold the vertices 0 .. V - 1 one after another, so that every
-// slot was visited.
-template <class Record, class Slot>
-bool forEachSlot(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
-                 Record&& record, Slot&& slot) {
+PrimitiveInfo infoOf(const Detail& input, int64_t prim) {
+    return PrimitiveInfo{input.primStart.get(prim, 0),
+                         static_cast<int32_t>(input.primVertexCount.get(prim, 0)),
+                         input.primClosed.get(prim, 0) != 0};
+}
+
+// Whether the primitives hold the vertices 0 .. V - 1 one after another, so
+// that every vertex slot belongs to exactly one primitive.
+bool primitivesTile(const Detail& input) {
     const int64_t prims = input.primitiveCount();
-    // Read in place: the walk visits every primitive.
-    const auto infoOf = [&input](int64_t prim) {
-        return PrimitiveInfo{input.primStart.get(prim, 0),
-                             static_cast<int32_t>(input.primVertexCount.get(prim, 0)),
-                             input.primClosed.get(prim, 0) != 0};
-    };
+    if (prims == 0) {
+        return input.vertexCount() == 0;
+    }
     std::atomic<bool> tiled{true};
-    parallelForPages(prims, [&, order, offset](int64_t first, int64_t last) {
-        int64_t expected = 0;
-        if (first > 0) {
-            const PrimitiveInfo before = infoOf(first - 1);
-            expected = before.start + before.vertexCount;
-        }
+    parallelForPages(prims, [&](int64_t first, int64_t last) {
+        int64_t expected =
+            first > 0 ? input.primStart.get(first - 1, 0) + input.primVertexCount.get(first - 1, 0) : 0;
         bool ok = true;
-        for (int64_t prim = first; prim < last; ++prim) {
-            const PrimitiveInfo info = infoOf(prim);
-            ok = ok && info.start == expected;
-            expected = info.start + info.vertexCount;
-            record(prim, info);
-            const int64_t n = info.vertexCount;
-            const bool processed = n > 0 && (!selected || selected->contains(prim));
-            const int32_t kind = processed ? input.primitiveKind(prim) : 0;
-            const int32_t curveOrder = kind != 0 ? input.primitiveOrder(prim) : 0;
-            const int64_t start = info.start;
-            if (!processed) {
-                for (int64_t j = 0; j < n; ++j) {
-                    slot(start + j, start + j);
-                }
-            } else if (order == VertexOrder::Reverse && kind == 0) {
-                // The common cases in tight loops, the same sources as sourceSlot.
-                if (info.closed) {
-                    slot(start, start);
-                    for (int64_t j = 1; j < n; ++j) {
-                        slot(start + j, start + n - j);
-                    }
-                } else {
-                    for (int64_t j = 0; j < n; ++j) {
-                        slot(start + j, start + n - 1 - j);
-                    }
-                }
-            } else {
-                for (int64_t j = 0; j < n; ++j) {
-                    slot(start + j, start + sourceSlot(order, offset, j, n, info.closed, kind, curveOrder));
-                }
-            }
+        for (int64_t prim = first; prim < last && ok; ++prim) {
+            ok = input.primStart.get(prim, 0) == expected;
+            expected += input.primVertexCount.get(prim, 0);
         }
         if (!ok || (last == prims && expected != input.vertexCount())) {
             tiled.store(false, std::memory_order_relaxed);
         }
     });
-    return tiled.load() && (prims > 0 || input.vertexCount() == 0);
+    return tiled.load();
 }
 
-// Fills the record and the vertex slots of every primitive, each primitive
-// writing only its own; true when every slot was written.
-bool fillPrimitives(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
-                    SubsetPlan& plan) {
-    return forEachSlot(
-        input, selected, order, offset,
+// Calls record(prim, info) for primitive prim and slot(v, source) for each
+// of its vertex slots.
+template <class Record, class Slot>
+void visitPrimitive(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                    int64_t prim, Record& record, Slot& slot) {
+    const PrimitiveInfo info = infoOf(input, prim);
+    record(prim, info);
+    const int64_t n = info.vertexCount;
+    const bool processed = n > 0 && (!selected || selected->contains(prim));
+    const int32_t kind = processed ? input.primitiveKind(prim) : 0;
+    const int32_t curveOrder = kind != 0 ? input.primitiveOrder(prim) : 0;
+    const int64_t start = info.start;
+    if (!processed) {
+        for (int64_t j = 0; j < n; ++j) {
+            slot(start + j, start + j);
+        }
+    } else if (order == VertexOrder::Reverse && kind == 0) {
+        // The common cases in tight loops, the same sources as sourceSlot.
+        if (info.closed) {
+            slot(start, start);
+            for (int64_t j = 1; j < n; ++j) {
+                slot(start + j, start + n - j);
+            }
+        } else {
+            for (int64_t j = 0; j < n; ++j) {
+                slot(start + j, start + n - 1 - j);
+            }
+        }
+    } else {
+        for (int64_t j = 0; j < n; ++j) {
+            slot(start + j, start + sourceSlot(order, offset, j, n, info.closed, kind, curveOrder));
+        }
+    }
+}
+
+// visitPrimitive for every primitive. Primitives that tile the vertices are
+// visited in parallel, each writing only its own slots; otherwise slots may
+// be shared and the primitives are visited in order, a later one's slot
+// overwriting an earlier one's. Slots that no primitive holds must be filled
+// first (tiled false).
+template <class Record, class Slot>
+void forEachSlot(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                 bool tiled, Record&& record, Slot&& slot) {
+    const int64_t prims = input.primitiveCount();
+    if (!tiled) {
+        for (int64_t prim = 0; prim < prims; ++prim) {
+            visitPrimitive(input, selected, order, offset, prim, record, slot);
+        }
+        return;
+    }
+    parallelForPages(prims, [&, order, offset](int64_t first, int64_t last) {
+        for (int64_t prim = first; prim < last; ++prim) {
+            visitPrimitive(input, selected, order, offset, prim, record, slot);
+        }
+    });
+}
+
+// Fills the record and the vertex slots of every primitive.
+void fillPrimitives(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                    bool tiled, SubsetPlan& plan) {
+    forEachSlot(
+        input, selected, order, offset, tiled,
         [&](int64_t prim, const PrimitiveInfo& info) {
             plan.primitives[static_cast<size_t>(prim)] = SubsetPrimitive{static_cast<int32_t>(prim),
                                                                          static_cast<int32_t>(info.start),
@@ -144,15 +168,16 @@ void planVertexOrder(const Detail& input, const ElementGroup* selected, VertexOr
     // The primitives' vertex slots; the other vertices keep their order,
     // written first when the primitives do not hold the vertices one after
     // another.
-    if (!fillPrimitives(input, selected, order, offset, plan)) {
+    const bool tiled = primitivesTile(input);
+    if (!tiled) {
         parallelForPages(vertices, [&](int64_t first, int64_t last) {
             for (int64_t v = first; v < last; ++v) {
                 plan.vertexSources[static_cast<size_t>(v)] = static_cast<int32_t>(v);
                 plan.vertexPoints[static_cast<size_t>(v)] = static_cast<int32_t>(input.vertexPoint.get(v, 0));
             }
         });
-        fillPrimitives(input, selected, order, offset, plan);
     }
+    fillPrimitives(input, selected, order, offset, tiled, plan);
     if (order != VertexOrder::Reverse || !input.hasCurveData()) {
         return;
     }
@@ -174,14 +199,15 @@ void vertexOrderSources(const Detail& input, const ElementGroup* selected, Verte
     const auto slot = [&](int64_t v, int64_t source) {
         sources[static_cast<size_t>(v)] = static_cast<int32_t>(source);
     };
-    if (!forEachSlot(input, selected, order, offset, record, slot)) {
+    const bool tiled = primitivesTile(input);
+    if (!tiled) {
         parallelForPages(vertices, [&](int64_t first, int64_t last) {
             for (int64_t v = first; v < last; ++v) {
                 sources[static_cast<size_t>(v)] = static_cast<int32_t>(v);
             }
         });
-        forEachSlot(input, selected, order, offset, record, slot);
     }
+    forEachSlot(input, selected, order, offset, tiled, record, slot);
 }
 
 }  // namespace zv::geo::topology
