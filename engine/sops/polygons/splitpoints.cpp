@@ -53,8 +53,8 @@ CookParms readParms(const params::ParmsList& list) {
     c.groupType = static_cast<gt::SplitGroupType>(
         std::clamp<int64_t>(params::ParmAccess(list, "grouptype").evalInt(0), 0, 3));
     c.group = params::ParmAccess(list, "group").evalString(0);
-    c.useAttributes = params::ParmAccess(list, "useattrib").evalInt(0) != 0;
-    c.promote = c.useAttributes && params::ParmAccess(list, "promote").evalInt(0) != 0;
+    c.useAttributes = params::ParmAccess(list, "useattrib").evalBool(0);
+    c.promote = c.useAttributes && params::ParmAccess(list, "promote").evalBool(0);
     c.tol = params::ParmAccess(list, "tol").evalFloat(0);
     if (c.useAttributes) {
         c.attributes = params::ParmAccess(list, "attribname").evalString(0);
