@@ -1,5 +1,6 @@
 #include "geo/topology/reverse_plan.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/page_attribute.h"
@@ -40,27 +41,38 @@ void mirrorKnots(const Detail& input, int64_t prim, SubsetPlan& plan, SubsetPrim
     }
 }
 
-PrimitiveInfo infoOf(const Detail& input, int64_t prim) {
-    return PrimitiveInfo{input.primStart.get(prim, 0),
-                         static_cast<int32_t>(input.primVertexCount.get(prim, 0)),
-                         input.primClosed.get(prim, 0) != 0};
-}
-
-// Whether the primitives hold the vertices 0 .. V - 1 one after another, so
-// that every vertex slot belongs to exactly one primitive.
+// Whether the primitives hold the vertices 0 .. V - 1 one after another,
+// each starting where the one before it ends: then no two share a vertex
+// slot. Read page by page.
 bool primitivesTile(const Detail& input) {
     const int64_t prims = input.primitiveCount();
     if (prims == 0) {
         return input.vertexCount() == 0;
     }
+    const PageAttribute<long long>& starts = input.primStart;
+    const PageAttribute<long long>& counts = input.primVertexCount;
     std::atomic<bool> tiled{true};
     parallelForPages(prims, [&](int64_t first, int64_t last) {
-        int64_t expected =
-            first > 0 ? input.primStart.get(first - 1, 0) + input.primVertexCount.get(first - 1, 0) : 0;
+        int64_t expected = first > 0 ? starts.get(first - 1, 0) + counts.get(first - 1, 0) : 0;
         bool ok = true;
-        for (int64_t prim = first; prim < last && ok; ++prim) {
-            ok = input.primStart.get(prim, 0) == expected;
-            expected += input.primVertexCount.get(prim, 0);
+        for (int64_t b = first; b < last && ok;) {
+            const int64_t e = std::min(last, (b | kPageMask) + 1);
+            const PageSlot& s = starts.slot(b >> kPageShift);
+            const PageSlot& c = counts.slot(b >> kPageShift);
+            if (isConstantSlot(s) || isConstantSlot(c)) {
+                for (int64_t i = b; i < e; ++i) {
+                    ok = ok && starts.get(i, 0) == expected;
+                    expected += counts.get(i, 0);
+                }
+            } else {
+                const long long* start = PageAttribute<long long>::pageValues(s);
+                const long long* count = PageAttribute<long long>::pageValues(c);
+                for (int64_t i = b & kPageMask; i < ((e - 1) & kPageMask) + 1; ++i) {
+                    ok &= start[i] == expected;
+                    expected += count[i];
+                }
+            }
+            b = e;
         }
         if (!ok || (last == prims && expected != input.vertexCount())) {
             tiled.store(false, std::memory_order_relaxed);
@@ -69,61 +81,58 @@ bool primitivesTile(const Detail& input) {
     return tiled.load();
 }
 
-// Calls record(prim, info) for primitive prim and slot(v, source) for each
-// of its vertex slots.
-template <class Record, class Slot>
-void visitPrimitive(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
-                    int64_t prim, Record& record, Slot& slot) {
-    const PrimitiveInfo info = infoOf(input, prim);
-    record(prim, info);
-    const int64_t n = info.vertexCount;
-    const bool processed = n > 0 && (!selected || selected->contains(prim));
-    const int32_t kind = processed ? input.primitiveKind(prim) : 0;
-    const int32_t curveOrder = kind != 0 ? input.primitiveOrder(prim) : 0;
-    const int64_t start = info.start;
-    if (!processed) {
-        for (int64_t j = 0; j < n; ++j) {
-            slot(start + j, start + j);
-        }
-    } else if (order == VertexOrder::Reverse && kind == 0) {
-        // The common cases in tight loops, the same sources as sourceSlot.
-        if (info.closed) {
-            slot(start, start);
-            for (int64_t j = 1; j < n; ++j) {
-                slot(start + j, start + n - j);
-            }
-        } else {
-            for (int64_t j = 0; j < n; ++j) {
-                slot(start + j, start + n - 1 - j);
-            }
-        }
-    } else {
-        for (int64_t j = 0; j < n; ++j) {
-            slot(start + j, start + sourceSlot(order, offset, j, n, info.closed, kind, curveOrder));
-        }
-    }
-}
-
-// visitPrimitive for every primitive. Primitives that tile the vertices are
-// visited in parallel, each writing only its own slots; otherwise slots may
-// be shared and the primitives are visited in order, a later one's slot
-// overwriting an earlier one's. Slots that no primitive holds must be filled
-// first (tiled false).
+// Calls record(prim, info) for every primitive and slot(v, source) for each
+// of its vertex slots. Primitives that tile the vertices are visited in
+// parallel, each writing only its own slots; otherwise they may share slots
+// and are visited one after another, a later one's slot overwriting an
+// earlier one's.
 template <class Record, class Slot>
 void forEachSlot(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
                  bool tiled, Record&& record, Slot&& slot) {
     const int64_t prims = input.primitiveCount();
-    if (!tiled) {
-        for (int64_t prim = 0; prim < prims; ++prim) {
-            visitPrimitive(input, selected, order, offset, prim, record, slot);
-        }
-        return;
-    }
-    parallelForPages(prims, [&, order, offset](int64_t first, int64_t last) {
+    // Read in place: the walk visits every primitive.
+    const auto infoOf = [&input](int64_t prim) {
+        return PrimitiveInfo{input.primStart.get(prim, 0),
+                             static_cast<int32_t>(input.primVertexCount.get(prim, 0)),
+                             input.primClosed.get(prim, 0) != 0};
+    };
+    const auto visit = [&, order, offset](int64_t first, int64_t last) {
         for (int64_t prim = first; prim < last; ++prim) {
-            visitPrimitive(input, selected, order, offset, prim, record, slot);
+            const PrimitiveInfo info = infoOf(prim);
+            record(prim, info);
+            const int64_t n = info.vertexCount;
+            const bool processed = n > 0 && (!selected || selected->contains(prim));
+            const int32_t kind = processed ? input.primitiveKind(prim) : 0;
+            const int32_t curveOrder = kind != 0 ? input.primitiveOrder(prim) : 0;
+            const int64_t start = info.start;
+            if (!processed) {
+                for (int64_t j = 0; j < n; ++j) {
+                    slot(start + j, start + j);
+                }
+            } else if (order == VertexOrder::Reverse && kind == 0) {
+                // The common cases in tight loops, the same sources as sourceSlot.
+                if (info.closed) {
+                    slot(start, start);
+                    for (int64_t j = 1; j < n; ++j) {
+                        slot(start + j, start + n - j);
+                    }
+                } else {
+                    for (int64_t j = 0; j < n; ++j) {
+                        slot(start + j, start + n - 1 - j);
+                    }
+                }
+            } else {
+                for (int64_t j = 0; j < n; ++j) {
+                    slot(start + j, start + sourceSlot(order, offset, j, n, info.closed, kind, curveOrder));
+                }
+            }
         }
-    });
+    };
+    if (tiled) {
+        parallelForPages(prims, visit);
+    } else {
+        visit(0, prims);
+    }
 }
 
 // Fills the record and the vertex slots of every primitive.
