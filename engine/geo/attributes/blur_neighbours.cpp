@@ -176,7 +176,7 @@ public:
 
     // After arrange().
     void search(KdQuery& q, int32_t lo, int32_t hi) const {
-        Search search{*this, q};
+        Search search{*this, q, {q.x, q.y, q.z}, axes_, slotPositions_};
         spatial::searchPointTree(search, lo, hi);
     }
 
@@ -238,12 +238,14 @@ private:
 
         const KdTree& tree;
         KdQuery& q;
+        const float query[3];
+        const uint8_t* axes;
+        const float* slotPositions;
 
         static bool enter(int32_t) { return true; }
         float delta(int32_t mid) const {
-            const int a = tree.axes_[mid];
-            const float query[3] = {q.x, q.y, q.z};
-            return query[a] - tree.slotPositions_[3 * int64_t{mid} + a];
+            const int a = axes[mid];
+            return query[a] - slotPositions[3 * int64_t{mid} + a];
         }
         static bool nearLeft(float delta) { return delta < 0; }
         bool reachesFar(float delta) const { return delta * delta <= bound(q); }

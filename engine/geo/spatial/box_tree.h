@@ -72,9 +72,9 @@ void buildTree(Builder& builder, int32_t n, const typename Builder::Range& root 
 }
 
 // Squared distance from p to the box from lo to hi, 0 inside; the corners
-// and p index as three coordinates.
+// and p index as three coordinates. Inlined into the walks' callbacks.
 template <class Corner, class Point>
-double boxDistance2(const Corner& lo, const Corner& hi, const Point& p) {
+[[gnu::always_inline]] inline double boxDistance2(const Corner& lo, const Corner& hi, const Point& p) {
     double sum = 0.0;
     for (int a = 0; a < 3; ++a) {
         const double l = lo[a];
@@ -90,8 +90,8 @@ double boxDistance2(const Corner& lo, const Corner& hi, const Point& p) {
 // bound() when its turn comes is passed over. children(i, left, right) is
 // false for a leaf, which goes to leaf(i); of an inner node's children the
 // nearer is walked first, the right one on a tie. Trees up to 2^31 items are
-// far shallower than the stack.
-// Inlined into each query, so that the callbacks' state stays in registers.
+// far shallower than the stack. Inlined into each query, so that the
+// callbacks' state stays in registers.
 template <class Children, class Distance, class Bound, class Leaf>
 [[gnu::always_inline]] inline void walkNearestFirst(Children&& children, Distance&& distance, Bound&& bound,
                                                     Leaf&& leaf) {
