@@ -68,13 +68,17 @@ struct PointTree::Search {
 
     const PointTree& tree;
     SampleQuery& q;
+    const math::Vec3d position;
+    const math::BBox3<double>* boxes;
+    const uint8_t* axes;
+    const math::Vec3d* slotPositions;
 
     bool enter(int32_t mid) const {
-        return !(spatial::boxDistance2(tree.boxes_[mid].min, tree.boxes_[mid].max, q.position) > bound(q));
+        return !(spatial::boxDistance2(boxes[mid].min, boxes[mid].max, position) > bound(q));
     }
     double delta(int32_t mid) const {
-        const int axis = tree.axes_[mid];
-        return q.position[axis] - tree.slotPositions_[mid][axis];
+        const int axis = axes[mid];
+        return position[axis] - slotPositions[mid][axis];
     }
     static bool nearLeft(double delta) { return delta < 0; }
     bool reachesFar(double delta) const { return !(delta * delta > bound(q)); }
@@ -87,7 +91,7 @@ void PointTree::buildRange(int32_t lo, int32_t hi) {
 }
 
 void PointTree::search(SampleQuery& q, int32_t lo, int32_t hi) const {
-    Search search{*this, q};
+    Search search{*this, q, q.position, boxes_.data(), axes_.data(), slotPositions_.data()};
     spatial::searchPointTree(search, lo, hi);
 }
 
