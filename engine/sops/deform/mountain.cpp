@@ -261,8 +261,10 @@ void Mountain::cook() {
                              &errorText(), patternScratch().get())) {
         failCook(errorText().c_str());
     }
-    gd::displacePoints(out, p.settings, normals, normals ? nullptr : s.normals.data(), heights,
-                       all ? nullptr : &s.selection);
+    if (gd::displacePoints(out, p.settings, normals, normals ? nullptr : s.normals.data(), heights,
+                           all ? nullptr : &s.selection)) {
+        addNodeMessage(*this, kMessageWarning, "Some displaced positions are not finite.");
+    }
     if (p.updateNormals) {
         updateNormals(out, s);
     }
