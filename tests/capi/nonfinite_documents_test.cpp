@@ -18,8 +18,8 @@ struct DocumentCase {
     const char* parm;
     // A curve feeds input 1 too.
     bool curve;
-    // Also cooked with finite values near the float limit (not the ones whose
-    // output those values size: their own bounds refuse them).
+    // Also cooked with finite values near the float limit; the parameters
+    // that size the output have bound tests of their own.
     bool nearLimit = true;
 };
 
