@@ -119,10 +119,10 @@ Fit::Fit(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t 
 }
 
 void Fit::cook() {
+    countCook();
     const geo::Detail* in = inputGeo(0);
     if (!in) {
         writableOutput().clear();
-        countCook();
         return;
     }
     const geo::fit::FitSettings settings = readParms(parms());
@@ -136,7 +136,6 @@ void Fit::cook() {
         }
     }
     geo::fit::fitGeometry(writableOutput(), *in, group.empty() ? nullptr : &selection, settings);
-    countCook();
 }
 
 TrackedPtr<NodeBase> makeFit(const NodeArgs& args) {

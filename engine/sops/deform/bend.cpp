@@ -230,8 +230,10 @@ gd::BendSettings readParms(const params::ParmsList& list, const geo::Detail& d) 
     const auto real = [&](const char* name) {
         return params::readSingle(list, name);
     };
+    // The value itself, not its integer part, must be 1.
     const auto exactlyOne = [&](const char* name) {
-        return params::readInt(list, name) == 1;
+        const params::Parm* p = list.findParm(name);
+        return p && p->size > 0 && params::isIntegerValued(p->type) && p->evalNumeric(0) == 1.0;
     };
     const auto attribute = [&](const char* name) {
         return pointAttribute(d, params::readText(list, name));

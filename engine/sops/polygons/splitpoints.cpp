@@ -52,8 +52,8 @@ CookParms readParms(const params::ParmsList& list) {
     CookParms c;
     c.groupType = static_cast<gt::SplitGroupType>(params::readMenu(list, "grouptype", 0, 3));
     c.group = params::readText(list, "group");
-    c.useAttributes = params::readInt(list, "useattrib") != 0;
-    c.promote = c.useAttributes && params::readInt(list, "promote") != 0;
+    c.useAttributes = params::readToggle(list, "useattrib");
+    c.promote = c.useAttributes && params::readToggle(list, "promote");
     c.tol = params::readFloat(list, "tol");
     if (c.useAttributes) {
         c.attributes = params::readText(list, "attribname");

@@ -310,7 +310,7 @@ void Thicken::cook() {
     }
     geo::Detail& out = writableOutput();
     const geo::Detail* sources[] = {&finished, &passed};
-    mergeDetails(out, sources, 2);
+    mergeDetailsWhole(out, sources, 2);
     for (const OutputGroup& g : kOutputGroups) {
         publishOutputGroup(parms(), out, g);
     }

@@ -175,6 +175,7 @@ Revolve::Revolve(uint32_t id, const TrackedString& name, StringsTable* strings, 
 Revolve::~Revolve() = default;
 
 void Revolve::cook() {
+    countCook();
     geo::Detail& out = writableOutput();
     const geo::Detail* input = inputGeo(0);
     // Thrown as they are: the stored text is that of the last failed
@@ -194,36 +195,35 @@ void Revolve::cook() {
     const math::Vec3d dir{params::readFloat(list, "dir"), params::readFloat(list, "dir", 1),
                           params::readFloat(list, "dir", 2)};
     writeBackbone(*inner.sources[0]->output(), type, divs, origin, dir, params::readFloat(list, "angle"),
-                  params::readFloat(list, "angle", 1), params::readInt(list, "stretcharoundturns") != 0,
+                  params::readFloat(list, "angle", 1), params::readToggle(list, "stretcharoundturns"),
                   params::readFloat(list, "maxstretcharoundturns"));
     inner.setInput(1, *input);
 
     inner.setString("crosssectiongroup", 0, params::readText(list, "group").c_str());
     inner.setNumeric("surfacetype", 0, static_cast<double>(params::readInt(list, "surftype")));
-    inner.setNumeric("reversecrosssections", 0, params::readInt(list, "reversecrosssections") != 0);
+    inner.setNumeric("reversecrosssections", 0, params::readToggle(list, "reversecrosssections"));
     inner.setNumeric("stretcharoundturns", 0, 0);
-    inner.setNumeric("endcaptype", 0, params::readInt(list, "cap") != 0 ? kSideSingleCaps : 0);
-    inner.setNumeric("addendcapsgroup", 0, params::readInt(list, "addendcapsgroup") != 0);
+    inner.setNumeric("endcaptype", 0, params::readToggle(list, "cap") ? kSideSingleCaps : 0);
+    inner.setNumeric("addendcapsgroup", 0, params::readToggle(list, "addendcapsgroup"));
     inner.setString("endcapsgroup", 0, params::readText(list, "endcapsgroup").c_str());
     inner.setNumeric("primtype", 0, static_cast<double>(params::readInt(list, "primtype")));
-    inner.setNumeric("unrollclosedrowcol", 0, params::readInt(list, "unrollclosedrowcol") != 0);
-    inner.setNumeric("swaprowcol", 0, params::readInt(list, "swaprowcol") != 0);
+    inner.setNumeric("unrollclosedrowcol", 0, params::readToggle(list, "unrollclosedrowcol"));
+    inner.setNumeric("swaprowcol", 0, params::readToggle(list, "swaprowcol"));
     inner.setNumeric("tangenttype", 0, kTangentNone);
     for (const char* toggle :
          {"computeuvs", "overrideexistinguvs", "lengthweighteduvs", "normalizeu", "normalizev", "flipu"}) {
-        inner.setNumeric(toggle, 0, params::readInt(list, toggle) != 0);
+        inner.setNumeric(toggle, 0, params::readToggle(list, toggle));
     }
     for (int32_t c = 0; c < 2; ++c) {
         inner.setNumeric("uvscale", c, params::readSingle(list, "uvscale", c));
     }
-    inner.setNumeric("wrapu", 0, params::readInt(list, "wrapu") != 0);
-    inner.setNumeric("wrapv", 0, params::readInt(list, "wrapv") != 0);
+    inner.setNumeric("wrapu", 0, params::readToggle(list, "wrapu"));
+    inner.setNumeric("wrapv", 0, params::readToggle(list, "wrapv"));
 
     if (!inner.cook(errorText())) {
         failCook(errorText().c_str());
     }
     out = *inner.output();
-    countCook();
 }
 
 TrackedPtr<NodeBase> makeRevolve(const NodeArgs& args) {

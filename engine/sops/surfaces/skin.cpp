@@ -171,7 +171,7 @@ void Skin::cook() {
     const auto wrap = static_cast<gs::VWrap>(params::readMenu(list, "closev", 0, 2));
     const auto op = static_cast<SetOperation>(params::readMenu(list, "skinops", 0, 2));
     const int64_t step = std::max<int64_t>(params::readInt(list, "inc"), 1);
-    const bool keep = params::readInt(list, "prim") != 0;
+    const bool keep = params::readToggle(list, "prim");
     formSets(s, op, step, twoDirection);
     if (s.sets.empty()) {
         return;

@@ -113,6 +113,23 @@ TEST_F(SplitPointsTest, PerVertexSelection) {
     }
 }
 
+// Stored values that are not whole numbers: "useattrib" limits the split by
+// the attributes for any value but 0; equal values keep the points shared.
+TEST_F(SplitPointsTest, LimitByAttributeIsOnForAnyValueButZero) {
+    twoTriangles();
+    setVertexValues(in(), "same", Storage::Float, {1, 1, 1, 1, 1, 1});
+    setText(node, "attribname", "same");
+    const struct {
+        double value;
+        std::vector<int64_t> points;
+    } cases[] = {{0, {0, 1, 2, 5, 4, 3}}, {0.5, {0, 1, 2, 2, 1, 3}}, {-0.25, {0, 1, 2, 2, 1, 3}}};
+    for (const auto& c : cases) {
+        node.findParm("useattrib")->values[0] = c.value;
+        cook();
+        EXPECT_EQ(vertexPoints(out()), c.points) << c.value;
+    }
+}
+
 // Vertices 4, 9 and 12 share point 4; every other vertex has a point of its
 // own, point p at x = p.
 void sharedPointOfThree(geo::Detail& d) {

@@ -190,6 +190,36 @@ TEST_F(RevolveTest, FailuresAndMessages) {
     EXPECT_LT(MemoryTracker::peak_usage.load() - before, uint64_t{64} << 20);
 }
 
+TEST_F(RevolveTest, EveryCookCountsAlsoOneThatFails) {
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(node.cookCount(), 1);
+    setText(node, "group", "2a");
+    ASSERT_EQ(cookFailure(node), "Invalid group pattern.");
+    EXPECT_EQ(node.cookCount(), 2);
+    node.disconnectAll();
+    ASSERT_EQ(cookFailure(node), "Not enough sources specified.");
+    EXPECT_EQ(node.cookCount(), 3);
+}
+
+// Stored values that are not whole numbers: a toggle is on for any value but
+// 0, as the private sweep is handed it.
+TEST_F(RevolveTest, AToggleIsOnForAnyValueButZero) {
+    setParm(node, "divs", 0, 4);
+    setParm(node, "computeuvs", 0, 0);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().findAttribute(geo::AttributeOwner::Vertex, "uv"), nullptr);
+    const math::Vec3<float> plain = position(out(), 0);
+    ASSERT_NEAR(std::hypot(plain.x, plain.z), 1.0, 1e-5);
+    for (const double value : {0.5, -0.25}) {
+        node.findParm("computeuvs")->values[0] = value;
+        node.findParm("stretcharoundturns")->values[0] = value;
+        ASSERT_EQ(cookFailure(node), "no failure") << value;
+        EXPECT_NE(out().findAttribute(geo::AttributeOwner::Vertex, "uv"), nullptr) << value;
+        const math::Vec3<float> v = position(out(), 0);
+        EXPECT_NEAR(std::hypot(v.x, v.z), std::sqrt(2.0), 1e-5) << value;
+    }
+}
+
 TEST_F(RevolveTest, LiveBytesComeBackAfterEachCook) {
     ASSERT_EQ(cookFailure(node), "no failure");
     const uint64_t afterFirst = MemoryTracker::liveBytes();
