@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/capi.h"
 #include "engine/engine_interface.h"
 #include "engine/graph_document.h"
 #include "engine/model_engine.h"
@@ -111,20 +112,10 @@ std::optional<QJsonArray> entriesOf(IEngine& engine, const QString& path) {
     return result;
 }
 
-std::vector<int> children(unsigned session, int parent, int flags) {
-    int32_t count = 0;
-    if (zvComposeChildNodeList(session, parent, -1, flags, 0, &count) != ZV_RESULT_SUCCESS || count < 1) {
-        return {};
-    }
-    std::vector<int> ids(static_cast<size_t>(count), 0);
-    zvGetComposedChildNodeList(session, parent, ids.data(), count);
-    return ids;
-}
-
 // Engine id of every node by path, subnetwork input nodes included; only
 // networks are asked for their children.
 QHash<QString, int> indexPaths(IEngine& engine) {
-    const unsigned session = engine.getSession();
+    const CApi api(engine.getSession());
     QHash<QString, int> index;
     index.insert(QStringLiteral("/obj"), 0);
     std::vector<int> networks{0};
@@ -132,11 +123,11 @@ QHash<QString, int> indexPaths(IEngine& engine) {
         const int network = networks.back();
         networks.pop_back();
         for (const int flags : {-1, static_cast<int>(ZV_NODEFLAGS_SUBNET_INPUT)}) {
-            for (const int id : children(session, network, flags)) {
+            for (const int id : api.children(network, flags)) {
                 index.insert(QString::fromStdString(engine.getNodePath(id)), id);
             }
         }
-        const std::vector<int> inner = children(session, network, ZV_NODEFLAGS_NETWORK);
+        const std::vector<int> inner = api.children(network, ZV_NODEFLAGS_NETWORK);
         networks.insert(networks.end(), inner.begin(), inner.end());
     }
     return index;

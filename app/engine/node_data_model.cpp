@@ -1,9 +1,9 @@
 #include "engine/node_data_model.h"
 
-#include <zorvan.h>
-
 #include <algorithm>
+#include <optional>
 
+#include "engine/capi.h"
 #include "engine/cook_messages.h"
 #include "engine/engine_interface.h"
 #include "engine/model_engine.h"
@@ -21,18 +21,6 @@ unsigned clampPorts(int32_t count) {
 std::vector<NodeDataModel*>& live() {
     static std::vector<NodeDataModel*> models;
     return models;
-}
-
-QString handleText(unsigned session, int32_t handle) {
-    int32_t length = 0;
-    if (handle < 0 || zvGetStringBufLength(session, handle, &length) != ZV_RESULT_SUCCESS || length < 1) {
-        return {};
-    }
-    QByteArray buffer(length, '\0');
-    if (zvGetString(session, handle, buffer.data(), length) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return QString::fromUtf8(buffer.constData());
 }
 
 }  // namespace
@@ -124,16 +112,11 @@ QString NodeDataModel::portLabel(nodegraph::PortType portType, nodegraph::PortIn
         return QString();
     }
     if (bound()) {
-        const unsigned session = engine_->getSession();
-        int32_t handle = -1;
-        const int32_t port = static_cast<int32_t>(index);
-        const ZV_Result result = input ? zvGetNodeInputName(session, nodeId_, port, &handle)
-                                       : zvGetNodeOutputName(session, nodeId_, port, &handle);
-        if (result == ZV_RESULT_SUCCESS) {
-            const QString text = handleText(session, handle);
-            if (!text.isEmpty()) {
-                return text;
-            }
+        const CApi api(engine_->getSession());
+        const int port = static_cast<int>(index);
+        const QString text = input ? api.inputName(nodeId_, port) : api.outputName(nodeId_, port);
+        if (!text.isEmpty()) {
+            return text;
         }
     }
     return QStringLiteral("%1 %2")
@@ -154,12 +137,13 @@ void NodeDataModel::updatePath() {
 }
 
 bool NodeDataModel::enginePorts(unsigned& inputs, unsigned& outputs) const {
-    ZV_NodeInfo info{};
-    if (!bound() || zvGetNodeInfo(engine_->getSession(), nodeId_, &info) != ZV_RESULT_SUCCESS) {
+    const std::optional<ZV_NodeInfo> info =
+        bound() ? CApi(engine_->getSession()).nodeInfo(nodeId_) : std::nullopt;
+    if (!info) {
         return false;
     }
-    inputs = clampPorts(info.inputCount);
-    outputs = clampPorts(info.outputCount);
+    inputs = clampPorts(info->inputCount);
+    outputs = clampPorts(info->outputCount);
     return true;
 }
 
@@ -167,17 +151,7 @@ bool NodeDataModel::updateCookMessages() {
     if (!engine_) {
         return false;
     }
-    const unsigned session = engine_->getSession();
-    QString text;
-    int32_t length = 0;
-    if (zvComposeNodeCookResult(session, nodeId_, ZV_STATUSVERBOSITY_WARNINGS, &length) ==
-            ZV_RESULT_SUCCESS &&
-        length >= 2) {
-        QByteArray buffer(length, '\0');
-        if (zvGetComposedNodeCookResult(session, buffer.data(), length) == ZV_RESULT_SUCCESS) {
-            text = QString::fromUtf8(buffer.constData()).trimmed();
-        }
-    }
+    const QString text = CApi(engine_->getSession()).cookMessages(nodeId_, ZV_STATUSVERBOSITY_WARNINGS);
     const int level = cookMessageLevelOf(text);
     if (level == cookLevel_ && text == cookMessages_) {
         return false;

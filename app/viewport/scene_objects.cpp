@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/capi.h"
 #include "viewport/node_parms.h"
 
 namespace {
@@ -21,8 +22,7 @@ void readWorldMatrix(unsigned session, int nodeId, float* matrix) {
 }
 
 bool nodeExists(unsigned session, int nodeId) {
-    ZV_NodeInfo info{};
-    return nodeId >= 0 && zvGetNodeInfo(session, nodeId, &info) == ZV_RESULT_SUCCESS;
+    return nodeId >= 0 && CApi(session).nodeInfo(nodeId).has_value();
 }
 
 }  // namespace

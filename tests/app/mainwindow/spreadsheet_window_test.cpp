@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/capi.h"
 #include "mainwindow/table_model.h"
 #include "mainwindow/ui_mainwindow.h"
-#include "params/engine_string.h"
 #include "window_fixture.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST_F(SpreadsheetWindowTest, CountsAndColumnsFollowTheShownNode) {
     zvGetParameters(session, xform, parms.data(), 0, info.parmCount);
     const float sixth = -0.1666667f;
     for (const ZV_ParmInfo& record : parms) {
-        if (ParamsPanel::engineString(session, record.nameHandle) == "t") {
+        if (CApi(session).text(record.nameHandle) == "t") {
             ASSERT_EQ(zvSetParmFloatValues(session, xform, &sixth, record.floatValueStart, 1), 0);
         }
     }

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "engine/capi.h"
 #include "params/panel_style.h"
 #include "params_fixture.h"
 
@@ -31,7 +32,7 @@ protected:
     QString nodeName(int node) {
         ZV_NodeInfo info{};
         zvGetNodeInfo(session, node, &info);
-        return ParamsPanel::engineString(session, info.nameHandle);
+        return CApi(session).text(info.nameHandle);
     }
 
     int box = -1;
