@@ -6,8 +6,8 @@
 #include "engine/capi.h"
 #include "engine/cook_messages.h"
 #include "engine/engine_interface.h"
-#include "engine/model_engine.h"
 #include "engine/node_carry.h"
+#include "engine/node_model_context.h"
 #include "nodeeditor/data_flow_graph_model.h"
 
 namespace {
@@ -25,15 +25,15 @@ std::vector<NodeDataModel*>& live() {
 
 }  // namespace
 
-int NodeDataModel::s_existing_node_id = -1;
-
-NodeDataModel::NodeDataModel(const char* typeName, IEngine* engine)
-    : typeName_(QString::fromUtf8(typeName)), engine_(engine) {
-    if (engine_ && s_existing_node_id >= 0) {
-        nodeId_ = s_existing_node_id;
-        s_existing_node_id = -1;
+NodeDataModel::NodeDataModel(const char* typeName, NodeModelContext* context)
+    : typeName_(QString::fromUtf8(typeName)),
+      context_(context),
+      engine_(context ? context->engine : nullptr) {
+    const int adopted = engine_ ? context_->takeAdoption() : -1;
+    if (adopted >= 0) {
+        nodeId_ = adopted;
         adopted_ = true;
-    } else if (engine_ && s_model_hooks.graph && s_model_hooks.graph->loadingNode()) {
+    } else if (engine_ && context_->graph && context_->graph->loadingNode()) {
         awaiting_ = true;
     } else if (engine_) {
         nodeId_ = engine_->createNode(typeName);
@@ -42,7 +42,9 @@ NodeDataModel::NodeDataModel(const char* typeName, IEngine* engine)
     updatePath();
     enginePorts(inputs_, outputs_);
     live().push_back(this);
-    followEditorBatches();
+    if (context_) {
+        followEditorBatches(*context_);
+    }
 }
 
 NodeDataModel::~NodeDataModel() {
