@@ -166,8 +166,9 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildParamsPane() {
-    materials = new MaterialPanel(ui->materialsList, ui->saveMaterialLibraryBtn, ui->loadMaterialLibraryBtn,
-                                  ui->addMaterialBtn, ui->removeMaterialBtn);
+    materials = new zorvan3DView::MaterialPanel(ui->materialsList, ui->saveMaterialLibraryBtn,
+                                                ui->loadMaterialLibraryBtn, ui->addMaterialBtn,
+                                                ui->removeMaterialBtn);
     auto* paramsStack = new QStackedWidget(ui->paramsFrame);
     paramsPage =
         new ParamsArea([this](const ParamsArea::Entry& entry,
@@ -188,8 +189,8 @@ void MainWindow::buildEditorPane() {
     scene = std::make_unique<nodegraph::DataFlowGraphicsScene>(*graphModel, nullptr);
     installSceneHooks();
     scene->setOrientation(Qt::Vertical);
-    scene->setNodeGeometry(std::make_unique<zorvanNodeGeometry>(*graphModel));
-    scene->setNodePainter(std::make_unique<zorvanNodePainter>());
+    scene->setNodeGeometry(std::make_unique<nodegraph::zorvanNodeGeometry>(*graphModel));
+    scene->setNodePainter(std::make_unique<nodegraph::zorvanNodePainter>());
     view = std::make_unique<nodegraph::GraphicsView>(scene.get(), nullptr);
     view->setupScale(0.6);
     auto* graphLayout = new QHBoxLayout(ui->graphWidget);
@@ -241,7 +242,7 @@ void MainWindow::installSceneHooks() {
         });
     };
     scene->modelIconProvider = [](const QString& name) {
-        return zorvanStyle::nodeIcon(name);
+        return nodegraph::zorvanStyle::nodeIcon(name);
     };
 }
 
@@ -435,7 +436,8 @@ void MainWindow::connectViews() {
         viewportView->refresh();
         editorSync->showParamsPanel();
     });
-    connect(materials, &MaterialPanel::libraryChanged, views, &ViewportController::setMaterials);
+    connect(materials, &zorvan3DView::MaterialPanel::libraryChanged, views,
+            &ViewportController::setMaterials);
 }
 
 void MainWindow::connectTimeline() {

@@ -13,7 +13,6 @@
 class DocumentController;
 class EditorEngineSync;
 class IEngine;
-class MaterialPanel;
 class NodeModelContext;
 class OutputLog;
 class ParamsArea;
@@ -32,8 +31,9 @@ class NodeDelegateModelRegistry;
 }  // namespace nodegraph
 
 namespace zorvan3DView {
+class MaterialPanel;
 class OGLView;
-}
+}  // namespace zorvan3DView
 
 namespace graphassistant {
 class AssistantController;
@@ -121,7 +121,7 @@ private:
     std::unique_ptr<nodegraph::GraphicsView> view;
     std::unique_ptr<zorvan3DView::OGLView> viewport;
     ParamsArea* paramsPage = nullptr;
-    MaterialPanel* materials = nullptr;
+    zorvan3DView::MaterialPanel* materials = nullptr;
     QWidget* viewportContainer = nullptr;
     QLabel* emptyHint = nullptr;
     std::unique_ptr<TableModel> tableModel;

@@ -71,10 +71,10 @@ TimelineController::TimelineController(IEngine& engine, Ui_MainWindow& form, QOb
         connect(field, &QLineEdit::textEdited, this, &TimelineController::edited);
     }
 
-    keyMarks_ = new TimelineKeyMarks(slider);
+    keyMarks_ = new ParamsPanel::TimelineKeyMarks(slider);
     Anim::setEditedHook([this](int node) { Q_EMIT keysEdited(node); });
     Anim::setTimeHook([this](double seconds) {
-        form_.timeLineSlider->setValue(timeline::roundFrame(Anim::fps(engine_.getSession()) * seconds));
+        form_.timeLineSlider->setValue(roundFrame(Anim::fps(engine_.getSession()) * seconds));
     });
 }
 
@@ -88,7 +88,7 @@ void TimelineController::editField(bool start) {
     connect(field, &QLineEdit::editingFinished, this, [this, field, start] {
         const unsigned session = engine_.getSession();
         ZV_TimelineOptions options = readOptions(session);
-        const double seconds = timeline::fieldSeconds(field->text(), options.fps);
+        const double seconds = fieldSeconds(field->text(), options.fps);
         (start ? options.startTime : options.endTime) = seconds;
         if (zvSetTimelineOptions(session, &options) != ZV_RESULT_SUCCESS) {
             syncFromEngine();
@@ -102,8 +102,7 @@ void TimelineController::onSliderMoved(int value) {
     profileLog("frame", value);
     const unsigned session = engine_.getSession();
     const QSlider* slider = form_.timeLineSlider;
-    const float time =
-        timeline::sliderTime(value, readOptions(session), slider->minimum(), slider->maximum());
+    const float time = sliderTime(value, readOptions(session), slider->minimum(), slider->maximum());
     if (zvSetTime(session, static_cast<double>(time)) != ZV_RESULT_SUCCESS) {
         return;
     }
@@ -116,9 +115,8 @@ void TimelineController::onTick() {
     const int maximum = slider->maximum();
     const int value = slider->value();
     if (form_.realtimeBtn->isChecked()) {
-        const int frame =
-            timeline::realtimeFrame(readOptions(engine_.getSession()).fps, playbackClock_.elapsed(),
-                                    playbackStartFrame_, minimum, maximum);
+        const int frame = realtimeFrame(readOptions(engine_.getSession()).fps, playbackClock_.elapsed(),
+                                        playbackStartFrame_, minimum, maximum);
         if (frame != value) {
             slider->setValue(frame);
         }
@@ -134,11 +132,11 @@ void TimelineController::onPlayToggled(bool on) {
     }
     playbackStartFrame_ = form_.timeLineSlider->value();
     playbackClock_.restart();
-    playbackTimer_.start(timeline::playbackInterval(readOptions(engine_.getSession()).fps));
+    playbackTimer_.start(playbackInterval(readOptions(engine_.getSession()).fps));
 }
 
 void TimelineController::updateRange() {
-    const auto [minimum, maximum] = timeline::sliderRange(readOptions(engine_.getSession()));
+    const auto [minimum, maximum] = sliderRange(readOptions(engine_.getSession()));
     form_.timeLineSlider->setRange(minimum, maximum);
     showCurrentFrame(*form_.timeLineSlider, form_.frame_2->findChild<QLabel*>(kCurrentFrameName));
 }
@@ -146,15 +144,15 @@ void TimelineController::updateRange() {
 void TimelineController::syncFromEngine() {
     const unsigned session = engine_.getSession();
     const ZV_TimelineOptions options = readOptions(session);
-    form_.timeStartEdit->setText(timeline::fieldText(options.startTime, options.fps));
-    form_.timeEndEdit->setText(timeline::fieldText(options.endTime, options.fps));
+    form_.timeStartEdit->setText(fieldText(options.startTime, options.fps));
+    form_.timeEndEdit->setText(fieldText(options.endTime, options.fps));
     QSlider* slider = form_.timeLineSlider;
     const QSignalBlocker blocker(slider);
     updateRange();
     double time = 0.0;
     if (zvGetTime(session, &time) == ZV_RESULT_SUCCESS) {
         if (const auto value =
-                timeline::sliderValue(time, readOptions(session), slider->minimum(), slider->maximum())) {
+                sliderValue(time, readOptions(session), slider->minimum(), slider->maximum())) {
             slider->setValue(*value);
         }
     }

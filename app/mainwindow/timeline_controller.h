@@ -9,8 +9,11 @@
 #include <QTimer>
 
 class IEngine;
-class TimelineKeyMarks;
 class Ui_MainWindow;
+
+namespace ParamsPanel {
+class TimelineKeyMarks;
+}
 
 class TimelineController : public QObject {
     Q_OBJECT
@@ -46,5 +49,5 @@ private:
     QTimer playbackTimer_;
     QElapsedTimer playbackClock_;
     int playbackStartFrame_ = 0;
-    TimelineKeyMarks* keyMarks_ = nullptr;
+    ParamsPanel::TimelineKeyMarks* keyMarks_ = nullptr;
 };

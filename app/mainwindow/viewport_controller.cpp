@@ -34,8 +34,8 @@ ViewportController::ViewportController(IEngine& engine, EditorEngineSync& editor
       form_(form),
       viewport_(viewport),
       log_(log),
-      drawable_(std::make_shared<GLObject>(engine.getSession())),
-      polylineTool_(std::make_unique<AddPolyline>(&engine)) {
+      drawable_(std::make_shared<zorvan3DView::GLObject>(engine.getSession())),
+      polylineTool_(std::make_unique<zorvan3DView::AddPolyline>(&engine)) {
     viewport_.m_drawable = drawable_;
     connect(form_.cameraComboBox, &QComboBox::currentIndexChanged, this, [this](int) {
         updateSceneCameras(true);
@@ -43,7 +43,7 @@ ViewportController::ViewportController(IEngine& engine, EditorEngineSync& editor
     });
     connect(&viewport_, &zorvan3DView::OGLView::viewCameraMoved, this,
             [this](const zorvan3DView::SceneCamera& camera) {
-                writeSceneCameraView(engine_.getSession(), camera);
+                zorvan3DView::writeSceneCameraView(engine_.getSession(), camera);
                 refresh();
                 Q_EMIT edited();
             });
@@ -191,7 +191,7 @@ void ViewportController::updateSceneCameras(bool redraw) {
     for (NodeId nodeId : graph.allNodeIds()) {
         if (CamNode* model = graph.modelOf<CamNode>(nodeId); model != nullptr && model->nodeId() >= 0) {
             zorvan3DView::SceneCamera camera;
-            if (readSceneCamera(session, model->nodeId(), camera)) {
+            if (zorvan3DView::readSceneCamera(session, model->nodeId(), camera)) {
                 cameras.push_back(camera);
                 if (camera.nodeId == selected) {
                     viewCamera = camera;
@@ -200,7 +200,7 @@ void ViewportController::updateSceneCameras(bool redraw) {
         }
         if (LightNode* model = graph.modelOf<LightNode>(nodeId); model != nullptr && model->nodeId() >= 0) {
             zorvan3DView::SceneLight light;
-            if (readSceneLight(session, model->nodeId(), light)) {
+            if (zorvan3DView::readSceneLight(session, model->nodeId(), light)) {
                 lights.push_back(light);
             }
         }
@@ -221,7 +221,7 @@ void ViewportController::setViewportCamera(const QList<float>& values) {
     viewport_.renderNow();
 }
 
-void ViewportController::setMaterials(const QHash<QString, Material>& library) {
+void ViewportController::setMaterials(const QHash<QString, zorvan3DView::Material>& library) {
     drawable_->setMaterials(library);
     viewport_.renderNow();
 }

@@ -16,17 +16,17 @@
 
 #include "nodeeditor/definitions.h"
 
-class AddPolyline;
 class EditorEngineSync;
-class GLObject;
 class IEngine;
 class OutputLog;
 class Ui_MainWindow;
-struct Material;
 
 namespace zorvan3DView {
+class AddPolyline;
+class GLObject;
 class OGLView;
-}
+struct Material;
+}  // namespace zorvan3DView
 
 class ViewportController : public QObject {
     Q_OBJECT
@@ -36,8 +36,8 @@ public:
                        zorvan3DView::OGLView& viewport, OutputLog& log, QObject* parent = nullptr);
     ~ViewportController() override;
 
-    GLObject& drawable() const { return *drawable_; }
-    AddPolyline& polylineTool() const { return *polylineTool_; }
+    zorvan3DView::GLObject& drawable() const { return *drawable_; }
+    zorvan3DView::AddPolyline& polylineTool() const { return *polylineTool_; }
 
     // The models re-read, the display nodes cooked and drawn, the log, cameras and guide brought
     // up to date, one frame rendered and the editor's nodes repainted. Inside a batch of editor
@@ -58,7 +58,7 @@ public:
 
     // Aims the default camera from eye (the first three values) at target (the last three).
     void setViewportCamera(const QList<float>& values);
-    void setMaterials(const QHash<QString, Material>& library);
+    void setMaterials(const QHash<QString, zorvan3DView::Material>& library);
 
     // Retargets the polyline tool to the selected Add node.
     void updatePolylineTool();
@@ -79,8 +79,8 @@ private:
     Ui_MainWindow& form_;
     zorvan3DView::OGLView& viewport_;
     OutputLog& log_;
-    std::shared_ptr<GLObject> drawable_;
-    std::unique_ptr<AddPolyline> polylineTool_;
+    std::shared_ptr<zorvan3DView::GLObject> drawable_;
+    std::unique_ptr<zorvan3DView::AddPolyline> polylineTool_;
     std::array<float, 3> firstStrokePoint_{};
     bool cameraListUpdatePending_ = false;
     std::optional<QString> pendingCameraPath_;

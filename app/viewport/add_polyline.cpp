@@ -8,6 +8,8 @@
 #include "engine/capi.h"
 #include "engine/engine_interface.h"
 
+namespace zorvan3DView {
+
 namespace {
 
 std::string instanceName(const char* prefix, int instance) {
@@ -286,3 +288,5 @@ zorvan3DView::OGLView::Guide AddPolyline::guide() {
     }
     return guide;
 }
+
+}  // namespace zorvan3DView

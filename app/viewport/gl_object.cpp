@@ -6,6 +6,8 @@
 
 #include "engine/capi.h"
 
+namespace zorvan3DView {
+
 namespace {
 
 void setIdentity(float* m) {
@@ -119,3 +121,5 @@ void GLObject::objectMatrix(int node, float* out16) const {
         current = info->parentId;
     }
 }
+
+}  // namespace zorvan3DView

@@ -5,6 +5,8 @@
 #include "engine/capi.h"
 #include "viewport/gl_object.h"
 
+namespace zorvan3DView {
+
 int GLObject::Attr::index(int vertex, int point, int primitive) const {
     int element = -1;
     switch (owner) {
@@ -181,3 +183,5 @@ void GLObject::addNormal(std::vector<PointVertex>& lines, const float* position,
     lines.push_back(start);
     lines.push_back(end);
 }
+
+}  // namespace zorvan3DView

@@ -2,6 +2,8 @@
 
 #include "engine/capi.h"
 
+namespace zorvan3DView {
+
 NodeParms NodeParms::fetch(unsigned session, int nodeId) {
     NodeParms parms;
     parms.session_ = session;
@@ -41,3 +43,5 @@ std::optional<float> NodeParms::floatValue(const std::string& name, int componen
     }
     return CApi(session_).floatValue(nodeId_, parm->floatValueStart + component);
 }
+
+}  // namespace zorvan3DView

@@ -9,6 +9,8 @@
 #include "engine/capi.h"
 #include "viewport/node_parms.h"
 
+namespace zorvan3DView {
+
 namespace {
 
 // The object's world transform; the identity stays when the engine cannot give it.
@@ -114,3 +116,5 @@ void writeSceneCameraView(unsigned session, const zorvan3DView::SceneCamera& cam
         zvSetParmFloatValues(session, camera.nodeId, &camera.orthowidth, parm->floatValueStart, 1);
     }
 }
+
+}  // namespace zorvan3DView

@@ -52,7 +52,7 @@ TEST(NodeTypes, CreatesByTheExactName) {
 
 TEST(NodeTypes, EveryTypeHasAnIcon) {
     for (QString const& name : typeNames(registeredTypes())) {
-        EXPECT_FALSE(zorvanStyle::nodeIconPath(name).isNull()) << name.toStdString();
+        EXPECT_FALSE(nodegraph::zorvanStyle::nodeIconPath(name).isNull()) << name.toStdString();
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "view_fixture.h"
 
+using namespace zorvan3DView;
+
 namespace glview {
 namespace {
 

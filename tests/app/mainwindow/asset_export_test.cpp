@@ -9,6 +9,8 @@
 #include "asset_window_fixture.h"
 #include "params/numeric_line_edit.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 // geo1 holding box1, subnet1 (box1 and xform1 fed by box1, a spare "amount" on subnet1)

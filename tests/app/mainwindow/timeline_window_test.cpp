@@ -16,6 +16,8 @@
 #include "profile_capture.h"
 #include "window_fixture.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 class TimelineTest : public WindowTest {

@@ -20,6 +20,8 @@
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/node_graphics_object.h"
 
+using namespace nodegraph;
+
 namespace {
 
 // The display band's blue (0, 168, 255), also under the node item's opacity.

@@ -9,6 +9,8 @@
 #include "params/parm_actions.h"
 #include "params_fixture.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 class CommitsTest : public ParamsTest {

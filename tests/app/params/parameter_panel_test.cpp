@@ -9,6 +9,8 @@
 #include "params/panel_style.h"
 #include "params_fixture.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 class PanelTest : public ParamsTest {

@@ -177,12 +177,13 @@ protected:
         return nullptr;
     }
 
-    NumericLineEdit* field(const QString& name, int component = 0) const {
+    ParamsPanel::NumericLineEdit* field(const QString& name, int component = 0) const {
         QWidget* row = rowOf(name);
         if (row == nullptr) {
             return nullptr;
         }
-        const QList<NumericLineEdit*> fields = row->findChildren<NumericLineEdit*>();
+        const QList<ParamsPanel::NumericLineEdit*> fields =
+            row->findChildren<ParamsPanel::NumericLineEdit*>();
         return component < fields.size() ? fields[component] : nullptr;
     }
 
