@@ -110,7 +110,7 @@ TEST_F(Models, EveryOutputIsAFreshItemOfTheOneType) {
     const auto second = box.outData(0);
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->sameType(*second));
-    EXPECT_EQ(box.nodeDataType(nodegraph::PortType::In, 3).id, QStringLiteral("MyNodeData"));
+    EXPECT_EQ(box.nodeDataType(nodegraph::PortType::In, 3).id, QStringLiteral("geometry"));
 }
 
 TEST_F(Models, SubnetInputNodesHaveTheirOwnLabel) {
