@@ -167,18 +167,32 @@ std::vector<int> MainEngine::getDisplayNodes() {
     std::vector<int> result;
     for (const int child : childNodes(parent, ZV_NODEFLAGS_DISPLAY)) {
         if (std::find(networks.begin(), networks.end(), child) != networks.end()) {
-            ZV_GeoInfo geo{};
-            if (zvGetDisplayGeoInfo(session_, child, &geo) == ZV_RESULT_SUCCESS) {
-                result.push_back(geo.nodeId);
+            if (const int shown = displayedOperator(child); shown >= 0) {
+                result.push_back(shown);
             }
             continue;
         }
-        const std::optional<ZV_NodeInfo> info = CApi(session_).nodeInfo(child);
-        if (info && info->type == 2) {
+        if (isGeometryOperator(child)) {
             result.push_back(child);
         }
     }
     return result;
+}
+
+int MainEngine::displayedOperator(int network) {
+    // Found by the display flags, not by the engine's display geometry, which a display node
+    // whose cook is still queued may not have yet: it is named all the same, then cooked and drawn.
+    for (const int child : childNodes(network, ZV_NODEFLAGS_DISPLAY)) {
+        if (isGeometryOperator(child)) {
+            return child;
+        }
+    }
+    return -1;
+}
+
+bool MainEngine::isGeometryOperator(int nodeId) {
+    const std::optional<ZV_NodeInfo> info = CApi(session_).nodeInfo(nodeId);
+    return info && info->type == 2;
 }
 
 std::vector<int> MainEngine::allNodes() {

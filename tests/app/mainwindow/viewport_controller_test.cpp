@@ -35,6 +35,16 @@ TEST_F(Viewport, TheDisplayNodeIsCookedAndDrawn) {
     EXPECT_GT(views.drawable().pointPositions().size(), box) << "the sphere now";
 }
 
+TEST_F(Viewport, AGraphLoadedWithoutCooksIsCookedAndDrawn) {
+    ASSERT_EQ(zvLoadGraphString(engine.getSession(), R"({"format": "zorvan.graph", "version": 1, "nodes": [
+        {"path": "/obj/geo1", "type": "geo", "parms": {}},
+        {"path": "/obj/geo1/box1", "type": "box", "parms": {}, "flags": {"display": true}}]})",
+                                0),
+              ZV_RESULT_SUCCESS);
+    views.refresh();
+    EXPECT_FALSE(views.drawable().pointPositions().empty()) << "the display node's cook need not come first";
+}
+
 TEST_F(Viewport, InsideABatchTheRefreshWaitsForItsEnd) {
     enterGeo();
     const nodegraph::NodeId box = create(QStringLiteral("box"));
