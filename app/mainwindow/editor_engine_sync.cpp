@@ -170,9 +170,13 @@ void EditorEngineSync::showSelectedPanels(bool rebuild) {
         setShownNode(-1);
         return;
     }
-    // The spreadsheet shows the node of the last panel, the one that joined last.
+    // The spreadsheet shows the node of the last panel, the one that joined last, with the
+    // primitives the viewport would draw of it: a node cooked only upstream of the display
+    // node keeps the options of its own last cook.
     if (!entries.empty()) {
-        setShownNode(params_->entries().back().engineId);
+        const int node = params_->entries().back().engineId;
+        engine_.cookNode(node);
+        setShownNode(node);
     }
 }
 

@@ -60,4 +60,19 @@ TEST_F(SpreadsheetWindowTest, CountsAndColumnsFollowTheShownNode) {
     }
 }
 
+// A node cooked only upstream of the display node, by the load's own cooks, shows its own
+// primitives: the quadrilaterals of its connectivity, not the triangles of a default cook.
+TEST_F(SpreadsheetWindowTest, AnUpstreamNodeShowsItsOwnPrimitives) {
+    window.loadGraphFile(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../examples/graphs/first.zvg"));
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/box1"));
+    TableModel& model = window.spreadsheet();
+    model.setOwner(BaseTableModel::Primitives);
+    model.updateCurrentNode();
+    ZV_PartInfo part{};
+    ASSERT_EQ(zvGetPartInfo(engine().getSession(), window.sync().shownNode(), 0, &part), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(part.faceCount, 54);
+    EXPECT_EQ(part.vertexCount, 216);
+    EXPECT_EQ(model.rowCount(), 54);
+}
+
 }  // namespace
