@@ -104,6 +104,11 @@ void EditorEngineSync::whileRebuilding(const std::function<void()>& change) {
     const bool wasRebuilding = std::exchange(rebuilding_, true);
     change();
     rebuilding_ = wasRebuilding;
+    // A rebuild replaces nodes wholesale (a load, an undo or redo of the assistant): the editor
+    // is drawn anew as a whole, so that nothing of the nodes it removed stays on the screen.
+    if (!wasRebuilding && view_ != nullptr) {
+        view_->viewport()->update();
+    }
 }
 
 void EditorEngineSync::requestRefresh() {
