@@ -230,6 +230,54 @@ TEST_F(WindowDeletion, SubnetworkIsListedWithItsInsideAndAChangeDuringReviewIsRe
     EXPECT_EQ(undo().count(), steps);
 }
 
+// A subnetwork made from the node menu comes with editor input nodes and an output node;
+// undoing its deletion brings back exactly those, once each.
+TEST_F(WindowDeletion, UndoingTheDeletionOfAMenuMadeSubnetworkBringsBackItsNodesOnce) {
+    const nodegraph::NodeId subnet = create("subnet", {0, 400});
+    ASSERT_NE(subnet, nodegraph::InvalidNodeId);
+    settle();  // the input nodes and the output node follow on the next turn of the event loop
+    window.sync().onNodeDoubleClicked(subnet);
+    ASSERT_NE(create("box", {0, 0}), nodegraph::InvalidNodeId);
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/subnet1"));
+    const auto inside = [this] {
+        QStringList paths;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (NodeDataModel* node = dataModel(id);
+                node != nullptr && node->path().startsWith("/obj/geo1/subnet1/")) {
+                paths.append(node->path());
+            }
+        }
+        paths.sort();
+        return paths;
+    };
+    const auto shownNodes = [this] {
+        QStringList paths;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (visible(id)) {
+                paths.append(dataModel(id)->path());
+            }
+        }
+        paths.sort();
+        return paths;
+    };
+    const QStringList before = inside();
+    const QStringList shownBefore = shownNodes();
+    ASSERT_EQ(before.size(), 6) << before.join(' ').toStdString();
+    answer("Delete Nodes");
+    ASSERT_EQ(apply(QJsonObject{{"delete", QJsonArray{"/obj/geo1/subnet1"}}}), "");
+    EXPECT_TRUE(inside().isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo().undo();
+        settle();
+        EXPECT_EQ(inside(), before);
+        EXPECT_EQ(shownNodes(), shownBefore) << shownNodes().join(' ').toStdString();
+        undo().redo();
+        settle();
+        EXPECT_TRUE(inside().isEmpty());
+    }
+}
+
 TEST_F(WindowDeletion, DeletingTheShownNetworkMovesTheViewUp) {
     ASSERT_TRUE(window.selectNodeByPath("/obj/geo1"));
     ASSERT_EQ(shown(), "/obj");
