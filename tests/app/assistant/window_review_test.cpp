@@ -278,6 +278,24 @@ TEST_F(WindowDeletion, UndoingTheDeletionOfAMenuMadeSubnetworkBringsBackItsNodes
     }
 }
 
+TEST_F(WindowDeletion, UndoingTheDeletionOfTheObjectAroundAMenuMadeSubnetworkBringsItBackOnce) {
+    ASSERT_NE(create("subnet", {0, 400}), nodegraph::InvalidNodeId);
+    settle();
+    const QSet<QString> before = editorPaths();
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1"));
+    answer("Delete Nodes");
+    ASSERT_EQ(apply(QJsonObject{{"delete", QJsonArray{"/obj/geo1"}}}), "");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo().undo();
+        settle();
+        EXPECT_EQ(editorPaths(), before);
+        EXPECT_EQ(model().allNodeIds().size(), static_cast<size_t>(before.size()));
+        undo().redo();
+        settle();
+    }
+}
+
 TEST_F(WindowDeletion, DeletingTheShownNetworkMovesTheViewUp) {
     ASSERT_TRUE(window.selectNodeByPath("/obj/geo1"));
     ASSERT_EQ(shown(), "/obj");
