@@ -4,6 +4,7 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -53,9 +54,13 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
         }
     });
     TrackedVector<int64_t> perSlot(weights.size(), 0);
-    for (int32_t slot : drawn) {
-        ++perSlot[static_cast<size_t>(slot)];
-    }
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, total, 16384), [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t k = r.begin(); k < r.end(); ++k) {
+                std::atomic_ref<int64_t>(perSlot[static_cast<size_t>(drawn[static_cast<size_t>(k)])])
+                    .fetch_add(1, std::memory_order_relaxed);
+            }
+        });
     int64_t first = 0;
     for (size_t slot = 0; slot < perSlot.size(); ++slot) {
         if (perSlot[slot] > 0) {

@@ -10,6 +10,7 @@
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "core/page_attribute.h"
+#include "core/unfilled_vector.h"
 #include "geo/scatter/prim_eval.h"
 
 namespace zv::geo::scatter {
@@ -20,6 +21,10 @@ struct InputSurface {
     const Attribute* uv = nullptr;
     bool uvIsVertex = true;
     const int64_t* primitiveMap = nullptr;
+    // When set: the record of every slot and the "P" position of every
+    // vertex, read from these instead of the source's pages.
+    const PrimRecord* records = nullptr;
+    const math::Vec3f* vertexPositions = nullptr;
 
     int64_t primitiveOf(int64_t slot) const { return primitiveMap ? primitiveMap[slot] : slot; }
     PrimRecord record(int64_t slot) const;
@@ -29,5 +34,10 @@ struct InputSurface {
     void gather(const PrimRecord& prim, math::Vec3d* out) const;
     void gatherPoints(const PrimRecord& prim, math::Vec3d* out) const;
 };
+
+// Fills records (slotCount slots) and vertexPositions (every vertex of the
+// source) in parallel and points the surface at them.
+void tabulateSurface(InputSurface& surface, int64_t slotCount, UnfilledVector<PrimRecord>& records,
+                     UnfilledVector<math::Vec3f>& vertexPositions);
 
 }  // namespace zv::geo::scatter
