@@ -152,6 +152,17 @@ void writeDensity(PageAttribute<float>& target, const PointSources& points, cons
 
 void writeRadius(PageAttribute<float>& target, const PointSources& points, const DensityContext& context,
                  bool inTextureSpace, const RadiusSettings& settings) {
+    if (context.mode == kByDensity && !context.density.attribute) {
+        // One density for every point: one radius for curves, one for
+        // surfaces.
+        const double d = context.forcedTotal ? context.forcedDensity : context.densityScale;
+        const auto onCurve = static_cast<float>(radiusFor(d, true, settings));
+        const auto onSurface = static_cast<float>(radiusFor(d, false, settings));
+        writePoints(target, points.count, [&](int64_t i, float* out) {
+            out[0] = points.surface->record(points.prim[i]).shape == PrimShape::Curve ? onCurve : onSurface;
+        });
+        return;
+    }
     writePoints(target, points.count, [&](int64_t i, float* out) {
         const double d = densityAtPoint(context, points.prim[i], inTextureSpace, points.u[i], points.v[i]);
         const bool curve = points.surface->record(points.prim[i]).shape == PrimShape::Curve;
