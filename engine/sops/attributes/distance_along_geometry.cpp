@@ -13,8 +13,8 @@
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
-#include "sops/attributes/attrib_parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -41,29 +41,13 @@ constexpr MenuEntry kMetricMenu[] = {
     {0, "edge", "Edge"}, {1, "surface", "Surface"}, {2, "heat", "Heat Geodesic"}};
 constexpr MenuEntry kRadiusFromMenu[] = {{0, "parm", "Parameter"}, {1, "maxdist", "Maximum Distance"}};
 
-void addString(params::ParmsList& list, const char* name, const char* label, const char* value,
-               const char* disable) {
-    params::ParmHandle h =
-        list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-    if (disable) {
-        h.disableWhen(disable);
-    }
-}
-
-void addRowToggle(params::ParmsList& list, const char* name, const char* label, int value) {
-    params::ParmHandle toggle = params::addToggleParm(list, name, label, value);
-    toggle.tmpl->joinNext = true;
-    toggle.tmpl->labelNone = true;
-}
-
 void declareParms(params::ParmsList& list) {
     params::addGroupParms(list, "");
-    addString(list, kStartPoints, "Start Points", "", nullptr);
+    params::addStringParm(list, kStartPoints, "Start Points", "");
     addMenu(list, kMetric, "Distance Metric", kMetricMenu, 1);
-    addRowToggle(list, kEnableAttrib, "Enable Attribute", 1);
-    addString(list, kOutAttrib, "Output Attribute", "dist", "{ enableoutattrib == 0 }");
-    addRowToggle(list, kEnableMask, "Enable Mask", 0);
-    addString(list, kOutMask, "Output Mask", "mask", "{ enableoutmask == 0 }");
+    params::addToggledString(list, kEnableAttrib, "Enable Attribute", 1, kOutAttrib, "Output Attribute",
+                             "dist");
+    params::addToggledString(list, kEnableMask, "Enable Mask", 0, kOutMask, "Output Mask", "mask");
     addMenu(list, kRadiusFrom, "Radius From", kRadiusFromMenu, 0).hideWhen("{ enableoutmask == 0 }");
     const double radius = 1;
     params::addFloatParm(list, kRadius, "Radius", &radius, 1)
@@ -143,13 +127,13 @@ void DistanceAlongGeometry::cook() {
         failCook("Too many elements.");
     }
     const params::ParmsList& list = parms();
-    const bool enableAttrib = attribs::readToggle(list.findParm(kEnableAttrib));
-    const bool enableMask = attribs::readToggle(list.findParm(kEnableMask));
+    const bool enableAttrib = params::readToggle(list, kEnableAttrib);
+    const bool enableMask = params::readToggle(list, kEnableMask);
     if (!enableAttrib && !enableMask) {
         countCook();
         return;
     }
-    const int64_t metric = attribs::readMenu(list.findParm(kMetric), 0, 2, 0);
+    const int64_t metric = params::readMenu(list, kMetric, 0, 2);
     const int64_t n = out.pointCount();
 
     // The domain is kept apart from the pattern scratch, whose groups the
@@ -164,12 +148,11 @@ void DistanceAlongGeometry::cook() {
     }
     ga::DistanceScratch& s = *scratch_;
 
-    const TrackedString& startText = attribs::readString(list.findParm(kStartPoints));
+    const TrackedString& startText = params::readText(list, kStartPoints);
     s.starts.resize(n);
     s.starts.clear();
-    if (!isBlankText(startText) &&
-        !geo::parseElementPattern(out, geo::AttributeOwner::Point, startText, s.starts, &errorText(),
-                                  patternScratch().get())) {
+    if (!isBlankText(startText) && !geo::parseElementPattern(out, geo::AttributeOwner::Point, startText,
+                                                             s.starts, &errorText(), &usePatternScratch())) {
         failCook(errorText().c_str());
     }
     const bool hasStarts = s.starts.memberCount() > 0;
@@ -201,7 +184,7 @@ void DistanceAlongGeometry::cook() {
     };
 
     if (enableAttrib && valid) {
-        const TrackedString& name = attribs::readString(list.findParm(kOutAttrib));
+        const TrackedString& name = params::readText(list, kOutAttrib);
         geo::Attribute* a = freshFloat(out, usableName(name) ? std::string_view(name) : "__dist");
         const bool everyPoint = metric == kHeat || all;
         writePoints(*a, n, [&](int64_t i, float& v) {
@@ -226,8 +209,8 @@ void DistanceAlongGeometry::cook() {
             const double v = reached(i);
             s.maskedDistance[i] = metric != kHeat && v < 0 && inDomain(i) ? fill : v;
         }
-        double radius = attribs::readDouble(list.findParm(kRadius), 0);
-        if (attribs::readInt(list.findParm(kRadiusFrom), 0) == 1) {
+        double radius = params::readFloat(list, kRadius);
+        if (params::readInt(list, kRadiusFrom) == 1) {
             radius = -kInfinity;
             for (const double m : s.maskedDistance) {
                 if (!std::isnan(m)) {
@@ -239,7 +222,7 @@ void DistanceAlongGeometry::cook() {
             }
         }
         const params::Ramp ramp = params::Ramp::fromParms(list, kRemap);
-        const TrackedString& name = attribs::readString(list.findParm(kOutMask));
+        const TrackedString& name = params::readText(list, kOutMask);
         if (usableName(name)) {
             geo::Attribute* mask = out.findAttribute(geo::AttributeOwner::Point, name);
             const bool reused = mask && mask->storage == geo::Storage::Float && mask->tupleSize == 1;

@@ -18,8 +18,7 @@
 #include "geo/texture/texture_coords.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
-#include "nodes/params/template.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -58,17 +57,13 @@ constexpr MenuEntry kAxisMenu[] = {{0, "x", "X Axis"}, {1, "y", "Y Axis"}, {2, "
 constexpr MenuEntry kCoordMenu[] = {
     {0, "natural", "Auto Select"}, {1, "point", "Point"}, {2, "vertex", "Vertex"}};
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label, const char* text) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(text)));
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kUvAttrib, "UV Attribute", "uv");
-    addString(list, kGroup, "Group", "");
+    params::addStringParm(list, kUvAttrib, "UV Attribute", "uv");
+    params::addStringParm(list, kGroup, "Group", "");
     addMenu(list, kType, "Texture Type", kTypeMenu, 0);
     addMenu(list, kAxis, "Projection Axis", kAxisMenu, 1)
         .disableWhen("{ type != texture type != polar type != cylin }");
-    addString(list, kCamPath, "Camera", "").disableWhen("{ type != persp }");
+    params::addStringParm(list, kCamPath, "Camera", "").disableWhen("{ type != persp }");
     addMenu(list, kCoord, "Attribute Class", kCoordMenu, 2).disableWhen("{ type == modify }");
     const double ones[] = {1, 1, 1};
     params::addFloatParm(list, kScale, "Scale", ones, 3).setRange(0, 1, 0, 0);
@@ -76,16 +71,6 @@ void declareParms(params::ParmsList& list) {
     params::addFloatParm(list, kOffset, "Offset", zeros, 3).setRange(0, 1, 0, 0);
     params::addFloatParm(list, kAngle, "Angle", zeros, 1).setRange(0, 360, 0, 0);
     params::addToggleParm(list, kFixSeams, "Fix Boundary Seams", 0);
-}
-
-// An integer-valued read; 0 when it cannot be read.
-int64_t readInt(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0);
-}
-
-// A float read rounded to float precision; 0 when it cannot be read.
-double readFloat(const params::ParmsList& list, const char* name, int i) {
-    return static_cast<float>(params::ParmAccess(list, name).evalFloat(i));
 }
 
 struct Placement {
@@ -107,10 +92,10 @@ struct Placement {
 Placement readPlacement(const params::ParmsList& list) {
     Placement p{};
     for (int i = 0; i < 3; ++i) {
-        p.s[i] = readFloat(list, kScale, i);
-        p.o[i] = readFloat(list, kOffset, i);
+        p.s[i] = params::readSingle(list, kScale, i);
+        p.o[i] = params::readSingle(list, kOffset, i);
     }
-    const double angle = readFloat(list, kAngle, 0) * 3.141592653589793 / 180;
+    const double angle = params::readSingle(list, kAngle, 0) * 3.141592653589793 / 180;
     p.ca = std::cos(angle);
     p.sa = std::sin(angle);
     p.identity = p.ca == 1 && p.sa == 0;
@@ -293,26 +278,23 @@ void Texture::cook() {
     }
     countCook();
     const params::ParmsList& list = parms();
-    const TrackedString name = params::ParmAccess(list, kUvAttrib).evalString(0);
+    const TrackedString name = params::readText(list, kUvAttrib);
     if (!isValidName(name)) {
         errorText() = "Invalid attribute specification: \"" + name + "\".";
         failCook(errorText().c_str());
     }
-    const int64_t type = std::max<int64_t>(readInt(list, kType), 0);
+    const int64_t type = std::max<int64_t>(params::readInt(list, kType), 0);
     if (type >= geo::texture::kPerspective) {
         return;
     }
     geo::Detail& out = writableOutput();
-    const TrackedString pattern = params::ParmAccess(list, kGroup).evalString(0);
+    const TrackedString pattern = params::readText(list, kGroup);
     const geo::ElementGroup* group = nullptr;
     if (!pattern.empty()) {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
         primGroup_.resize(out.primitiveCount());
         primGroup_.clear();
         if (!geo::parseElementPattern(out, geo::AttributeOwner::Primitive, pattern, primGroup_, &errorText(),
-                                      patternScratch().get())) {
+                                      &usePatternScratch())) {
             failCook(errorText().c_str());
         }
         group = &primGroup_;
@@ -323,7 +305,7 @@ void Texture::cook() {
         return;
     }
 
-    const int64_t coord = readInt(list, kCoord);
+    const int64_t coord = params::readInt(list, kCoord);
     bool vertices = coord >= 2;
     if (coord <= 0) {
         vertices = coordinateAttribute(out, geo::AttributeOwner::Vertex, name) != nullptr ||
@@ -334,9 +316,9 @@ void Texture::cook() {
         vertices ? geo::AttributeOwner::Point : geo::AttributeOwner::Vertex;
     const int64_t points = out.pointCount();
     const int64_t n = vertices ? out.vertexCount() : points;
-    const bool fix =
-        readInt(list, kFixSeams) != 0 && type != geo::texture::kOrthographic && type != geo::texture::kFace;
-    const int axis = static_cast<int>(std::clamp<int64_t>(readInt(list, kAxis), 0, 2));
+    const bool fix = params::readInt(list, kFixSeams) != 0 && type != geo::texture::kOrthographic &&
+                     type != geo::texture::kFace;
+    const int axis = static_cast<int>(params::readMenu(list, kAxis, 0, 2));
     geo::Attribute* same = out.findAttribute(owner, name);
     geo::Attribute* other = out.findAttribute(otherOwner, name);
     const auto replaceTarget = [&] {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 
 namespace zv {
 
@@ -19,24 +19,26 @@ public:
     Transfer(const params::ParmsList& chain, InternalNode<PathDeform>& deformer)
         : chain_(chain), deformer_(deformer) {}
 
-    void toggle(const char* to, const char* from) { deformer_.setToggle(to, 0, read(from).evalBool(0)); }
+    void toggle(const char* to, const char* from) {
+        deformer_.setToggle(to, 0, params::readToggle(read(from)));
+    }
     void toggle(const char* name) { toggle(name, name); }
     void number(const char* to, const char* from, int32_t c = 0) {
-        deformer_.setFloat(to, c, static_cast<float>(read(from).evalFloat(c)));
+        deformer_.setFloat(to, c, params::readSingle(read(from), c));
     }
     void number(const char* name) { number(name, name); }
     void integer(const char* to, const char* from) {
-        deformer_.setNumeric(to, 0, static_cast<double>(read(from).evalInt(0)));
+        deformer_.setNumeric(to, 0, static_cast<double>(params::readInt(read(from))));
     }
     void integer(const char* name) { integer(name, name); }
     void text(const char* to, const char* from) {
-        deformer_.setString(to, 0, read(from).evalString(0).c_str());
+        deformer_.setString(to, 0, params::readText(read(from)).c_str());
     }
     void text(const char* name) { text(name, name); }
 
     // The deformer's ramp gets exactly the chain's keys, key by key.
     void ramp(const char* name) {
-        const int64_t count = std::clamp<int64_t>(read(name).evalInt(0), 0, params::kMaxInstanceCount);
+        const int64_t count = std::clamp<int64_t>(params::readInt(read(name)), 0, params::kMaxInstanceCount);
         deformer_.setInstanceCount(name, static_cast<int32_t>(count));
         for (int64_t k = 1; k <= count; ++k) {
             const std::string key = name + std::to_string(k);
@@ -48,8 +50,8 @@ public:
 
     // Components 1 and 2 are read only when the chain's parameter has them.
     void vector(const char* name) {
-        const params::ParmAccess source = read(name);
-        const int32_t size = source.parm() ? source.parm()->size : 0;
+        const params::Parm* source = read(name);
+        const int32_t size = source ? source->size : 0;
         for (int32_t c = 0; c < 3; ++c) {
             if (c == 0 || c < size) {
                 number(name, name, c);
@@ -58,7 +60,7 @@ public:
     }
 
 private:
-    params::ParmAccess read(const char* name) const { return params::ParmAccess(chain_, name); }
+    const params::Parm* read(const char* name) const { return chain_.findParm(name); }
 
     const params::ParmsList& chain_;
     InternalNode<PathDeform>& deformer_;

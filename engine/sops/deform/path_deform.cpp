@@ -21,7 +21,7 @@
 #include "geo/pathdeform/path_ranges.h"
 #include "geo/pathdeform/path_rigid.h"
 #include "geo/pathdeform/path_soften.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/path_deform_parms.h"
@@ -41,25 +41,14 @@ constexpr int64_t kClip = 2;
 const char* const kInputLabels[] = {"Geometry To Deform", "Spine Curve"};
 const char* const kOutputLabels[] = {"Deformed Geometry"};
 
-// Three float components, each 0 where the parameter has none.
-math::Vec3f readVector(const params::ParmsList& list, const char* name) {
-    const params::ParmAccess a(list, name);
-    return {static_cast<float>(a.evalFloat(0)), static_cast<float>(a.evalFloat(1)),
-            static_cast<float>(a.evalFloat(2))};
-}
-
 // A direction menu; a missing or non-integer one gives +X.
 math::Vec3f readDirection(const params::ParmsList& list, const char* menu, const char* vector,
                           const math::Vec3f& fallback) {
-    const params::ParmAccess a(list, menu);
-    if (!a.parm() || !params::isIntegerValued(a.parm()->type) || a.parm()->size < 1) {
+    const params::Parm* a = list.findParm(menu);
+    if (!a || !params::isIntegerValued(a->type) || a->size < 1) {
         return {1, 0, 0};
     }
-    return pd::axisDirection(a.evalInt(0), readVector(list, vector), fallback);
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
+    return pd::axisDirection(params::readInt(a), params::readVector(list, vector), fallback);
 }
 
 // The text, the name in double quotes and a full stop.
@@ -134,10 +123,7 @@ void PathDeform::fail(TrackedString text) {
 }
 
 geo::PatternScratch* PathDeform::ensurePatternScratch() {
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
-    return patternScratch().get();
+    return &usePatternScratch();
 }
 
 void PathDeform::pressButton(const char* name) {
@@ -182,7 +168,7 @@ void PathDeform::cook() {
         fail("Not enough sources specified.");
     }
     const params::ParmsList& list = parms();
-    if (!readBool(list, kEnableDeformations)) {
+    if (!params::readToggle(list, kEnableDeformations)) {
         writableOutput() = *in;
         countCook();
         return;
@@ -201,9 +187,8 @@ void PathDeform::cook() {
 
     s.workGeo = *in;
     bool selectAll = false;
-    const TrackedString& group = params::ParmAccess(list, kGroup).evalString(0);
-    if (!pd::selectDeformed(s, group, params::ParmAccess(list, kGroupType).evalInt(0), selectAll,
-                            &errorText(), patterns)) {
+    const TrackedString& group = params::readText(list, kGroup);
+    if (!pd::selectDeformed(s, group, params::readInt(list, kGroupType), selectAll, &errorText(), patterns)) {
         throw CookError{errorText().c_str()};
     }
 
@@ -212,16 +197,16 @@ void PathDeform::cook() {
     const math::Mat3<float> alignment = pd::alignmentFrame(forward, up);
     pd::alignPositions(s.workGeo, s.pointGroup, alignment);
 
-    const bool usePiece = readBool(list, kUsePiece);
-    const TrackedString& pieceAttrib = params::ParmAccess(list, kPieceAttrib).evalString(0);
+    const bool usePiece = params::readToggle(list, kUsePiece);
+    const TrackedString& pieceAttrib = params::readText(list, kPieceAttrib);
     if (!pd::assignPieces(s, usePiece, pieceAttrib, selectAll)) {
         fail(quotedFailure("Invalid piece attribute ", pieceAttrib));
     }
     pd::measurePieces(s);
     pd::OriginSettings origin;
-    origin.custom = params::ParmAccess(list, kGeoOrigin).evalInt(0) == 1;
-    origin.centerOnCurve = readBool(list, kGeoCenterOnCurve);
-    origin.offset = readVector(list, kGeoOriginPos);
+    origin.custom = params::readInt(list, kGeoOrigin) == 1;
+    origin.centerOnCurve = params::readToggle(list, kGeoCenterOnCurve);
+    origin.offset = params::readVector(list, kGeoOriginPos);
     pd::placeOrigins(s, origin, alignment);
 
     captureRigidPieces(s, *in);
@@ -243,10 +228,10 @@ void PathDeform::cook() {
 
 geo::Attribute* PathDeform::outputAttribute(geo::Detail& out, const char* toggle, const char* name,
                                             geo::Storage storage) {
-    if (!readBool(parms(), toggle)) {
+    if (!params::readToggle(parms(), toggle)) {
         return nullptr;
     }
-    const TrackedString& text = params::ParmAccess(parms(), name).evalString(0);
+    const TrackedString& text = params::readText(parms(), name);
     if (!validAttributeName(text)) {
         fail(quotedFailure("Invalid attribute name ", text));
     }
@@ -272,7 +257,7 @@ void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::
     in.beforeStart = beforeStart.data();
     in.afterEnd = afterEnd.data();
     in.alignment = alignment;
-    const std::string pattern(params::ParmAccess(list, kAttribs).evalString(0));
+    const std::string pattern(params::readText(list, kAttribs));
     const bool jacobians = deformattribs::needsJacobians(out, pattern);
     if (jacobians) {
         s.jacobians.resize(static_cast<size_t>(9 * points));
@@ -285,7 +270,7 @@ void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::
     if (jacobians) {
         transformAttributes(s, out, pattern);
     }
-    if (readBool(list, kRecomputeN)) {
+    if (params::readToggle(list, kRecomputeN)) {
         geo::ElementGroup affected(nullptr, {}, geo::AttributeOwner::Point, points, false, false);
         deformattribs::recomputeAffectedNormals(out, pattern, s.mappedPoints, affected, s.normalValues,
                                                 s.normalScratch, false);
@@ -309,40 +294,38 @@ void PathDeform::transformAttributes(pd::PathDeformScratch& s, geo::Detail& out,
         }
     }
     deformattribs::transformAttributes(out, pattern, s.jacobians.data(), all ? nullptr : &s.mappedPoints,
-                                       all ? nullptr : &s.vertexGroup, readBool(parms(), kPreserveNLength));
+                                       all ? nullptr : &s.vertexGroup,
+                                       params::readToggle(parms(), kPreserveNLength));
 }
 
 void PathDeform::captureRigidPieces(pd::PathDeformScratch& s, const geo::Detail& input) {
     const params::ParmsList& list = parms();
     pd::captureCoordinates(s);
-    if (!readBool(list, kRigidEnable)) {
+    if (!params::readToggle(list, kRigidEnable)) {
         return;
     }
-    const int64_t method = std::clamp<int64_t>(params::ParmAccess(list, kRigidMethod).evalInt(0), 0, 2);
+    const int64_t method = params::readMenu(list, kRigidMethod, 0, 2);
     if (method == kRigidByPieceAttribute) {
-        const TrackedString& attrib = params::ParmAccess(list, kRigidPieceAttrib).evalString(0);
+        const TrackedString& attrib = params::readText(list, kRigidPieceAttrib);
         if (!pd::rigidByPieceAttribute(s, attrib)) {
             fail(quotedFailure("Invalid rigid piece attribute ", attrib));
         }
     } else if (method == kRigidByGroup) {
         TrackedVector<uint8_t> pointInRigidGroup;
-        if (!pd::rigidByGroup(s, params::ParmAccess(list, kRigidGroup).evalString(0),
-                              params::ParmAccess(list, kRigidGroupType).evalInt(0), &errorText(),
-                              ensurePatternScratch(), pointInRigidGroup)) {
+        if (!pd::rigidByGroup(s, params::readText(list, kRigidGroup), params::readInt(list, kRigidGroupType),
+                              &errorText(), ensurePatternScratch(), pointInRigidGroup)) {
             throw CookError{errorText().c_str()};
         }
-        if (readBool(list, kSoftenEnable)) {
+        if (params::readToggle(list, kSoftenEnable)) {
             params::Ramp falloff;
             std::function<double(double)> lookup;
-            if (readBool(list, kSoftenEnableRamp)) {
+            if (params::readToggle(list, kSoftenEnableRamp)) {
                 falloff = params::Ramp::fromParms(list, kSoftenFalloffRamp);
                 lookup = [&falloff](double t) {
                     return falloff.lookup(t);
                 };
             }
-            pd::softenStretch(s, input, pointInRigidGroup,
-                              static_cast<float>(params::ParmAccess(list, kSoftenRadius).evalFloat(0)),
-                              lookup);
+            pd::softenStretch(s, input, pointInRigidGroup, params::readSingle(list, kSoftenRadius), lookup);
         }
     }
 }

@@ -3,7 +3,7 @@
 #include "core/build_subset.h"
 #include "core/element_selection.h"
 #include "geo/pathdeform/path_curves.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/curves/orient_along_curve.h"
 #include "sops/deform/path_deform.h"
@@ -20,21 +20,11 @@ using namespace path_deform_parms;
 
 constexpr const char* kFrameAttrib = "__pd_transform";
 
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
-}
-
-math::Vec3f readVector(const params::ParmsList& list, const char* name) {
-    const params::ParmAccess a(list, name);
-    return {static_cast<float>(a.evalFloat(0)), static_cast<float>(a.evalFloat(1)),
-            static_cast<float>(a.evalFloat(2))};
-}
-
 // The piece attribute of the curves: a primitive attribute, else a point one.
 pd::CurvePieceSource curvePieces(const params::ParmsList& list, const geo::Detail& curves) {
     pd::CurvePieceSource pieces;
-    pieces.usePiece = readBool(list, kUsePiece);
-    const TrackedString& name = params::ParmAccess(list, kPieceAttrib).evalString(0);
+    pieces.usePiece = params::readToggle(list, kUsePiece);
+    const TrackedString& name = params::readText(list, kPieceAttrib);
     if (pieces.usePiece && !name.empty()) {
         pieces.primitive = curves.findAttribute(geo::AttributeOwner::Primitive, name);
         pieces.point = pieces.primitive ? nullptr : curves.findAttribute(geo::AttributeOwner::Point, name);
@@ -59,13 +49,13 @@ bool reverseNormals(pd::PathDeformScratch& s, TrackedString* error, uint32_t nod
 // the nine-float point attribute kFrameAttrib.
 bool orientFrames(const params::ParmsList& list, pd::PathDeformScratch& s, TrackedString* error,
                   uint32_t nodeId, StringsTable* strings) {
-    const int64_t controlUp = std::clamp<int64_t>(params::ParmAccess(list, kCurveControlUp).evalInt(0), 0, 4);
-    const bool constantUp = readBool(list, kCurveConstantUp);
-    const math::Vec3f up = readVector(list, kCurveUpCustom);
+    const int64_t controlUp = params::readMenu(list, kCurveControlUp, 0, 4);
+    const bool constantUp = params::readToggle(list, kCurveConstantUp);
+    const math::Vec3f up = params::readVector(list, kCurveUpCustom);
     InternalNode<OrientAlongCurve> inner(nodeId, strings, 1);
-    inner.setInt("transformbyattribs", 0, readBool(list, kCurveOrientPointAttribs) ? 1 : 0);
+    inner.setInt("transformbyattribs", 0, params::readToggle(list, kCurveOrientPointAttribs) ? 1 : 0);
     inner.setInt("upvectortype", 0, controlUp == 4 ? 5 : controlUp);
-    inner.setInt("useendupvector", 0, readBool(list, kCurveControlAtEnd) && !constantUp ? 1 : 0);
+    inner.setInt("useendupvector", 0, params::readToggle(list, kCurveControlAtEnd) && !constantUp ? 1 : 0);
     for (int32_t c = 0; c < 3; ++c) {
         inner.setFloat("upvector", c, up[c]);
         inner.setFloat("endupvector", c, up[c]);
@@ -93,7 +83,7 @@ bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curv
     const params::ParmsList& list = parms();
     s.curveSelection.resize(curves.primitiveCount());
     s.curveSelection.clear();
-    const TrackedString& pattern = params::ParmAccess(list, kCurveGroup).evalString(0);
+    const TrackedString& pattern = params::readText(list, kCurveGroup);
     if (pattern.empty()) {
         s.curveSelection.setRange(0, curves.primitiveCount(), true);
     } else if (!geo::parseElementPattern(curves, geo::AttributeOwner::Primitive, pattern, s.curveSelection,
@@ -101,14 +91,14 @@ bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curv
         return false;
     }
 
-    const bool reverse = readBool(list, kCurveReverse);
+    const bool reverse = params::readToggle(list, kCurveReverse);
     pd::planCurveSubset(curves, s.curveSelection, reverse, s.subsetPlan);
     geo::buildSubset(s.curveGeo, curves, s.subsetPlan);
     if (reverse) {
         pd::mirrorKnots(s.curveGeo);
     }
     s.subsetPlan.clear();
-    if (reverse && readBool(list, kCurveReverseN) && !reverseNormals(s, error, nodeId, strings)) {
+    if (reverse && params::readToggle(list, kCurveReverseN) && !reverseNormals(s, error, nodeId, strings)) {
         return false;
     }
 
@@ -116,16 +106,16 @@ bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curv
         return false;
     }
     pd::readFrames(s, kFrameAttrib);
-    if (readBool(list, kEnableTangentBlend)) {
-        const params::ParmAccess iterations(list, kTangentBlendIter);
-        const bool readable = iterations.parm() && params::isIntegerValued(iterations.parm()->type) &&
-                              iterations.parm()->size > 0;
-        pd::blendTangents(s, static_cast<float>(params::ParmAccess(list, kTangentBlendStrength).evalFloat(0)),
-                          readable ? iterations.evalInt(0) : 0);
+    if (params::readToggle(list, kEnableTangentBlend)) {
+        const params::Parm* iterations = list.findParm(kTangentBlendIter);
+        const bool readable = iterations && params::isIntegerValued(iterations->type) && iterations->size > 0;
+        pd::blendTangents(s, params::readSingle(list, kTangentBlendStrength),
+                          readable ? params::readInt(iterations) : 0);
     }
-    const int64_t controlUp = std::clamp<int64_t>(params::ParmAccess(list, kCurveControlUp).evalInt(0), 0, 4);
-    const math::Vec3f up = pd::constantUpVector(s, controlUp, readVector(list, kCurveUpCustom));
-    pd::measureFrames(s, readBool(list, kCurveConstantUp), up, readBool(list, kCurveOrthoTangent));
+    const int64_t controlUp = params::readMenu(list, kCurveControlUp, 0, 4);
+    const math::Vec3f up = pd::constantUpVector(s, controlUp, params::readVector(list, kCurveUpCustom));
+    pd::measureFrames(s, params::readToggle(list, kCurveConstantUp), up,
+                      params::readToggle(list, kCurveOrthoTangent));
 
     if (!pd::buildCurveRecords(s, curvePieces(list, s.curveGeo))) {
         *error = "Invalid curve.";

@@ -12,7 +12,7 @@
 #include "geo/smooth/staging.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "sops/attributes/attrib_parm_reads.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -56,15 +56,11 @@ struct Target {
     TrackedString name;
 };
 
-void addString(params::ParmsList& list, const char* name, const char* label, const char* value) {
-    list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
+    params::addStringParm(list, kGroup, "Group", "");
     addMenu(list, kBoundary, "Constrained Boundary", kBoundaryMenu, 2);
-    addString(list, kConstrainedPoints, "Constrained Points", "");
-    addString(list, kAttributes, "Attributes", "P");
+    params::addStringParm(list, kConstrainedPoints, "Constrained Points", "");
+    params::addStringParm(list, kAttributes, "Attributes", "P");
     params::addToggleParm(list, kUseWeight, "Use Weight Attribute", 0);
     list.add(params::Template(params::kTypeString, 1, kWeightAttribute, "Weight Attribute",
                               TrackedString("weight")))
@@ -79,11 +75,11 @@ void declareParms(params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.strength = std::max(attribs::readDouble(list.findParm(kStrength), 0), 0.0);
-    c.filterQuality = std::clamp<int64_t>(attribs::readInt(list.findParm(kFilterQuality), 1), 1, 5);
-    c.method = attribs::readMenu(list.findParm(kMethod), 0, 2, 0);
-    c.boundary = attribs::readMenu(list.findParm(kBoundary), 0, 2, 0);
-    c.attributes = attribs::readString(list.findParm(kAttributes));
+    c.strength = std::max(params::readFloat(list, kStrength), 0.0);
+    c.filterQuality = params::readMenu(list, kFilterQuality, 1, 5);
+    c.method = params::readMenu(list, kMethod, 0, 2);
+    c.boundary = params::readMenu(list, kBoundary, 0, 2);
+    c.attributes = params::readText(list, kAttributes);
     return c;
 }
 
@@ -228,18 +224,15 @@ void Smooth::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<Scratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     Scratch& s = *scratch_;
 
-    const TrackedString& group = attribs::readString(parms().findParm(kGroup));
+    const TrackedString& group = params::readText(parms(), kGroup);
     bool smoothNothing = false;
     if (!isBlank(group)) {
         s.primitiveGroup.clear();
         s.primitiveGroup.resize(out.primitiveCount());
         if (!geo::parseElementPattern(out, geo::AttributeOwner::Primitive, group, s.primitiveGroup, &message_,
-                                      patternScratch().get())) {
+                                      &usePatternScratch())) {
             failCook(message_.c_str());
         }
         if (s.primitiveGroup.memberCount() == 0) {
@@ -252,7 +245,7 @@ void Smooth::cook() {
         }
     }
 
-    const TrackedString& held = attribs::readString(parms().findParm(kConstrainedPoints));
+    const TrackedString& held = params::readText(parms(), kConstrainedPoints);
     if (!isBlank(held)) {
         bool isEdge = false;
         bool found = false;
@@ -262,7 +255,7 @@ void Smooth::cook() {
         bool allPoints = false;
         const geo::GroupTypeParm type = found ? geo::GroupTypeParm::Guess : geo::GroupTypeParm::Points;
         if (!geo::selectElements(out, held, type, geo::AttributeOwner::Point, s.constrainedGroup, allPoints,
-                                 &message_, patternScratch().get())) {
+                                 &message_, &usePatternScratch())) {
             failCook(message_.c_str());
         }
         if (!allPoints && s.constrainedGroup.memberCount() == 0 && !found && hasNameCharacter(held)) {
@@ -275,9 +268,9 @@ void Smooth::cook() {
         return;
     }
     bool useWeights = false;
-    if (attribs::readToggle(parms().findParm(kUseWeight))) {
-        const geo::Attribute* w = out.findAttribute(geo::AttributeOwner::Point,
-                                                    attribs::readString(parms().findParm(kWeightAttribute)));
+    if (params::readToggle(parms(), kUseWeight)) {
+        const geo::Attribute* w =
+            out.findAttribute(geo::AttributeOwner::Point, params::readText(parms(), kWeightAttribute));
         if (w && w->storage != geo::Storage::String) {
             gs::readPointWeights(*w, out.pointCount(), s);
             useWeights = true;
@@ -338,7 +331,7 @@ void Smooth::cook() {
     }
     const bool smoothedN =
         std::any_of(targets.begin(), targets.end(), [](const Target& t) { return t.name == "N"; });
-    if (smoothedP && !smoothedN && attribs::readToggle(parms().findParm(kUpdateNormals))) {
+    if (smoothedP && !smoothedN && params::readToggle(parms(), kUpdateNormals)) {
         updateNormals(out, allPrimitives, s);
     }
 }

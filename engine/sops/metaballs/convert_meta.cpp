@@ -14,7 +14,8 @@
 #include "geo/normals/normals.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -39,12 +40,6 @@ const char* const kInputLabels[] = {"Metaballs to Convert"};
 
 constexpr const char* kMetaAttributes[] = {"metatransform", "metaweight", "metakernel", "metaexpxy",
                                            "metaexpz"};
-
-constexpr MenuEntry kAxisMenu[] = {
-    {0, "x", "X Axis"},
-    {1, "y", "Y Axis"},
-    {2, "z", "Z Axis"},
-};
 
 void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, kGroup, "Group", TrackedString()));
@@ -71,7 +66,7 @@ void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, "style_3", "Sections", params::kFolderRadio);
     const int twenty[] = {20};
     params::addIntParm(list, "nsect", "Sections", twenty, 1).setRange(1, 100, 0, 0);
-    addMenu(list, "axis", "Axis", kAxisMenu, 2);
+    addMenu(list, "axis", "Axis", menus::kAxis, 2);
     const int five[] = {5};
     params::addIntParm(list, "maxdepth", "Maximum Depth", five, 1).setRange(1, 10, 0, 0);
     list.endFolder();
@@ -170,7 +165,7 @@ void ConvertMeta::cook() {
     }
     countCook();
     const params::ParmsList& list = parms();
-    const int64_t style = params::ParmAccess(list, kStyle).evalInt(0);
+    const int64_t style = params::readInt(list, kStyle);
     if (style == kLod || style == kSections) {
         failCook("LOD and Sections conversion are not supported.");
     }
@@ -180,9 +175,6 @@ void ConvertMeta::cook() {
     }
     const geo::ElementGroup* metaGroup = in->groupTables[0].find(kMetaGroup);
 
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     if (!selection_) {
         selection_ = makeTracked<geo::ElementGroup>(nullptr, std::string_view(), geo::AttributeOwner::Point,
                                                     0, false, false);
@@ -192,9 +184,9 @@ void ConvertMeta::cook() {
     selection.setOrdered(false);
     selection.resize(inPoints);
     bool all = true;
-    if (!geo::selectElements(*in, params::ParmAccess(list, kGroup).evalString(0), geo::GroupTypeParm::Points,
+    if (!geo::selectElements(*in, params::readText(list, kGroup), geo::GroupTypeParm::Points,
                              geo::AttributeOwner::Point, selection, all, &groupErrorText_,
-                             patternScratch().get())) {
+                             &usePatternScratch())) {
         failCook(groupErrorText_.c_str());
     }
 
@@ -236,20 +228,20 @@ void ConvertMeta::cook() {
         return;
     }
 
-    const bool adjust = params::ParmAccess(list, kAdjust).evalBool(0);
+    const bool adjust = params::readToggle(list, kAdjust);
     math::Vec3d lo;
     math::Vec3d hi;
     metaball::ballBox(s, lo, hi);
-    const params::ParmAccess step(list, kStep);
-    const params::ParmAccess divisions(list, kDivisions);
+    const params::Parm* step = list.findParm(kStep);
+    const params::Parm* divisions = list.findParm(kDivisions);
     for (int a = 0; a < 3; ++a) {
         metaball::AxisSpacing spacing;
         if (style == kDivisionsStyle) {
             spacing.divisions = true;
-            const int64_t n = divisions.evalInt(a);
+            const int64_t n = params::readInt(divisions, a);
             spacing.count = n < 2 ? 1 : n;
         } else {
-            spacing.step = step.evalFloat(a);
+            spacing.step = params::readFloat(step, a);
             if (!(spacing.step > 0)) {
                 failCook("Invalid step size.");
             }
@@ -265,7 +257,7 @@ void ConvertMeta::cook() {
     if (p0 + newPoints >= kPointLimit) {
         failCook("Too many points.");
     }
-    const bool normals = params::ParmAccess(list, kNormals).evalBool(0);
+    const bool normals = params::readToggle(list, kNormals);
     metaball::placeVertices(s, normals);
 
     TrackedVector<float> keptNormals;

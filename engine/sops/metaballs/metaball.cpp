@@ -9,7 +9,7 @@
 #include "geo/metaball/metaball_field.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -59,20 +59,20 @@ void declareParms(params::ParmsList& list) {
 }
 
 math::Vec3d readVec3(const params::ParmsList& list, const char* name) {
-    const params::ParmAccess a(list, name);
-    return {a.evalFloat(0), a.evalFloat(1), a.evalFloat(2)};
+    const params::Parm* a = list.findParm(name);
+    return {params::readFloat(a), params::readFloat(a, 1), params::readFloat(a, 2)};
 }
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.threshold = params::ParmAccess(list, kMode).evalInt(0) == kThresholdMode;
-    p.weight = params::ParmAccess(list, kWeight).evalFloat(0);
-    p.kernelName = params::ParmAccess(list, kKernel).evalString(0);
+    p.threshold = params::readInt(list, kMode) == kThresholdMode;
+    p.weight = params::readFloat(list, kWeight);
+    p.kernelName = params::readText(list, kKernel);
     p.radii = readVec3(list, kRadius);
     p.center = readVec3(list, kCenter);
     p.angles = readVec3(list, kRotate);
-    p.expXY = params::ParmAccess(list, kExpXY).evalFloat(0);
-    p.expZ = params::ParmAccess(list, kExpZ).evalFloat(0);
+    p.expXY = params::readFloat(list, kExpXY);
+    p.expZ = params::readFloat(list, kExpZ);
     return p;
 }
 

@@ -14,7 +14,8 @@
 #include "geo/skin/skin_transfer.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
 #include "sops/internal_node.h"
 #include "sops/network/merge.h"
@@ -32,28 +33,6 @@ constexpr const char* kNoV = "{ hasinput(1) == 1 } { vprims != \"\" }";
 constexpr const char* kNoOrder = "{ hasinput(1) == 1 } { vprims != \"\" } { force == 0 }";
 constexpr const char* kNoStep = "{ hasinput(1) == 1 } { vprims != \"\" } { skinops == all }";
 
-constexpr MenuEntry kConnectivityMenu[] = {
-    {0, "rows", "Rows"},
-    {1, "cols", "Columns"},
-    {2, "rowcol", "Rows and Columns"},
-    {3, "triangles", "Triangles"},
-    {4, "quads", "Quadrilaterals"},
-    {5, "alttriangles", "Alternating Triangles"},
-    {6, "revtriangles", "Reverse Triangles"},
-};
-
-constexpr MenuEntry kWrapMenu[] = {
-    {0, "nonewv", "Off"},
-    {1, "wv", "On"},
-    {2, "ifprimwv", "If primitive does"},
-};
-
-constexpr MenuEntry kSetMenu[] = {
-    {0, "all", "All primitives"},
-    {1, "group", "Groups of N primitives"},
-    {2, "skip", "Skip every Nth primitive"},
-};
-
 enum class SetOperation { All = 0, Groups = 1, Skip = 2 };
 
 constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
@@ -64,9 +43,9 @@ constexpr const char* kUnskinnable = "Some primitive types in the source geometr
 void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, "uprims", "U Cross-sections", TrackedString()));
     list.add(params::Template(params::kTypeString, 1, "vprims", "V Cross-sections", TrackedString()));
-    addMenu(list, "surftype", "Connectivity", kConnectivityMenu, 4);
+    addMenu(list, "surftype", "Connectivity", menus::kConnectivity, 4);
     params::addToggleParm(list, "keepshape", "Preserve Shape", 0);
-    addMenu(list, "closev", "V Wrap", kWrapMenu, 0).disableWhen(kNoV);
+    addMenu(list, "closev", "V Wrap", menus::kWrapV, 0).disableWhen(kNoV);
     params::ParmHandle force = params::addToggleParm(list, "force", "Use V Order", 0);
     force.disableWhen(kNoV);
     if (force.tmpl) {
@@ -75,15 +54,11 @@ void declareParms(params::ParmsList& list) {
     }
     const int order = 4;
     params::addIntParm(list, "orderv", "V Order", &order, 1).setRange(2, 11, 1, 1).disableWhen(kNoOrder);
-    addMenu(list, "skinops", "Skin", kSetMenu, 0).disableWhen(kNoV);
+    addMenu(list, "skinops", "Skin", menus::kPrimitiveSets, 0).disableWhen(kNoV);
     const int step = 2;
     params::addIntParm(list, "inc", "N", &step, 1).setRange(1, 20, 1, 0).disableWhen(kNoStep);
     params::addToggleParm(list, "prim", "Keep Primitives", 0);
     params::addToggleParm(list, "polys", "Output Polygons", 1);
-}
-
-int64_t readInt(const params::ParmsList& list, const char* name, int64_t low, int64_t high) {
-    return std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), low, high);
 }
 
 bool fitsElements(const geo::Detail& d) {
@@ -170,14 +145,11 @@ void Skin::cook() {
         failCook(kTooMany);
     }
     const params::ParmsList& list = parms();
-    const TrackedString vText = params::ParmAccess(list, "vprims").evalString(0);
-    const TrackedString& uText = params::ParmAccess(list, "uprims").evalString(0);
+    const TrackedString vText = params::readText(list, "vprims");
+    const TrackedString& uText = params::readText(list, "uprims");
     const auto select = [&](const geo::Detail& source, const TrackedString& pattern,
                             TrackedVector<int32_t>& out) {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
-        if (!gs::selectCrossSections(source, pattern, s.selection, *patternScratch(), errorText(), out)) {
+        if (!gs::selectCrossSections(source, pattern, s.selection, usePatternScratch(), errorText(), out)) {
             failCook(errorText().c_str());
         }
         if (!skinnable(source, out)) {
@@ -195,11 +167,11 @@ void Skin::cook() {
         s.vPrims.clear();
     }
 
-    const auto connectivity = static_cast<gs::Connectivity>(readInt(list, "surftype", 0, 6));
-    const auto wrap = static_cast<gs::VWrap>(readInt(list, "closev", 0, 2));
-    const auto op = static_cast<SetOperation>(readInt(list, "skinops", 0, 2));
-    const int64_t step = std::max<int64_t>(params::ParmAccess(list, "inc").evalInt(0), 1);
-    const bool keep = params::ParmAccess(list, "prim").evalInt(0) != 0;
+    const auto connectivity = static_cast<gs::Connectivity>(params::readMenu(list, "surftype", 0, 6));
+    const auto wrap = static_cast<gs::VWrap>(params::readMenu(list, "closev", 0, 2));
+    const auto op = static_cast<SetOperation>(params::readMenu(list, "skinops", 0, 2));
+    const int64_t step = std::max<int64_t>(params::readInt(list, "inc"), 1);
+    const bool keep = params::readToggle(list, "prim");
     formSets(s, op, step, twoDirection);
     if (s.sets.empty()) {
         return;

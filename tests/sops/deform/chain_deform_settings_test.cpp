@@ -8,7 +8,7 @@
 
 #include "core/strings_table.h"
 #include "nodes/ch/manager.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/deform/chain.h"
 
 namespace zv {
@@ -185,8 +185,7 @@ TEST_F(ChainDeformSettingsTest, RampsArriveKeyForKey) {
                   static_cast<double>(static_cast<float>(keys[k - 1].value)));
         EXPECT_EQ(deformed((key + "interp").c_str()), keys[k - 1].interp);
     }
-    EXPECT_EQ(deformed("soften_fallofframp"),
-              params::ParmAccess(chain.parms(), "soften_fallofframp").evalInt(0));
+    EXPECT_EQ(deformed("soften_fallofframp"), params::readInt(chain.parms(), "soften_fallofframp"));
 }
 
 }  // namespace
