@@ -129,18 +129,18 @@ struct ThickenFixture {
         thicken.cook();
     }
 
-    // Every inner step once, each on its own prepared input.
-    void runSteps() {
-        keep.node.cook();
-        drop.node.cook();
-        normal.node.cook();
-        blur.node.cook();
-        extrude.node.cook();
-        reverse.node.cook();
-        finalNormal.node.cook();
+    // Inner step k once, on its own prepared input.
+    void runStep(int k) {
+        SopNode* const nodes[] = {&keep.node,    &drop.node,    &normal.node,     &blur.node,
+                                  &extrude.node, &reverse.node, &finalNormal.node};
+        if (k < 7) {
+            nodes[k]->cook();
+            return;
+        }
         const geo::Detail* sources[] = {finalNormal.node.outputGeo(0), &passed};
         mergeDetails(merged, sources, 2);
     }
+    static constexpr int kSteps = 8;
 
     StringsTable strings;
     FixedSource grid;
@@ -173,11 +173,27 @@ BENCHMARK(BM_ThickenGrid)->Arg(316)->Arg(707)->Unit(benchmark::kMillisecond)->Us
 void BM_ThickenInnerStepsBaseline(benchmark::State& state) {
     ThickenFixture& f = bench::fixtureFor<ThickenFixture>(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
-        f.runSteps();
+        for (int k = 0; k < ThickenFixture::kSteps; ++k) {
+            f.runStep(k);
+        }
         benchmark::DoNotOptimize(f.merged.primitiveCount());
     }
 }
 BENCHMARK(BM_ThickenInnerStepsBaseline)->Arg(316)->Arg(707)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One inner step alone, range(1) in the order of the cook: the two splits,
+// the point normals, the blur, the extrusion, the reversal, the final
+// normals and the final merge.
+void BM_ThickenInnerStep(benchmark::State& state) {
+    ThickenFixture& f = bench::fixtureFor<ThickenFixture>(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        f.runStep(static_cast<int>(state.range(1)));
+    }
+}
+BENCHMARK(BM_ThickenInnerStep)
+    ->ArgsProduct({{316, 707}, {0, 1, 2, 3, 4, 5, 6, 7}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Flat arrays of the sizes of the output's positions, vertex links and
 // vertex normals, copied from one set to the other in parallel.
