@@ -44,12 +44,18 @@ public:
         : sums_(sums), n_(n), total_(total), scale_(static_cast<double>(n) / total) {
         starts_.resize(static_cast<size_t>(n + 1));
         const double step = total / static_cast<double>(n);
-        tbb::parallel_for(
-            tbb::blocked_range<int64_t>(0, n + 1, 1024), [&](const tbb::blocked_range<int64_t>& r) {
-                for (int64_t b = r.begin(); b < r.end(); ++b) {
-                    starts_[static_cast<size_t>(b)] = upperBound(sums, n, static_cast<double>(b) * step);
-                }
-            });
+        // Each run of buckets searches for its first edge, then walks.
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, n + 1, 4096),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              int64_t i = upperBound(sums, n, static_cast<double>(r.begin()) * step);
+                              for (int64_t b = r.begin(); b < r.end(); ++b) {
+                                  const double edge = static_cast<double>(b) * step;
+                                  while (i < n && !(edge < sums[i])) {
+                                      ++i;
+                                  }
+                                  starts_[static_cast<size_t>(b)] = static_cast<int32_t>(i);
+                              }
+                          });
     }
 
     int32_t find(double target) const {
