@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "sops/polygons/poly_extrude.h"
 #include "sops/polygons/thicken.h"
 #include "sops/sop_test_support.h"
 #include "support/detail_digest.h"
@@ -18,10 +19,10 @@ namespace {
 
 using geo::AttributeOwner;
 
-// A bumpy 7 x 5 grid of quads with a point colour, vertex uvs, a primitive
-// number and a primitive group over its first 18 faces.
-void setBumpyGrid(geo::Detail& d) {
-    setQuadGrid(d, 7, 5);
+// A bumpy nx x ny grid of quads with a point colour, vertex uvs, a
+// primitive number and a primitive group over its first 18 faces.
+void setBumpyGrid(geo::Detail& d, int nx = 7, int ny = 5) {
+    setQuadGrid(d, nx, ny);
     for (int64_t p = 0; p < d.pointCount(); ++p) {
         const double x = d.P()->getAsDouble(p, 0);
         const double y = d.P()->getAsDouble(p, 1);
@@ -100,6 +101,45 @@ TEST(ThickenDigest, OutputsStayBitForBit) {
         }
         ASSERT_EQ(cookFailure(node), "no failure") << c.name;
         EXPECT_EQ(test::digestOf(*node.outputGeo(0)), c.digest) << c.name;
+    }
+}
+
+// A grid large enough for the extrusion's passes over one big piece, as
+// Thicken runs it and alone with its own normals.
+TEST(ThickenDigest, LargeGridStaysBitForBit) {
+    struct Step {
+        const char* name;
+        bool thicken;
+        std::vector<std::pair<const char*, double>> numbers;
+        uint64_t digest;
+    };
+    const Step steps[] = {
+        {"thicken", true, {}, 5670288364468862317ull},
+        {"thicken both ways", true, {{"both_directions", 1}}, 1910408448975193331ull},
+        {"extrusion along point normals",
+         false,
+         {{"extrusionmode", 1}, {"dist", 0.3}, {"outputback", 1}, {"inset", 0.05}},
+         14961519730089684232ull},
+    };
+    const auto check = [](SopNode& node, SourceSop& source, const Step& step) {
+        ASSERT_TRUE(node.connect(0, &source, 0));
+        setBumpyGrid(*source.output(), 160, 130);
+        for (const auto& [name, value] : step.numbers) {
+            setParm(node, name, 0, value);
+        }
+        ASSERT_EQ(cookFailure(node), "no failure") << step.name;
+        EXPECT_EQ(test::digestOf(*node.outputGeo(0)), step.digest) << step.name;
+    };
+    for (const Step& step : steps) {
+        StringsTable strings;
+        SourceSop source(&strings);
+        if (step.thicken) {
+            Thicken node(12, TrackedString("thicken1"), &strings, 0);
+            check(node, source, step);
+        } else {
+            PolyExtrude node(12, TrackedString("polyextrude1"), &strings, 0);
+            check(node, source, step);
+        }
     }
 }
 
