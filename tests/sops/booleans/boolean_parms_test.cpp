@@ -75,5 +75,10 @@ TEST_F(BooleanParms, DepthsAndThresholdAcceptValuesBeyondTheirSliders) {
     EXPECT_EQ(node.findParm("lengththreshold")->evalNumeric(0), 25);
 }
 
+TEST_F(BooleanParms, LabelsBeyondTheTwoInputsFallBackToTheDefault) {
+    EXPECT_EQ(node.inputLabel(2), "Input 3");
+    EXPECT_EQ(node.inputLabel(5), "Input 6");
+}
+
 }  // namespace
 }  // namespace zv

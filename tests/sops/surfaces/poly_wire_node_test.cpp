@@ -54,6 +54,11 @@ TEST_F(PolyWireNodeTest, StrictEndsClampStoredValues) {
     }
 }
 
+TEST_F(PolyWireNodeTest, LabelsBeyondTheInputFallBackToTheDefault) {
+    EXPECT_EQ(wire.inputLabel(1), "Input 2");
+    EXPECT_EQ(wire.inputLabel(3), "Input 4");
+}
+
 TEST_F(PolyWireNodeTest, SegmentScalesChangeNothing) {
     ASSERT_EQ(cookFailure(wire), "no failure");
     PolyWire other(2, TrackedString("polywire2"), &strings, 0);

@@ -1,5 +1,5 @@
-// The layout button: lays out the shown network as one undo step, anchored where it stood.
-#include <QComboBox>
+#include "mainwindow/network_layout.h"
+
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <algorithm>
@@ -9,10 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/graph_document.h"
 #include "engine/node_data_model.h"
-#include "mainwindow/graph_file.h"
-#include "mainwindow/main_window.h"
-#include "mainwindow/ui_mainwindow.h"
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/data_flow_graphics_scene.h"
 #include "nodeeditor/graph_layout.h"
@@ -59,11 +57,11 @@ private:
 
 }  // namespace
 
-void MainWindow::onLayoutNetwork() {
-    const QString network = ui->graphPathComboBox->currentText();
+void layoutNetwork(const QString& network, nodegraph::DataFlowGraphModel& graph,
+                   nodegraph::DataFlowGraphicsScene& scene, nodegraph::GraphicsView& view) {
     std::vector<NodeId> ids;
-    for (NodeId nodeId : graphModel->allNodeIds()) {
-        NodeDataModel* model = nodeDataModelOf(nodeId);
+    for (NodeId nodeId : graph.allNodeIds()) {
+        NodeDataModel* model = graph.modelOf<NodeDataModel>(nodeId);
         if (model != nullptr && parentNetworkPath(model->path()) == network) {
             ids.push_back(nodeId);
         }
@@ -77,7 +75,7 @@ void MainWindow::onLayoutNetwork() {
         indexOf.emplace(ids[i], static_cast<int>(i));
     }
 
-    const nodegraph::AbstractNodeGeometry& geometry = scene->nodeGeometry();
+    const nodegraph::AbstractNodeGeometry& geometry = scene.nodeGeometry();
     std::vector<graphlayout::Node> nodes;
     std::vector<graphlayout::Edge> edges;
     nodes.reserve(ids.size());
@@ -86,8 +84,8 @@ void MainWindow::onLayoutNetwork() {
         const QRectF rect = geometry.boundingRect(nodeId);
         node.left = rect.x();
         node.right = rect.x() + rect.width();
-        const unsigned inputs = graphModel->nodeData(nodeId, NodeRole::InPortCount).toUInt();
-        const unsigned outputs = graphModel->nodeData(nodeId, NodeRole::OutPortCount).toUInt();
+        const unsigned inputs = graph.nodeData(nodeId, NodeRole::InPortCount).toUInt();
+        const unsigned outputs = graph.nodeData(nodeId, NodeRole::OutPortCount).toUInt();
         for (unsigned i = 0; i < inputs; ++i) {
             node.inPortX.push_back(geometry.portPosition(nodeId, PortType::In, i).x());
         }
@@ -96,12 +94,12 @@ void MainWindow::onLayoutNetwork() {
         }
         node.inPortY = geometry.portPosition(nodeId, PortType::In, 0).y();
         node.outPortY = geometry.portPosition(nodeId, PortType::Out, 0).y();
-        const QPointF position = graphModel->nodeData(nodeId, NodeRole::Position).toPointF();
+        const QPointF position = graph.nodeData(nodeId, NodeRole::Position).toPointF();
         node.x = position.x();
         node.y = position.y();
         nodes.push_back(std::move(node));
 
-        for (const nodegraph::ConnectionId& connection : graphModel->allConnectionIds(nodeId)) {
+        for (const nodegraph::ConnectionId& connection : graph.allConnectionIds(nodeId)) {
             const auto in = indexOf.find(connection.inNodeId);
             if (connection.outNodeId == nodeId && in != indexOf.end()) {
                 edges.push_back({indexOf.at(nodeId), static_cast<int>(connection.outPortIndex), in->second,
@@ -137,10 +135,10 @@ void MainWindow::onLayoutNetwork() {
         moves.push_back({ids[i], QPointF(nodes[i].x, nodes[i].y), newPos});
         bounds = bounds.united(geometry.boundingRect(ids[i]).translated(newPos));
     }
-    scene->undoStack().push(new LayoutCommand(QObject::tr("Layout Network"), *graphModel, std::move(moves)));
+    scene.undoStack().push(new LayoutCommand(QObject::tr("Layout Network"), graph, std::move(moves)));
 
-    const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
+    const QRectF visible = view.mapToScene(view.viewport()->rect()).boundingRect();
     if (!visible.contains(bounds)) {
-        view->centerOn(bounds.center());
+        view.centerOn(bounds.center());
     }
 }
