@@ -109,7 +109,17 @@ void writeOutputPositions(PageAttribute<float>& P, const PointSources& points) {
         const PrimRecord prim = surface.record(points.prim[i]);
         const int32_t n = prim.vertexCount;
         math::Vec3d at;
-        if (n <= 4) {
+        if (prim.shape == PrimShape::Triangle) {
+            // vertexWeights and positionAt for a triangle, in their order.
+            const double u = points.u[i];
+            const double v = points.v[i];
+            const bool fold = u + v > 1;
+            const double a = fold ? 1 - v : u;
+            const double b = fold ? 1 - u : v;
+            at += surface.pointPosition(prim.firstVertex) * (1 - a - b);
+            at += surface.pointPosition(prim.firstVertex + 1) * a;
+            at += surface.pointPosition(prim.firstVertex + 2) * b;
+        } else if (n <= 4) {
             double w[4];
             math::Vec3d p[4];
             vertexWeights(prim.shape, n, w, points.u[i], points.v[i]);
