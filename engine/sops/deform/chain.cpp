@@ -13,6 +13,8 @@
 #include "geo/deform/chain_pattern.h"
 #include "geo/deform/chain_pieces.h"
 #include "geo/deform/chain_pivots.h"
+#include "geo/pathdeform/path_deform.h"
+#include "geo/pathdeform/path_deform_setup.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -22,7 +24,7 @@
 #include "sops/copy/copy_to_points.h"
 #include "sops/deform/chain_deform_settings.h"
 #include "sops/deform/curve_deform_menus.h"
-#include "sops/deform/path_deform.h"
+#include "sops/deform/path_deform_curves.h"
 #include "sops/groups/group_create.h"
 #include "sops/internal_node.h"
 #include "sops/sop_factories.h"
@@ -32,6 +34,7 @@ namespace zv {
 namespace {
 
 namespace gd = geo::deform;
+namespace pd = geo::pathdeform;
 
 constexpr const char* kGeoClassMethod = "geoclassmethod";
 constexpr const char* kClassAttrib = "classattrib";
@@ -561,28 +564,22 @@ public:
         geo::Detail capture(strings_);
         capture = curves;
         gd::writeCaptureRanges(result, capture, plan, params::readToggle(list_, "excludeendscapture"));
-        InternalNode<PathDeform> inner(id_, strings_, 2);
-        inner.setInput(0, input);
-        inner.setInput(1, capture);
-        writePlacementSettings(list_, inner);
-        inner.setNumeric("startbehavior", 0, static_cast<double>(params::readInt(list_, "startbehavior")));
-        inner.setNumeric("endbehavior", 0, static_cast<double>(params::readInt(list_, "endbehavior")));
-        inner.setToggle("rigid_enable", 0, r.rigidity);
-        copyDeformSettings(list_, inner, r.pieceAttribute);
-        inner.setString("rigidpieceattrib", 0, "__rigid_piece");
-        inner.setToggle("geo_centeroncurve", 0, params::readToggle(list_, "geo_centeroncurve"));
-        inner.setNumeric("geo_offsetunit", 0, 1);
-        inner.setToggle("geo_capturestartoverride", 0, true);
-        inner.setString("geo_capturestartattrib", 0, "__capture_start");
-        inner.setToggle("geo_captureendoverride", 0, true);
-        inner.setString("geo_captureendattrib", 0, "__capture_end");
-        inner.setString("attribs", 0, params::readText(list_, "attribs").c_str());
-        inner.setToggle("recomputeN", 0, params::readToggle(list_, "recomputeN"));
-        inner.setToggle("preserveNlength", 0, params::readToggle(list_, "preserveNlength"));
-        inner.setToggle("outputupos", 0, params::readToggle(list_, "outputupos"));
-        inner.setString("uposattrib", 0, params::readText(list_, "uposattrib").c_str());
-        inner.setString("curvenumattrib", 0, "__curve_num_chain");
-        if (!inner.cookInto(result, error_)) {
+        ChainDeformRamps ramps;
+        pd::PathDeformSettings settings = chainDeformSettings(list_, r.pieceAttribute, ramps);
+        settings.startBehavior = params::readInt(list_, "startbehavior");
+        settings.endBehavior = params::readInt(list_, "endbehavior");
+        settings.rigid.enable = r.rigidity;
+        settings.rigid.pieceAttrib = "__rigid_piece";
+        settings.origin.centerOnCurve = params::readToggle(list_, "geo_centeroncurve");
+        settings.ranges.captureInDistance = true;
+        settings.ranges.captureStart = {0, true, "__capture_start"};
+        settings.ranges.captureEnd = {0, true, "__capture_end"};
+        settings.attribs = params::readText(list_, "attribs");
+        settings.recomputeNormals = params::readToggle(list_, "recomputeN");
+        settings.preserveNormalLength = params::readToggle(list_, "preserveNlength");
+        settings.outputUpos = params::readToggle(list_, "outputupos");
+        settings.uposAttrib = params::readText(list_, "uposattrib");
+        if (!bend(result, input, capture, settings)) {
             return false;
         }
         if (params::readInt(list_, "startbehavior") == kClip ||
@@ -619,16 +616,13 @@ public:
         gd::ChainPivots pivots;
         gd::buildPivotGuide(plan, guide, pivots);
         if (r.deformation) {
-            InternalNode<PathDeform> inner(id_, strings_, 2);
-            inner.setInput(0, guide);
-            inner.setInput(1, curves);
-            writePlacementSettings(list_, inner);
-            copyDeformSettings(list_, inner, r.pieceAttribute);
-            inner.setToggle("geo_centeroncurve", 0, false);
-            inner.setToggle("preserveNlength", 0, false);
-            inner.setToggle("outputupos", 0, true);
-            inner.setString("uposattrib", 0, "__curveu");
-            if (!inner.cookInto(guide, error_)) {
+            ChainDeformRamps ramps;
+            pd::PathDeformSettings settings = chainDeformSettings(list_, r.pieceAttribute, ramps);
+            settings.origin.centerOnCurve = false;
+            settings.preserveNormalLength = false;
+            settings.outputUpos = true;
+            settings.uposAttrib = "__curveu";
+            if (!bend(guide, guide, curves, settings)) {
                 return false;
             }
         }
@@ -640,6 +634,26 @@ public:
     }
 
 private:
+    // input bent along the curves into result; false leaves the
+    // deformation's message in error.
+    bool bend(geo::Detail& result, const geo::Detail& input, const geo::Detail& curves,
+              const pd::PathDeformSettings& settings) {
+        if (pd::tooManyElements(input.pointCount(), input.vertexCount())) {
+            error_ = "Too many elements.";
+            return false;
+        }
+        pd::PathDeformScratch scratch(strings_);
+        if (!preparePathCurves(scratch, curves, settings.curves, &error_, scratch_, id_, strings_)) {
+            return false;
+        }
+        geo::Detail deformed(strings_);
+        if (!pd::deformAlongCurves(deformed, input, scratch, settings, scratch_, error_)) {
+            return false;
+        }
+        result = deformed;
+        return true;
+    }
+
     uint32_t id_;
     StringsTable* strings_;
     const params::ParmsList& list_;
