@@ -8,6 +8,7 @@
 #include "core/element_selection.h"
 #include "geo/deform/chain_classes.h"
 #include "geo/deform/chain_copies.h"
+#include "geo/deform/chain_curves.h"
 #include "geo/deform/chain_library.h"
 #include "geo/deform/chain_outputs.h"
 #include "geo/deform/chain_pattern.h"
@@ -430,41 +431,11 @@ public:
         return inner.cookInto(pieces, error_);
     }
 
+    // Primitive names are promoted to the points.
     bool rigidNames(geo::Detail& pieces) {
-        using geo::AttributeOwner;
         const TrackedString& name = params::readText(list_, "rigidpieceattrib");
-        if (const geo::Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
-            TrackedVector<TrackedString> texts;
-            for (int64_t p = 0; p < pieces.pointCount(); ++p) {
-                texts.push_back(gd::attributeValueText(*strings_, *a, p));
-            }
-            pieces.attributes(AttributeOwner::Point).remove("__rigid_piece");
-            geo::Attribute* rigid = pieces.addAttribute(AttributeOwner::Point, "__rigid_piece",
-                                                        geo::Storage::String, 1, 0, nullptr);
-            for (int64_t p = 0; p < pieces.pointCount(); ++p) {
-                std::get<geo::PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
-            }
-            return true;
-        }
-        const geo::Attribute* source = pieces.findAttribute(AttributeOwner::Primitive, name);
-        TrackedVector<TrackedString> texts;
-        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
-            texts.push_back(source ? gd::attributeValueText(*strings_, *source, p) : TrackedString("0"));
-        }
-        geo::Attribute* rigid = pieces.findAttribute(AttributeOwner::Primitive, "__rigid_piece");
-        if (rigid && (rigid->storage != geo::Storage::String || rigid->tupleSize != 1)) {
-            pieces.attributes(AttributeOwner::Primitive).remove("__rigid_piece");
-            rigid = nullptr;
-        }
-        if (!rigid) {
-            rigid = pieces.addAttribute(AttributeOwner::Primitive, "__rigid_piece", geo::Storage::String, 1,
-                                        0, nullptr);
-        }
-        rigid->typeInfo = 0;
-        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
-            std::get<geo::PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
-        }
-        return promote(pieces, "__rigid_piece", 1, 2, 8);
+        return gd::writeRigidPieceNames(pieces, name) == geo::AttributeOwner::Point ||
+               promote(pieces, "__rigid_piece", 1, 2, 8);
     }
 
     bool classes(geo::Detail& pieces, gd::ChainClassMap& map, bool& byAttribute) {
@@ -507,32 +478,6 @@ public:
             return false;
         }
         return classes(pieces, map, byAttribute);
-    }
-
-    // The primitives of `input` that "curvegroup" selects, numbered by
-    // "__curve_num_chain", and their numbers in the input.
-    bool curves(const geo::Detail& input, geo::Detail& curves, TrackedVector<int64_t>& numbers) {
-        geo::Detail copy(strings_);
-        copy = input;
-        if (!gd::selectIntoGroup(copy, geo::AttributeOwner::Primitive, params::readText(list_, "curvegroup"),
-                                 "__chain_curves", scratch_, error_)) {
-            return false;
-        }
-        const geo::ElementGroup& selected = *copy.groupTables[2].find("__chain_curves");
-        numbers.clear();
-        for (int64_t p = 0; p < copy.primitiveCount(); ++p) {
-            if (selected.contains(p)) {
-                numbers.push_back(p);
-            }
-        }
-        gd::extractPrimitiveGroup(curves, copy, selected);
-        curves.groupTables[2].remove("__chain_curves");
-        geo::Attribute* num =
-            gd::findOrCreateIntAttribute(curves, geo::AttributeOwner::Primitive, "__curve_num_chain");
-        for (int64_t p = 0; p < curves.primitiveCount(); ++p) {
-            num->setFromDouble(p, 0, static_cast<double>(p));
-        }
-        return true;
     }
 
     // The library's pieces copied onto the template points, each point
@@ -728,7 +673,8 @@ void Chain::cook() {
     }
     geo::Detail curves(strings());
     TrackedVector<int64_t> curveNumbers;
-    if (!stages.curves(*paths, curves, curveNumbers)) {
+    if (!gd::extractChainCurves(curves, *paths, params::readText(list, "curvegroup"), curveNumbers,
+                                &usePatternScratch(), errorText())) {
         failCook(errorText().c_str());
     }
     if (const char* failure = gd::planPlacements(curves, settings, plan)) {
