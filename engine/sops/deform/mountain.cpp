@@ -238,8 +238,10 @@ void Mountain::cook() {
                              &usePatternScratch())) {
         failCook(errorText().c_str());
     }
-    gd::displacePoints(out, p.settings, normals, normals ? nullptr : s.normals.data(), heights,
-                       all ? nullptr : &s.selection);
+    if (gd::displacePoints(out, p.settings, normals, normals ? nullptr : s.normals.data(), heights,
+                           all ? nullptr : &s.selection)) {
+        addNodeMessage(*this, kMessageWarning, "Some displaced positions are not finite.");
+    }
     if (p.updateNormals) {
         updateNormals(out, s);
     }

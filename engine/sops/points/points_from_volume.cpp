@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "core/cook_error.h"
@@ -357,6 +358,10 @@ void PointsFromVolume::cook() {
     }
     if (c.newGroup && c.outputGroup.empty()) {
         failCook("No name has been specified for the renaming of the group.");
+    }
+    // The lattice is placed at the offset: an infinite or NaN one places none.
+    if (!std::all_of(std::begin(c.offset), std::end(c.offset), [](double v) { return std::isfinite(v); })) {
+        failCook("Grid Offset must be finite.");
     }
 
     const double minIso = c.doMinIso ? c.minIso : 1e23;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,9 @@ TEST_F(PointsFromVolumeTest, FailureTexts) {
         {"particlesep", -1, "Point Separation must be greater than zero."},
         {"newg", 1, "No name has been specified for the renaming of the group."},
         {"particlesep", 1e-5, "The volume is too large for this Point Separation."},
+        {"offset", std::numeric_limits<double>::quiet_NaN(), "Grid Offset must be finite."},
+        {"offset", std::numeric_limits<double>::infinity(), "Grid Offset must be finite."},
+        {"offset", -std::numeric_limits<double>::infinity(), "Grid Offset must be finite."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
