@@ -14,11 +14,11 @@
 
 namespace {
 
-QJsonObject parseRedo(const char* json) {
+QJsonObject parse(const char* json) {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-const char* const redoBoxAndXform = R"({"nodes": [{"id": "b", "type": "box"},
+const char* const boxAndXform = R"({"nodes": [{"id": "b", "type": "box"},
     {"id": "x", "type": "xform", "inputs": [{"from": "b", "output": 0, "input": 0}]}], "display": "x"})";
 
 class BuildRedo : public WindowTest {
@@ -26,11 +26,11 @@ protected:
     void SetUp() override {
         // The null is made before the build, so that undo takes back the build alone.
         ids = enterGeoWith({"box", "null"});
-        window.onNodeDisplayFlagClicked(ids[0]);
+        window.sync().onNodeDisplayFlagClicked(ids[0]);
         QList<QString> messages;
         bool repair = false;
-        ASSERT_EQ(window.applyAssistantPlan(window.assistantContext(), parseRedo(redoBoxAndXform), messages,
-                                            repair),
+        ASSERT_EQ(window.assistant().applyAssistantPlan(window.assistant().assistantContext(),
+                                                        parse(boxAndXform), messages, repair),
                   "");
         x = editorNode("/obj/geo1/x");
         ASSERT_NE(x, nodegraph::InvalidNodeId);
