@@ -11,7 +11,7 @@ namespace {
 
 using Vec = math::Vec3<double>;
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kGraphInfinity = std::numeric_limits<double>::infinity();
 constexpr int32_t kCrossed = -2;
 
 void siftUp(TrackedVector<HeapEntry>& heap, size_t slot) {
@@ -75,7 +75,7 @@ public:
     double throughNeighbour(int32_t p, int32_t f, int32_t y, double d, int32_t source,
                             double candidate) const {
         const double df = s_.distance[f];
-        if (f == p || f == y || s_.source[f] != source || !(df < kInfinity)) {
+        if (f == p || f == y || s_.source[f] != source || !(df < kGraphInfinity)) {
             return candidate;
         }
         return unfolded(s_.positions[p], s_.positions[f], s_.positions[y], d, df, candidate);
@@ -236,7 +236,7 @@ void computeGraphDistances(const Detail& d, DistanceScratch& s, const ElementGro
     }
     Search(d, s).run();
     for (double& v : s.distance) {
-        if (!(v < kInfinity)) {
+        if (!(v < kGraphInfinity)) {
             v = -1;
         }
     }

@@ -37,7 +37,7 @@ bool validAttributeName(const TrackedString& name) {
     });
 }
 
-math::Vec3f normalisedOrZero(const math::Vec3f& v) {
+math::Vec3f deformNormalisedOrZero(const math::Vec3f& v) {
     const float l2 = math::lengthSquared(v);
     return l2 > 0.0f ? v / std::sqrt(l2) : math::Vec3f{0, 0, 0};
 }
@@ -78,7 +78,7 @@ KernelInputs kernelInputs(const PathDeformSettings& settings, const Detail& outp
     in.constantUp = settings.curves.constantUp;
     in.orthoTangent = settings.curves.orthoTangent;
     in.controlUp = settings.curves.controlUp;
-    in.customUp = normalisedOrZero(settings.curves.customUp);
+    in.customUp = deformNormalisedOrZero(settings.curves.customUp);
     in.preserveVolume = settings.preserveVolume;
     in.taper = alongCurve(settings.taper, s);
     in.rotate = alongCurve(settings.rotate, s);

@@ -19,7 +19,7 @@ float unitClamp(float f) {
     return f > 0.0f ? std::min(f, 1.0f) : 0.0f;
 }
 
-math::Vec3f normalisedOrZero(const math::Vec3f& v) {
+math::Vec3f kernelNormalisedOrZero(const math::Vec3f& v) {
     const float l2 = math::lengthSquared(v);
     return l2 > 0.0f ? v / std::sqrt(l2) : math::Vec3f{0, 0, 0};
 }
@@ -139,9 +139,9 @@ CurveFrame curveFrame(const KernelInputs& in, const PositionReader& curvePoint, 
         T += wi * s.frames[q].row(2);
         axis += wi * s.frameScales[q];
     }
-    T = normalisedOrZero(T);
-    math::Vec3f U = normalisedOrZero(B - math::dot(B, T) * T);
-    math::Vec3f S = normalisedOrZero(A - math::dot(A, T) * T - math::dot(A, U) * U);
+    T = kernelNormalisedOrZero(T);
+    math::Vec3f U = kernelNormalisedOrZero(B - math::dot(B, T) * T);
+    math::Vec3f S = kernelNormalisedOrZero(A - math::dot(A, T) * T - math::dot(A, U) * U);
     if (!c.isPolyline) {
         const CurveSampling& table = s.samplings[c.sampling];
         const auto [k0, kN] = domainOf(table.basis);
@@ -150,12 +150,12 @@ CurveFrame curveFrame(const KernelInputs& in, const PositionReader& curvePoint, 
         const math::Vec3d ahead = curve::evaluate(table.basis, table.controlPoints, std::min(at + eps, kN));
         const math::Vec3d behind = curve::evaluate(table.basis, table.controlPoints, std::max(at - eps, k0));
         const math::Vec3d diff = ahead - behind;
-        const math::Vec3f tangent = normalisedOrZero(
+        const math::Vec3f tangent = kernelNormalisedOrZero(
             math::Vec3f{static_cast<float>(diff.x), static_cast<float>(diff.y), static_cast<float>(diff.z)});
         if (tangent != math::Vec3f{0, 0, 0}) {
             T = tangent;
             if (!in.constantUp) {
-                S = normalisedOrZero(math::cross(U, T));
+                S = kernelNormalisedOrZero(math::cross(U, T));
                 U = math::cross(T, S);
             } else {
                 math::Vec3f up = in.customUp;
@@ -175,10 +175,10 @@ CurveFrame curveFrame(const KernelInputs& in, const PositionReader& curvePoint, 
                     default:
                         break;
                 }
-                S = normalisedOrZero(math::cross(up, T));
+                S = kernelNormalisedOrZero(math::cross(up, T));
                 U = up;
                 if (in.orthoTangent) {
-                    T = normalisedOrZero(math::cross(S, up));
+                    T = kernelNormalisedOrZero(math::cross(S, up));
                 }
             }
         }
