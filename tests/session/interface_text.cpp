@@ -32,7 +32,7 @@ std::string number(double v) {
     return std::string(buf.data(), end);
 }
 
-std::string quoted(std::string_view s) {
+std::string quotedText(std::string_view s) {
     std::string out = "\"";
     for (const char c : s) {
         if (c == '"' || c == '\\') {
@@ -66,13 +66,13 @@ public:
     void block(const params::Template& t, const params::Parm* parm, const char* parentName,
                const std::string& indent) {
         const params::Template fresh;
-        text += indent + "parm " + quoted(t.name) + "\n";
+        text += indent + "parm " + quotedText(t.name) + "\n";
         const std::string in = indent + "  ";
         line(in, "type", typeName(t.type));
         line(in, "size", std::to_string(t.size));
-        line(in, "label", quoted(t.label));
+        line(in, "label", quotedText(t.label));
         if (parentName) {
-            line(in, "folder", quoted(parentName));
+            line(in, "folder", quotedText(parentName));
         }
         if (!t.defaults.empty()) {
             line(in, "defaults", numbers(t.defaults));
@@ -80,7 +80,7 @@ public:
         if (!t.stringDefaults.empty()) {
             std::string texts;
             for (size_t i = 0; i < t.stringDefaults.size(); ++i) {
-                texts += (i ? ", " : "") + quoted(t.stringDefaults[i]);
+                texts += (i ? ", " : "") + quotedText(t.stringDefaults[i]);
             }
             line(in, "text defaults", texts);
         }
@@ -100,8 +100,9 @@ public:
             line(in, "menu",
                  t.hasMenu ? std::to_string(t.menu.size()) + " items" : "items without menu flag");
             for (const params::MenuItem& item : t.menu) {
-                line(in + "  ", "item",
-                     std::to_string(item.value) + " " + quoted(item.token) + " " + quoted(item.label));
+                line(
+                    in + "  ", "item",
+                    std::to_string(item.value) + " " + quotedText(item.token) + " " + quotedText(item.label));
             }
         }
         if (t.childCount != fresh.childCount) {
@@ -118,10 +119,10 @@ public:
         }
         flag(in, "color", t.isColor);
         if (!t.disableWhen.empty()) {
-            line(in, "disable when", quoted(t.disableWhen));
+            line(in, "disable when", quotedText(t.disableWhen));
         }
         if (!t.hideWhen.empty()) {
-            line(in, "hide when", quoted(t.hideWhen));
+            line(in, "hide when", quotedText(t.hideWhen));
         }
         flag(in, "invisible", t.invisible);
         if (t.firstInstance != fresh.firstInstance) {
@@ -132,7 +133,7 @@ public:
         }
         flag(in, "instance", t.isInstance);
         if (!t.instanceSource.empty()) {
-            line(in, "instance source", quoted(t.instanceSource));
+            line(in, "instance source", quotedText(t.instanceSource));
         }
         if (t.rampKind != fresh.rampKind) {
             line(in, "ramp kind", std::to_string(t.rampKind));
@@ -142,7 +143,7 @@ public:
         }
         flag(in, "spare", t.spare);
         for (const auto& [name, value] : t.tags) {
-            line(in, "tag", quoted(name) + " = " + quoted(value));
+            line(in, "tag", quotedText(name) + " = " + quotedText(value));
         }
         for (const params::Template& child : t.children) {
             const char* folder = child.parent >= 0 && child.parent < static_cast<int32_t>(t.children.size())
@@ -155,7 +156,7 @@ public:
 private:
     void values(const std::string& indent, const params::Template& t, const params::Parm& parm) {
         if (parm.label != t.label) {
-            line(indent, "parameter label", quoted(parm.label));
+            line(indent, "parameter label", quotedText(parm.label));
         }
         if (parm.hasRange != t.hasRange || parm.min != t.min || parm.max != t.max ||
             parm.minStrict != t.minStrict || parm.maxStrict != t.maxStrict) {
@@ -179,7 +180,7 @@ private:
         if (!sameTexts) {
             std::string texts;
             for (size_t i = 0; i < parm.strings.size(); ++i) {
-                texts += (i ? ", " : "") + quoted(parm.strings[i]);
+                texts += (i ? ", " : "") + quotedText(parm.strings[i]);
             }
             line(indent, "texts", texts);
         }
@@ -200,11 +201,11 @@ std::string interfaceText(const NodeBase& node) {
     Writer writer;
     writer.text += "inputs: " + std::to_string(node.inputCount()) + "\n";
     for (int32_t i = 0; i < node.inputCount(); ++i) {
-        writer.text += "input " + std::to_string(i) + ": " + quoted(node.inputLabel(i)) + "\n";
+        writer.text += "input " + std::to_string(i) + ": " + quotedText(node.inputLabel(i)) + "\n";
     }
     writer.text += "outputs: " + std::to_string(node.outputCount()) + "\n";
     for (int32_t i = 0; i < node.outputCount(); ++i) {
-        writer.text += "output " + std::to_string(i) + ": " + quoted(node.outputLabel(i)) + "\n";
+        writer.text += "output " + std::to_string(i) + ": " + quotedText(node.outputLabel(i)) + "\n";
     }
     const params::ParmsList& list = node.parms();
     for (int32_t i = 0; i < list.count(); ++i) {

@@ -19,7 +19,7 @@ void setRaw(Enum& field, int32_t value) {
     std::memcpy(&field, &value, sizeof field);
 }
 
-SpareParmTemplate record(SpareParmType type, const char* name) {
+SpareParmTemplate spareRecord(SpareParmType type, const char* name) {
     SpareParmTemplate r{};
     r.type = type;
     r.name = name;
@@ -69,7 +69,7 @@ TEST_F(SpareAddTest, NodesThatCannotHoldSpares) {
         std::lock_guard lock(session.nodeTableMutex());
         input = session.nodeIdLocked(inner);
     }
-    const SpareParmTemplate amp = record(kSpareFloat, "amp");
+    const SpareParmTemplate amp = spareRecord(kSpareFloat, "amp");
     for (const int32_t id : {0, -1, input}) {
         int32_t index = -7;
         EXPECT_EQ(session.addSpareParm(id, amp, -1, &index), Result::InvalidArgument) << id;
@@ -219,7 +219,7 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
         {"box vector", [](auto& r) { r.name = "r"; }, "Parameter name \"r\" is already used by the node."},
     };
     for (const auto& c : cases) {
-        SpareParmTemplate r = record(kSpareFloat, "amp");
+        SpareParmTemplate r = spareRecord(kSpareFloat, "amp");
         c.edit(r);
         int32_t index = -7;
         EXPECT_EQ(session.addSpareParm(box, r, -1, &index), Result::InvalidArgument) << c.what;
@@ -230,10 +230,10 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
 }
 
 TEST_F(SpareAddTest, ParentMustBeTheRootOrAFolderOutsideInstances) {
-    SpareParmTemplate f = record(kSpareFolder, "tab");
+    SpareParmTemplate f = spareRecord(kSpareFolder, "tab");
     const int32_t tab = add(f);
     const int32_t set = tab - 1;
-    SpareParmTemplate ramp = record(kSpareMultiparmList, "ramp");
+    SpareParmTemplate ramp = spareRecord(kSpareMultiparmList, "ramp");
     ramp.folderType = kScriptRampFlt;
     const int32_t rampIndex = add(ramp);
     const int32_t count = parms().count();
@@ -241,35 +241,36 @@ TEST_F(SpareAddTest, ParentMustBeTheRootOrAFolderOutsideInstances) {
     const char* kParent =
         "Spare parameters can be added only to the root or to a folder outside multiparm instances.";
     for (const int32_t parent : {0, set, rampIndex, rampIndex + 1, count, -2}) {
-        EXPECT_EQ(session.addSpareParm(box, record(kSpareToggle, "flag"), parent, nullptr),
+        EXPECT_EQ(session.addSpareParm(box, spareRecord(kSpareToggle, "flag"), parent, nullptr),
                   Result::InvalidArgument)
             << parent;
         EXPECT_EQ(message(), kParent) << parent;
     }
     // The parent is checked before the names.
-    EXPECT_EQ(session.addSpareParm(box, record(kSpareToggle, "tab"), 0, nullptr), Result::InvalidArgument);
+    EXPECT_EQ(session.addSpareParm(box, spareRecord(kSpareToggle, "tab"), 0, nullptr),
+              Result::InvalidArgument);
     EXPECT_EQ(message(), kParent);
     EXPECT_EQ(parms().count(), count);
-    EXPECT_EQ(parmAt(add(record(kSpareToggle, "flag"), tab)).name, "flag");
+    EXPECT_EQ(parmAt(add(spareRecord(kSpareToggle, "flag"), tab)).name, "flag");
 }
 
 TEST_F(SpareAddTest, NamesTheNewParameterWouldTake) {
-    add(record(kSpareFloat, "posy"));
-    add(record(kSpareFloat, "pos"));
-    add(record(kSpareToggle, "shape_folders"));
-    add(record(kSpareFloat, "g2interp"));
+    add(spareRecord(kSpareFloat, "posy"));
+    add(spareRecord(kSpareFloat, "pos"));
+    add(spareRecord(kSpareToggle, "shape_folders"));
+    add(spareRecord(kSpareFloat, "g2interp"));
     const int32_t count = parms().count();
 
-    SpareParmTemplate vector = record(kSpareFloat, "po");
+    SpareParmTemplate vector = spareRecord(kSpareFloat, "po");
     vector.size = 3;
     EXPECT_EQ(session.addSpareParm(box, vector, -1, nullptr), Result::Success);  // pox, poy, poz are free
     vector.name = "pos";
     EXPECT_EQ(session.addSpareParm(box, vector, -1, nullptr), Result::InvalidArgument);
     EXPECT_EQ(message(), "Parameter name \"pos\" is already used by the node.");
-    SpareParmTemplate shape = record(kSpareFolder, "shape");
+    SpareParmTemplate shape = spareRecord(kSpareFolder, "shape");
     EXPECT_EQ(session.addSpareParm(box, shape, -1, nullptr), Result::InvalidArgument);
     EXPECT_EQ(message(), "Parameter name \"shape\" is already used by the node.");
-    SpareParmTemplate ramp = record(kSpareMultiparmList, "g");
+    SpareParmTemplate ramp = spareRecord(kSpareMultiparmList, "g");
     ramp.folderType = kScriptRampRgb;
     EXPECT_EQ(session.addSpareParm(box, ramp, -1, nullptr), Result::InvalidArgument);
     EXPECT_EQ(message(), "Names of the keys of ramp \"g\" are already used by the node.");
@@ -400,7 +401,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
     int n = 0;
     for (const auto& c : cases) {
         const std::string name = "p" + std::to_string(n++);
-        SpareParmTemplate r = record(kSpareFloat, name.c_str());
+        SpareParmTemplate r = spareRecord(kSpareFloat, name.c_str());
         c.edit(r);
         const int32_t i = add(r);
         ASSERT_GE(i, 0) << c.what;
@@ -417,7 +418,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
 }
 
 TEST_F(SpareAddTest, RangesMenusAndPresentation) {
-    SpareParmTemplate gain = record(kSpareFloat, "gain");
+    SpareParmTemplate gain = spareRecord(kSpareFloat, "gain");
     gain.label = nullptr;
     gain.hasRange = 1;
     gain.min = -1;
@@ -441,7 +442,7 @@ TEST_F(SpareAddTest, RangesMenusAndPresentation) {
 
     const char* const tokens[] = {"lo", "mid", "hi"};
     const char* const labels[] = {"Low", nullptr, "High"};
-    SpareParmTemplate mode = record(kSpareInt, "mode");
+    SpareParmTemplate mode = spareRecord(kSpareInt, "mode");
     mode.label = "Mode";
     mode.menuItemCount = 3;
     mode.menuItems = tokens;
@@ -463,7 +464,7 @@ TEST_F(SpareAddTest, RangesMenusAndPresentation) {
 }
 
 TEST_F(SpareAddTest, StringsLabelsSeparatorsAndFolders) {
-    SpareParmTemplate tex = record(kSparePathFileImage, "tex");
+    SpareParmTemplate tex = spareRecord(kSparePathFileImage, "tex");
     tex.size = 2;
     tex.stringDefault0 = "a.png";
     tex.stringDefault3 = "unused";
@@ -481,17 +482,17 @@ TEST_F(SpareAddTest, StringsLabelsSeparatorsAndFolders) {
     int n = 0;
     for (const auto& k : kinds) {
         const std::string name = "s" + std::to_string(n++);
-        EXPECT_EQ(at(add(record(k.type, name.c_str()))).fileKind, k.fileKind) << name;
+        EXPECT_EQ(at(add(spareRecord(k.type, name.c_str()))).fileKind, k.fileKind) << name;
     }
 
-    SpareParmTemplate note = record(kSpareLabel, "note");
+    SpareParmTemplate note = spareRecord(kSpareLabel, "note");
     note.label = "Read me";
     note.size = 3;
     const int32_t l = add(note);
     EXPECT_EQ(at(l).type, params::kTypeLabel);
     EXPECT_EQ(at(l).label, "Read me");
     EXPECT_EQ(parmAt(l).size, 0);
-    SpareParmTemplate sep = record(kSpareSeparator, "sep");
+    SpareParmTemplate sep = spareRecord(kSpareSeparator, "sep");
     sep.label = "ignored";
     const int32_t s = add(sep);
     EXPECT_EQ(at(s).type, params::kTypeSeparator);
@@ -506,7 +507,7 @@ TEST_F(SpareAddTest, StringsLabelsSeparatorsAndFolders) {
                    {kScriptGroupSimple, params::kFolderSimple}};
     for (const auto& f : folders) {
         const std::string name = "f" + std::to_string(n++);
-        SpareParmTemplate r = record(kSpareFolder, name.c_str());
+        SpareParmTemplate r = spareRecord(kSpareFolder, name.c_str());
         r.folderType = f.folderType;
         r.size = 7;
         const int32_t i = add(r);
@@ -517,11 +518,11 @@ TEST_F(SpareAddTest, StringsLabelsSeparatorsAndFolders) {
 }
 
 TEST_F(SpareAddTest, RampsStartWithTwoKeys) {
-    SpareParmTemplate grad = record(kSpareMultiparmList, "grad");
+    SpareParmTemplate grad = spareRecord(kSpareMultiparmList, "grad");
     grad.label = "Gradient";
     grad.folderType = kScriptRampRgb;
     const int32_t g = add(grad);
-    SpareParmTemplate fall = record(kSpareMultiparmList, "fall");
+    SpareParmTemplate fall = spareRecord(kSpareMultiparmList, "fall");
     fall.folderType = kScriptRampFlt;
     const int32_t f = add(fall);
     EXPECT_EQ(names(), (std::vector<std::string>{"grad", "grad1pos", "grad1c", "grad1interp", "grad2pos",
@@ -561,11 +562,11 @@ TEST_F(SpareAddTest, RampsStartWithTwoKeys) {
 }
 
 TEST_F(SpareAddTest, IndexFollowsPlacementInTheParentFolder) {
-    SpareParmTemplate group = record(kSpareFolder, "group");
+    SpareParmTemplate group = spareRecord(kSpareFolder, "group");
     group.folderType = kScriptGroupCollapsible;
     const int32_t folder = add(group);
-    const int32_t first = add(record(kSpareToggle, "first"));
-    const int32_t inside = add(record(kSpareToggle, "inside"), folder);
+    const int32_t first = add(spareRecord(kSpareToggle, "first"));
+    const int32_t inside = add(spareRecord(kSpareToggle, "inside"), folder);
     // The new parameter takes the place of the one added before it.
     EXPECT_EQ(inside, folder + 1);
     EXPECT_EQ(inside, first);
@@ -580,7 +581,7 @@ TEST_F(SpareAddTest, ReferencesWrittenBeforeTheParameterResolve) {
     double value = -1;
     ASSERT_TRUE(session.channels().evaluate(t, 0, value));
     EXPECT_EQ(value, 1);
-    SpareParmTemplate amp = record(kSpareFloat, "amp");
+    SpareParmTemplate amp = spareRecord(kSpareFloat, "amp");
     amp.defaults[0] = 3;
     add(amp);
     ASSERT_TRUE(session.channels().evaluate(t, 0, value));
@@ -588,7 +589,7 @@ TEST_F(SpareAddTest, ReferencesWrittenBeforeTheParameterResolve) {
 }
 
 TEST_F(SpareAddTest, ANewNameTakesOverAReferenceThatReadAComponent) {
-    SpareParmTemplate pos = record(kSpareFloat, "pos");
+    SpareParmTemplate pos = spareRecord(kSpareFloat, "pos");
     pos.defaults[0] = 2;
     add(pos);
     params::Parm* t = session.getNode(geo1)->findParm("t");
@@ -597,7 +598,7 @@ TEST_F(SpareAddTest, ANewNameTakesOverAReferenceThatReadAComponent) {
     double value = -1;
     ASSERT_TRUE(session.channels().evaluate(t, 0, value));
     EXPECT_EQ(value, 3);
-    SpareParmTemplate posx = record(kSpareFloat, "posx");
+    SpareParmTemplate posx = spareRecord(kSpareFloat, "posx");
     posx.defaults[0] = 5;
     add(posx);
     ASSERT_TRUE(session.channels().evaluate(t, 0, value));

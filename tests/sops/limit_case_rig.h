@@ -25,7 +25,7 @@ namespace zv::sop_test {
 
 // A parameter write: a number into a component, or a string when text is
 // set.
-struct ParmWrite {
+struct LimitParmWrite {
     const char* name;
     double value = 0;
     int component = 0;
@@ -40,7 +40,7 @@ struct LimitInputs {
 struct LimitCase {
     const char* what;
     NodeFactory make;
-    std::vector<ParmWrite> parms;
+    std::vector<LimitParmWrite> parms;
     // Fills the inputs (null: the node is cooked without any).
     void (*inputs)(LimitInputs&);
     // The cook's failure; null when it must succeed.
@@ -59,7 +59,7 @@ struct LimitOutcome {
     int64_t peakRise = 0;
 };
 
-inline void writeParm(NodeBase& node, const ParmWrite& w) {
+inline void writeParm(NodeBase& node, const LimitParmWrite& w) {
     params::Parm* parm = node.findParm(w.name);
     ASSERT_NE(parm, nullptr) << w.name;
     if (w.text) {
@@ -81,7 +81,7 @@ inline LimitOutcome cookLimitCase(const LimitCase& c) {
     if (!node) {
         return outcome;
     }
-    for (const ParmWrite& w : c.parms) {
+    for (const LimitParmWrite& w : c.parms) {
         writeParm(*node, w);
     }
     if (c.inputs) {

@@ -13,7 +13,7 @@
 namespace zv::geo::extrude::test {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRingsPi = 3.14159265358979323846;
 
 math::Vec3d at(const Detail& d, int64_t p) {
     const auto& P = std::get<PageAttribute<float>>(d.P()->values);
@@ -70,7 +70,7 @@ TEST_F(ExtrudeRings, StraightRingsShapedByTheProfiles) {
         {"plain", 1, 0, 1, 1, 0},
         {"thickness collapses the middle", 0, 0, 1, 0, 0},
         {"thickness 2", 2, 0, 2, 2, 0},
-        {"twist of the middle ring", 1, kPi / 2, 1, 1, kPi / 2},
+        {"twist of the middle ring", 1, kRingsPi / 2, 1, 1, kRingsPi / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,13 +87,13 @@ TEST_F(ExtrudeRings, StraightRingsShapedByTheProfiles) {
         const math::Vec3d centre{0.5, 0.5, -1};
         const std::vector<math::Vec3d> middle = ring(8);
         // The loop runs over the points (0, 0), (1, 0), (1, 1), (0, 1).
-        const double base[] = {-3 * kPi / 4, -kPi / 4, kPi / 4, 3 * kPi / 4};
+        const double base[] = {-3 * kRingsPi / 4, -kRingsPi / 4, kRingsPi / 4, 3 * kRingsPi / 4};
         for (size_t k = 0; k < 4; ++k) {
             EXPECT_NEAR(middle[k].z, -1, 1e-6);
             EXPECT_NEAR(radius(middle[k], centre), c.middleRadius * std::sqrt(0.5), 1e-6);
             if (c.middleRadius > 0) {
                 const double angle = std::atan2(middle[k].y - 0.5, middle[k].x - 0.5);
-                EXPECT_NEAR(std::remainder(angle - (base[k] - c.middleTurn), 2 * kPi), 0, 1e-6) << k;
+                EXPECT_NEAR(std::remainder(angle - (base[k] - c.middleTurn), 2 * kRingsPi), 0, 1e-6) << k;
             }
         }
         for (const math::Vec3d& f : ring(4)) {
@@ -318,7 +318,7 @@ TEST_F(ExtrudeRings, AxialRotationTurnsTheSpineAboutTheCentreLine) {
     spineOf({{0, 0, 0}, {0, 0, -1}, {1, 0, -1}});
     extrude();
     const math::Vec3d before = rig.s.spineSamples[1];
-    rig.fs.axialRotation = kPi / 2;
+    rig.fs.axialRotation = kRingsPi / 2;
     extrude();
     const math::Vec3d after = rig.s.spineSamples[1];
     const math::Vec3d axisPoint{0.5, 0.5, (before.z + after.z) / 2};

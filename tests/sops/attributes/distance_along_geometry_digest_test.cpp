@@ -43,7 +43,7 @@ void buildInput(geo::Detail& d) {
     }
 }
 
-const std::vector<DistanceCase>& cases() {
+const std::vector<DistanceCase>& distanceAlongGeometryCases() {
     static const std::vector<DistanceCase> table = {
         {"edges from two starts", {{"startpts", 0, 0, "0 777"}, {"distmetric", 0, 0}}, 0x719f7f23d73fe05f},
         {"surface with mask",
@@ -73,7 +73,7 @@ const std::vector<DistanceCase>& cases() {
 }
 
 TEST(DistanceAlongGeometryDigest, OutputsStayBitForBit) {
-    for (const DistanceCase& c : cases()) {
+    for (const DistanceCase& c : distanceAlongGeometryCases()) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         sop_test::SourceSop source{&strings};

@@ -79,7 +79,7 @@ void buildInput(geo::Detail& d, Given given) {
     }
 }
 
-const std::vector<TextureCase>& cases() {
+const std::vector<TextureCase>& textureCases() {
     static const std::vector<TextureCase> table = {
         {"orthographic auto", Given::None, {}, 0x2f6c71db9a34d806},
         {"orthographic x vertices placed",
@@ -137,7 +137,7 @@ const std::vector<TextureCase>& cases() {
 }
 
 TEST(TextureDigest, OutputsStayBitForBit) {
-    for (const TextureCase& c : cases()) {
+    for (const TextureCase& c : textureCases()) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         sop_test::SourceSop source{&strings};

@@ -82,7 +82,7 @@ void buildCurves(geo::Detail& d) {
     chain_test::setNumbers(d, Owner::Primitive, "id", geo::Storage::Int, {5, 6});
 }
 
-const std::vector<ChainCase>& cases() {
+const std::vector<ChainCase>& chainCases() {
     static const std::vector<ChainCase> table = {
         {"default", {}, 0x069f631cd96041ff},
         {"between pivots", {{"globalmode", 0, 1}}, 0x727c014e8e5aae02},
@@ -160,7 +160,7 @@ const std::vector<ChainCase>& cases() {
 }
 
 TEST(ChainDigest, OutputsStayBitForBit) {
-    for (const ChainCase& c : cases()) {
+    for (const ChainCase& c : chainCases()) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         sop_test::SourceSop shapes{&strings, 7};

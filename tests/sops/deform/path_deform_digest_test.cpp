@@ -91,7 +91,7 @@ void buildCurves(geo::Detail& d) {
     chain_test::setNumbers(d, Owner::Primitive, "uniformscale", geo::Storage::Float, {1.2, 0.8});
 }
 
-const std::vector<PathDeformCase>& cases() {
+const std::vector<PathDeformCase>& pathDeformCases() {
     static const std::vector<PathDeformCase> table = {
         {"default", {}, 0xa77571cf328baa75},
         {"by piece",
@@ -202,7 +202,7 @@ const std::vector<PathDeformCase>& cases() {
 }
 
 TEST(PathDeformDigest, OutputsStayBitForBit) {
-    for (const PathDeformCase& c : cases()) {
+    for (const PathDeformCase& c : pathDeformCases()) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         sop_test::SourceSop geometry{&strings, 7};

@@ -58,7 +58,7 @@ void buildInput(geo::Detail& d) {
     }
 }
 
-const std::vector<SmoothCase>& cases() {
+const std::vector<SmoothCase>& smoothCases() {
     static const std::vector<SmoothCase> table = {
         {"positions", {}, 0xb2af3b831ca58435},
         {"positions of a group, held points",
@@ -84,7 +84,7 @@ const std::vector<SmoothCase>& cases() {
 }
 
 TEST(SmoothDigest, OutputsStayBitForBit) {
-    for (const SmoothCase& c : cases()) {
+    for (const SmoothCase& c : smoothCases()) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         sop_test::SourceSop source{&strings};

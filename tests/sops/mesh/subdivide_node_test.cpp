@@ -208,10 +208,10 @@ TEST_F(SubdivideNodeTest, UnreadParametersChangeNothing) {
     ASSERT_EQ(cookFailure(node), "no failure");
     geo::Detail baseline(&strings);
     baseline = *node.outputGeo(0);
-    const ParmWrite writes[] = {{"creases", 0, 0, "0-3"}, {"closeholes", 2},      {"surroundpoly", 2},
-                                {"bias", 0.25},           {"consisttopology", 1}, {"linearcreases", 1},
-                                {"buildpolysoups", 1},    {"indepcurves", 1}};
-    for (const ParmWrite& w : writes) {
+    const LimitParmWrite writes[] = {{"creases", 0, 0, "0-3"}, {"closeholes", 2},      {"surroundpoly", 2},
+                                     {"bias", 0.25},           {"consisttopology", 1}, {"linearcreases", 1},
+                                     {"buildpolysoups", 1},    {"indepcurves", 1}};
+    for (const LimitParmWrite& w : writes) {
         SCOPED_TRACE(w.name);
         Subdivide other(5, TrackedString("subdivide5"), &strings, 0);
         other.connect(0, &source, 0);
@@ -357,7 +357,7 @@ TEST_F(SubdivideNodeTest, PointAndVertexAttributesAreRefined) {
     struct Case {
         const char* what;
         int algorithm;
-        std::vector<ParmWrite> parms;
+        std::vector<LimitParmWrite> parms;
         bool linearVertices;
     };
     const Case cases[] = {{"stdcc", 2, {}, false},
@@ -373,7 +373,7 @@ TEST_F(SubdivideNodeTest, PointAndVertexAttributesAreRefined) {
         other.connect(0, &source, 0);
         setParm(other, "algorithm", 0, c.algorithm);
         setParm(other, "iterations", 0, 2);
-        for (const ParmWrite& w : c.parms) {
+        for (const LimitParmWrite& w : c.parms) {
             writeParm(other, w);
         }
         ASSERT_EQ(cookFailure(other), "no failure");

@@ -96,7 +96,7 @@ void buildInput(geo::Detail& d, bool pointNormals) {
     }
 }
 
-const std::vector<ConvertMetaCase>& cases() {
+const std::vector<ConvertMetaCase>& convertMetaCases() {
     static const std::vector<ConvertMetaCase> table = {
         {"default step", false, {}, 0xd37c30966b727a2c},
         {"uneven steps without adjusting",
@@ -116,7 +116,7 @@ const std::vector<ConvertMetaCase>& cases() {
 }
 
 TEST(ConvertMetaDigest, OutputsStayBitForBit) {
-    for (const ConvertMetaCase& c : cases()) {
+    for (const ConvertMetaCase& c : convertMetaCases()) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         sop_test::SourceSop source{&strings};

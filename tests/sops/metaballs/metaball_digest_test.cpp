@@ -19,7 +19,7 @@ struct MetaballCase {
     uint64_t digest;
 };
 
-const std::vector<MetaballCase>& cases() {
+const std::vector<MetaballCase>& metaballCases() {
     static const std::vector<MetaballCase> table = {
         {"default", {}, 0x1c0dce13932fbd9d},
         {"turned and stretched",
@@ -41,7 +41,7 @@ const std::vector<MetaballCase>& cases() {
 }
 
 TEST(MetaballDigest, OutputsStayBitForBit) {
-    for (const MetaballCase& c : cases()) {
+    for (const MetaballCase& c : metaballCases()) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         Metaball node{1, TrackedString("metaball1"), &strings, 0};

@@ -20,7 +20,7 @@ struct VolumeCase {
     uint64_t digest;
 };
 
-const std::vector<VolumeCase>& cases() {
+const std::vector<VolumeCase>& pointsFromVolumeCases() {
     static const std::vector<VolumeCase> table = {
         {"sparse", {{"particlesep", 0, 0.2}}, 0xdcfe835dea1bc541},
         {"dense with scale and group",
@@ -55,7 +55,7 @@ const std::vector<VolumeCase>& cases() {
 }
 
 TEST(PointsFromVolumeDigest, OutputsStayBitForBit) {
-    for (const VolumeCase& c : cases()) {
+    for (const VolumeCase& c : pointsFromVolumeCases()) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         sop_test::SourceSop source{&strings, 7};

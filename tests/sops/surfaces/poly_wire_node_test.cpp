@@ -84,8 +84,8 @@ TEST_F(PolyWireNodeTest, ReleaseBeforeAndBetweenCooksKeepsTheResult) {
 // compared with the output of plain settings.
 struct SettingCase {
     const char* what;
-    std::vector<sop_test::ParmWrite> writes;
-    std::vector<sop_test::ParmWrite> same;
+    std::vector<sop_test::LimitParmWrite> writes;
+    std::vector<sop_test::LimitParmWrite> same;
 };
 
 class PolyWireSettings : public PolyWireNodeTest, public testing::WithParamInterface<SettingCase> {};
@@ -110,7 +110,7 @@ TEST_P(PolyWireSettings, ReadAsTheSameOutput) {
     ASSERT_TRUE(a.connect(0, &source, 0));
     ASSERT_TRUE(b.connect(0, &source, 0));
     ch::Manager manager{ch::Manager::Resolver{}};
-    for (const sop_test::ParmWrite& w : c.writes) {
+    for (const sop_test::LimitParmWrite& w : c.writes) {
         if (w.text && w.text[0] == '=') {
             TrackedString error;
             ASSERT_TRUE(manager.setExpression(nullptr, a.findParm(w.name), w.component, w.text + 1, &error))
@@ -119,7 +119,7 @@ TEST_P(PolyWireSettings, ReadAsTheSameOutput) {
         }
         sop_test::writeParm(a, w);
     }
-    for (const sop_test::ParmWrite& w : c.same) {
+    for (const sop_test::LimitParmWrite& w : c.same) {
         sop_test::writeParm(b, w);
     }
     ASSERT_EQ(cookFailure(a), "no failure");

@@ -40,7 +40,7 @@ void buildInput(geo::Detail& d) {
     }
 }
 
-const std::vector<RevolveCase>& cases() {
+const std::vector<RevolveCase>& revolveCases() {
     static const std::vector<RevolveCase> table = {
         {"closed", {}, 0x923a7bd9d252edf0},
         {"closed, slanted axis off the origin",
@@ -84,7 +84,7 @@ const std::vector<RevolveCase>& cases() {
 }
 
 TEST(RevolveDigest, OutputsStayBitForBit) {
-    for (const RevolveCase& c : cases()) {
+    for (const RevolveCase& c : revolveCases()) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         sop_test::SourceSop source{&strings};

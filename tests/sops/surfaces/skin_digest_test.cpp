@@ -59,7 +59,7 @@ void addNormals(geo::Detail& d) {
     }
 }
 
-const std::vector<SkinCase>& cases() {
+const std::vector<SkinCase>& skinCases() {
     static const std::vector<SkinCase> table = {
         {"one family", false, false, {}, 0x52ed8575ed2fc2d7},
         {"one family kept", false, false, {{"prim", 0, 1}, {"surftype", 0, 2}}, 0xe016dcb2b74572b9},
@@ -80,7 +80,7 @@ const std::vector<SkinCase>& cases() {
 }
 
 TEST(SkinDigest, OutputsStayBitForBit) {
-    for (const SkinCase& c : cases()) {
+    for (const SkinCase& c : skinCases()) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         sop_test::SourceSop u{&strings, 7};
