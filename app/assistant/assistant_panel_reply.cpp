@@ -17,7 +17,7 @@ namespace graphassistant {
 namespace {
 
 constexpr qsizetype storedReplyLimit = 24000;
-constexpr qsizetype diagnosticLimit = 6000;
+constexpr qsizetype kReplyDiagnosticLimit = 6000;
 constexpr int buildAttempts = 3;
 // Each repair adds two messages; four mean that the last attempt failed too.
 constexpr qsizetype lastAttemptMessages = 2 * (buildAttempts - 1);
@@ -208,7 +208,8 @@ void AssistantPanel::repairBuild(const QString& previousReply, const QString& di
         {QStringLiteral("assistant"),
          previousReply.isEmpty() ? QStringLiteral("[No reply]") : previousReply.left(storedReplyLimit),
          {}});
-    repairMessages.append({QStringLiteral("user"), repairPrompt().arg(diagnostic.left(diagnosticLimit)), {}});
+    repairMessages.append(
+        {QStringLiteral("user"), repairPrompt().arg(diagnostic.left(kReplyDiagnosticLimit)), {}});
     requestConversation();
 }
 

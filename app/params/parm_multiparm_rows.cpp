@@ -23,7 +23,7 @@ namespace ParamsPanel {
 
 namespace {
 
-QString tr(const char* text) {
+QString multiparmText(const char* text) {
     return QCoreApplication::translate("QObject", text);
 }
 
@@ -56,14 +56,14 @@ QGridLayout* addInstanceLine(QVBoxLayout* block, const MultiparmAction& action, 
     handle->setText(QStringLiteral("\u2261"));
     handle->setFixedSize(15, 15);
     handle->setPopupMode(QToolButton::InstantPopup);
-    handle->setToolTip(tr("Instance %1").arg(n));
+    handle->setToolTip(multiparmText("Instance %1").arg(n));
     auto* menu = new QMenu(handle);
-    QObject::connect(menu->addAction(tr("Insert Before")), &QAction::triggered, handle,
+    QObject::connect(menu->addAction(multiparmText("Insert Before")), &QAction::triggered, handle,
                      [action, n] { insertInstanceBefore(action, n); });
-    QObject::connect(menu->addAction(tr("Insert After")), &QAction::triggered, handle,
+    QObject::connect(menu->addAction(multiparmText("Insert After")), &QAction::triggered, handle,
                      [action, n] { insertInstanceAfter(action, n); });
     menu->addSeparator();
-    QObject::connect(menu->addAction(tr("Remove")), &QAction::triggered, handle,
+    QObject::connect(menu->addAction(multiparmText("Remove")), &QAction::triggered, handle,
                      [action, n] { removeThisInstance(action, n); });
     handle->setMenu(menu);
     layout->addWidget(handle, 0, Qt::AlignTop);
@@ -85,9 +85,9 @@ void buildCountRow(BuildContext& build, const ZV_ParmInfo& record, const QString
     countField->setFixedHeight(15);
     makeStretchable(countField);
     countField->setToolTip(name);
-    QToolButton* plus = instanceButton(QStringLiteral("+"), tr("Add an instance"));
-    QToolButton* minus = instanceButton(QStringLiteral("\u2212"), tr("Remove the last instance"));
-    auto* clear = new QPushButton(tr("Clear"));
+    QToolButton* plus = instanceButton(QStringLiteral("+"), multiparmText("Add an instance"));
+    QToolButton* minus = instanceButton(QStringLiteral("\u2212"), multiparmText("Remove the last instance"));
+    auto* clear = new QPushButton(multiparmText("Clear"));
     clear->setFixedHeight(17);
     makeShrinkable(clear);
     minus->setEnabled(count > 0);

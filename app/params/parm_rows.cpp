@@ -27,7 +27,7 @@ namespace ParamsPanel {
 
 namespace {
 
-QString tr(const char* text) {
+QString rowsText(const char* text) {
     return QCoreApplication::translate("QObject", text);
 }
 
@@ -247,7 +247,7 @@ void buildPathRow(BuildContext& build, const ZV_ParmInfo& record, const QString&
     auto* button = new QToolButton;
     button->setText(QStringLiteral("..."));
     button->setFixedHeight(15);
-    button->setToolTip(tr("Choose file"));
+    button->setToolTip(rowsText("Choose file"));
     QHBoxLayout* layout = nullptr;
     QWidget* row = fieldRow(layout);
     layout->addWidget(field, 1);

@@ -55,7 +55,7 @@ void writeFloat(unsigned session, int node, int index, double value) {
     }
 }
 
-QColor clampedColor(const double* rgb) {
+QColor editorClampedColor(const double* rgb) {
     return QColor::fromRgbF(static_cast<float>(std::clamp(rgb[0], 0.0, 1.0)),
                             static_cast<float>(std::clamp(rgb[1], 0.0, 1.0)),
                             static_cast<float>(std::clamp(rgb[2], 0.0, 1.0)));
@@ -318,7 +318,7 @@ void RampEditor::updateFields() {
     if (isColor_) {
         colorButton_->setStyleSheet(
             QStringLiteral("QToolButton { background-color: %1; border: 1px solid #131313; }")
-                .arg(clampedColor(key.color).name()));
+                .arg(editorClampedColor(key.color).name()));
         for (int k = 0; k < 3; ++k) {
             showMember(colorEdits_[k], &RampKey::colorParm, k, key.color[k]);
         }
@@ -333,7 +333,7 @@ void RampEditor::pickColor() {
     double before[3];
     std::copy(std::begin(keys_[static_cast<size_t>(i)].color), std::end(keys_[static_cast<size_t>(i)].color),
               before);
-    QColorDialog dialog(clampedColor(before), window());
+    QColorDialog dialog(editorClampedColor(before), window());
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowTitle(tr("Key Color"));
     QPointer<RampEditor> self(this);
