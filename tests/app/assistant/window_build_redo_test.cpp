@@ -14,11 +14,11 @@
 
 namespace {
 
-QJsonObject parse(const char* json) {
+QJsonObject parseRedo(const char* json) {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-const char* const boxAndXform = R"({"nodes": [{"id": "b", "type": "box"},
+const char* const redoBoxAndXform = R"({"nodes": [{"id": "b", "type": "box"},
     {"id": "x", "type": "xform", "inputs": [{"from": "b", "output": 0, "input": 0}]}], "display": "x"})";
 
 class BuildRedo : public WindowTest {
@@ -30,7 +30,7 @@ protected:
         QList<QString> messages;
         bool repair = false;
         ASSERT_EQ(window.assistant().applyAssistantPlan(window.assistant().assistantContext(),
-                                                        parse(boxAndXform), messages, repair),
+                                                        parseRedo(redoBoxAndXform), messages, repair),
                   "");
         x = editorNode("/obj/geo1/x");
         ASSERT_NE(x, nodegraph::InvalidNodeId);
