@@ -181,6 +181,19 @@ void writeBackbone(geo::Detail& d, int64_t type, int64_t divs, const math::Vec3d
     }
 }
 
+// Every backbone point carries a copy of a cross section: at least as many
+// points as the input's smallest primitive with vertices has (1 for none).
+int64_t smallestProfile(const geo::Detail& input) {
+    int64_t smallest = 0;
+    for (int64_t p = 0; p < input.primitiveCount(); ++p) {
+        const int64_t vertices = input.primitiveInfo(p).vertexCount;
+        if (vertices > 0 && (smallest == 0 || vertices < smallest)) {
+            smallest = vertices;
+        }
+    }
+    return std::max<int64_t>(smallest, 1);
+}
+
 }  // namespace
 
 Revolve::Revolve(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -202,7 +215,7 @@ void Revolve::cook() {
     const params::ParmsList& list = parms();
     const int64_t type = std::clamp<int64_t>(readInt(list, "type"), kClosed, kClosedArc);
     const int64_t divs = std::max<int64_t>(readInt(list, "divs"), 1);
-    if (divs + 2 > geo::sweep::kInputLimit) {
+    if (divs + 2 > geo::sweep::kInputLimit || divs > geo::sweep::kElementLimit / smallestProfile(*input)) {
         throw CookError{"Too many elements."};
     }
     InternalNode<Sweep> inner(id(), strings(), 2);
