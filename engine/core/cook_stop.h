@@ -7,7 +7,7 @@
 
 namespace zv {
 
-inline constexpr const char* kCookInterrupted = "The cook was interrupted.";
+inline constexpr char kCookInterrupted[] = "The cook was interrupted.";
 
 class CookStop {
 public:

@@ -180,6 +180,7 @@ void RingPatch::addPolygon(std::initializer_list<int32_t> indices) {
 void RingPatch::buildPolygons() {
     work_.polygons.clear();
     for (int32_t band = 0;; ++band) {
+        f_.stop.check();
         const int32_t k = n_ - 2 * band;
         const int32_t outer = work_.ringStart[static_cast<size_t>(band)];
         const auto o = [&](int32_t s, int32_t i) {
@@ -240,6 +241,7 @@ void RingPatch::build() {
         buildSpokes();
     }
     for (int32_t m = 1; 2 * m <= n_; ++m) {
+        f_.stop.check();
         work_.ringStart.push_back(static_cast<int32_t>(work_.points.size()));
         if (2 * m == n_) {
             if (c_.mergedPoint < 0) {
@@ -511,6 +513,7 @@ void buildCornerPatches(const FilletContext& f, bool pinned) {
         return;
     }
     for (const int32_t index : s.patchCorners) {
+        f.stop.check();
         BevelCorner& c = s.corners[static_cast<size_t>(index)];
         const int32_t sourcePrim = patchSourcePrim(s, c);
         if (f.divisions == 1 || c.hasPinnedPoint) {

@@ -18,6 +18,7 @@
 #include "geo/bevel/bevel_polygons.h"
 #include "geo/bevel/bevel_profile.h"
 #include "geo/bevel/bevel_selection.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
@@ -418,6 +419,8 @@ void PolyBevel::cook() {
     plan.divisions = c.effectiveDivisions;
     plan.middleSample = c.filletShape != gb::kShapeNone && c.effectiveDivisions % 2 == 0;
     plan.profile = hasProfile;
+    const CookStop stop = cookStop(*this);
+    stop.check();
     gb::planOutputPoints(*in, plan, s);
     const gb::FilletContext f{*in,
                               s,
@@ -425,10 +428,13 @@ void PolyBevel::cook() {
                               c.effectiveDivisions,
                               readConvexity(list, pointBevel),
                               pointBevel,
-                              hasProfile ? &profile : nullptr};
+                              hasProfile ? &profile : nullptr,
+                              stop};
     gb::computeFillets(f);
+    stop.check();
     gb::startOutputPolygons(f);
     gb::rebuildPolygons(f);
+    stop.check();
     if (c.filletShape != gb::kShapeNone) {
         gb::buildCornerPatches(f, true);
     }
@@ -440,6 +446,7 @@ void PolyBevel::cook() {
             gb::buildCornerPatchesInParallel(f);
         }
     }
+    stop.check();
     geo::Detail& out = writableOutput();
     gb::prepareOutput(out, *in, s);
     gb::assembleOutput(out, *in, s, outputGroupNames(list), pointBevel);
