@@ -1,11 +1,13 @@
 // The per-cell phase of the Voronoi fracture alone: a geodesic sphere cut
 // into the cells of seeded points uniform in its ball, the neighbours found
-// and the input prepared before timing.
+// and the input prepared before timing; and the neighbour phase alone, over
+// sites filling the ball or lying on its surface.
 
 #include <benchmark/benchmark.h>
 
 #include <tbb/global_control.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -81,6 +83,33 @@ BENCHMARK(BM_VoronoiCellPhase)
     ->Args({1000, 0, 1})
     ->Args({1000, 1, 1})
     ->Args({1000, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Arguments: site count, sites on the sphere (1) or in its ball (0).
+void BM_VoronoiNeighbourPhase(benchmark::State& state) {
+    const auto sites = static_cast<int32_t>(state.range(0));
+    const bool surface = state.range(1) != 0;
+    std::mt19937 rng(9);
+    std::normal_distribution<double> g;
+    std::uniform_real_distribution<double> u(0, 1);
+    geo::fracture::CookBuffers buffers;
+    for (int32_t i = 0; i < sites; ++i) {
+        const double d[3] = {g(rng), g(rng), g(rng)};
+        const double r =
+            (surface ? 1 : std::cbrt(u(rng))) / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        buffers.workSites.insert(buffers.workSites.end(), {d[0] * r, d[1] * r, d[2] * r});
+    }
+    const double box[6] = {-1, -1, -1, 1, 1, 1};
+    for (auto _ : state) {
+        buffers.neighbours.assign(static_cast<size_t>(sites), {});
+        geo::fracture::runNeighbourPhase(buffers, box, 2 * std::sqrt(3.0));
+        benchmark::DoNotOptimize(buffers.neighbours.data());
+    }
+}
+BENCHMARK(BM_VoronoiNeighbourPhase)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
