@@ -191,7 +191,7 @@ void gatherShell(const SiteGrid& grid, const double* sites, int64_t i, const int
 }  // namespace
 
 void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const SiteGrid& grid, double length,
-                        int64_t first, int64_t last) {
+                        int64_t first, int64_t last, const CookStop& stop) {
     const double* sites = buffers->workSites.data();
     const double eps = grid.eps;
     const double tooClose = length * 1e-24 * length;
@@ -199,6 +199,7 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
     CornerBalls balls(grid, paddedBox, length, eps);
     TrackedVector<KeyIndex> candidates;
     for (int64_t i = first; i < last; ++i) {
+        stop.check();
         const double* p = sites + 3 * i;
         cell.initBox(paddedBox);
         int32_t g[3];

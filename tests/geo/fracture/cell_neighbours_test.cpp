@@ -14,6 +14,7 @@
 #include "geo/fracture/principal_axes.h"
 #include "geo/fracture/site_grid.h"
 #include "geo/fracture/site_links.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::fracture {
 namespace {
@@ -371,6 +372,15 @@ TEST(NeighbourPhase, RunsOnlyOverAUsableBoxWithTwoSites) {
             EXPECT_EQ(l.empty(), !c.runs);
         }
     }
+}
+
+TEST(NeighbourPhase, ARequestedStopEndsTheSearch) {
+    const std::vector<double> sites = randomSites(300, 37, 0, 1, 0);
+    CookBuffers buffers;
+    buffers.workSites.assign(sites.begin(), sites.end());
+    buffers.neighbours.resize(300);
+    const zv::test::StopAfterPolls asked(100);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { runNeighbourPhase(buffers, kUnitBox, 1, asked.stop()); }));
 }
 
 TEST(NeighbourPhase, PadsTheBoxByAHundredthOfTheLengthAndABillionth) {
