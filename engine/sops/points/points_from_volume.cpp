@@ -373,7 +373,7 @@ void PointsFromVolume::cook() {
     const double isoVoxels = c.iso / c.sep;
     stop.check();
     sdf.build(sdf.staging, bandVoxels(std::ceil(isoVoxels - a + 1)),
-              bandVoxels(-std::ceil(std::min(minIso / c.sep, isoVoxels - b) - 1)), c.sep);
+              bandVoxels(-std::ceil(std::min(minIso / c.sep, isoVoxels - b) - 1)), c.sep, stop);
     const vol::FieldBounds bounds = fieldBounds(*in, c);
     sdf.points.clear();
 
