@@ -306,7 +306,10 @@ void RingPatch::emit(int32_t sourcePrim) {
             work_.points[i] = newPoint(work_.positions[i]);
         }
     }
-    for (size_t at = 0; at < work_.polygons.size();) {
+    for (size_t at = 0, emitted = 0; at < work_.polygons.size(); ++emitted) {
+        if ((emitted & 0xffff) == 0xffff) {
+            f_.stop.check();
+        }
         const int32_t count = work_.polygons[at];
         work_.pending.clear();
         for (int32_t i = count; i >= 1; --i) {

@@ -449,7 +449,7 @@ void PolyBevel::cook() {
     stop.check();
     geo::Detail& out = writableOutput();
     gb::prepareOutput(out, *in, s);
-    gb::assembleOutput(out, *in, s, outputGroupNames(list), pointBevel);
+    gb::assembleOutput(out, *in, s, outputGroupNames(list), pointBevel, stop);
     countCook();
 }
 
