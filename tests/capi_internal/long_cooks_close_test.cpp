@@ -38,6 +38,10 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/op", "type": "remesh", "parms": )"
      R"({"iterations": 2147483647}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
      Run::Cook},
+    {"blur rounds",
+     R"({"path": "/obj/g/s", "type": "box"}, {"path": "/obj/g/op", "type": "attribblur", "parms": )"
+     R"({"iterations": 2147483647}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
+     Run::Cook},
     {"points from a finely divided volume",
      R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/op", "type": "pointsfromvolume", "parms": )"
      R"({"particlesep": 0.004}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
