@@ -7,6 +7,7 @@
 #include "core/cook_error.h"
 #include "core/math/vec3.h"
 #include "geo/sweep/element_limit.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
@@ -122,9 +123,11 @@ geo::Attribute* pointDoubles(geo::Detail& d, const char* name, int64_t size, int
     return a;
 }
 
-// The rotation frames of the backbone points, all at the origin.
+// The rotation frames of the backbone points, all at the origin; the stop
+// is checked every 65536 points.
 void writeBackbone(geo::Detail& d, int64_t type, int64_t divs, const math::Vec3d& origin,
-                   const math::Vec3d& dir, double start, double end, bool stretch, double maxStretch) {
+                   const math::Vec3d& dir, double start, double end, bool stretch, double maxStretch,
+                   const CookStop& stop) {
     const int64_t n = type == kClosed ? divs : type == kOpenArc ? divs + 1 : divs + 2;
     d.clear();
     d.setPointCount(n);
@@ -151,6 +154,9 @@ void writeBackbone(geo::Detail& d, int64_t type, int64_t divs, const math::Vec3d
     const double s = stretch ? std::max(std::fabs(std::cos(half)), 1 / maxStretch) : 1;
     const double k[3][3] = {{0, -a.z, a.y}, {a.z, 0, -a.x}, {-a.y, a.x, 0}};
     for (int64_t i = 0; i < n; ++i) {
+        if ((i & 0xffff) == 0xffff) {
+            stop.check();
+        }
         double theta = 0;
         if (type == kClosed) {
             theta = s0 + 2 * std::numbers::pi * static_cast<double>(i) / steps;
@@ -160,6 +166,8 @@ void writeBackbone(geo::Detail& d, int64_t type, int64_t divs, const math::Vec3d
             theta = s0 + delta * static_cast<double>(i - 1) / steps;
         }
         const bool onAxis = type == kClosedArc && i == 0;
+        const double cosTheta = std::cos(theta);
+        const double sinTheta = std::sin(theta);
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 3; ++c) {
                 const double aa = a[r] * a[c];
@@ -167,9 +175,9 @@ void writeBackbone(geo::Detail& d, int64_t type, int64_t divs, const math::Vec3d
                 if (onAxis) {
                     m = aa;
                 } else if (axis) {
-                    m = aa + (std::cos(theta) * ((r == c ? 1 : 0) - aa) - std::sin(theta) * k[r][c]) / s;
+                    m = aa + (cosTheta * ((r == c ? 1 : 0) - aa) - sinTheta * k[r][c]) / s;
                 } else if (r == 2 && c == 2) {
-                    m = std::cos(theta) / s;
+                    m = cosTheta / s;
                 }
                 transform->setFromDouble(i, 3 * r + c, m);
             }
@@ -224,7 +232,7 @@ void Revolve::cook() {
     const math::Vec3d dir{readFloat(list, "dir", 0), readFloat(list, "dir", 1), readFloat(list, "dir", 2)};
     writeBackbone(*inner.sources[0]->output(), type, divs, origin, dir, readFloat(list, "angle", 0),
                   readFloat(list, "angle", 1), readInt(list, "stretcharoundturns") != 0,
-                  readFloat(list, "maxstretcharoundturns", 0));
+                  readFloat(list, "maxstretcharoundturns", 0), cookStop(*this));
     inner.setInput(1, *input);
 
     inner.setString("crosssectiongroup", 0, params::ParmAccess(list, "group").evalString(0).c_str());
