@@ -19,9 +19,13 @@ void runCook(NodeBase& node) {
         addNodeMessage(node, kMessageError, error.message && *error.message ? error.message : "Cook error");
         throw;
     } catch (const std::bad_alloc&) {
-        // The half-written output gives its memory back.
+        // The half-written output gives its memory back (when even its
+        // empty form cannot be made, it stays as it is).
         if (sop && sop->output()) {
-            sop->output()->clear();
+            try {
+                sop->output()->clear();
+            } catch (const std::bad_alloc&) {
+            }
         }
         addNodeMessage(node, kMessageError, "Out of memory.");
         throw;
