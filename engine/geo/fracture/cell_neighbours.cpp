@@ -54,7 +54,7 @@ public:
             largest = std::max({largest, std::fabs(paddedBox[k]), std::fabs(grid.siteBox[k])});
         }
         active_ = eps > 0 && largest <= 1e3 * length;
-        slack_ = 1e-14 * largest * largest;
+        slack_ = 1e-13 * largest * largest;
         pad_ = 1e-9 * largest;
     }
 
