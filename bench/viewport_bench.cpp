@@ -17,6 +17,8 @@
 #include "viewport/gl_object.h"
 #include "viewport/ogl_view.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 // A grid of n x n points: 2 (n - 1)^2 triangles.

@@ -71,6 +71,9 @@ protected:
     }
 
     bool canInsertFromMimeData(const QMimeData* source) const override {
+        if (source == nullptr) {
+            return false;
+        }
         if (source->hasImage()) {
             return true;
         }
@@ -82,8 +85,10 @@ protected:
         return QPlainTextEdit::canInsertFromMimeData(source);
     }
 
+    // Only text is inserted: a paste of data without any (an empty clipboard) inserts nothing,
+    // where Qt's own insertion would fail on it.
     void insertFromMimeData(const QMimeData* source) override {
-        if (onPaste && onPaste(source)) {
+        if (source == nullptr || (onPaste && onPaste(source)) || source->text().isEmpty()) {
             return;
         }
         QPlainTextEdit::insertFromMimeData(source);

@@ -8,6 +8,7 @@
 
 #include "assistant/deletion.h"
 #include "assistant/scene_json.h"
+#include "engine/capi.h"
 #include "engine/main_engine.h"
 
 namespace graphassistant {
@@ -27,15 +28,7 @@ QHash<QString, int> nodeIds(MainEngine& scratch, const QByteArray& graph, const 
             indices.insert(path, index);
         }
     }
-    const unsigned session = scratch.getSession();
-    int32_t count = 0;
-    std::vector<ZV_NodeId> listed;
-    if (zvComposeChildNodeList(session, 0, -1, -1, 1, &count) == ZV_RESULT_SUCCESS && count > 0) {
-        listed.assign(static_cast<size_t>(count), -1);
-        if (zvGetComposedChildNodeList(session, 0, listed.data(), count) != ZV_RESULT_SUCCESS) {
-            listed.clear();
-        }
-    }
+    const std::vector<int> listed = CApi(scratch.getSession()).children(0, -1, true);
     QHash<QString, int> ids;
     for (auto it = indices.cbegin(); it != indices.cend(); ++it) {
         const size_t index = static_cast<size_t>(it.value());

@@ -9,11 +9,13 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "assistant/parm_records.h"
 #include "assistant/parm_values.h"
 #include "assistant/validate_plan.h"
+#include "engine/capi.h"
 
 namespace graphassistant {
 
@@ -172,16 +174,16 @@ private:
     // Records are read a window at a time and only until every proposed value has found its
     // parameter: most proposals set a few parameters near the top of a long list.
     QString writeParms(int node, const QString& id, QJsonObject params) {
-        ZV_NodeInfo info{};
-        const int count = zvGetNodeInfo(session_, node, &info) == ZV_RESULT_SUCCESS ? info.parmCount : 0;
-        ZV_ParmInfo window[kRecordWindow];
+        const CApi api(session_);
+        const std::optional<ZV_NodeInfo> info = api.nodeInfo(node);
+        const int count = info ? info->parmCount : 0;
         for (int start = 0; start < count && !params.isEmpty(); start += kRecordWindow) {
-            const int read = std::min(kRecordWindow, count - start);
-            if (zvGetParameters(session_, node, window, start, read) != ZV_RESULT_SUCCESS) {
+            const std::vector<ZV_ParmInfo> window = api.parmRecords(node, start, kRecordWindow);
+            if (window.empty()) {
                 break;
             }
-            for (int i = 0; i < read && !params.isEmpty(); ++i) {
-                const QString name = engineText(session_, window[i].nameHandle);
+            for (size_t i = 0; i < window.size() && !params.isEmpty(); ++i) {
+                const QString name = api.text(window[i].nameHandle);
                 const auto it = params.find(name);
                 if (it == params.end()) {
                     continue;
@@ -274,17 +276,7 @@ private:
 
     QString cookErrors(int node) {
         engine_.cookNode(node);
-        int32_t length = 0;
-        if (zvComposeNodeCookResult(session_, node, ZV_STATUSVERBOSITY_ERRORS, &length) !=
-                ZV_RESULT_SUCCESS ||
-            length < 2) {
-            return {};
-        }
-        QByteArray text(length, '\0');
-        if (zvGetComposedNodeCookResult(session_, text.data(), length) != ZV_RESULT_SUCCESS) {
-            return {};
-        }
-        return QString::fromUtf8(text.constData()).trimmed();
+        return CApi(session_).cookMessages(node, ZV_STATUSVERBOSITY_ERRORS);
     }
 
     QString checkCooks() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/capi.h"
+
 namespace graphassistant {
 
 namespace {
@@ -122,15 +124,11 @@ int nodeAtPath(IEngine& engine, const std::string& path, qsizetype documentIndex
     if (const int current = engine.currentNetwork(); current > 0 && engine.getNodePath(current) == path) {
         return current;
     }
-    const unsigned session = engine.getSession();
-    int32_t count = 0;
-    if (documentIndex >= 0 && zvComposeChildNodeList(session, 0, -1, -1, 1, &count) == ZV_RESULT_SUCCESS &&
-        documentIndex < count) {
-        std::vector<ZV_NodeId> ids(static_cast<size_t>(documentIndex) + 1, -1);
-        if (zvGetComposedChildNodeList(session, 0, ids.data(), static_cast<int32_t>(ids.size())) ==
-                ZV_RESULT_SUCCESS &&
-            engine.getNodePath(ids.back()) == path) {
-            return ids.back();
+    if (documentIndex >= 0) {
+        const std::vector<int> ids = CApi(engine.getSession()).children(0, -1, true);
+        if (static_cast<size_t>(documentIndex) < ids.size() &&
+            engine.getNodePath(ids[static_cast<size_t>(documentIndex)]) == path) {
+            return ids[static_cast<size_t>(documentIndex)];
         }
     }
     for (const int node : engine.allNodes()) {

@@ -4,8 +4,10 @@
 
 #include <QJsonArray>
 #include <QStringList>
+#include <optional>
 
 #include "assistant/parm_records.h"
+#include "engine/capi.h"
 #include "engine/main_engine.h"
 
 namespace graphassistant {
@@ -21,17 +23,18 @@ bool isExcludedType(const QString& type) {
 
 QJsonObject describeParms(unsigned session, int node) {
     QJsonObject params;
-    for (const ZV_ParmInfo& parm : readParmRecords(session, node)) {
+    const CApi api(session);
+    for (const ZV_ParmInfo& parm : api.parmRecords(node)) {
         const ParmKind kind = parmKind(parm);
         if (kind == ParmKind::None) {
             continue;
         }
-        const QString name = engineText(session, parm.nameHandle);
+        const QString name = api.text(parm.nameHandle);
         if (kind == ParmKind::Menu) {
             params.insert(name, menuItems(session, node, parm));
             continue;
         }
-        QJsonArray descriptor{parmKindName(kind), engineText(session, parm.labelHandle)};
+        QJsonArray descriptor{parmKindName(kind), api.text(parm.labelHandle)};
         if (parm.size >= 2) {
             descriptor.append(parm.size);
         }
@@ -41,19 +44,16 @@ QJsonObject describeParms(unsigned session, int node) {
 }
 
 void readPortNames(unsigned session, int node, QJsonArray& inputs, QJsonArray& outputs) {
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS) {
+    const CApi api(session);
+    const std::optional<ZV_NodeInfo> info = api.nodeInfo(node);
+    if (!info) {
         return;
     }
-    for (int i = 0; i < info.inputCount; ++i) {
-        int32_t handle = -1;
-        zvGetNodeInputName(session, node, i, &handle);
-        inputs.append(engineText(session, handle));
+    for (int i = 0; i < info->inputCount; ++i) {
+        inputs.append(api.inputName(node, i));
     }
-    for (int i = 0; i < info.outputCount; ++i) {
-        int32_t handle = -1;
-        zvGetNodeOutputName(session, node, i, &handle);
-        outputs.append(engineText(session, handle));
+    for (int i = 0; i < info->outputCount; ++i) {
+        outputs.append(api.outputName(node, i));
     }
 }
 

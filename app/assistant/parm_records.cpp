@@ -1,35 +1,8 @@
 #include "assistant/parm_records.h"
 
-#include <QByteArray>
+#include "engine/capi.h"
 
 namespace graphassistant {
-
-QString engineText(unsigned session, int handle) {
-    if (handle < 0) {
-        return {};
-    }
-    int32_t length = 0;
-    if (zvGetStringBufLength(session, handle, &length) != ZV_RESULT_SUCCESS || length < 2) {
-        return {};
-    }
-    QByteArray buffer(length, '\0');
-    if (zvGetString(session, handle, buffer.data(), length) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return QString::fromUtf8(buffer.constData());
-}
-
-std::vector<ZV_ParmInfo> readParmRecords(unsigned session, int node) {
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS || info.parmCount < 1) {
-        return {};
-    }
-    std::vector<ZV_ParmInfo> parms(static_cast<size_t>(info.parmCount));
-    if (zvGetParameters(session, node, parms.data(), 0, info.parmCount) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return parms;
-}
 
 ParmKind parmKind(const ZV_ParmInfo& parm) {
     if (parm.size < 1 || parm.size > 16) {
@@ -72,19 +45,9 @@ QString parmKindName(ParmKind kind) {
 }
 
 QJsonArray menuItems(unsigned session, int node, const ZV_ParmInfo& parm) {
-    if (parm.choiceCount < 1) {
-        return {};
-    }
-    std::vector<ZV_ParmChoiceInfo> choices(static_cast<size_t>(parm.choiceCount),
-                                           ZV_ParmChoiceInfo{-1, -1, -1});
-    if (zvGetParmChoiceLists(session, node, choices.data(), parm.choiceStart, parm.choiceCount) !=
-        ZV_RESULT_SUCCESS) {
-        return {};
-    }
     QJsonArray items;
-    for (const ZV_ParmChoiceInfo& choice : choices) {
-        items.append(
-            QJsonArray{engineText(session, choice.tokenHandle), engineText(session, choice.labelHandle)});
+    for (const CApi::MenuItem& item : CApi(session).menuItems(node, parm)) {
+        items.append(QJsonArray{item.token, item.label});
     }
     return items;
 }

@@ -4,32 +4,33 @@
 #include <QSet>
 #include <cmath>
 
+#include "params/parm_description.h"
+
 namespace graphassistant {
 
 namespace {
 
-struct NameSets {
-    QSet<QString> types{"float",  "int",   "toggle",    "string",    "menu",
-                        "folder", "label", "separator", "rampfloat", "rampcolor"};
-    QSet<QString> fileKinds{"any", "geometry", "image", "directory"};
-    QSet<QString> folderLayouts{"tabs", "simple", "collapsible"};
-};
+using ParamsPanel::ParmKind;
 
-const NameSets& names() {
-    static const NameSets sets;
-    return sets;
+// The kind a "type" word names; Other for an unknown word.
+ParmKind kindOf(const QString& type) {
+    return ParamsPanel::kindOfWords(type, {}).value_or(ParmKind::Other);
+}
+
+bool isKnownType(const QString& type) {
+    return ParamsPanel::kindOfWords(type, {}).has_value();
 }
 
 bool isValueType(const QString& type) {
-    return type == "float" || type == "int" || type == "toggle" || type == "string" || type == "menu";
+    return ParamsPanel::hasValueKind(kindOf(type));
 }
 
 bool isComponentType(const QString& type) {
-    return type == "float" || type == "int" || type == "string";
+    return ParamsPanel::isSizedKind(kindOf(type));
 }
 
 bool isRangeType(const QString& type) {
-    return type == "float" || type == "int";
+    return ParamsPanel::isRangedKind(kindOf(type));
 }
 
 bool isFiniteNumber(const QJsonValue& value) {
@@ -76,7 +77,7 @@ QString applyFile(QJsonObject& templ, const QJsonObject& edit, const QString& ty
     }
     const QJsonValue file = edit.value("file");
     if (type != "string" ||
-        !(file.isNull() || (file.isString() && names().fileKinds.contains(file.toString())))) {
+        !(file.isNull() || (file.isString() && ParamsPanel::isFileWord(file.toString())))) {
         return QObject::tr(
             "A file picker requires a string with file kind any, geometry, image or directory.");
     }
@@ -98,7 +99,7 @@ QString applyFolder(QJsonObject& templ, const QJsonObject& edit, const QString& 
         return {};
     }
     const QJsonValue folder = edit.value("folder");
-    if (type != "folder" || !folder.isString() || !names().folderLayouts.contains(folder.toString())) {
+    if (type != "folder" || !folder.isString() || ParamsPanel::folderTypeOfWord(folder.toString()) < 0) {
         return QObject::tr("Folder layout must be tabs, simple or collapsible.");
     }
     templ.insert("folder", folder);
@@ -182,7 +183,7 @@ QString applyTemplateEdit(QJsonObject& templ, const QJsonObject& edit, const QJs
     const QString before = templ.value("type").toString();
     const QJsonValue editType = edit.value("type");
     const QString type = edit.contains("type") ? editType.toString() : before;
-    if ((edit.contains("type") && !editType.isString()) || !names().types.contains(type)) {
+    if ((edit.contains("type") && !editType.isString()) || !isKnownType(type)) {
         return QObject::tr("Unsupported spare parameter type.");
     }
     if (before == "folder" && type != before && holdsParameters(templ, spare)) {

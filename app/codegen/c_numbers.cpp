@@ -73,6 +73,18 @@ std::string formatGeneral(double value, int precision) {
     return std::string(buffer, result.ptr);
 }
 
+std::string shortestGeneral(double value, bool singlePrecision) {
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::string formatted = formatGeneral(value, precision);
+        const double back = readDouble(formatted);
+        const bool same = singlePrecision ? toFloat(back) == toFloat(value) : back == value;
+        if (same) {
+            return formatted;
+        }
+    }
+    return formatGeneral(value, 17);
+}
+
 float toFloat(double value) {
     // Half a unit in the last place above the largest float rounds to infinity.
     constexpr double roundsToInfinity = static_cast<double>(FLT_MAX) + 0x1p103;

@@ -17,6 +17,10 @@ int readInt(const std::string& text);
 // "%.*g" of the value with the given precision, always with a decimal point.
 std::string formatGeneral(double value, int precision);
 
+// The shortest "%.*g" text (precision 1 to 17) that reads back as the same double, or as the same
+// float with `singlePrecision`; precision 17 when none does.
+std::string shortestGeneral(double value, bool singlePrecision);
+
 // The value rounded to float the way a float conversion rounds it, without leaving the float range
 // undefined: beyond the largest float it is infinite.
 float toFloat(double value);

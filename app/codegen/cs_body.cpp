@@ -1,6 +1,7 @@
 #include "codegen/emitter.h"
 #include "codegen/keys.h"
 #include "codegen/literals.h"
+#include "codegen/number_literals.h"
 
 namespace codegen {
 
@@ -18,6 +19,10 @@ void flushStatement(std::ostream& out, PendingStatement& pending, const std::str
     }
     pending.head.clear();
     pending.calls.clear();
+}
+
+std::string realLiteral(const std::string& text) {
+    return numberLiteral(text, NumberType::Double, Language::CSharp);
 }
 
 bool isPlainNumber(const ModelValue& value) {
@@ -39,7 +44,7 @@ void appendParmItems(const ModelParm& parm, const std::string& identifier, bool&
     if (plain) {
         std::string call = ".Set(" + name;
         for (const ModelValue& value : parm.values) {
-            call += ", " + value.text;
+            call += ", " + realLiteral(value.text);
         }
         items.push_back({true, call + ")"});
         return;
@@ -48,7 +53,8 @@ void appendParmItems(const ModelParm& parm, const std::string& identifier, bool&
         const ModelValue& value = parm.values[i];
         const std::string index = std::to_string(i);
         if (isPlainNumber(value)) {
-            items.push_back({true, ".SetComponent(" + name + ", " + index + ", " + value.text + ")"});
+            items.push_back(
+                {true, ".SetComponent(" + name + ", " + index + ", " + realLiteral(value.text) + ")"});
         } else if (value.kind == ModelValue::String && i == 0) {
             items.push_back(
                 {true, ".Set(" + name + ", " + stringLiteral(value.text, Language::CSharp) + ")"});
@@ -82,9 +88,10 @@ void writeNodeStatements(std::ostream& out, const std::string& head, const std::
 void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
     const SceneModel& scene = *model;
     out << indent << "session.Clear();\n";
-    out << indent << "session.Timeline = new ZV_TimelineOptions { fps = " << scene.fps
-        << ", startTime = " << scene.start << ", endTime = " << scene.end << " };\n";
-    out << indent << "session.Time = " << scene.time << ";\n\n";
+    out << indent << "session.Timeline = new ZV_TimelineOptions { fps = " << realLiteral(scene.fps)
+        << ", startTime = " << realLiteral(scene.start) << ", endTime = " << realLiteral(scene.end)
+        << " };\n";
+    out << indent << "session.Time = " << realLiteral(scene.time) << ";\n\n";
     out << indent << "ZvNode obj = session.Root; // /obj\n";
 
     // Nodes whose declaration has been written: only their variables may be named.
@@ -110,6 +117,7 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
         std::string head = indent + "ZvNode " + node.identifier + " = ";
         if (node.isInput) {
             head += "CreateInput(" + *network + ", " + stringLiteral(node.name, language) + ")";
+            needsCreateInput = true;
         } else {
             head += *network + ".Create(" + stringLiteral(node.type, language) + ", " +
                     stringLiteral(node.name, language) + ")";
@@ -124,6 +132,7 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
             items.clear();
             head.clear();
             writeGeometry(out, node, *node.geometry, indent);
+            needsGeometry = true;
         }
         for (const ModelSpare& spare : node.spares) {
             items.push_back(spareItem(node, spare));

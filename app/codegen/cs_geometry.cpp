@@ -1,6 +1,7 @@
 #include "codegen/c_numbers.h"
 #include "codegen/emitter.h"
 #include "codegen/literals.h"
+#include "codegen/number_literals.h"
 #include "codegen/text_layout.h"
 
 namespace codegen {
@@ -35,7 +36,7 @@ const char* groupTypeConstant(const std::string& groupType) {
 std::string inlineOrders(const std::vector<std::string>& orders) {
     std::string out = "new int[] {";
     for (std::size_t i = 0; i < orders.size(); ++i) {
-        out += (i ? ", " : " ") + integerText(orders[i]);
+        out += (i ? ", " : " ") + numberLiteral(orders[i], NumberType::Int32, Language::CSharp);
     }
     return out + (orders.empty() ? "}" : " }");
 }
@@ -76,10 +77,18 @@ std::string CsEmitter::arrayLiteral(const std::string& elementType, const std::v
     if (items.empty()) {
         return "new " + elementType + "[0]";
     }
+    // Numbers as literals of the element type; other items are literals already.
+    NumberType type = NumberType::Double;
+    if (floatItems) {
+        type = NumberType::Float;
+    } else if (integerItems) {
+        type = elementType == "long" ? NumberType::Int64 : NumberType::Int32;
+    }
+    const bool numbers = floatItems || integerItems || elementType == "double";
     std::vector<std::string> written;
     written.reserve(items.size());
     for (const std::string& item : items) {
-        written.push_back(floatItems ? item + "f" : integerItems ? integerText(item) : item);
+        written.push_back(numbers ? numberLiteral(item, type, language) : item);
     }
     return "new " + elementType + "[]\n" + indent + "{\n" + wrapArrayItems(written, indent + "    ") + "\n" +
            indent + "}";

@@ -1,8 +1,8 @@
 #include "codegen/c_numbers.h"
 #include "codegen/emitter.h"
 #include "codegen/literals.h"
+#include "codegen/number_literals.h"
 #include "codegen/spare_kinds.h"
-#include "codegen/text_layout.h"
 
 namespace codegen {
 
@@ -20,6 +20,14 @@ bool defaultsAgree(const ModelSpare& spare) {
         }
     }
     return true;
+}
+
+std::string realLiteral(const std::string& text) {
+    return numberLiteral(text, NumberType::Double, Language::CSharp);
+}
+
+std::string intLiteral(const std::string& text) {
+    return numberLiteral(text, NumberType::Int32, Language::CSharp);
 }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -45,14 +53,15 @@ std::string CsEmitter::simpleSpareCall(const ModelSpare& spare) const {
             return {};
         }
         const std::string size = spare.size != 1 ? ", " + std::to_string(spare.size) : std::string();
-        return ".AddFloatParm(" + head + ", " + first + ", " + spare.min + ", " + spare.max + size + ")";
+        return ".AddFloatParm(" + head + ", " + realLiteral(first) + ", " + realLiteral(spare.min) + ", " +
+               realLiteral(spare.max) + size + ")";
     }
     if (spare.type == "int") {
         if (!spare.hasRange || spare.size != 1) {
             return {};
         }
-        return ".AddIntParm(" + head + ", " + integerText(first) + ", " + integerText(spare.min) + ", " +
-               integerText(spare.max) + ")";
+        return ".AddIntParm(" + head + ", " + intLiteral(first) + ", " + intLiteral(spare.min) + ", " +
+               intLiteral(spare.max) + ")";
     }
     if (spare.type == "toggle") {
         if (spare.hasRange) {
@@ -64,7 +73,7 @@ std::string CsEmitter::simpleSpareCall(const ModelSpare& spare) const {
         if (spare.hasRange || spare.menu.empty() || !menuLabelsEqualTokens(spare.menu)) {
             return {};
         }
-        std::string call = ".AddMenuParm(" + head + ", " + integerText(first);
+        std::string call = ".AddMenuParm(" + head + ", " + intLiteral(first);
         for (const auto& item : spare.menu) {
             call += ", " + stringLiteral(item.first, language);
         }
@@ -92,7 +101,11 @@ ChainItem CsEmitter::spareItem(const ModelNode& node, const ModelSpare& spare) {
     }
     for (const std::string& text : spare.defaultNumbers) {
         if (readDouble(text) != 0) {
-            e += ".WithDefaults(" + joined(spare.defaultNumbers) + ")";
+            std::vector<std::string> defaults;
+            for (const std::string& value : spare.defaultNumbers) {
+                defaults.push_back(realLiteral(value));
+            }
+            e += ".WithDefaults(" + joined(defaults) + ")";
             break;
         }
     }
@@ -107,7 +120,7 @@ ChainItem CsEmitter::spareItem(const ModelNode& node, const ModelSpare& spare) {
         }
     }
     if (spare.hasRange) {
-        e += ".WithRange(" + spare.min + ", " + spare.max;
+        e += ".WithRange(" + realLiteral(spare.min) + ", " + realLiteral(spare.max);
         if (spare.minStrict || spare.maxStrict) {
             e += std::string(", ") + (spare.minStrict ? "true" : "false") + ", " +
                  (spare.maxStrict ? "true" : "false");

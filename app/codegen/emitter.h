@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/number_literals.h"
 #include "codegen/scene_code.h"
 #include "codegen/scene_model.h"
 
@@ -25,7 +26,7 @@ public:
 };
 
 // The C++ or Swift scene function of the host demo applications.
-class DemoEmitter : public Emitter {
+class CppSwiftEmitter : public Emitter {
 public:
     using Emitter::Emitter;
 
@@ -36,6 +37,8 @@ public:
                        std::vector<std::string>& chain) const;
     std::string writeArray(const std::vector<std::string>& items, const std::string& indent) const;
     std::string writeIntArray(const std::vector<std::string>& items, const std::string& indent) const;
+    std::string writeNumberArray(const std::vector<std::string>& items, NumberType type,
+                                 const std::string& indent) const;
     std::string spareCall(const ModelSpare& spare) const;
 };
 
@@ -63,6 +66,9 @@ public:
 
     bool needsSetString = false;
     bool needsSpareTemplate = false;
+    // An input node or a geometry statement was written: a node that is passed over needs no helper.
+    bool needsCreateInput = false;
+    bool needsGeometry = false;
 };
 
 // An empty stream in the C locale with room for `capacity` bytes, so that writing that much

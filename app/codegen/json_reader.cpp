@@ -352,15 +352,7 @@ std::string normalizeNumberText(const std::string& text, bool singlePrecision) {
     if (digits > 0 && digits <= (singlePrecision ? 6u : 15u)) {
         return formatGeneral(value, int(digits));
     }
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::string formatted = formatGeneral(value, precision);
-        const double back = readDouble(formatted);
-        const bool same = singlePrecision ? toFloat(back) == toFloat(value) : back == value;
-        if (same) {
-            return formatted;
-        }
-    }
-    return formatGeneral(value, 17);
+    return shortestGeneral(value, singlePrecision);
 }
 
 void memberNumberText(const JsonValue& object, const std::string& key, std::string& out) {

@@ -1,6 +1,7 @@
 #include "codegen/keys.h"
 
 #include "codegen/literals.h"
+#include "codegen/number_literals.h"
 
 namespace codegen {
 
@@ -8,14 +9,19 @@ namespace {
 
 constexpr std::size_t kLineLimit = 116;
 
-std::string keyText(const ModelKey& key, bool csharp) {
+std::string keyText(const ModelKey& key, Language language) {
+    const bool csharp = language == Language::CSharp;
+    // An absent field stays empty.
+    const auto real = [&](const std::string& number) {
+        return number.empty() ? number : numberLiteral(number, NumberType::Double, language);
+    };
     std::string text = csharp ? "new ZvKey(" : "Key(";
-    text += key.time + ", " + key.value + ")";
-    appendKeyField(text, csharp, "slope", "Slope", key.slope);
-    appendKeyField(text, csharp, "accel", "Accel", key.accel);
-    appendKeyField(text, csharp, "inValue", "InValue", key.inValue);
-    appendKeyField(text, csharp, "inSlope", "InSlope", key.inSlope);
-    appendKeyField(text, csharp, "inAccel", "InAccel", key.inAccel);
+    text += real(key.time) + ", " + real(key.value) + ")";
+    appendKeyField(text, csharp, "slope", "Slope", real(key.slope));
+    appendKeyField(text, csharp, "accel", "Accel", real(key.accel));
+    appendKeyField(text, csharp, "inValue", "InValue", real(key.inValue));
+    appendKeyField(text, csharp, "inSlope", "InSlope", real(key.inSlope));
+    appendKeyField(text, csharp, "inAccel", "InAccel", real(key.inAccel));
     if (key.autoSlope) {
         text += csharp ? ".AutoSlope()" : ".autoSlope()";
     }
@@ -23,7 +29,7 @@ std::string keyText(const ModelKey& key, bool csharp) {
         text += csharp ? ".Fn(ZV_KeyframeFunction." : ".fn(ZV_KEYFRAME_";
         text += key.function;
         if (!key.functionParm.empty()) {
-            text += ", " + key.functionParm;
+            text += ", " + real(key.functionParm);
         }
         text += ")";
     }
@@ -47,12 +53,11 @@ void appendKeyField(std::string& key, bool csharp, const char* lowerName, const 
 std::string keyListText(const Emitter& emitter, const std::string& head, const std::string& opening,
                         const std::vector<ModelKey>& keys, const std::string& closing,
                         const std::string& indent) {
-    const bool csharp = emitter.language == Language::CSharp;
     std::vector<std::string> texts;
     texts.reserve(keys.size());
     std::size_t estimate = head.size() + opening.size() + closing.size() + indent.size() + 4;
     for (const ModelKey& key : keys) {
-        texts.push_back(keyText(key, csharp));
+        texts.push_back(keyText(key, emitter.language));
         estimate += texts.back().size() + 2;
     }
     std::string out = head + opening;

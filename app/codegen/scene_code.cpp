@@ -58,9 +58,10 @@ void assignIdentifiers(SceneModel& model) {
         std::string candidate = base;
         if (used.find(candidate) != used.end()) {
             int& k = nextCounter.try_emplace(base, 2).first->second;
+            // A counter can complete a reserved name (M_SQRT1 and 2 make a macro).
             do {
                 candidate = base + "_" + std::to_string(k++);
-            } while (used.find(candidate) != used.end());
+            } while (used.find(candidate) != used.end() || isReservedIdentifier(candidate));
         }
         node.identifier = std::move(candidate);
         used[node.identifier] = i;
@@ -94,7 +95,7 @@ SceneCodeResult generateSceneCode(const std::string& document, Language language
     const std::string name = sceneName.empty() ? std::string("ZorvanScene") : sceneName;
     if (language == Language::Cpp || language == Language::Swift) {
         std::ostringstream out = reservedStream(capacity);
-        DemoEmitter emitter(&model, language);
+        CppSwiftEmitter emitter(&model, language);
         emitter.emit(out, name);
         result.code = std::move(out).str();
     } else if (language == Language::CSharp) {

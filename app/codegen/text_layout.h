@@ -1,6 +1,7 @@
 // Layout of long number and text lists in generated code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,12 @@ namespace codegen {
 // no line feed after the last line.
 std::string wrapArrayItems(const std::vector<std::string>& items, const std::string& indent);
 
-// A number text as an integer text: texts with ".", "e" or "E" are rounded, others kept.
+// The integer that a number text stands for: a sign and digits exactly, saturating at the 64-bit
+// range; any other text read as a double and rounded half away from zero.
+std::int64_t integerValue(const std::string& text);
+
+// A number text as an integer text: a sign and digits that need no change are kept, any other text
+// is written as its integerValue in decimal.
 std::string integerText(const std::string& text);
 
 }  // namespace codegen

@@ -6,7 +6,7 @@
 // Carries nothing: every port has this type, so any output may feed any input.
 class CommonNodeData : public nodegraph::NodeData {
 public:
-    nodegraph::NodeDataType type() const override { return {"MyNodeData", " "}; }
+    nodegraph::NodeDataType type() const override { return {"geometry", " "}; }
 };
 
 class CommonDataModel : public nodegraph::NodeDelegateModel {

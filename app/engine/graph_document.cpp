@@ -117,3 +117,7 @@ void GraphDocument::append(const QJsonArray& entries) {
     const std::vector<Entry> added = lines(entries);
     entries_.insert(entries_.end(), added.begin(), added.end());
 }
+
+QString parentNetworkPath(const QString& path) {
+    return path.section(QLatin1Char('/'), 0, -2);
+}

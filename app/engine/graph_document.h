@@ -40,3 +40,6 @@ private:
 
 // Whether path is root or lies below it.
 bool isAtOrBelow(const QString& path, const QString& root);
+
+// The path without its last "/"-separated section: the network that holds a node.
+QString parentNetworkPath(const QString& path);

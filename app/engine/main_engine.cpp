@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <thread>
 #include <unordered_map>
+
+#include "engine/capi.h"
 
 namespace {
 
@@ -16,6 +19,15 @@ namespace {
 constexpr std::chrono::microseconds kFirstPollSleep{20};
 constexpr std::chrono::microseconds kLongestPollSleep{1000};
 constexpr int32_t kSessionBusy = 4;
+
+// A document the engine wrote; an empty one is a failed read and leaves out as it was.
+bool takeDocument(const QByteArray& document, std::string& out) {
+    if (document.isEmpty()) {
+        return false;
+    }
+    out = document.toStdString();
+    return true;
+}
 
 }  // namespace
 
@@ -122,11 +134,7 @@ int MainEngine::waitForCooks(const std::vector<int>& nodeIds) {
 }
 
 std::string MainEngine::getNodePath(int nodeId) {
-    int32_t handle = -1;
-    if (zvGetNodePath(session_, nodeId, -1, &handle) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return getStr(handle);
+    return CApi(session_).nodePath(nodeId).toStdString();
 }
 
 bool MainEngine::contains(int parent, int flagFilter, int nodeId) {
@@ -135,11 +143,8 @@ bool MainEngine::contains(int parent, int flagFilter, int nodeId) {
 }
 
 bool MainEngine::isNodeSubnet(int nodeId) {
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session_, nodeId, &info) != ZV_RESULT_SUCCESS) {
-        return false;
-    }
-    return contains(info.parentId, ZV_NODEFLAGS_NETWORK, nodeId);
+    const std::optional<ZV_NodeInfo> info = CApi(session_).nodeInfo(nodeId);
+    return info && contains(info->parentId, ZV_NODEFLAGS_NETWORK, nodeId);
 }
 
 int MainEngine::setNodeDisplay(int nodeId) {
@@ -147,16 +152,13 @@ int MainEngine::setNodeDisplay(int nodeId) {
 }
 
 bool MainEngine::isNodeDisplay(int nodeId) {
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session_, nodeId, &info) != ZV_RESULT_SUCCESS) {
-        return false;
-    }
-    return contains(info.parentId, ZV_NODEFLAGS_DISPLAY, nodeId);
+    const std::optional<ZV_NodeInfo> info = CApi(session_).nodeInfo(nodeId);
+    return info && contains(info->parentId, ZV_NODEFLAGS_DISPLAY, nodeId);
 }
 
 bool MainEngine::hasDisplayFlag(int nodeId) {
-    ZV_NodeInfo info{};
-    return zvGetNodeInfo(session_, nodeId, &info) == ZV_RESULT_SUCCESS && info.parentId > 0;
+    const std::optional<ZV_NodeInfo> info = CApi(session_).nodeInfo(nodeId);
+    return info && info->parentId > 0;
 }
 
 std::vector<int> MainEngine::getDisplayNodes() {
@@ -165,35 +167,42 @@ std::vector<int> MainEngine::getDisplayNodes() {
     std::vector<int> result;
     for (const int child : childNodes(parent, ZV_NODEFLAGS_DISPLAY)) {
         if (std::find(networks.begin(), networks.end(), child) != networks.end()) {
-            ZV_GeoInfo geo{};
-            if (zvGetDisplayGeoInfo(session_, child, &geo) == ZV_RESULT_SUCCESS) {
-                result.push_back(geo.nodeId);
+            if (const int shown = displayedOperator(child); shown >= 0) {
+                result.push_back(shown);
             }
             continue;
         }
-        ZV_NodeInfo info{};
-        if (zvGetNodeInfo(session_, child, &info) == ZV_RESULT_SUCCESS && info.type == 2) {
+        if (isGeometryOperator(child)) {
             result.push_back(child);
         }
     }
     return result;
 }
 
+int MainEngine::displayedOperator(int network) {
+    // Found by the display flags, not by the engine's display geometry, which a display node
+    // whose cook is still queued may not have yet: it is named all the same, then cooked and drawn.
+    for (const int child : childNodes(network, ZV_NODEFLAGS_DISPLAY)) {
+        if (isGeometryOperator(child)) {
+            return child;
+        }
+    }
+    return -1;
+}
+
+bool MainEngine::isGeometryOperator(int nodeId) {
+    const std::optional<ZV_NodeInfo> info = CApi(session_).nodeInfo(nodeId);
+    return info && info->type == 2;
+}
+
 std::vector<int> MainEngine::allNodes() {
     // One listing of every node below the root, put in breadth-first order through the
     // nodes' parents: a child list per node would pass over the whole node table each time.
-    int32_t count = 0;
-    if (zvComposeChildNodeList(session_, rootNetwork(), -1, -1, 1, &count) != ZV_RESULT_SUCCESS ||
-        count < 1) {
-        return {};
-    }
-    std::vector<int> all(static_cast<size_t>(count), 0);
-    zvGetComposedChildNodeList(session_, rootNetwork(), all.data(), count);
+    const CApi api(session_);
     std::unordered_map<int, std::vector<int>> children;
-    for (const int id : all) {
-        ZV_NodeInfo info{};
-        if (zvGetNodeInfo(session_, id, &info) == ZV_RESULT_SUCCESS) {
-            children[info.parentId].push_back(id);
+    for (const int id : api.children(rootNetwork(), -1, true)) {
+        if (const std::optional<ZV_NodeInfo> info = api.nodeInfo(id)) {
+            children[info->parentId].push_back(id);
         }
     }
     std::vector<int> result = std::move(children[rootNetwork()]);
@@ -210,17 +219,7 @@ std::vector<int> MainEngine::subnetInputs(int subnetId) {
 }
 
 bool MainEngine::saveGraph(std::string& out) {
-    int32_t length = 0;
-    if (zvGetGraphStringBufLength(session_, &length) != ZV_RESULT_SUCCESS || length < 1) {
-        return false;
-    }
-    std::string buffer(static_cast<size_t>(length), '\0');
-    if (zvGetGraphString(session_, buffer.data(), length) != ZV_RESULT_SUCCESS) {
-        return false;
-    }
-    buffer.resize(buffer.find('\0'));
-    out = std::move(buffer);
-    return true;
+    return takeDocument(CApi(session_).graphDocument(), out);
 }
 
 bool MainEngine::loadGraph(const std::string& text) {
@@ -232,17 +231,7 @@ bool MainEngine::loadGraph(const std::string& text) {
 }
 
 bool MainEngine::saveAsset(int nodeId, std::string& out) {
-    int32_t length = 0;
-    if (zvGetAssetStringBufLength(session_, nodeId, &length) != ZV_RESULT_SUCCESS || length < 1) {
-        return false;
-    }
-    std::string buffer(static_cast<size_t>(length), '\0');
-    if (zvGetAssetString(session_, buffer.data(), length) != ZV_RESULT_SUCCESS) {
-        return false;
-    }
-    buffer.resize(buffer.find('\0'));
-    out = std::move(buffer);
-    return true;
+    return takeDocument(CApi(session_).assetDocument(nodeId), out);
 }
 
 int MainEngine::loadAsset(const std::string& text) {
@@ -254,41 +243,13 @@ int MainEngine::loadAsset(const std::string& text) {
 }
 
 std::string MainEngine::callResultMessage() {
-    int32_t length = 0;
-    if (zvGetStatusStringBufLength(session_, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ERRORS, &length) !=
-            ZV_RESULT_SUCCESS ||
-        length <= 0) {
-        return {};
-    }
-    std::string buffer(static_cast<size_t>(length), '\0');
-    if (zvGetStatusString(session_, ZV_STATUSTYPE_CALL_RESULT, buffer.data(), length) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    buffer.resize(buffer.find('\0'));
-    return buffer;
+    return CApi(session_).callResultMessage().toStdString();
 }
 
 std::string MainEngine::getStr(int handle) {
-    if (handle < 0) {
-        return {};
-    }
-    int32_t length = 0;
-    if (zvGetStringBufLength(session_, handle, &length) != ZV_RESULT_SUCCESS || length < 1) {
-        return {};
-    }
-    std::string buffer(static_cast<size_t>(length), '\0');
-    zvGetString(session_, handle, buffer.data(), length);
-    buffer.resize(buffer.find('\0'));
-    return buffer;
+    return CApi(session_).bytes(handle).toStdString();
 }
 
 std::vector<int> MainEngine::childNodes(int parent, int flagFilter) {
-    int32_t count = 0;
-    if (zvComposeChildNodeList(session_, parent, -1, flagFilter, 0, &count) != ZV_RESULT_SUCCESS ||
-        count < 1) {
-        return {};
-    }
-    std::vector<int> ids(static_cast<size_t>(count), 0);
-    zvGetComposedChildNodeList(session_, parent, ids.data(), count);
-    return ids;
+    return CApi(session_).children(parent, flagFilter);
 }

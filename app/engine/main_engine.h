@@ -51,6 +51,9 @@ public:
 
 private:
     bool contains(int parent, int flagFilter, int nodeId);
+    // The first displayed geometry operator inside the network, cooked or not; -1 for none.
+    int displayedOperator(int network);
+    bool isGeometryOperator(int nodeId);
     int queueCook(int nodeId);
     // Waits for the nodes' own cooks, then for the session to be idle.
     int waitForCooks(const std::vector<int>& nodeIds);

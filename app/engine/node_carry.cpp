@@ -9,15 +9,16 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/capi.h"
 #include "engine/engine_interface.h"
 #include "engine/graph_document.h"
-#include "engine/model_engine.h"
 #include "engine/node_data_model.h"
+#include "engine/node_model_context.h"
 #include "nodeeditor/connection_json.h"
 #include "nodeeditor/data_flow_graph_model.h"
 
@@ -111,20 +112,10 @@ std::optional<QJsonArray> entriesOf(IEngine& engine, const QString& path) {
     return result;
 }
 
-std::vector<int> children(unsigned session, int parent, int flags) {
-    int32_t count = 0;
-    if (zvComposeChildNodeList(session, parent, -1, flags, 0, &count) != ZV_RESULT_SUCCESS || count < 1) {
-        return {};
-    }
-    std::vector<int> ids(static_cast<size_t>(count), 0);
-    zvGetComposedChildNodeList(session, parent, ids.data(), count);
-    return ids;
-}
-
 // Engine id of every node by path, subnetwork input nodes included; only
 // networks are asked for their children.
 QHash<QString, int> indexPaths(IEngine& engine) {
-    const unsigned session = engine.getSession();
+    const CApi api(engine.getSession());
     QHash<QString, int> index;
     index.insert(QStringLiteral("/obj"), 0);
     std::vector<int> networks{0};
@@ -132,11 +123,11 @@ QHash<QString, int> indexPaths(IEngine& engine) {
         const int network = networks.back();
         networks.pop_back();
         for (const int flags : {-1, static_cast<int>(ZV_NODEFLAGS_SUBNET_INPUT)}) {
-            for (const int id : children(session, network, flags)) {
+            for (const int id : api.children(network, flags)) {
                 index.insert(QString::fromStdString(engine.getNodePath(id)), id);
             }
         }
-        const std::vector<int> inner = children(session, network, ZV_NODEFLAGS_NETWORK);
+        const std::vector<int> inner = api.children(network, ZV_NODEFLAGS_NETWORK);
         networks.insert(networks.end(), inner.begin(), inner.end());
     }
     return index;
@@ -151,22 +142,22 @@ int idOfPath(IEngine& engine, const QString& path) {
     return s.pathIndex.value(path, -1);
 }
 
-bool hasEditor() {
-    return s_model_hooks.graph != nullptr;
+// The editor graph that holds the model's kind, null without one.
+nodegraph::DataFlowGraphModel* editorOf(const NodeDataModel& model) {
+    return model.context() ? model.context()->graph : nullptr;
 }
 
 nodegraph::NodeId editorIdOf(const NodeDataModel& model) {
-    return s_model_hooks.graph->nodeIdOf(&model);
+    return editorOf(model)->nodeIdOf(&model);
 }
 
 // Editor JSON of the editor nodes below root and of the connections among them.
-QJsonObject innerEditorJson(const QString& root) {
-    nodegraph::DataFlowGraphModel& graph = *s_model_hooks.graph;
+QJsonObject innerEditorJson(nodegraph::DataFlowGraphModel& graph, const QString& root) {
     std::unordered_set<nodegraph::NodeId> inner;
     QJsonArray nodes;
     ++state().innerSaves;
     for (const nodegraph::NodeId id : graph.allNodeIds()) {
-        const NodeDataModel* model = s_model_hooks.graph->modelOf<NodeDataModel>(id);
+        const NodeDataModel* model = graph.modelOf<NodeDataModel>(id);
         if (model && model->path() != root && isAtOrBelow(model->path(), root)) {
             nodes.append(graph.saveNode(id));
             inner.insert(id);
@@ -261,7 +252,8 @@ bool returnAsSaved(NodeDataModel& model, const QString& savedPath) {
 
 // Binds every model of the engine, its current network and the window to the ids
 // of the reloaded session; before holds the paths by id of the session before.
-QHash<QString, int> rebindAll(IEngine& engine, const QHash<int, QString>& before) {
+QHash<QString, int> rebindAll(IEngine& engine, const QHash<int, QString>& before,
+                              const NodeModelContext* context) {
     const QHash<QString, int> after = indexPaths(engine);
     const auto newId = [&before, &after](int old) {
         const auto path = before.find(old);
@@ -275,8 +267,8 @@ QHash<QString, int> rebindAll(IEngine& engine, const QHash<int, QString>& before
     if (engine.currentNetwork() > 0) {
         engine.setCurrentNetwork(newId(engine.currentNetwork()));
     }
-    if (s_model_hooks.rebound) {
-        s_model_hooks.rebound(newId);
+    if (context && context->rebound) {
+        context->rebound(newId);
     }
     return after;
 }
@@ -284,7 +276,8 @@ QHash<QString, int> rebindAll(IEngine& engine, const QHash<int, QString>& before
 // Editor nodes for the engine nodes inside a loaded node, adopted by path.
 void restoreInnerNodes(const PendingLoad& load, const QHash<QString, int>& ids) {
     const QJsonArray nodes = load.json.value(kEditorNodes).toObject().value(QLatin1String("nodes")).toArray();
-    if (!hasEditor() || nodes.isEmpty()) {
+    NodeModelContext* context = load.model->context();
+    if (editorOf(*load.model) == nullptr || nodes.isEmpty()) {
         return;
     }
     const QString savedRoot = load.json.value(kPath).toString();
@@ -293,14 +286,14 @@ void restoreInnerNodes(const PendingLoad& load, const QHash<QString, int>& ids) 
         load.json.value(kEditorNodes).toObject().value(QLatin1String("connections")).toArray();
     // Inner nodes loaded in the same batch (a whole saved graph) already have their editor node.
     QHash<QString, nodegraph::NodeId> bound;
-    for (const nodegraph::NodeId id : s_model_hooks.graph->allNodeIds()) {
-        const NodeDataModel* model = s_model_hooks.graph->modelOf<NodeDataModel>(id);
+    for (const nodegraph::NodeId id : context->graph->allNodeIds()) {
+        const NodeDataModel* model = context->graph->modelOf<NodeDataModel>(id);
         if (model && model->nodeId() >= 0) {
             bound.insert(model->path(), id);
         }
     }
     const auto run = [&] {
-        nodegraph::DataFlowGraphModel& graph = *s_model_hooks.graph;
+        nodegraph::DataFlowGraphModel& graph = *context->graph;
         std::unordered_map<nodegraph::NodeId, nodegraph::NodeId> editorIds;
         for (const QJsonValue& value : nodes) {
             QJsonObject entry = value.toObject();
@@ -321,14 +314,7 @@ void restoreInnerNodes(const PendingLoad& load, const QHash<QString, int>& ids) 
             }
             const nodegraph::NodeId id = load.restore && !graph.nodeExists(saved) ? saved : graph.newNodeId();
             entry.insert(QLatin1String("id"), static_cast<qint64>(id));
-            NodeDataModel::s_existing_node_id = engineId;
-            try {
-                graph.loadNode(entry);
-            } catch (const std::logic_error&) {
-                // A type without model: the engine node stays without editor node.
-            }
-            NodeDataModel::s_existing_node_id = -1;
-            if (graph.nodeExists(id)) {
+            if (context->adopt(engineId, QString(), &entry) != nodegraph::InvalidNodeId) {
                 editorIds.emplace(saved, id);
             }
         }
@@ -346,11 +332,7 @@ void restoreInnerNodes(const PendingLoad& load, const QHash<QString, int>& ids) 
             }
         }
     };
-    if (s_model_hooks.quietly) {
-        s_model_hooks.quietly(run);
-    } else {
-        run();
-    }
+    context->runQuietly(run);
 }
 
 // One document read and one reload for all queued loads of one engine.
@@ -394,7 +376,10 @@ void reloadWith(IEngine& engine, const std::vector<PendingLoad>& loads) {
         // The engine refused the edited document: the session gets its own back.
         zvLoadGraphString(session, text.c_str(), 0);
     }
-    const QHash<QString, int> ids = rebindAll(engine, before);
+    const auto held =
+        std::find_if(loads.begin(), loads.end(), [](const PendingLoad& load) { return load.model; });
+    const QHash<QString, int> ids =
+        rebindAll(engine, before, held != loads.end() ? held->model->context() : nullptr);
     for (const PendingLoad& load : loads) {
         if (load.model) {
             restoreInnerNodes(load, ids);
@@ -404,13 +389,13 @@ void reloadWith(IEngine& engine, const std::vector<PendingLoad>& loads) {
 
 }  // namespace
 
-void followEditorBatches() {
+void followEditorBatches(const NodeModelContext& context) {
     CarryState& s = state();
-    if (!hasEditor() || s.batchGraph == s_model_hooks.graph) {
+    nodegraph::DataFlowGraphModel* graph = context.graph;
+    if (graph == nullptr || s.batchGraph == graph) {
         return;
     }
-    s.batchGraph = s_model_hooks.graph;
-    nodegraph::DataFlowGraphModel* graph = s_model_hooks.graph;
+    s.batchGraph = graph;
     QObject::connect(graph, &nodegraph::DataFlowGraphModel::nodeLoadsFinished, graph,
                      [] { flushCarriedLoads(); });
     QObject::connect(graph, &nodegraph::DataFlowGraphModel::nodeSavesStarted, graph, [] {
@@ -438,10 +423,10 @@ void saveCarriedState(const NodeDataModel& model, QJsonObject& json) {
         leaf = entries->size() <= 1;
         json.insert(kEngineNodes, *entries);
     }
-    if (hasEditor()) {
+    if (nodegraph::DataFlowGraphModel* graph = editorOf(model)) {
         json.insert(kEditorNodes, leaf ? QJsonObject{{QLatin1String("nodes"), QJsonArray()},
                                                      {QLatin1String("connections"), QJsonArray()}}
-                                       : innerEditorJson(model.path()));
+                                       : innerEditorJson(*graph, model.path()));
         const nodegraph::NodeId id = editorIdOf(model);
         if (id != nodegraph::InvalidNodeId) {
             json.insert(kEditorId, static_cast<qint64>(id));
@@ -454,7 +439,7 @@ void loadCarriedState(NodeDataModel& model, const QJsonObject& json) {
     if (!model.engine() || model.adopted() || savedPath.isEmpty() || !json.contains(kEngineNodes)) {
         return;
     }
-    const bool restore = hasEditor() && json.contains(kEditorId) &&
+    const bool restore = editorOf(model) != nullptr && json.contains(kEditorId) &&
                          static_cast<qint64>(editorIdOf(model)) == json.value(kEditorId).toInteger(-1);
     // A restore goes back to the saved network even when the shown one refused the type.
     const bool added = restore && model.awaitsEngineNode() && returnAsSaved(model, savedPath);
@@ -467,10 +452,12 @@ void loadCarriedState(NodeDataModel& model, const QJsonObject& json) {
     CarryState& s = state();
     s.pending.push_back({&model, json, restore, added});
     forgetDocument();
-    followEditorBatches();
+    if (model.context()) {
+        followEditorBatches(*model.context());
+    }
     // Every load of the editor graph runs in one of its batches; loads without
     // the editor go to the engine on the next event-loop turn.
-    if (!hasEditor() && !s.flushScheduled) {
+    if (editorOf(model) == nullptr && !s.flushScheduled) {
         s.flushScheduled = true;
         QTimer::singleShot(0, [] { flushCarriedLoads(); });
     }

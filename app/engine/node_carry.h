@@ -25,9 +25,10 @@
 #include <QJsonObject>
 
 class NodeDataModel;
+class NodeModelContext;
 
-// Follows the save and load batches of the published editor graph.
-void followEditorBatches();
+// Follows the save and load batches of the context's editor graph.
+void followEditorBatches(const NodeModelContext& context);
 void saveCarriedState(const NodeDataModel& model, QJsonObject& json);
 void loadCarriedState(NodeDataModel& model, const QJsonObject& json);
 // Drops a queued load of a model that is going away.

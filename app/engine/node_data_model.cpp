@@ -1,13 +1,13 @@
 #include "engine/node_data_model.h"
 
-#include <zorvan.h>
-
 #include <algorithm>
+#include <optional>
 
+#include "engine/capi.h"
 #include "engine/cook_messages.h"
 #include "engine/engine_interface.h"
-#include "engine/model_engine.h"
 #include "engine/node_carry.h"
+#include "engine/node_model_context.h"
 #include "nodeeditor/data_flow_graph_model.h"
 
 namespace {
@@ -23,29 +23,17 @@ std::vector<NodeDataModel*>& live() {
     return models;
 }
 
-QString handleText(unsigned session, int32_t handle) {
-    int32_t length = 0;
-    if (handle < 0 || zvGetStringBufLength(session, handle, &length) != ZV_RESULT_SUCCESS || length < 1) {
-        return {};
-    }
-    QByteArray buffer(length, '\0');
-    if (zvGetString(session, handle, buffer.data(), length) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return QString::fromUtf8(buffer.constData());
-}
-
 }  // namespace
 
-int NodeDataModel::s_existing_node_id = -1;
-
-NodeDataModel::NodeDataModel(const char* typeName, IEngine* engine)
-    : typeName_(QString::fromUtf8(typeName)), engine_(engine) {
-    if (engine_ && s_existing_node_id >= 0) {
-        nodeId_ = s_existing_node_id;
-        s_existing_node_id = -1;
+NodeDataModel::NodeDataModel(const char* typeName, NodeModelContext* context)
+    : typeName_(QString::fromUtf8(typeName)),
+      context_(context),
+      engine_(context ? context->engine : nullptr) {
+    const int adopted = engine_ ? context_->takeAdoption() : -1;
+    if (adopted >= 0) {
+        nodeId_ = adopted;
         adopted_ = true;
-    } else if (engine_ && s_model_hooks.graph && s_model_hooks.graph->loadingNode()) {
+    } else if (engine_ && context_->graph && context_->graph->loadingNode()) {
         awaiting_ = true;
     } else if (engine_) {
         nodeId_ = engine_->createNode(typeName);
@@ -54,7 +42,9 @@ NodeDataModel::NodeDataModel(const char* typeName, IEngine* engine)
     updatePath();
     enginePorts(inputs_, outputs_);
     live().push_back(this);
-    followEditorBatches();
+    if (context_) {
+        followEditorBatches(*context_);
+    }
 }
 
 NodeDataModel::~NodeDataModel() {
@@ -124,16 +114,11 @@ QString NodeDataModel::portLabel(nodegraph::PortType portType, nodegraph::PortIn
         return QString();
     }
     if (bound()) {
-        const unsigned session = engine_->getSession();
-        int32_t handle = -1;
-        const int32_t port = static_cast<int32_t>(index);
-        const ZV_Result result = input ? zvGetNodeInputName(session, nodeId_, port, &handle)
-                                       : zvGetNodeOutputName(session, nodeId_, port, &handle);
-        if (result == ZV_RESULT_SUCCESS) {
-            const QString text = handleText(session, handle);
-            if (!text.isEmpty()) {
-                return text;
-            }
+        const CApi api(engine_->getSession());
+        const int port = static_cast<int>(index);
+        const QString text = input ? api.inputName(nodeId_, port) : api.outputName(nodeId_, port);
+        if (!text.isEmpty()) {
+            return text;
         }
     }
     return QStringLiteral("%1 %2")
@@ -154,12 +139,13 @@ void NodeDataModel::updatePath() {
 }
 
 bool NodeDataModel::enginePorts(unsigned& inputs, unsigned& outputs) const {
-    ZV_NodeInfo info{};
-    if (!bound() || zvGetNodeInfo(engine_->getSession(), nodeId_, &info) != ZV_RESULT_SUCCESS) {
+    const std::optional<ZV_NodeInfo> info =
+        bound() ? CApi(engine_->getSession()).nodeInfo(nodeId_) : std::nullopt;
+    if (!info) {
         return false;
     }
-    inputs = clampPorts(info.inputCount);
-    outputs = clampPorts(info.outputCount);
+    inputs = clampPorts(info->inputCount);
+    outputs = clampPorts(info->outputCount);
     return true;
 }
 
@@ -167,17 +153,7 @@ bool NodeDataModel::updateCookMessages() {
     if (!engine_) {
         return false;
     }
-    const unsigned session = engine_->getSession();
-    QString text;
-    int32_t length = 0;
-    if (zvComposeNodeCookResult(session, nodeId_, ZV_STATUSVERBOSITY_WARNINGS, &length) ==
-            ZV_RESULT_SUCCESS &&
-        length >= 2) {
-        QByteArray buffer(length, '\0');
-        if (zvGetComposedNodeCookResult(session, buffer.data(), length) == ZV_RESULT_SUCCESS) {
-            text = QString::fromUtf8(buffer.constData()).trimmed();
-        }
-    }
+    const QString text = CApi(engine_->getSession()).cookMessages(nodeId_, ZV_STATUSVERBOSITY_WARNINGS);
     const int level = cookMessageLevelOf(text);
     if (level == cookLevel_ && text == cookMessages_) {
         return false;

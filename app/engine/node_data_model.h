@@ -7,19 +7,17 @@
 #include "engine/common_data_model.h"
 
 class IEngine;
+class NodeModelContext;
 
 class NodeDataModel : public CommonDataModel {
     Q_OBJECT
 
 public:
-    // Creates the engine node in the adapter's current network and cooks it, or
-    // adopts s_existing_node_id when that is 0 or above; without engine it stays unbound.
-    // A model the published editor graph makes to load leaves its engine node to load().
-    NodeDataModel(const char* typeName, IEngine* engine);
+    // Creates the engine node in the adapter's current network and cooks it, or adopts
+    // the engine node that the context hands over; without engine it stays unbound.
+    // A model the context's editor graph makes to load leaves its engine node to load().
+    NodeDataModel(const char* typeName, NodeModelContext* context);
     ~NodeDataModel() override;
-
-    // Engine node the next constructed model adopts; -1 when no adoption is pending.
-    static int s_existing_node_id;
 
     QString name() const override { return typeName_; }
     QString caption() const override { return typeName_; }
@@ -57,6 +55,8 @@ public:
     int nodeId() const { return nodeId_; }
     QString const& path() const { return path_; }
     IEngine* engine() const { return engine_; }
+    // What the model was made with; null for a model made without one.
+    NodeModelContext* context() const { return context_; }
     // True when the model was made for an engine node that already existed.
     bool adopted() const { return adopted_; }
     // Binds the model to another engine node (after a reload renumbered the session); a
@@ -82,6 +82,7 @@ private:
     QString path_;
     int cookLevel_ = 0;
     QString cookMessages_;
+    NodeModelContext* context_ = nullptr;
     IEngine* engine_ = nullptr;
     unsigned inputs_ = 0;
     unsigned outputs_ = 0;

@@ -2,16 +2,15 @@
 // type, registered under that type name in one of 14 categories.
 #pragma once
 
-#include "engine/model_engine.h"
 #include "engine/node_data_model.h"
 #include "engine/subnet_input_node.h"
 #include "nodeeditor/node_delegate_model_registry.h"
 
-// A model class that only names its engine type; it binds through s_model_engine.
-#define ZV_NODE_TYPE(ClassName, typeName)                        \
-    class ClassName : public NodeDataModel {                     \
-    public:                                                      \
-        ClassName() : NodeDataModel(typeName, s_model_engine) {} \
+// A model class that only names its engine type; it binds through the context.
+#define ZV_NODE_TYPE(ClassName, typeName)                                                   \
+    class ClassName : public NodeDataModel {                                                \
+    public:                                                                                 \
+        explicit ClassName(NodeModelContext* context) : NodeDataModel(typeName, context) {} \
     }
 
 ZV_NODE_TYPE(ObjGeoNode, "geo");
@@ -92,5 +91,6 @@ ZV_NODE_TYPE(PointsFromVolumeNode, "pointsfromvolume");
 
 #undef ZV_NODE_TYPE
 
-// Registers the 76 classes in palette order with their categories.
-void registerNodeTypes(nodegraph::NodeDelegateModelRegistry& registry);
+// Registers the 76 classes in palette order with their categories; the models they make
+// bind through context.
+void registerNodeTypes(nodegraph::NodeDelegateModelRegistry& registry, NodeModelContext* context);

@@ -1,8 +1,7 @@
 #include "engine/subnet_input_node.h"
 
-#include "engine/model_engine.h"
-
-SubnetInputNode::SubnetInputNode() : NodeDataModel("subnetinput", s_model_engine), label_(subnetLabel()) {}
+SubnetInputNode::SubnetInputNode(NodeModelContext* context)
+    : NodeDataModel("subnetinput", context), label_(subnetLabel()) {}
 
 QString SubnetInputNode::subnetLabel() const {
     return QStringLiteral("Sub-Network Input #%1").arg(path().section(QLatin1Char('/'), -1));

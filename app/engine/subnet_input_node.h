@@ -8,7 +8,7 @@ class SubnetInputNode : public NodeDataModel {
     Q_OBJECT
 
 public:
-    SubnetInputNode();
+    explicit SubnetInputNode(NodeModelContext* context);
 
     QString caption() const override { return label_; }
     bool hasDisplayFlag() const override { return false; }

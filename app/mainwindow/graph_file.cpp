@@ -26,7 +26,3 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
     }
     return file.commit();
 }
-
-QString parentNetworkPath(const QString& path) {
-    return path.section(QLatin1Char('/'), 0, -2);
-}

@@ -13,6 +13,3 @@ QByteArray spliceUiBlock(const QByteArray& engineText, const QJsonObject& ui);
 // Replaces the file with bytes only when all of them were written; a failed
 // write keeps the old file.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
-
-// The path without its last "/"-separated section: the network that holds a node.
-QString parentNetworkPath(const QString& path);

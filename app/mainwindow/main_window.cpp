@@ -4,19 +4,20 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -24,19 +25,28 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
-#include <QUndoStack>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
+#include <array>
 
+#include "assistant/assistant_controller.h"
+#include "assistant/assistant_panel.h"
 #include "engine/main_engine.h"
-#include "engine/model_engine.h"
 #include "engine/node_types.h"
+#include "mainwindow/document_controller.h"
+#include "mainwindow/editor_engine_sync.h"
+#include "mainwindow/network_layout.h"
 #include "mainwindow/output_log.h"
 #include "mainwindow/pane_layout_splitter.h"
+#include "mainwindow/params_area.h"
 #include "mainwindow/spreadsheet_view.h"
 #include "mainwindow/table_model.h"
+#include "mainwindow/timeline_controller.h"
 #include "mainwindow/ui_mainwindow.h"
+#include "mainwindow/viewport_controller.h"
 #include "mainwindow/viewport_tracker.h"
 #include "mainwindow/window_resources.h"
 #include "nodeeditor/app_node_geometry.h"
@@ -51,15 +61,14 @@
 #include "nodeeditor/style_collection.h"
 #include "params/anim.h"
 #include "params/parameter_panel.h"
-#include "viewport/add_polyline.h"
-#include "viewport/gl_object.h"
 #include "viewport/material_panel.h"
 #include "viewport/ogl_view.h"
-#include "viewport/scene_objects.h"
 
 using nodegraph::NodeId;
 
 namespace {
+
+constexpr int assistantWidth = 360;
 
 // The display bit that a toolbar button sets to its checked state.
 void setDisplayBit(zorvan3DView::OGLView& viewport, int bit, bool on) {
@@ -69,9 +78,10 @@ void setDisplayBit(zorvan3DView::OGLView& viewport, int bit, bool on) {
 
 }  // namespace
 
-std::shared_ptr<nodegraph::NodeDelegateModelRegistry> MainWindow::registerDataModels() {
+std::shared_ptr<nodegraph::NodeDelegateModelRegistry> MainWindow::registerDataModels(
+    NodeModelContext& context) {
     auto registry = std::make_shared<nodegraph::NodeDelegateModelRegistry>();
-    registerNodeTypes(*registry);
+    registerNodeTypes(*registry, &context);
     return registry;
 }
 
@@ -85,24 +95,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
         setWindowTitle(
             QStringLiteral("%1 — Zorvan %2.%3.%4").arg(windowTitle()).arg(major).arg(minor).arg(patch));
     }
-    baseTitle = windowTitle();
+    engine = std::make_unique<MainEngine>();
+    engine->initEngine();
+    editorSync = std::make_unique<EditorEngineSync>(*engine, *ui);
 
-    auto* materials =
-        new MaterialPanel(ui->materialsList, ui->saveMaterialLibraryBtn, ui->loadMaterialLibraryBtn,
-                          ui->addMaterialBtn, ui->removeMaterialBtn);
-    auto* paramsStack = new QStackedWidget(ui->paramsFrame);
-    paramsPage = new ParamsArea(
-        [this](const ParamsArea::Entry& entry, QWidget* parent) { return buildParamsPanel(entry, parent); },
-        paramsStack);
-    paramsStack->addWidget(paramsPage);
-    QWidget* materialEditor = materials->createEditor(paramsStack);
-    paramsStack->addWidget(materialEditor);
-    ui->paramsFrame->layout()->addWidget(paramsStack);
-    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this, paramsStack, materialEditor](int) {
-        paramsStack->setCurrentWidget(ui->tabWidget->currentWidget() == ui->materialsTab ? materialEditor
-                                                                                         : paramsPage);
-    });
-
+    buildParamsPane();
     ui->centralSplitter->setStretchFactor(0, 1);
     ui->centralSplitter->setStretchFactor(1, 0);
     ui->centralSplitter->setSizes({900, 450});
@@ -112,14 +109,88 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     ui->rightSplitter->setStretchFactor(0, 0);
     ui->rightSplitter->setStretchFactor(1, 1);
     ui->rightSplitter->setSizes({380, 440});
-
     setStyle();
-    graphModel = std::make_unique<nodegraph::DataFlowGraphModel>(registerDataModels());
+    buildEditorPane();
+    buildViewportPane();
+
+    QStringList typeNames;
+    for (const auto& entry : graphModel->modelRegistry()->registeredModelCreators()) {
+        typeNames.append(entry.first);
+    }
+    creatableTypes = probeCreatableTypes(typeNames);
+    editorSync->connectEditor(*graphModel, *scene, *view, *paramsPage, creatableTypes);
+
+    logPanel = new OutputLog(ui->outputLog, ui->logMessagesBtn, ui->logWarningsBtn, ui->logErrorsBtn, this);
+    logPanel->setSession(engine->getSession());
+    tableModel = std::make_unique<TableModel>(engine->getSession());
+    viewportView = std::make_unique<ViewportController>(*engine, *editorSync, *ui, *viewport, *logPanel);
+    timelineBar = std::make_unique<TimelineController>(*engine, *ui);
+    documentControl = std::make_unique<DocumentController>(*engine, *editorSync, *ui, *this);
+
+    buildNetworkPathBar();
+    buildCodeMenu();
+    buildDisplayButtons();
+    buildSpreadsheetPane();
+    buildAssistantPane();
+    connectEditor();
+    connectViews();
+    connectTimeline();
+    connectDocument();
+    viewportView->updateCameraList();
+
+    documentControl->markSaved();
+    setAcceptDrops(true);
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    assistantControl.reset();
+    documentControl.reset();
+    timelineBar.reset();
+    viewportView.reset();
+    // Tearing down the scene and model emits selection and deletion signals.
+    scene->disconnect(this);
+    scene->disconnect(editorSync.get());
+    graphModel->disconnect(this);
+    graphModel->disconnect(editorSync.get());
+    ui.reset();
+    tableModel.reset();
+    engine.reset();
+    viewport.reset();
+    viewportContainer = nullptr;
+    view.reset();
+    scene.reset();
+    graphModel.reset();
+    editorSync.reset();
+}
+
+void MainWindow::buildParamsPane() {
+    materials = new zorvan3DView::MaterialPanel(ui->materialsList, ui->saveMaterialLibraryBtn,
+                                                ui->loadMaterialLibraryBtn, ui->addMaterialBtn,
+                                                ui->removeMaterialBtn);
+    auto* paramsStack = new QStackedWidget(ui->paramsFrame);
+    paramsPage =
+        new ParamsArea([this](const ParamsArea::Entry& entry,
+                              QWidget* parent) { return editorSync->buildParamsPanel(entry, parent); },
+                       paramsStack);
+    paramsStack->addWidget(paramsPage);
+    QWidget* materialEditor = materials->createEditor(paramsStack);
+    paramsStack->addWidget(materialEditor);
+    ui->paramsFrame->layout()->addWidget(paramsStack);
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this, paramsStack, materialEditor](int) {
+        paramsStack->setCurrentWidget(ui->tabWidget->currentWidget() == ui->materialsTab ? materialEditor
+                                                                                         : paramsPage);
+    });
+}
+
+void MainWindow::buildEditorPane() {
+    graphModel = std::make_unique<nodegraph::DataFlowGraphModel>(registerDataModels(editorSync->models()));
     scene = std::make_unique<nodegraph::DataFlowGraphicsScene>(*graphModel, nullptr);
     installSceneHooks();
     scene->setOrientation(Qt::Vertical);
-    scene->setNodeGeometry(std::make_unique<zorvanNodeGeometry>(*graphModel));
-    scene->setNodePainter(std::make_unique<zorvanNodePainter>());
+    scene->setNodeGeometry(std::make_unique<nodegraph::zorvanNodeGeometry>(*graphModel));
+    scene->setNodePainter(std::make_unique<nodegraph::zorvanNodePainter>());
     view = std::make_unique<nodegraph::GraphicsView>(scene.get(), nullptr);
     view->setupScale(0.6);
     auto* graphLayout = new QHBoxLayout(ui->graphWidget);
@@ -145,89 +216,53 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
         }
         emptyHint->setVisible(!anyNode);
     });
+}
 
+void MainWindow::installSceneHooks() {
+    scene->modelMenuFilter = [this](const QString& name, const QString& category) -> QString {
+        if (name == QLatin1String("subnetinput")) {
+            return {};
+        }
+        const bool objectType =
+            name == QLatin1String("geo") || name == QLatin1String("cam") || name == QLatin1String("hlight");
+        if (engine->atRootNetwork()) {
+            const bool offered = objectType || name == QLatin1String("null");
+            return offered && creatableTypes.atRoot.contains(name) ? category : QString();
+        }
+        return !objectType && creatableTypes.insideGeo.contains(name) ? category : QString();
+    };
+    scene->sceneMenuDecorator = [this](QMenu* menu, const QPointF& scenePos) {
+        if (engine->atRootNetwork()) {
+            return;
+        }
+        menu->addSeparator();
+        // The import runs once the menu has closed, placing the asset where the menu was opened.
+        connect(menu->addAction(tr("Import Asset...")), &QAction::triggered, this, [this, scenePos] {
+            QTimer::singleShot(0, this, [this, scenePos] { documentControl->onImportAsset(scenePos); });
+        });
+    };
+    scene->modelIconProvider = [](const QString& name) {
+        return nodegraph::zorvanStyle::nodeIcon(name);
+    };
+}
+
+void MainWindow::buildViewportPane() {
     viewport = std::make_unique<zorvan3DView::OGLView>(ui->widget3DParent);
     auto* viewportLayout = new QHBoxLayout(ui->widget3DParent);
     viewportLayout->setContentsMargins(1, 1, 1, 1);
     viewportContainer = QWidget::createWindowContainer(viewport.get(), ui->widget3DParent);
     viewportLayout->addWidget(viewportContainer);
+}
 
-    connect(scene.get(), &QGraphicsScene::selectionChanged, this, &MainWindow::onSelectionChanged);
-    connect(scene.get(), &nodegraph::BasicGraphicsScene::nodeDoubleClicked, this,
-            &MainWindow::onNodeDoubleClicked);
-    connect(graphModel.get(), &nodegraph::DataFlowGraphModel::nodeWillBeDeleted, this,
-            &MainWindow::onNodeWillBeDeleted);
-    connect(graphModel.get(), &nodegraph::DataFlowGraphModel::changesStarted, this, [this] {
-        editorChanging = true;
-        engine->holdCooks();
-    });
-    connect(graphModel.get(), &nodegraph::DataFlowGraphModel::changesFinished, this,
-            &MainWindow::finishEditorChanges);
-    connect(scene.get(), &nodegraph::BasicGraphicsScene::nodeDisplayFlagClicked, this,
-            &MainWindow::onNodeDisplayFlagClicked);
-    connect(graphModel.get(), &nodegraph::AbstractGraphModel::nodeCreated, this, [this](NodeId nodeId) {
-        if (editorChanging) {
-            batchNodes.insert(nodeId);
-        }
-        if (rebuilding) {
-            return;
-        }
-        if (graphModel->modelOf<SubnetNode>(nodeId) != nullptr) {
-            QTimer::singleShot(0, this, [this, nodeId] {
-                if (graphModel->modelOf<SubnetNode>(nodeId) != nullptr) {
-                    addSubnetInputNodes(nodeId, {}, nullptr, true, {});
-                }
-            });
-        }
-        refreshViewport();
-    });
-    connect(graphModel.get(), &nodegraph::AbstractGraphModel::nodeCreated, this,
-            &MainWindow::scheduleCameraListUpdate);
-    connect(graphModel.get(), &nodegraph::AbstractGraphModel::nodeDeleted, this,
-            &MainWindow::scheduleCameraListUpdate);
-    connect(graphModel.get(), &nodegraph::DataFlowGraphModel::nodeCreationRefused, this,
-            [this](const QString& modelName) {
-                statusBar()->showMessage(tr("Cannot create a %1 node here.").arg(modelName), 5000);
-            });
-    connect(ui->cameraComboBox, &QComboBox::currentIndexChanged, this, [this](int) {
-        updateSceneCameras(true);
-        markEdited();
-    });
-    connect(viewport.get(), &zorvan3DView::OGLView::viewCameraMoved, this,
-            [this](const zorvan3DView::SceneCamera& camera) {
-                writeSceneCameraView(engine->getSession(), camera);
-                refreshViewport();
-                refreshParameterPanel(paramsPage);
-                markEdited();
-            });
-    updateCameraList();
-
-    connect(ui->graphPathComboBox, &QComboBox::currentTextChanged, this,
-            &MainWindow::onChangedCurrentGraphPath);
-    connect(ui->graphUpBtn, &QToolButton::clicked, this, [this] {
-        const int index = ui->graphPathComboBox->currentIndex();
-        if (index > 0) {
-            ui->graphPathComboBox->setCurrentIndex(index - 1);
-        }
-    });
+void MainWindow::buildNetworkPathBar() {
     const int pathHeight = ui->graphPathComboBox->sizeHint().height();
     ui->graphUpBtn->setFixedHeight(pathHeight);
     ui->graphLayoutBtn->setFixedHeight(pathHeight);
     connect(ui->graphLayoutBtn, &QToolButton::clicked, this, &MainWindow::onLayoutNetwork);
     ui->graphUpBtn->setEnabled(ui->graphPathComboBox->currentIndex() > 0);
+}
 
-    connect(graphModel.get(), &nodegraph::AbstractGraphModel::connectionCreated, this,
-            &MainWindow::onConnectionWasCreate);
-    connect(graphModel.get(), &nodegraph::AbstractGraphModel::connectionDeleted, this,
-            &MainWindow::onConnectionDeleted);
-    connect(ui->buttonGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked) {
-            tableModel->setOwner(static_cast<BaseTableModel::AttributesOwner>(-id - 2));
-            tableModel->updateCurrentNode();
-        }
-    });
-    connect(ui->saveGraphBtn, &QToolButton::clicked, this, &MainWindow::onSaveGraph);
-
+void MainWindow::buildCodeMenu() {
     ui->generateCodeBtn->setText(tr("Generate Code") + QStringLiteral(" \u25BE"));
     ui->generateCodeBtn->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
     ui->generateCodeBtn->setFixedHeight(ui->websiteBtn->sizeHint().height());
@@ -241,24 +276,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
         });
     }
     ui->generateCodeBtn->setMenu(codeMenu);
-
-    connect(ui->openGraphBtn, &QToolButton::clicked, this, &MainWindow::onOpenGraph);
-    auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
-    saveShortcut->setContext(Qt::WindowShortcut);
-    connect(saveShortcut, &QShortcut::activated, this, &MainWindow::onSaveGraph);
-    auto* openShortcut = new QShortcut(QKeySequence::Open, this);
-    openShortcut->setContext(Qt::WindowShortcut);
-    connect(openShortcut, &QShortcut::activated, this, &MainWindow::onOpenGraph);
     connect(ui->websiteBtn, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(productWebsiteUrl))); });
-    connect(ui->drawPolylineBtn, &QPushButton::toggled, this, [this](bool on) {
-        viewport->setPickMode(on);
-        if (!on && polylineTool) {
-            polylineTool->finish();
-        }
-        updatePolylineGuide();
-    });
-    connect(viewport.get(), &zorvan3DView::OGLView::pointClicked, this, &MainWindow::onPolylinePointClicked);
+}
+
+void MainWindow::buildDisplayButtons() {
     connect(ui->displayGridBtn, &QPushButton::clicked, this,
             [this](bool checked) { viewport->showHideGrid(checked); });
     connect(ui->displayWireframeBtn, &QToolButton::clicked, this, [this](bool checked) {
@@ -280,26 +302,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
         connect(button, &QPushButton::clicked, this,
                 [this, bit = bit](bool checked) { setDisplayBit(*viewport, bit, checked); });
     }
+}
 
-    engine = std::make_unique<MainEngine>();
-    engine->initEngine();
-    logPanel = new OutputLog(ui->outputLog, ui->logMessagesBtn, ui->logWarningsBtn, ui->logErrorsBtn, this);
-    logPanel->setSession(engine->getSession());
-    tableModel = std::make_unique<TableModel>(engine->getSession());
-    drawable = std::make_shared<GLObject>(engine->getSession());
-    connect(materials, &MaterialPanel::libraryChanged, this, [this](const QHash<QString, Material>& library) {
-        drawable->setMaterials(library);
-        viewport->renderNow();
-    });
-    s_model_engine = engine.get();
-    installModelHooks();
-    QStringList typeNames;
-    for (const auto& entry : graphModel->modelRegistry()->registeredModelCreators()) {
-        typeNames.append(entry.first);
-    }
-    creatableTypes = probeCreatableTypes(typeNames);
-    polylineTool = std::make_unique<AddPolyline>(engine.get());
-
+void MainWindow::buildSpreadsheetPane() {
     QTableView* table = ui->geometrySpreadsheetTable;
     table->setModel(tableModel.get());
     new SpreadsheetView(table, tableModel.get(), ui->spreadsheetTabLayout);
@@ -307,95 +312,173 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     table->horizontalHeader()->setResizeContentsPrecision(0);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->setWordWrap(false);
-    columnResizeTimer.setSingleShot(true);
-    columnResizeTimer.setInterval(0);
-    connect(&columnResizeTimer, &QTimer::timeout, table, [table] { table->resizeColumnsToContents(); });
-    connect(tableModel.get(), &QAbstractItemModel::modelReset, &columnResizeTimer,
-            qOverload<>(&QTimer::start));
-    viewport->m_drawable = drawable;
-
-    setupTimeline();
-    setupKeyframes();
-    setupGraphAssistant();
-    for (QLineEdit* field : {ui->timeStartEdit, ui->timeEndEdit}) {
-        connect(field, &QLineEdit::textEdited, this, &MainWindow::markEdited);
-    }
-    connect(&scene->undoStack(), &QUndoStack::cleanChanged, this, &MainWindow::updateModifiedMark);
-    markSaved();
-    setAcceptDrops(true);
-    qApp->installEventFilter(this);
+    // The columns fit their contents once per turn of the event loop after model resets.
+    auto* columnResize = new QTimer(table);
+    columnResize->setSingleShot(true);
+    columnResize->setInterval(0);
+    connect(columnResize, &QTimer::timeout, table, [table] { table->resizeColumnsToContents(); });
+    connect(tableModel.get(), &QAbstractItemModel::modelReset, columnResize, qOverload<>(&QTimer::start));
+    connect(ui->buttonGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) {
+            tableModel->setOwner(static_cast<BaseTableModel::AttributesOwner>(-id - 2));
+            tableModel->updateCurrentNode();
+        }
+    });
 }
 
-MainWindow::~MainWindow() {
-    qApp->removeEventFilter(this);
-    // Tearing down the scene and model emits selection and deletion signals.
-    scene->disconnect(this);
-    scene->undoStack().disconnect(this);
-    graphModel->disconnect(this);
-    s_model_hooks = ModelEditorHooks();
-    Anim::setEditedHook({});
-    Anim::setTimeHook({});
-    ui.reset();
-    polylineTool.reset();
-    currentFile.clear();
-    playbackTimer.stop();
-    pendingCameraPath.reset();
-    drawable.reset();
-    tableModel.reset();
-    engine.reset();
-    s_model_engine = nullptr;
-    viewport.reset();
-    viewportContainer = nullptr;
-    view.reset();
-    scene.reset();
-    graphModel.reset();
+void MainWindow::buildAssistantPane() {
+    graphassistant::AssistantEditorHooks hooks;
+    hooks.shownNetwork = [this] {
+        return editorSync->shownNetwork();
+    };
+    hooks.showNetwork = [this](const QString& network) {
+        editorSync->showNetwork(network);
+    };
+    hooks.selectNode = [this](const QString& path) {
+        return editorSync->selectNodeByPath(path);
+    };
+    hooks.whileRebuilding = [this](const std::function<void()>& change) {
+        editorSync->whileRebuilding(change);
+    };
+    hooks.rebuild = [this](const QJsonObject& document, const QHash<QString, QJsonObject>& savedState,
+                           const QString& network) {
+        documentControl->rebuildGraphFromEngine(document, savedState, network);
+    };
+    hooks.showSelection = [this] {
+        editorSync->showParamsPanel();
+        timelineBar->updateKeyMarks(editorSync->shownNode());
+        Anim::animationEditorSetNode(editorSync->shownNode());
+        viewportView->updatePolylineTool();
+    };
+    hooks.refreshViews = [this] {
+        viewportView->refresh();
+    };
+    hooks.showStatus = [this](const QString& text, int milliseconds) {
+        statusBar()->showMessage(text, milliseconds);
+    };
+    hooks.focusEditor = [this] {
+        view->setFocus();
+    };
+    assistantControl = std::make_unique<graphassistant::AssistantController>(*engine, editorSync->models(),
+                                                                             *scene, std::move(hooks), this);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("assistantSplit"));
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(4);
+    split->setStyleSheet(QStringLiteral("#assistantSplit::handle { background: #232529; }"));
+    split->addWidget(takeCentralWidget());
+    assistantChat = new graphassistant::AssistantPanel(
+        [this] {
+            QJsonObject context = assistantControl->assistantContext();
+            context.insert(QStringLiteral("operators"), assistantControl->operators());
+            return context;
+        },
+        [this](const QJsonObject& request, const QJsonObject& proposal, QList<QString>& warnings,
+               bool& needsRepair) {
+            return assistantControl->applyAssistantPlan(request, proposal, warnings, needsRepair);
+        },
+        split);
+    assistantChat->hide();
+    split->addWidget(assistantChat);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setSizes({std::max(1, width() - assistantWidth), assistantWidth});
+    setCentralWidget(split);
+
+    auto* toggle = new QCheckBox(tr("AI"), ui->graphPathComboBox->parentWidget());
+    toggle->setObjectName(QStringLiteral("assistantToggle"));
+    toggle->setToolTip(tr("Show or hide the Zorvan AI panel"));
+    toggle->setFixedHeight(ui->graphPathComboBox->sizeHint().height());
+    ui->graphPathLayout->addSpacing(8);
+    ui->graphPathLayout->addWidget(toggle);
+    connect(toggle, &QCheckBox::toggled, assistantChat, &QWidget::setVisible);
 }
 
-void MainWindow::installSceneHooks() {
-    scene->modelMenuFilter = [this](const QString& name, const QString& category) -> QString {
-        if (name == QLatin1String("subnetinput")) {
-            return {};
-        }
-        const bool objectType =
-            name == QLatin1String("geo") || name == QLatin1String("cam") || name == QLatin1String("hlight");
-        if (!engine || engine->atRootNetwork()) {
-            const bool offered = objectType || name == QLatin1String("null");
-            return offered && creatableTypes.atRoot.contains(name) ? category : QString();
-        }
-        return !objectType && creatableTypes.insideGeo.contains(name) ? category : QString();
-    };
-    scene->sceneMenuDecorator = [this](QMenu* menu, const QPointF& scenePos) {
-        if (!engine || engine->atRootNetwork()) {
-            return;
-        }
-        menu->addSeparator();
-        // The import runs once the menu has closed, placing the asset where the menu was opened.
-        connect(menu->addAction(tr("Import Asset...")), &QAction::triggered, this, [this, scenePos] {
-            QTimer::singleShot(0, this, [this, scenePos] { onImportAsset(scenePos); });
-        });
-    };
-    scene->modelIconProvider = [](const QString& name) {
-        return zorvanStyle::nodeIcon(name);
-    };
+void MainWindow::connectEditor() {
+    EditorEngineSync* sync = editorSync.get();
+    connect(sync, &EditorEngineSync::viewsOutdated, viewportView.get(), &ViewportController::refresh);
+    connect(sync, &EditorEngineSync::batchFinished, viewportView.get(),
+            &ViewportController::refreshAfterChanges);
+    connect(sync, &EditorEngineSync::spreadsheetOutdated, tableModel.get(), &TableModel::updateCurrentNode);
+    connect(sync, &EditorEngineSync::shownNodeChanged, tableModel.get(), &TableModel::setNode);
+    connect(sync, &EditorEngineSync::selectionShown, this, [this] {
+        timelineBar->updateKeyMarks(editorSync->shownNode());
+        Anim::animationEditorSetNode(editorSync->shownNode());
+        viewportView->updatePolylineTool();
+    });
+    connect(sync, &EditorEngineSync::parameterChanged, this, [this] {
+        timelineBar->updateKeyMarks(editorSync->shownNode());
+        Anim::animationEditorRefresh();
+        documentControl->markEdited();
+    });
+    connect(sync, &EditorEngineSync::exportAssetRequested, documentControl.get(),
+            &DocumentController::onExportAsset);
+    connect(sync, &EditorEngineSync::nodesRenamed, viewportView.get(), &ViewportController::updateCameraList);
+    connect(sync, &EditorEngineSync::edited, documentControl.get(), &DocumentController::markEdited);
+    connect(graphModel.get(), &nodegraph::AbstractGraphModel::nodeCreated, viewportView.get(),
+            &ViewportController::scheduleCameraListUpdate);
+    connect(graphModel.get(), &nodegraph::AbstractGraphModel::nodeDeleted, viewportView.get(),
+            &ViewportController::scheduleCameraListUpdate);
+    connect(graphModel.get(), &nodegraph::DataFlowGraphModel::nodeCreationRefused, this,
+            [this](const QString& modelName) {
+                statusBar()->showMessage(tr("Cannot create a %1 node here.").arg(modelName), 5000);
+            });
 }
 
-void MainWindow::installModelHooks() {
-    s_model_hooks.graph = graphModel.get();
-    s_model_hooks.quietly = [this](const std::function<void()>& change) {
-        const bool wasRebuilding = rebuilding;
-        rebuilding = true;
-        change();
-        rebuilding = wasRebuilding;
-        // Nodes that return inside a network show only while that network is shown.
-        if (!rebuilding) {
-            onChangedCurrentGraphPath(ui->graphPathComboBox->currentText());
+void MainWindow::connectViews() {
+    ViewportController* views = viewportView.get();
+    connect(views, &ViewportController::edited, documentControl.get(), &DocumentController::markEdited);
+    connect(viewport.get(), &zorvan3DView::OGLView::viewCameraMoved, this,
+            [this] { refreshParameterPanel(paramsPage); });
+    connect(views, &ViewportController::polylineChanged, this, [this] {
+        tableModel->updateCurrentNode();
+        viewportView->refresh();
+        editorSync->showParamsPanel();
+    });
+    connect(materials, &zorvan3DView::MaterialPanel::libraryChanged, views,
+            &ViewportController::setMaterials);
+}
+
+void MainWindow::connectTimeline() {
+    TimelineController* bar = timelineBar.get();
+    connect(bar, &TimelineController::frameChanged, this, [this] {
+        const int node = editorSync->shownNode();
+        if (node >= 0) {
+            engine->cookNode(node);
+            tableModel->updateCurrentNode();
         }
-    };
-    s_model_hooks.rebound = [this](const std::function<int(int)>& newId) {
-        currentNode = currentNode >= 0 ? newId(currentNode) : -1;
-        tableModel->setNode(tableModel->currentNode() >= 0 ? newId(tableModel->currentNode()) : -1);
-        updatePolylineTool();
-    };
+        viewportView->refresh();
+        refreshParameterPanel(paramsPage);
+        Anim::animationEditorRefresh();
+    });
+    connect(bar, &TimelineController::keysEdited, this, [this](int node) {
+        engine->cookNode(node);
+        tableModel->updateCurrentNode();
+        viewportView->refresh();
+        refreshParameterPanel(paramsPage);
+        timelineBar->updateKeyMarks(editorSync->shownNode());
+    });
+    connect(bar, &TimelineController::edited, documentControl.get(), &DocumentController::markEdited);
+}
+
+void MainWindow::connectDocument() {
+    DocumentController* document = documentControl.get();
+    connect(document, &DocumentController::aboutToLoad, timelineBar.get(), &TimelineController::stopPlayback);
+    connect(document, &DocumentController::graphLoaded, this, [this](const QString& cameraPath) {
+        viewportView->setPendingCameraPath(cameraPath);
+        viewportView->updateCameraList();
+        timelineBar->syncFromEngine();
+        timelineBar->updateKeyMarks(editorSync->shownNode());
+    });
+    connect(ui->saveGraphBtn, &QToolButton::clicked, document, &DocumentController::onSaveGraph);
+    connect(ui->openGraphBtn, &QToolButton::clicked, document, &DocumentController::onOpenGraph);
+    auto* saveShortcut = new QShortcut(QKeySequence::Save, this);
+    saveShortcut->setContext(Qt::WindowShortcut);
+    connect(saveShortcut, &QShortcut::activated, document, &DocumentController::onSaveGraph);
+    auto* openShortcut = new QShortcut(QKeySequence::Open, this);
+    openShortcut->setContext(Qt::WindowShortcut);
+    connect(openShortcut, &QShortcut::activated, document, &DocumentController::onOpenGraph);
 }
 
 void MainWindow::setStyle() {
@@ -412,16 +495,55 @@ void MainWindow::setStyle() {
         R"( "LineWidth": 1.5, "ConstructionLineWidth": 1.5, "PointDiameter": 10.0, "UseDataDefinedColors": false}})");
 }
 
-NodeDataModel* MainWindow::nodeDataModelOf(NodeId nodeId) const {
-    return graphModel->modelOf<NodeDataModel>(nodeId);
+void MainWindow::loadGraphFile(const QString& path) {
+    documentControl->loadGraphFile(path);
 }
 
-void MainWindow::warn(const QString& title, const QString& text) {
-    if (batchMode) {
-        qWarning("%s: %s", qUtf8Printable(title), qUtf8Printable(text));
+bool MainWindow::selectNodeByPath(const QString& path) {
+    return editorSync->selectNodeByPath(path);
+}
+
+void MainWindow::setViewportCamera(const QList<float>& values) {
+    viewportView->setViewportCamera(values);
+}
+
+void MainWindow::startPlayback() {
+    timelineBar->startPlayback();
+}
+
+void MainWindow::frameCurrentNetwork() {
+    editorSync->frameCurrentNetwork();
+}
+
+void MainWindow::setBatchMode(bool on) {
+    documentControl->setBatchMode(on);
+}
+
+void MainWindow::onGenerateCode(int language) {
+    documentControl->generateCode(language);
+}
+
+void MainWindow::onLayoutNetwork() {
+    layoutNetwork(editorSync->shownNetwork(), *graphModel, *scene, *view);
+}
+
+bool MainWindow::saveWindowScreenshot(const QString& path) {
+    QPixmap pixmap = grab();
+    const QImage frame = viewport->grabFrame();
+    if (!frame.isNull() && viewportContainer != nullptr) {
+        QPainter painter(&pixmap);
+        const QRect target(viewportContainer->mapTo(this, QPoint(0, 0)), viewportContainer->size());
+        painter.drawImage(target, frame, frame.rect());
+    }
+    return pixmap.save(path);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!documentControl->confirmUnsavedChanges(tr("Close Graph"))) {
+        event->ignore();
         return;
     }
-    QMessageBox::warning(this, title, text, QMessageBox::Ok);
+    QMainWindow::closeEvent(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -449,8 +571,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const QString path = url.toLocalFile();
         QTimer::singleShot(0, this, [this, path] {
             activateWindow();
-            if (confirmUnsavedChanges(tr("Open Graph"))) {
-                loadGraphFile(path);
+            if (documentControl->confirmUnsavedChanges(tr("Open Graph"))) {
+                documentControl->loadGraphFile(path);
             }
         });
     }

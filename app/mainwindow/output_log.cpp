@@ -14,20 +14,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/capi.h"
+
 namespace {
 
 QString nodePathPrefix(unsigned session, int node) {
-    int32_t handle = -1;
-    int32_t length = 0;
-    if (zvGetNodePath(session, node, -1, &handle) != ZV_RESULT_SUCCESS ||
-        zvGetStringBufLength(session, handle, &length) != ZV_RESULT_SUCCESS || length < 2) {
-        return {};
-    }
-    std::vector<char> path(static_cast<size_t>(length), '\0');
-    if (zvGetString(session, handle, path.data(), length) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return QString::fromUtf8(path.data()) + QStringLiteral(": ");
+    const QString path = CApi(session).nodePath(node);
+    return path.isEmpty() ? QString() : path + QStringLiteral(": ");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <algorithm>
 
+#include "engine/capi.h"
+
 namespace {
 
 // Start and length of the page that holds row among count elements.
@@ -49,15 +51,7 @@ int TableModel::columnCount(const QModelIndex&) const {
 }
 
 QString TableModel::handleText(int handle) const {
-    int32_t length = 0;
-    if (handle < 0 || zvGetStringBufLength(session_, handle, &length) != ZV_RESULT_SUCCESS || length < 1) {
-        return {};
-    }
-    std::vector<char> buffer(static_cast<size_t>(length), '\0');
-    if (zvGetString(session_, handle, buffer.data(), length) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return QString::fromUtf8(buffer.data());
+    return CApi(session_).text(handle);
 }
 
 TableModel::State TableModel::loadState(int node, AttributesOwner owner) const {

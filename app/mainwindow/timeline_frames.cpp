@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-namespace timeline {
-
 namespace {
 
 constexpr double intMin = static_cast<double>(std::numeric_limits<int>::min());
@@ -80,5 +78,3 @@ int realtimeFrame(double fps, qint64 elapsedMs, int startFrame, int minimum, int
     const int64_t length = static_cast<int64_t>(maximum) - minimum + 1;
     return saturate64(minimum + (n + startFrame - minimum) % length);
 }
-
-}  // namespace timeline

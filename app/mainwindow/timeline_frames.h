@@ -8,8 +8,6 @@
 #include <optional>
 #include <utility>
 
-namespace timeline {
-
 double effectiveFps(double fps);
 // Nearest int, halves away from zero, saturated to the int range.
 int roundFrame(double frames);
@@ -30,5 +28,3 @@ float sliderTime(int value, const ZV_TimelineOptions& options, int minimum, int 
 int playbackInterval(double fps);
 // The real-time frame after elapsedMs from startFrame, wrapping within [minimum, maximum].
 int realtimeFrame(double fps, qint64 elapsedMs, int startFrame, int minimum, int maximum);
-
-}  // namespace timeline

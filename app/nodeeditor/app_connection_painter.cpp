@@ -10,6 +10,8 @@
 
 #include "nodeeditor/connection_graphics_object.h"
 
+namespace nodegraph {
+
 namespace {
 
 QPointF cubicPoint(QPointF const& p0, QPointF const& c1, QPointF const& c2, QPointF const& p1, double t) {
@@ -70,3 +72,5 @@ QPainterPath zorvanConnectionPainter::getPainterStroke(nodegraph::ConnectionGrap
     stroker.setWidth(10);
     return stroker.createStroke(createPath(cgo));
 }
+
+}  // namespace nodegraph

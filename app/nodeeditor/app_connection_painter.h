@@ -4,6 +4,8 @@
 
 #include "nodeeditor/abstract_connection_painter.h"
 
+namespace nodegraph {
+
 class zorvanConnectionPainter : public nodegraph::AbstractConnectionPainter {
 public:
     void paint(QPainter* painter, nodegraph::ConnectionGraphicsObject const& cgo) const override;
@@ -14,3 +16,5 @@ public:
 private:
     void drawArrow(QPainter* painter, nodegraph::ConnectionGraphicsObject const& cgo) const;
 };
+
+}  // namespace nodegraph

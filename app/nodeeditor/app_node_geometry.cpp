@@ -8,6 +8,8 @@
 #include "nodeeditor/abstract_graph_model.h"
 #include "nodeeditor/data_flow_graph_model.h"
 
+namespace nodegraph {
+
 namespace {
 
 constexpr int kNodeWidth = 100;
@@ -148,3 +150,5 @@ QRect zorvanNodeGeometry::resizeHandleRect(nodegraph::NodeId const nodeId) const
     QSize const s = size(nodeId);
     return QRect(s.width() - 7, s.height() - 7, 7, 7);
 }
+
+}  // namespace nodegraph

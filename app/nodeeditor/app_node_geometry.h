@@ -8,6 +8,10 @@
 
 #include "nodeeditor/abstract_node_geometry.h"
 
+class CommonDataModel;
+
+namespace nodegraph {
+
 class zorvanNodeGeometry : public nodegraph::AbstractNodeGeometry {
 public:
     explicit zorvanNodeGeometry(nodegraph::AbstractGraphModel& graphModel);
@@ -55,5 +59,6 @@ private:
 };
 
 // The node's application model, or null under another graph model or model class.
-class CommonDataModel;
 CommonDataModel* appNodeModel(nodegraph::AbstractGraphModel& graphModel, nodegraph::NodeId nodeId);
+
+}  // namespace nodegraph

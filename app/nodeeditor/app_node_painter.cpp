@@ -19,6 +19,8 @@
 #include "nodeeditor/connection_graphics_object.h"
 #include "nodeeditor/node_graphics_object.h"
 
+namespace nodegraph {
+
 namespace {
 
 const QColor kStackFill(230, 230, 230);
@@ -211,3 +213,5 @@ void zorvanNodePainter::drawLabel(QPainter* painter, nodegraph::NodeGraphicsObje
         geometry ? geometry->labelPlace(ngo.nodeId()) : zorvanNodeGeometry::besideBox(nodeSize(ngo));
     painter->drawText(place.rect, place.flags, text);
 }
+
+}  // namespace nodegraph

@@ -9,6 +9,8 @@
 
 class CommonDataModel;
 
+namespace nodegraph {
+
 class zorvanNodePainter : public nodegraph::AbstractNodePainter {
 public:
     void paint(QPainter* painter, nodegraph::NodeGraphicsObject& ngo) const override;
@@ -21,3 +23,5 @@ private:
     void drawPorts(QPainter* painter, nodegraph::NodeGraphicsObject& ngo) const;
     void drawLabel(QPainter* painter, nodegraph::NodeGraphicsObject& ngo, QString const& text) const;
 };
+
+}  // namespace nodegraph

@@ -13,6 +13,8 @@ static void initNodeIconResources() {
     Q_INIT_RESOURCE(icons);
 }
 
+namespace nodegraph {
+
 namespace {
 
 QString iconKey(QString const& typeName) {
@@ -76,3 +78,5 @@ bool zorvanStyle::paintNodeIcon(QPainter* painter, QRectF const& rect, QString c
     renderer->render(painter, rect);
     return true;
 }
+
+}  // namespace nodegraph

@@ -9,6 +9,8 @@
 
 class QPainter;
 
+namespace nodegraph {
+
 class zorvanStyle {
 public:
     static inline const QColor kBodyBorder{92, 92, 92};
@@ -27,3 +29,5 @@ public:
     // Renders the type's icon into rect; false (drawing nothing) without one.
     static bool paintNodeIcon(QPainter* painter, QRectF const& rect, QString const& typeName);
 };
+
+}  // namespace nodegraph

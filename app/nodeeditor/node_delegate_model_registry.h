@@ -20,10 +20,11 @@ public:
     using CategoriesSet = std::set<QString>;
 
     // Registers T under the name its model gives; the first registration of a name holds.
-    template <typename T>
-    void registerModel(QString const& category) {
-        RegistryItemCreator creator = [] {
-            return std::make_unique<T>();
+    // Every model is made with a copy of args.
+    template <typename T, typename... Args>
+    void registerModel(QString const& category, Args... args) {
+        RegistryItemCreator creator = [args...] {
+            return std::make_unique<T>(args...);
         };
         QString const name = creator()->name();
         if (registeredItemCreators_.count(name) != 0) {

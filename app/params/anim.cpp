@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "params/engine_string.h"
-#include "params/parm_records.h"
+#include "engine/capi.h"
 
 namespace Anim {
 
@@ -99,13 +98,14 @@ int keyState(unsigned session, int node, int parm, int component, double time) {
 QList<ChannelEntry> channels(unsigned session, int node) {
     static const QString kAxes = QStringLiteral("xyzw");
     QList<ChannelEntry> result;
-    for (const ZV_ParmInfo& parm : ParamsPanel::parmRecords(session, node)) {
+    const CApi api(session);
+    for (const ZV_ParmInfo& parm : api.parmRecords(node)) {
         const bool keyable = parm.type == ZV_PARMTYPE_INT || parm.type == ZV_PARMTYPE_TOGGLE ||
                              parm.type == ZV_PARMTYPE_FLOAT || parm.type == ZV_PARMTYPE_COLOR;
         if (!keyable || parm.size < 1) {
             continue;
         }
-        const QString name = ParamsPanel::engineString(session, parm.nameHandle);
+        const QString name = api.text(parm.nameHandle);
         for (int c = 0; c < parm.size; ++c) {
             ChannelEntry entry;
             entry.parm = parm.id;

@@ -1,11 +1,14 @@
-// Reading engine string handles.
+// The text behind an engine string handle, for the parameter interface editor.
 #pragma once
 
 #include <QString>
 
+#include "engine/capi.h"
+
 namespace ParamsPanel {
 
-// The session string with that handle, UTF-8 decoded; empty for a negative or unreadable handle.
-QString engineString(unsigned session, int handle);
+inline QString engineString(unsigned session, int handle) {
+    return CApi(session).text(handle);
+}
 
 }  // namespace ParamsPanel

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include "engine/capi.h"
+
 namespace ParamsPanel {
 
 namespace {
@@ -27,11 +29,7 @@ void removeAt(const MultiparmAction& action, int number) {
 void commitInstanceCount(const MultiparmAction& action, const QLineEdit* field) {
     bool ok = false;
     const int32_t count = field->text().toInt(&ok, 10);
-    int32_t current = 0;
-    if (zvGetParmIntValues(action.session, action.node, &current, action.info.intValueStart, 1) !=
-        ZV_RESULT_SUCCESS) {
-        current = 0;
-    }
+    const int current = CApi(action.session).intValue(action.node, action.info.intValueStart).value_or(0);
     if (!ok || count == current) {
         return;
     }

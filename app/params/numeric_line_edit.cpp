@@ -3,6 +3,8 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+namespace ParamsPanel {
+
 NumericLineEdit::NumericLineEdit(const QString& text, QWidget* parent, double step)
     : QLineEdit(parent), step_(step) {
     connect(this, &QLineEdit::textChanged, this, &NumericLineEdit::updateExpressionStyle);
@@ -48,3 +50,5 @@ void NumericLineEdit::wheelEvent(QWheelEvent* event) {
     setText(QString::number(value, 'g', 6));
     event->accept();
 }
+
+}  // namespace ParamsPanel

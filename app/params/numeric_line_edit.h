@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+namespace ParamsPanel {
+
 class NumericLineEdit : public QLineEdit {
     Q_OBJECT
 
@@ -22,3 +24,5 @@ private:
     QString styledText_;
     bool expression_ = false;
 };
+
+}  // namespace ParamsPanel

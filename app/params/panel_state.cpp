@@ -1,8 +1,8 @@
 #include "params/panel_state.h"
 
-#include <zorvan.h>
+#include <optional>
 
-#include <vector>
+#include "engine/capi.h"
 
 namespace ParamsPanel {
 
@@ -10,11 +10,12 @@ void PanelState::refresh() {
     if (rebuildRequested) {
         return;
     }
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS) {
+    const CApi api(session);
+    const std::optional<ZV_NodeInfo> info = api.nodeInfo(node);
+    if (!info) {
         return;
     }
-    if (info.parmCount != parmCount && rebuild) {
+    if (info->parmCount != parmCount && rebuild) {
         rebuildRequested = true;
         // The rebuild replaces the body that owns this state; keep the function alive while it runs.
         const std::function<void()> rebuildNow = rebuild;
@@ -24,14 +25,7 @@ void PanelState::refresh() {
     for (const std::function<void()>& refresher : refreshers) {
         refresher();
     }
-    if (info.parmCount <= 0) {
-        return;
-    }
-    std::vector<ZV_ParmInfo> records(static_cast<size_t>(info.parmCount));
-    if (zvGetParameters(session, node, records.data(), 0, info.parmCount) != ZV_RESULT_SUCCESS) {
-        return;
-    }
-    for (const ZV_ParmInfo& record : records) {
+    for (const ZV_ParmInfo& record : api.parmRecords(node)) {
         const bool visible = record.hidden == 0;
         const bool enabled = record.disabled == 0;
         const auto tab = folderTabs.find(record.id);

@@ -11,9 +11,10 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "engine/capi.h"
 #include "params/code_editor.h"
-#include "params/engine_string.h"
 #include "params/panel_style.h"
 #include "params/parms_body.h"
 #include "params/spare_parms_dialog.h"
@@ -25,25 +26,7 @@ QString tr(const char* text) {
 }
 
 QString nodePath(unsigned session, int node) {
-    int32_t handle = -1;
-    if (zvGetNodePath(session, node, -1, &handle) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return ParamsPanel::engineString(session, handle);
-}
-
-QString cookMessages(unsigned session, int node) {
-    int32_t length = 0;
-    if (zvComposeNodeCookResult(session, node, ZV_STATUSVERBOSITY_WARNINGS, &length) != ZV_RESULT_SUCCESS ||
-        length < 2) {
-        return {};
-    }
-    QByteArray buffer(length, '\0');
-    if (zvGetComposedNodeCookResult(session, buffer.data(), length) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return QString::fromUtf8(buffer.constData(), static_cast<qsizetype>(qstrnlen(buffer.constData(), length)))
-        .trimmed();
+    return CApi(session).nodePath(node);
 }
 
 struct Header {
@@ -55,11 +38,12 @@ struct Header {
 void rename(const Header& header, QVBoxLayout* layout, unsigned session, int node,
             const std::function<void(int)>& hook, const std::function<void(int)>& renamed) {
     const QString text = header.name->text().trimmed();
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS) {
+    const CApi api(session);
+    const std::optional<ZV_NodeInfo> info = api.nodeInfo(node);
+    if (!info) {
         return;
     }
-    if (text == ParamsPanel::engineString(session, info.nameHandle)) {
+    if (text == api.text(info->nameHandle)) {
         header.name->setText(text);
         header.error->hide();
         return;
@@ -108,7 +92,7 @@ Header buildHeader(QVBoxLayout* layout, unsigned session, int node, const ZV_Nod
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
     Header parts;
-    parts.name = new QLineEdit(ParamsPanel::engineString(session, info.nameHandle));
+    parts.name = new QLineEdit(CApi(session).text(info.nameHandle));
     parts.name->setObjectName(QStringLiteral("ParmNodeName"));
     parts.name->setFixedHeight(15);
     parts.name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -189,13 +173,13 @@ QWidget* createParameterPanel(unsigned session, int node, QWidget* parent,
             showCookMessages(guardedMessages, guardedPanel, session, node);
         }
     };
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS) {
+    const std::optional<ZV_NodeInfo> info = CApi(session).nodeInfo(node);
+    if (!info) {
         delete messages;
         return scroll;
     }
     const QString path = nodePath(session, node);
-    const Header header = buildHeader(layout, session, node, info, path, hook, exportAsset);
+    const Header header = buildHeader(layout, session, node, *info, path, hook, exportAsset);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -212,7 +196,7 @@ QWidget* createParameterPanel(unsigned session, int node, QWidget* parent,
 }
 
 void showCookMessages(QLabel* label, QWidget* panel, unsigned session, int node) {
-    const QString text = cookMessages(session, node);
+    const QString text = CApi(session).cookMessages(node, ZV_STATUSVERBOSITY_WARNINGS);
     ParamsPanel::setCodeDiagnostics(panel, text);
     if (label == nullptr) {
         return;

@@ -19,9 +19,10 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QWidget;
-class NumericLineEdit;
 
 namespace ParamsPanel {
+
+class NumericLineEdit;
 
 // What every action and refresher of a row holds by value.
 struct ParmContext {

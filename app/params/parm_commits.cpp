@@ -2,7 +2,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
-#include "params/engine_string.h"
+#include "engine/capi.h"
 #include "params/parm_actions.h"
 
 namespace ParamsPanel {
@@ -41,20 +41,14 @@ void notifyParmChanged(const ParmContext& context) {
 }
 
 bool hasExpression(const ParmContext& context, int component) {
-    uint8_t flag = 0;
-    return zvParmHasExpression(context.session, context.node, context.name.constData(), component, &flag) ==
-               ZV_RESULT_SUCCESS &&
-           flag != 0;
+    return CApi(context.session).hasExpression(context.node, context.name.constData(), component);
 }
 
 QString currentExpression(const ParmContext& context, int component) {
-    int32_t handle = -1;
-    if (!hasExpression(context, component) ||
-        zvGetParmExpression(context.session, context.node, context.name.constData(), component, &handle) !=
-            ZV_RESULT_SUCCESS) {
+    if (!hasExpression(context, component)) {
         return {};
     }
-    return engineString(context.session, handle);
+    return CApi(context.session).expression(context.node, context.name.constData(), component);
 }
 
 void commitNumberText(const ParmContext& context, const NumericRowShared& shared, int component,
@@ -178,14 +172,13 @@ void setComponentExpression(const ParmContext& context, const NumericRowShared& 
 
 void removeComponentExpression(const ParmContext& context, const NumericRowShared& shared, int component) {
     const int index = context.valueIndex() + component;
+    const CApi api(context.session);
     if (context.isInt()) {
-        int32_t value = 0;
-        zvGetParmIntValues(context.session, context.node, &value, index, 1);
+        const int32_t value = api.intValue(context.node, index).value_or(0);
         zvRemoveParmExpression(context.session, context.node, context.info.id, component);
         zvSetParmIntValues(context.session, context.node, &value, index, 1);
     } else {
-        float value = 0.0f;
-        zvGetParmFloatValues(context.session, context.node, &value, index, 1);
+        const float value = api.floatValue(context.node, index).value_or(0.0f);
         zvRemoveParmExpression(context.session, context.node, context.info.id, component);
         zvSetParmFloatValues(context.session, context.node, &value, index, 1);
     }

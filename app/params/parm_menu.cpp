@@ -8,9 +8,8 @@
 #include <QPointer>
 #include <vector>
 
+#include "engine/capi.h"
 #include "params/anim.h"
-#include "params/engine_string.h"
-#include "params/parm_records.h"
 #include "params/parm_reference.h"
 
 namespace ParamsPanel {
@@ -51,7 +50,7 @@ private:
 // The records of the ramp's key parameters that hold values.
 std::vector<ZV_ParmInfo> rampChildren(unsigned session, int node, int ramp) {
     std::vector<ZV_ParmInfo> children;
-    for (const ZV_ParmInfo& record : parmRecords(session, node)) {
+    for (const ZV_ParmInfo& record : CApi(session).parmRecords(node)) {
         if (record.parentId == ramp && record.size > 0 &&
             (record.intValueStart >= 0 || record.floatValueStart >= 0)) {
             children.push_back(record);
@@ -61,9 +60,7 @@ std::vector<ZV_ParmInfo> rampChildren(unsigned session, int node, int ramp) {
 }
 
 bool nameHasExpression(unsigned session, int node, const QString& name, int component) {
-    uint8_t flag = 0;
-    zvParmHasExpression(session, node, name.toUtf8().constData(), component, &flag);
-    return flag != 0;
+    return CApi(session).hasExpression(node, name.toUtf8().constData(), component);
 }
 
 bool hasKeys(const ParmTarget& target, int component) {
@@ -113,14 +110,12 @@ void deleteKeyframe(const ParmTarget& target, int component) {
 }
 
 void showCurrentValue(const ParmTarget& target, int component, QLineEdit* field) {
+    const CApi api(target.session);
     if (target.isInt) {
-        int32_t value = 0;
-        zvGetParmIntValues(target.session, target.node, &value, target.valueIndex + component, 1);
-        field->setText(QString::number(value));
+        field->setText(QString::number(api.intValue(target.node, target.valueIndex + component).value_or(0)));
     } else {
-        float value = 0.0f;
-        zvGetParmFloatValues(target.session, target.node, &value, target.valueIndex + component, 1);
-        field->setText(QString::number(value, 'g', 6));
+        field->setText(QString::number(
+            api.floatValue(target.node, target.valueIndex + component).value_or(0.0f), 'g', 6));
     }
 }
 
@@ -238,8 +233,8 @@ std::shared_ptr<ParmTarget> copyOnlyTarget(unsigned session, int node, const QSt
 
 std::shared_ptr<ParmTarget> rampTarget(unsigned session, int node, const QString& nodePath,
                                        const ZV_ParmInfo& info, std::function<void()> changed) {
-    auto target = copyOnlyTarget(session, node, nodePath, engineString(session, info.nameHandle), 1,
-                                 ParmRef::Kind::Ramp);
+    auto target =
+        copyOnlyTarget(session, node, nodePath, CApi(session).text(info.nameHandle), 1, ParmRef::Kind::Ramp);
     target->acceptsReferences = true;
     const int ramp = info.id;
     const QString name = target->ref.parmName;
@@ -252,7 +247,7 @@ std::shared_ptr<ParmTarget> rampTarget(unsigned session, int node, const QString
     target->clearChannel = [session, node, ramp, changed](int) {
         zvRemoveParmExpression(session, node, ramp, 0);
         for (const ZV_ParmInfo& child : rampChildren(session, node, ramp)) {
-            const QString childName = engineString(session, child.nameHandle);
+            const QString childName = CApi(session).text(child.nameHandle);
             for (int k = 0; k < child.size; ++k) {
                 if (nameHasExpression(session, node, childName, k)) {
                     zvRemoveParmExpression(session, node, child.id, k);
@@ -268,7 +263,7 @@ std::shared_ptr<ParmTarget> rampTarget(unsigned session, int node, const QString
             return true;
         }
         for (const ZV_ParmInfo& child : rampChildren(session, node, ramp)) {
-            const QString childName = engineString(session, child.nameHandle);
+            const QString childName = CApi(session).text(child.nameHandle);
             for (int k = 0; k < child.size; ++k) {
                 if (nameHasExpression(session, node, childName, k)) {
                     return true;
@@ -300,8 +295,7 @@ std::shared_ptr<ParmTarget> choiceTarget(unsigned session, int node, const QStri
         }
     };
     target->clearChannel = [session, node, parm, valueIndex, hook](int component) {
-        int32_t value = 0;
-        zvGetParmIntValues(session, node, &value, valueIndex + component, 1);
+        const int32_t value = CApi(session).intValue(node, valueIndex + component).value_or(0);
         zvRemoveParmExpression(session, node, parm, component);
         zvSetParmIntValues(session, node, &value, valueIndex + component, 1);
         hook(node);

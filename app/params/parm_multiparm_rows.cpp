@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "engine/capi.h"
 #include "params/elided_label.h"
 #include "params/multiparm_actions.h"
 #include "params/panel_layout.h"
@@ -77,10 +78,7 @@ QGridLayout* addInstanceLine(QVBoxLayout* block, const MultiparmAction& action, 
 void buildCountRow(BuildContext& build, const ZV_ParmInfo& record, const QString& labelText,
                    QGridLayout* grid) {
     build.endPendingRow();
-    int32_t count = 0;
-    if (zvGetParmIntValues(build.session, build.node, &count, record.intValueStart, 1) != ZV_RESULT_SUCCESS) {
-        count = 0;
-    }
+    const int count = CApi(build.session).intValue(build.node, record.intValueStart).value_or(0);
     const QString name = build.nameOf(record);
     auto* countField = new QLineEdit(QString::number(count));
     countField->setValidator(new QIntValidator(0, 9999, countField));

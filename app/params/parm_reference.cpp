@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "params/engine_string.h"
+#include "engine/capi.h"
 
 namespace ParamsPanel {
 
@@ -30,11 +30,7 @@ QString chExpression(const QString& path, const QString& name) {
 }
 
 QString currentNodePath(unsigned session, int node) {
-    int32_t handle = -1;
-    if (zvGetNodePath(session, node, -1, &handle) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return engineString(session, handle);
+    return CApi(session).nodePath(node);
 }
 
 QString pastePath(const ParmRef& ref, const ParmTarget& target, bool relative) {
@@ -288,10 +284,8 @@ void spareParmsRenamed(unsigned session, int node, const QHash<QString, QString>
 }
 
 bool hasExpression(const ParmTarget& target, int component) {
-    uint8_t flag = 0;
-    zvParmHasExpression(target.session, target.node, target.ref.parmName.toUtf8().constData(), component,
-                        &flag);
-    return flag != 0;
+    return CApi(target.session)
+        .hasExpression(target.node, target.ref.parmName.toUtf8().constData(), component);
 }
 
 }  // namespace ParamsPanel

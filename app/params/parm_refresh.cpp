@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 #include <bit>
 
-#include "params/engine_string.h"
+#include "engine/capi.h"
 #include "params/numeric_line_edit.h"
 #include "params/parm_actions.h"
 #include "params/parm_style.h"
@@ -14,20 +14,13 @@ namespace {
 
 // The component's value: the int, or the float's bits; 0 when it cannot be read.
 uint32_t valueBits(const ParmContext& context, int component) {
+    const CApi api(context.session);
     if (context.isInt()) {
-        int32_t value = 0;
-        if (zvGetParmIntValues(context.session, context.node, &value, context.info.intValueStart + component,
-                               1) != ZV_RESULT_SUCCESS) {
-            value = 0;
-        }
-        return std::bit_cast<uint32_t>(value);
+        return std::bit_cast<uint32_t>(
+            api.intValue(context.node, context.info.intValueStart + component).value_or(0));
     }
-    float value = 0.0f;
-    if (zvGetParmFloatValues(context.session, context.node, &value, context.info.floatValueStart + component,
-                             1) != ZV_RESULT_SUCCESS) {
-        value = 0.0f;
-    }
-    return std::bit_cast<uint32_t>(value);
+    return std::bit_cast<uint32_t>(
+        api.floatValue(context.node, context.info.floatValueStart + component).value_or(0.0f));
 }
 
 // The value as a field shows it: a decimal integer, or a float with six significant digits.
@@ -43,22 +36,13 @@ QString valueText(const ParmContext& context, int component) {
 }
 
 int intValue(const ParmContext& context) {
-    int32_t value = 0;
-    if (zvGetParmIntValues(context.session, context.node, &value, context.info.intValueStart, 1) !=
-        ZV_RESULT_SUCCESS) {
-        return 0;
-    }
-    return value;
+    return CApi(context.session).intValue(context.node, context.info.intValueStart).value_or(0);
 }
 
 // The position of a string menu's item whose token is the parameter's text, 0 when none is.
 int stringMenuIndex(const ParmContext& context, const QComboBox* combo) {
-    int32_t handle = -1;
-    if (zvGetParmStringValues(context.session, context.node, 0, &handle, context.info.stringValueStart, 1) !=
-        ZV_RESULT_SUCCESS) {
-        return 0;
-    }
-    return qMax(0, combo->findData(engineString(context.session, handle)));
+    return qMax(
+        0, combo->findData(CApi(context.session).stringValue(context.node, context.info.stringValueStart)));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "engine/capi.h"
 #include "params/code_editor.h"
 #include "params/elided_label.h"
 #include "params/menu_combo_box.h"
@@ -41,13 +42,8 @@ bool isMenu(const ZV_ParmInfo& record) {
            record.type != ZV_PARMTYPE_SEPARATOR;
 }
 
-QString stringValue(const BuildContext& build, const ZV_ParmInfo& record, bool evaluate) {
-    int32_t handle = -1;
-    if (zvGetParmStringValues(build.session, build.node, evaluate ? 1 : 0, &handle, record.stringValueStart,
-                              1) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return build.text(handle);
+QString stringValue(const BuildContext& build, const ZV_ParmInfo& record) {
+    return CApi(build.session).stringValue(build.node, record.stringValueStart);
 }
 
 // The menu target on the label (component -1, may be null) and on field (-1, may be null).
@@ -143,11 +139,9 @@ void buildNumericRow(BuildContext& build, const ZV_ParmInfo& record, const QStri
 
 void buildMenuRow(BuildContext& build, const ZV_ParmInfo& record, const QString& labelText,
                   QGridLayout* grid) {
-    std::vector<ZV_ParmChoiceInfo> choices(static_cast<size_t>(record.choiceCount));
-    zvGetParmChoiceLists(build.session, build.node, choices.data(), record.choiceStart, record.choiceCount);
     auto* combo = new MenuComboBox;
-    for (const ZV_ParmChoiceInfo& choice : choices) {
-        combo->addItem(build.text(choice.labelHandle), build.text(choice.tokenHandle));
+    for (const CApi::MenuItem& item : CApi(build.session).menuItems(build.node, record)) {
+        combo->addItem(item.label, item.token);
     }
     combo->setFixedHeight(17);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
@@ -208,7 +202,7 @@ void buildStringRow(BuildContext& build, const ZV_ParmInfo& record, const QStrin
     ElidedLabel* label = build.makeParmLabel(record, labelText);
     if (build.parmTagValue(record.id, "editor") == QLatin1String("1")) {
         QPlainTextEdit* editor =
-            makeCodeEditor(stringValue(build, record, false), build.parmTagValue(record.id, "editorlang"),
+            makeCodeEditor(stringValue(build, record), build.parmTagValue(record.id, "editorlang"),
                            build.parmTagValue(record.id, "editorlines"),
                            [context](const QString& text) { commitCodeText(context, text); });
         makeStretchable(editor);
@@ -218,7 +212,7 @@ void buildStringRow(BuildContext& build, const ZV_ParmInfo& record, const QStrin
         attachCodeMenu(editor, target);
         return;
     }
-    auto* field = new QLineEdit(stringValue(build, record, true));
+    auto* field = new QLineEdit(stringValue(build, record));
     field->setFixedHeight(15);
     makeStretchable(field);
     build.placeRow(grid, record, label, field, 1);
@@ -247,7 +241,7 @@ QString pathFilter(const BuildContext& build, const ZV_ParmInfo& record) {
 
 void buildPathRow(BuildContext& build, const ZV_ParmInfo& record, const QString& labelText,
                   QGridLayout* grid) {
-    auto* field = new QLineEdit(stringValue(build, record, true));
+    auto* field = new QLineEdit(stringValue(build, record));
     field->setFixedHeight(15);
     makeStretchable(field);
     auto* button = new QToolButton;

@@ -11,9 +11,10 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
+#include "engine/capi.h"
 #include "params/elided_label.h"
-#include "params/engine_string.h"
 #include "params/menu_combo_box.h"
 #include "params/panel_layout.h"
 #include "params/parameter_panel.h"
@@ -22,7 +23,7 @@
 namespace ParamsPanel {
 
 QString BuildContext::text(int handle) const {
-    return engineString(session, handle);
+    return CApi(session).text(handle);
 }
 
 QString BuildContext::nameOf(const ZV_ParmInfo& record) const {
@@ -143,13 +144,7 @@ void BuildContext::placeRow(QGridLayout* grid, const ZV_ParmInfo& record, QWidge
 }
 
 QString BuildContext::parmTagValue(int parm, const char* tag) const {
-    uint8_t has = 0;
-    int32_t handle = -1;
-    if (zvParmHasTag(session, node, parm, tag, &has) != ZV_RESULT_SUCCESS || has == 0 ||
-        zvGetParmTagValue(session, node, parm, tag, &handle) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return text(handle);
+    return CApi(session).tagValue(node, parm, tag);
 }
 
 namespace {
@@ -201,11 +196,8 @@ void connectRadioLists(BuildContext& build, const std::vector<ZV_ParmInfo>& reco
             continue;
         }
         QTabWidget* tabs = found->second;
-        int32_t value = -1;
-        if (record.intValueStart >= 0 &&
-            zvGetParmIntValues(build.session, build.node, &value, record.intValueStart, 1) ==
-                ZV_RESULT_SUCCESS &&
-            value >= 0 && value < tabs->count()) {
+        const int value = CApi(build.session).intValue(build.node, record.intValueStart).value_or(-1);
+        if (value >= 0 && value < tabs->count()) {
             tabs->setCurrentIndex(value);
         }
         makeRadioTabs(tabs);
@@ -261,15 +253,13 @@ QWidget* buildParmsBody(unsigned session, int node, const QString& nodePath, std
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("ParmsBody"));
     QGridLayout* root = newGrid(body);
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS) {
+    const CApi api(session);
+    const std::optional<ZV_NodeInfo> info = api.nodeInfo(node);
+    if (!info) {
         return body;
     }
-    const int count = info.parmCount;
-    std::vector<ZV_ParmInfo> records(static_cast<size_t>(qMax(count, 0)));
-    if (count >= 1) {
-        zvGetParameters(session, node, records.data(), 0, count);
-    }
+    const int count = info->parmCount;
+    std::vector<ZV_ParmInfo> records = api.parmRecords(node);
     BuildContext build;
     build.session = session;
     build.node = node;

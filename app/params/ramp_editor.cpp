@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "engine/capi.h"
 #include "params/elided_label.h"
-#include "params/engine_string.h"
 #include "params/numeric_line_edit.h"
 #include "params/panel_layout.h"
 #include "params/parm_menu.h"
-#include "params/parm_records.h"
 #include "params/parm_style.h"
 #include "params/ramp_canvas.h"
 #include "params/ramp_lookup.h"
@@ -46,12 +46,6 @@ NumericLineEdit* makeKeyField(QWidget* parent) {
 
 ElidedLabel* makeKeyLabel(const char* text, QWidget* parent) {
     return new ElidedLabel(QWidget::tr(text), parent);
-}
-
-float readFloat(unsigned session, int node, int index, bool* ok) {
-    float value = 0.0f;
-    *ok = index >= 0 && zvGetParmFloatValues(session, node, &value, index, 1) == ZV_RESULT_SUCCESS;
-    return value;
 }
 
 void writeFloat(unsigned session, int node, int index, double value) {
@@ -213,11 +207,12 @@ void RampEditor::addKey(double pos, bool drag) {
     if (zvInsertMultiparmInstance(session_, node_, rampId_, number) != ZV_RESULT_SUCCESS) {
         return;
     }
-    for (const ZV_ParmInfo& record : parmRecords(session_, node_)) {
+    const CApi api(session_);
+    for (const ZV_ParmInfo& record : api.parmRecords(node_)) {
         if (record.isInstanceChild == 0 || record.parentId != rampId_ || record.instanceNumber != number) {
             continue;
         }
-        const QString name = engineString(session_, record.nameHandle);
+        const QString name = api.text(record.nameHandle);
         if (name.endsWith(QLatin1String("interp"))) {
             const int32_t interp = kind;
             zvSetParmIntValues(session_, node_, &interp, record.intValueStart, 1);
@@ -267,25 +262,21 @@ void RampEditor::moveKey(int index, double pos, double value) {
 }
 
 void RampEditor::reloadKeys() {
+    const CApi api(session_);
     for (RampKey& key : keys_) {
-        bool ok = false;
-        if (const float pos = readFloat(session_, node_, key.posIndex, &ok); ok) {
-            key.pos = pos;
+        if (const std::optional<float> pos = api.floatValue(node_, key.posIndex)) {
+            key.pos = *pos;
         }
-        if (const float value = readFloat(session_, node_, key.valueIndex, &ok); ok) {
-            key.value = value;
+        if (const std::optional<float> value = api.floatValue(node_, key.valueIndex)) {
+            key.value = *value;
         }
-        float rgb[3] = {0.0f, 0.0f, 0.0f};
-        if (key.colorIndex >= 0 &&
-            zvGetParmFloatValues(session_, node_, rgb, key.colorIndex, 3) == ZV_RESULT_SUCCESS) {
+        if (const auto rgb = key.colorIndex >= 0 ? api.floatValues(node_, key.colorIndex, 3) : std::nullopt) {
             for (int c = 0; c < 3; ++c) {
-                key.color[c] = rgb[c];
+                key.color[c] = (*rgb)[static_cast<size_t>(c)];
             }
         }
-        int32_t interp = 0;
-        if (key.interpIndex >= 0 &&
-            zvGetParmIntValues(session_, node_, &interp, key.interpIndex, 1) == ZV_RESULT_SUCCESS) {
-            key.interp = interp;
+        if (const std::optional<int> interp = api.intValue(node_, key.interpIndex)) {
+            key.interp = *interp;
         }
     }
     updateFields();
@@ -379,23 +370,15 @@ bool RampEditor::keyHasExpression(Member member, int component) const {
     if (name.isEmpty()) {
         return false;
     }
-    uint8_t flag = 0;
-    return zvParmHasExpression(session_, node_, name.toUtf8().constData(), component, &flag) ==
-               ZV_RESULT_SUCCESS &&
-           flag != 0;
+    return CApi(session_).hasExpression(node_, name.toUtf8().constData(), component);
 }
 
 QString RampEditor::keyExpression(Member member, int component) const {
     if (!keyHasExpression(member, component)) {
         return {};
     }
-    int32_t handle = -1;
     const QString& name = (keys_[static_cast<size_t>(selected_)].*member).name;
-    if (zvGetParmExpression(session_, node_, name.toUtf8().constData(), component, &handle) !=
-        ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return engineString(session_, handle);
+    return CApi(session_).expression(node_, name.toUtf8().constData(), component);
 }
 
 void RampEditor::setKeyExpression(Member member, int component, const QString& text) {
@@ -417,16 +400,14 @@ void RampEditor::deleteKeyChannel(Member member, int component) {
     const RampKey& key = keys_[static_cast<size_t>(selected_)];
     const int id = (key.*member).id;
     if (member == &RampKey::interpParm) {
-        int32_t value = 0;
-        zvGetParmIntValues(session_, node_, &value, key.interpIndex, 1);
+        const int32_t value = CApi(session_).intValue(node_, key.interpIndex).value_or(0);
         zvRemoveParmExpression(session_, node_, id, component);
         zvSetParmIntValues(session_, node_, &value, key.interpIndex, 1);
     } else {
         const int index = member == &RampKey::posParm     ? key.posIndex
                           : member == &RampKey::valueParm ? key.valueIndex
                                                           : key.colorIndex + component;
-        float value = 0.0f;
-        zvGetParmFloatValues(session_, node_, &value, index, 1);
+        const float value = CApi(session_).floatValue(node_, index).value_or(0.0f);
         zvRemoveParmExpression(session_, node_, id, component);
         zvSetParmFloatValues(session_, node_, &value, index, 1);
     }

@@ -17,11 +17,12 @@
 #include "params/ramp_key.h"
 
 class QComboBox;
-class NumericLineEdit;
 class QLineEdit;
 class QToolButton;
 
 namespace ParamsPanel {
+
+class NumericLineEdit;
 
 class RampCanvas;
 

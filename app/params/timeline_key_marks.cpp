@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+namespace ParamsPanel {
+
 namespace {
 
 constexpr double kFrameEpsilon = 1e-6;
@@ -67,3 +69,5 @@ void TimelineKeyMarks::paintEvent(QPaintEvent*) {
         painter.drawLine(QPointF(x, 2.0), QPointF(x, height() - 3.0));
     }
 }
+
+}  // namespace ParamsPanel

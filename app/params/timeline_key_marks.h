@@ -7,6 +7,8 @@
 
 class QSlider;
 
+namespace ParamsPanel {
+
 class TimelineKeyMarks : public QWidget {
 public:
     explicit TimelineKeyMarks(QSlider* slider);
@@ -22,3 +24,5 @@ private:
     QSlider* slider_;
     QList<double> frames_;
 };
+
+}  // namespace ParamsPanel

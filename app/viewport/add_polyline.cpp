@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cstdint>
 
+#include "engine/capi.h"
 #include "engine/engine_interface.h"
-#include "params/engine_string.h"
+
+namespace zorvan3DView {
 
 namespace {
 
@@ -87,11 +89,7 @@ std::optional<ZV_ParmInfo> AddPolyline::findParm(const std::string& name) const 
 }
 
 int AddPolyline::intValue(const ZV_ParmInfo& parm) const {
-    int32_t value = 0;
-    if (zvGetParmIntValues(session(), nodeId_, &value, parm.intValueStart, 1) != ZV_RESULT_SUCCESS) {
-        return 0;
-    }
-    return value;
+    return CApi(session()).intValue(nodeId_, parm.intValueStart).value_or(0);
 }
 
 void AddPolyline::setInt(const std::string& name, int value) {
@@ -106,12 +104,7 @@ void AddPolyline::setInt(const NodeParms& parms, const std::string& name, int va
 }
 
 QString AddPolyline::stringValue(const ZV_ParmInfo& parm) const {
-    int32_t handle = -1;
-    if (zvGetParmStringValues(session(), nodeId_, 0, &handle, parm.stringValueStart, 1) !=
-        ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return ParamsPanel::engineString(session(), handle);
+    return CApi(session()).stringValue(nodeId_, parm.stringValueStart);
 }
 
 int AddPolyline::outputPointCount() {
@@ -240,11 +233,9 @@ zorvan3DView::OGLView::Guide AddPolyline::guide() {
             use != nullptr && intValue(*use) == 0) {
             continue;
         }
-        float xyz[3] = {0.0f, 0.0f, 0.0f};
-        if (const ZV_ParmInfo* position = parms.find(instanceName("pt", i));
-            position != nullptr && zvGetParmFloatValues(session(), nodeId_, xyz, position->floatValueStart,
-                                                        3) != ZV_RESULT_SUCCESS) {
-            std::fill(xyz, xyz + 3, 0.0f);
+        std::vector<float> xyz(3, 0.0f);
+        if (const ZV_ParmInfo* position = parms.find(instanceName("pt", i)); position != nullptr) {
+            xyz = CApi(session()).floatValues(nodeId_, position->floatValueStart, 3).value_or(xyz);
         }
         guide.points.push_back({xyz[0], xyz[1], xyz[2]});
     }
@@ -297,3 +288,5 @@ zorvan3DView::OGLView::Guide AddPolyline::guide() {
     }
     return guide;
 }
+
+}  // namespace zorvan3DView

@@ -15,6 +15,8 @@
 
 class IEngine;
 
+namespace zorvan3DView {
+
 class AddPolyline {
 public:
     explicit AddPolyline(IEngine* engine) : engine_(engine) {}
@@ -57,3 +59,5 @@ private:
     int currentPrim_ = -1;
     std::vector<int> strokePoints_;
 };
+
+}  // namespace zorvan3DView

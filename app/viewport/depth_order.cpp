@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstddef>
 
+namespace zorvan3DView {
+
 namespace depthorder {
 
 uint64_t key(float depth, uint32_t index) {
@@ -42,3 +44,5 @@ void sort(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
 }
 
 }  // namespace depthorder
+
+}  // namespace zorvan3DView

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zorvan3DView {
+
 namespace depthorder {
 
 // A key that orders like the depth (as a float, -0 just below +0), with the face's queue index
@@ -15,3 +17,5 @@ uint64_t key(float depth, uint32_t index);
 void sort(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch);
 
 }  // namespace depthorder
+
+}  // namespace zorvan3DView

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+namespace zorvan3DView {
+
 namespace triangulation {
 
 namespace {
@@ -380,3 +382,5 @@ void clipRings(TriangulationScratch& scratch, int outer, int ringCount) {
 }
 
 }  // namespace triangulation
+
+}  // namespace zorvan3DView

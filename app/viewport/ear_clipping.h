@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+namespace zorvan3DView {
+
 namespace triangulation {
 
 struct EarNode {
@@ -32,3 +34,5 @@ struct TriangulationScratch {
 void clipRings(TriangulationScratch& scratch, int outer, int ringCount);
 
 }  // namespace triangulation
+
+}  // namespace zorvan3DView

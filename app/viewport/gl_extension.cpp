@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace zorvan3DView {
+
 glExtension& glExtension::getInstance() {
     static glExtension instance;
     return instance;
@@ -63,3 +65,5 @@ const std::vector<std::string>& glExtension::getExtensions() {
     }
     return extensions_;
 }
+
+}  // namespace zorvan3DView

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zorvan3DView {
+
 class glExtension {
 public:
     // The process-wide list; the first call needs a current context.
@@ -23,3 +25,5 @@ public:
 private:
     std::vector<std::string> extensions_;
 };
+
+}  // namespace zorvan3DView

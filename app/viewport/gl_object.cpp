@@ -2,6 +2,11 @@
 
 #include <QOpenGLShaderProgram>
 #include <algorithm>
+#include <optional>
+
+#include "engine/capi.h"
+
+namespace zorvan3DView {
 
 namespace {
 
@@ -99,11 +104,11 @@ void GLObject::objectMatrix(int node, float* out16) const {
     setIdentity(out16);
     int current = node;
     while (current >= 0) {
-        ZV_NodeInfo info{};
-        if (zvGetNodeInfo(m_sessionId, current, &info) != ZV_RESULT_SUCCESS) {
+        const std::optional<ZV_NodeInfo> info = CApi(m_sessionId).nodeInfo(current);
+        if (!info) {
             return;
         }
-        if (info.type == 1) {
+        if (info->type == 1) {
             ZV_Transform transform{};
             if (zvGetObjectTransform(m_sessionId, current, -1, 5, &transform) == ZV_RESULT_SUCCESS) {
                 float matrix[16];
@@ -113,6 +118,8 @@ void GLObject::objectMatrix(int node, float* out16) const {
             }
             return;
         }
-        current = info.parentId;
+        current = info->parentId;
     }
 }
+
+}  // namespace zorvan3DView

@@ -20,6 +20,8 @@
 
 class QOpenGLShaderProgram;
 
+namespace zorvan3DView {
+
 class GLObject : public IDrawable, public zorvan3DView::IRenderable, protected QOpenGLFunctions {
 public:
     // One attribute of one part; owner -1 (and no data) when absent.
@@ -230,3 +232,5 @@ private:
 
 static_assert(sizeof(GLObject::Vertex) == 48);
 static_assert(sizeof(GLObject::PointVertex) == 28);
+
+}  // namespace zorvan3DView

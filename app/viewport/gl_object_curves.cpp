@@ -3,6 +3,8 @@
 #include "viewport/gl_object.h"
 #include "viewport/spline_samples.h"
 
+namespace zorvan3DView {
+
 namespace {
 
 // The point of control vertex (or curve vertex) index: from the list when it reaches that far, else the
@@ -183,3 +185,5 @@ void GLObject::fetchSplines(int node, const ZV_PartInfo& part, const ZV_CurveInf
     }
     data.hasVertices = !data.splineVertices.empty();
 }
+
+}  // namespace zorvan3DView

@@ -14,6 +14,8 @@
 #include "viewport/profile_log.h"
 #include "viewport/uv_grid_image.h"
 
+namespace zorvan3DView {
+
 namespace {
 
 const char* const curveVertexShader =
@@ -651,3 +653,5 @@ GLObject::~GLObject() {
         glDeleteTextures(1, &m_uvTexture);
     }
 }
+
+}  // namespace zorvan3DView

@@ -2,7 +2,10 @@
 #include <cmath>
 #include <map>
 
+#include "engine/capi.h"
 #include "viewport/gl_object.h"
+
+namespace zorvan3DView {
 
 int GLObject::Attr::index(int vertex, int point, int primitive) const {
     int element = -1;
@@ -78,16 +81,7 @@ std::vector<QString> GLObject::readMaterialPaths(int node, int part, ZV_Attribut
     for (int handle : handles) {
         auto found = names.find(handle);
         if (found == names.end()) {
-            QString text;
-            int length = 0;
-            if (handle >= 0 && zvGetStringBufLength(m_sessionId, handle, &length) == ZV_RESULT_SUCCESS &&
-                length > 0) {
-                QByteArray buffer(length, '\0');
-                if (zvGetString(m_sessionId, handle, buffer.data(), length) == ZV_RESULT_SUCCESS) {
-                    text = materialNameFromPath(QString::fromUtf8(buffer.constData()));
-                }
-            }
-            found = names.emplace(handle, text).first;
+            found = names.emplace(handle, materialNameFromPath(CApi(m_sessionId).text(handle))).first;
         }
         result.push_back(found->second);
     }
@@ -189,3 +183,5 @@ void GLObject::addNormal(std::vector<PointVertex>& lines, const float* position,
     lines.push_back(start);
     lines.push_back(end);
 }
+
+}  // namespace zorvan3DView

@@ -5,6 +5,8 @@
 #include "viewport/gl_object.h"
 #include "viewport/triangulate.h"
 
+namespace zorvan3DView {
+
 namespace {
 
 struct BatchBuild {
@@ -213,3 +215,5 @@ void GLObject::buildFaces(const std::vector<int>& counts, const std::vector<int>
     data.hasVertices = !data.vertices.empty();
     data.hasUV = !data.triangles.empty() && uv.present();
 }
+
+}  // namespace zorvan3DView

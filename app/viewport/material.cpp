@@ -1,5 +1,7 @@
 #include "viewport/material.h"
 
+namespace zorvan3DView {
+
 const std::array<MaterialMapInfo, kMaterialMapCount> kMaterialMaps = {{
     {"baseColor", "Albedo / Base Color"},
     {"normal", "Normal Map"},
@@ -18,3 +20,5 @@ QString materialNameFromPath(const QString& path) {
     }
     return trimmed;
 }
+
+}  // namespace zorvan3DView

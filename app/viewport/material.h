@@ -5,6 +5,8 @@
 #include <QString>
 #include <array>
 
+namespace zorvan3DView {
+
 enum class MaterialMap : int {
     BaseColor = 0,
     Normal = 1,
@@ -36,3 +38,5 @@ struct Material {
 
 // Trimmed, without a leading "/mat/": "/mat/wood", " wood " and "/mat/ wood" all give "wood".
 QString materialNameFromPath(const QString& path);
+
+}  // namespace zorvan3DView

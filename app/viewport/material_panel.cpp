@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+namespace zorvan3DView {
+
 namespace {
 
 // The item flag: the preview must be (re)rendered.
@@ -362,3 +364,5 @@ void MaterialPanel::readNextPreview() {
         return;
     }
 }
+
+}  // namespace zorvan3DView

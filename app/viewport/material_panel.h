@@ -20,6 +20,8 @@ class QTimer;
 class QToolButton;
 class QWidget;
 
+namespace zorvan3DView {
+
 class MaterialPanel : public QObject {
     Q_OBJECT
 
@@ -71,3 +73,5 @@ private:
     QString m_libraryPath;
     bool m_dirty = false;
 };
+
+}  // namespace zorvan3DView

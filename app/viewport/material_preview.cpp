@@ -7,6 +7,8 @@
 #include <QSurfaceFormat>
 #include <cmath>
 
+namespace zorvan3DView {
+
 namespace {
 
 // Makes the context that was current at construction current again on its surface, or
@@ -158,3 +160,5 @@ QPixmap MaterialPreview::render(const Material& material, const QColor& backgrou
     target.release();
     return QPixmap::fromImage(image);
 }
+
+}  // namespace zorvan3DView

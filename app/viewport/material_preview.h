@@ -14,6 +14,8 @@
 #include "viewport/material.h"
 #include "viewport/material_renderer.h"
 
+namespace zorvan3DView {
+
 class MaterialPreview {
 public:
     static constexpr int kSize = 160;
@@ -35,3 +37,5 @@ private:
     std::unique_ptr<MaterialRenderer> m_renderer;
     bool m_failed = false;
 };
+
+}  // namespace zorvan3DView

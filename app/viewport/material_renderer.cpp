@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace zorvan3DView {
+
 namespace {
 
 // Sampler and has-flag uniform of each map, indexed by MaterialMap (map m uses texture unit m).
@@ -272,3 +274,5 @@ void MaterialRenderer::retainMaps(const QHash<QString, Material>& library) {
         it = m_textures.erase(it);
     }
 }
+
+}  // namespace zorvan3DView

@@ -16,6 +16,8 @@
 
 class QOpenGLShaderProgram;
 
+namespace zorvan3DView {
+
 extern const char* const kMaterialVertexShader;
 extern const char* const kMaterialFragmentShader;
 
@@ -82,3 +84,5 @@ private:
     int m_opacityUsesAlpha = -1;
     int m_renderPass = -1;
 };
+
+}  // namespace zorvan3DView

@@ -1,6 +1,8 @@
 // The material program's GLSL texts.
 #include "viewport/material_renderer.h"
 
+namespace zorvan3DView {
+
 const char* const kMaterialVertexShader =
     "#version 120\n"
     "varying vec3 eyePosition;\n"
@@ -136,3 +138,5 @@ const char* const kMaterialFragmentShader =
     "    vec3 color = lit + (ambientDiffuse + ambientSpecular) * ao + emission;\n"
     "    gl_FragColor = vec4(toSRGB(color / (1.0 + color)), alpha);\n"
     "}\n";
+
+}  // namespace zorvan3DView

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace zorvan3DView {
+
 class NodeParms {
 public:
     NodeParms() = default;
@@ -28,3 +30,5 @@ private:
     std::vector<ZV_ParmInfo> records_;
     QHash<QString, int> byName_;
 };
+
+}  // namespace zorvan3DView

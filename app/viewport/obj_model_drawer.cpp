@@ -73,7 +73,7 @@ void ObjModelDrawer::init(QOpenGLFunctions*, IViewport*) {
         return;
     }
     if (!vboCreated_) {
-        vboSupported_ = ::glExtension::getInstance().isSupported("GL_ARB_vertex_buffer_object");
+        vboSupported_ = glExtension::getInstance().isSupported("GL_ARB_vertex_buffer_object");
         if (vboSupported_) {
             createVertexBufferObjects();
             vboCreated_ = true;
@@ -135,7 +135,7 @@ bool ObjModelDrawer::initShaders() {
     if (shaderReady_) {
         return true;
     }
-    shaderSupported_ = ::glExtension::getInstance().isSupported("GL_ARB_shader_objects");
+    shaderSupported_ = glExtension::getInstance().isSupported("GL_ARB_shader_objects");
     if (!shaderSupported_) {
         return false;
     }

@@ -110,10 +110,6 @@ void OGLView::initializeGL() {
     glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
     glLightfv(GL_LIGHT0, GL_POSITION, position);
     glEnable(GL_LIGHT0);
-    // Light 0 alone lights the scene: without OpenGL's default scene ambient on top of its own
-    // ambient, white faces grade from 0.2 (turned away) to 1 (facing the light) and never clip.
-    const GLfloat noSceneAmbient[] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noSceneAmbient);
     glShadeModel(GL_SMOOTH);
 
     for (const auto& item : items_) {

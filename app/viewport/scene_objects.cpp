@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/capi.h"
 #include "viewport/node_parms.h"
+
+namespace zorvan3DView {
 
 namespace {
 
@@ -21,8 +24,7 @@ void readWorldMatrix(unsigned session, int nodeId, float* matrix) {
 }
 
 bool nodeExists(unsigned session, int nodeId) {
-    ZV_NodeInfo info{};
-    return nodeId >= 0 && zvGetNodeInfo(session, nodeId, &info) == ZV_RESULT_SUCCESS;
+    return nodeId >= 0 && CApi(session).nodeInfo(nodeId).has_value();
 }
 
 }  // namespace
@@ -114,3 +116,5 @@ void writeSceneCameraView(unsigned session, const zorvan3DView::SceneCamera& cam
         zvSetParmFloatValues(session, camera.nodeId, &camera.orthowidth, parm->floatValueStart, 1);
     }
 }
+
+}  // namespace zorvan3DView

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zorvan3DView {
+
 namespace splines {
 
 std::vector<float> bezierKnots(const std::vector<int>& counts, const std::vector<int>& orders) {
@@ -69,3 +71,5 @@ Record evaluate(const double* u, int k, int l, double x, Record* records) {
 }
 
 }  // namespace splines
+
+}  // namespace zorvan3DView

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace zorvan3DView {
+
 namespace splines {
 
 inline constexpr int kMaxOrder = 15;
@@ -32,3 +34,5 @@ int spanAt(const double* u, int n, int k, double x);
 Record evaluate(const double* u, int k, int l, double x, Record* records);
 
 }  // namespace splines
+
+}  // namespace zorvan3DView

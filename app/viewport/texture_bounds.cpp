@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zorvan3DView {
+
 namespace {
 
 using Bounds = TextureBounds::Bounds;
@@ -176,3 +178,5 @@ std::pair<uint8_t, uint8_t> TextureBounds::range(Channel channel, float u0, floa
                 texels(v0, v1, height_, 0.0, 0), b);
     return {b[c], b[c + 1]};
 }
+
+}  // namespace zorvan3DView

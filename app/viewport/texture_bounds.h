@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace zorvan3DView {
+
 class TextureBounds {
 public:
     enum Channel : int { Red = 0, Alpha = 1 };
@@ -45,3 +47,5 @@ private:
     std::vector<Grid> grids_;
     Bounds whole_{0, 255, 0, 255};
 };
+
+}  // namespace zorvan3DView

@@ -5,6 +5,8 @@
 
 #include "viewport/ear_clipping.h"
 
+namespace zorvan3DView {
+
 using triangulation::TriangulationScratch;
 
 namespace {
@@ -255,3 +257,5 @@ void triangulatePolygon(const float* points, int stride, int count, unsigned bas
     triangulation::clipRings(scratch, outer, ringCount);
     appendTriangles(scratch, projection.sign, base, out);
 }
+
+}  // namespace zorvan3DView

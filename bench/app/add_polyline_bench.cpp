@@ -6,6 +6,8 @@
 #include "engine/main_engine.h"
 #include "viewport/add_polyline.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 class PolylineScene {

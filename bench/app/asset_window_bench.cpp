@@ -20,9 +20,14 @@
 #include <chrono>
 #include <string>
 
+#include "assistant/assistant_controller.h"
 #include "engine/engine_interface.h"
 #include "engine/node_data_model.h"
+#include "mainwindow/document_controller.h"
+#include "mainwindow/editor_engine_sync.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/timeline_controller.h"
+#include "mainwindow/viewport_controller.h"
 #include "nodeeditor/data_flow_graph_model.h"
 
 namespace {
@@ -80,11 +85,11 @@ nodegraph::NodeId editorNodeAt(MainWindow& window, const QString& path) {
 struct AssetScene {
     explicit AssetScene(int count) {
         window.setBatchMode(true);
-        window.setFileDialog([this](const MainWindow::FileRequest&) { return answer; });
+        window.document().setFileDialog([this](const DocumentController::FileRequest&) { return answer; });
         const QByteArray document = networkDocument(count);
         if (window.engineAdapter().loadGraph(document.toStdString())) {
-            window.rebuildGraphFromEngine(QJsonDocument::fromJson(document).object(), {},
-                                          QStringLiteral("/obj/geo1"));
+            window.document().rebuildGraphFromEngine(QJsonDocument::fromJson(document).object(), {},
+                                                     QStringLiteral("/obj/geo1"));
         }
         subnet = engineIdAt(window, QStringLiteral("/obj/geo1/subnet1"));
     }
@@ -112,7 +117,7 @@ void BM_AssetExportWindowVersusEngine(benchmark::State& state) {
     for (auto _ : state) {
         QFile::remove(windowFile);
         auto start = std::chrono::steady_clock::now();
-        scene.window.onExportAsset(scene.subnet);
+        scene.window.document().onExportAsset(scene.subnet);
         const double exported = secondsSince(start);
         windowSeconds += exported;
         state.SetIterationTime(exported);
@@ -152,7 +157,7 @@ void BM_AssetImportWindowVersusEngine(benchmark::State& state) {
     {
         AssetScene source(count);
         source.answer = assetFile;
-        source.window.onExportAsset(source.subnet);
+        source.window.document().onExportAsset(source.subnet);
     }
     if (!QFile::exists(assetFile)) {
         state.SkipWithError("the window wrote no asset");
@@ -167,7 +172,7 @@ void BM_AssetImportWindowVersusEngine(benchmark::State& state) {
         scene.answer = assetFile;
         const size_t nodesBefore = scene.window.editorModel().allNodeIds().size();
         auto start = std::chrono::steady_clock::now();
-        scene.window.onImportAsset(QPointF(300, 0));
+        scene.window.document().onImportAsset(QPointF(300, 0));
         const double imported = secondsSince(start);
         windowSeconds += imported;
         state.SetIterationTime(imported);

@@ -15,8 +15,13 @@
 #include <memory>
 #include <string>
 
+#include "assistant/assistant_controller.h"
 #include "engine/engine_interface.h"
+#include "mainwindow/document_controller.h"
+#include "mainwindow/editor_engine_sync.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/timeline_controller.h"
+#include "mainwindow/viewport_controller.h"
 
 namespace {
 
@@ -96,7 +101,7 @@ void BM_AssistantContext(benchmark::State& state) {
     }
     qsizetype nodes = 0;
     for (auto _ : state) {
-        const QJsonObject context = fixture.window.assistantContext();
+        const QJsonObject context = fixture.window.assistant().assistantContext();
         nodes = context.value("nodes").toArray().size();
         benchmark::DoNotOptimize(nodes);
     }

@@ -24,10 +24,15 @@
 #include <string>
 #include <utility>
 
+#include "assistant/assistant_controller.h"
 #include "engine/engine_interface.h"
 #include "engine/node_data_model.h"
 #include "large_versus_small.h"
+#include "mainwindow/document_controller.h"
+#include "mainwindow/editor_engine_sync.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/timeline_controller.h"
+#include "mainwindow/viewport_controller.h"
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/data_flow_graphics_scene.h"
 #include "undo_versus_load.h"
@@ -138,8 +143,8 @@ bool acceptDeletion(MainWindow& window, const QJsonArray& paths) {
     QList<QString> messages;
     bool repair = false;
     acceptNextReview();
-    const QString error = window.applyAssistantPlan(window.assistantContext(), QJsonObject{{"delete", paths}},
-                                                    messages, repair);
+    const QString error = window.assistant().applyAssistantPlan(
+        window.assistant().assistantContext(), QJsonObject{{"delete", paths}}, messages, repair);
     bench::settleEvents();
     return error.isEmpty() && messages.isEmpty();
 }

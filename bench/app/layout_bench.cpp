@@ -22,8 +22,13 @@
 #include <tuple>
 #include <vector>
 
+#include "assistant/assistant_controller.h"
 #include "engine/node_data_model.h"
+#include "mainwindow/document_controller.h"
+#include "mainwindow/editor_engine_sync.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/timeline_controller.h"
+#include "mainwindow/viewport_controller.h"
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/data_flow_graphics_scene.h"
 #include "nodeeditor/graph_layout.h"
@@ -126,7 +131,7 @@ void BM_LayoutVersusOpen(benchmark::State& state) {
     double openSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        window.rebuildGraphFromEngine(document, {}, QStringLiteral("/obj/geo1"));
+        window.document().rebuildGraphFromEngine(document, {}, QStringLiteral("/obj/geo1"));
         settle();
         openSeconds += secondsSince(start);
         if (window.editorModel().allNodeIds().size() != inputs.size() + 1) {

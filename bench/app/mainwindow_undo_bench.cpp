@@ -25,10 +25,15 @@
 #include <utility>
 #include <vector>
 
+#include "assistant/assistant_controller.h"
 #include "engine/engine_interface.h"
 #include "engine/node_data_model.h"
 #include "large_versus_small.h"
+#include "mainwindow/document_controller.h"
+#include "mainwindow/editor_engine_sync.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/timeline_controller.h"
+#include "mainwindow/viewport_controller.h"
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/data_flow_graphics_scene.h"
 #include "nodeeditor/delete_command.h"
@@ -154,7 +159,7 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
         state.SkipWithError("the window did not open geo1");
         return;
     }
-    window.onNodeDoubleClicked(geo);
+    window.sync().onNodeDoubleClicked(geo);
     bench::settleEvents();
     std::string document;
     if (!window.engineAdapter().saveGraph(document)) {
@@ -226,7 +231,7 @@ void BM_DeleteLargeVersusSmallSubnet(benchmark::State& state) {
         state.SkipWithError("the window did not open both subnetworks");
         return;
     }
-    window.onNodeDoubleClicked(geo);
+    window.sync().onNodeDoubleClicked(geo);
     bench::settleEvents();
     const size_t nodesBefore = model.allNodeIds().size();
     // The editor nodes at or below a path.

@@ -19,6 +19,8 @@
 #include "viewport/material_renderer.h"
 #include "viewport/ogl_view.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 // An RGBA image with smooth gradients and fine hashed detail, so that it neither compresses

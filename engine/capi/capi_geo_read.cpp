@@ -13,8 +13,9 @@ ZV_Result openGeoRead(uint32_t sessionId, int32_t nodeId, GeoReadScope& scope, b
         return ZV_RESULT_INVALID_NODE;
     }
     scope.sop = dynamic_cast<SopNode*>(node);
-    // Geometry that no cook has made yet is no cooked geometry.
-    if (!scope.sop || !scope.sop->output() || !scope.sop->hasCooked()) {
+    // A geometry operator holds its output from construction on, so one
+    // that has not cooked yet reads as empty geometry.
+    if (!scope.sop || !scope.sop->output()) {
         return ZV_RESULT_NO_COOKED_GEOMETRY;
     }
     scope.detail = scope.sop->output().get();

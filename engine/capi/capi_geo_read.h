@@ -31,7 +31,7 @@ struct GeoReadScope {
 };
 
 // Session (400), API lock, node (210), output geometry of a geometry
-// operator that has cooked (7); then, with withView, the node's part view.
+// operator (7); then, with withView, the node's part view.
 // 0 when the scope is ready.
 ZV_Result openGeoRead(uint32_t sessionId, int32_t nodeId, GeoReadScope& scope, bool withView = true);
 

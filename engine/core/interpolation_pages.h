@@ -18,14 +18,16 @@ namespace zv::geo::interp_detail {
 
 // Whether element source s makes its element a member of a group with these
 // member bits: it has a source and every source of non-zero weight (NaN
-// included) is a member.
+// included) is a member. Sources past the end of the bits are no members.
 inline bool isMemberBySources(const ElementSource& s, const BitArray& bits) {
     const int32_t count = usedSources(s);
     if (count == 0) {
         return false;
     }
+    const auto size = static_cast<uint64_t>(bits.size());
     for (int32_t k = 0; k < count; ++k) {
-        if (s.weights[k] != 0.0f && !bits.test(s.indices[k])) {
+        if (s.weights[k] != 0.0f &&
+            (static_cast<uint64_t>(s.indices[k]) >= size || !bits.test(s.indices[k]))) {
             return false;
         }
     }

@@ -39,8 +39,8 @@ extern "C" {
 /* Result of every call. FAILURE: refused or failed, with the reason as the call-result message where the
    engine has one. EXPRESSION_REJECTED: an expression text was refused. INVALID_ARGUMENT: a null pointer, a
    value or index out of range, a buffer too small or a request refused for its content. NO_COOKED_GEOMETRY:
-   the node is not a geometry operator (one that has not cooked yet reads as empty geometry). INVALID_NODE: no
-   such node, or one the call cannot act on. WAIT_TIMEOUT: zvWaitCook ran out of time. */
+   the node is not a geometry operator. INVALID_NODE: no such node, or one the call cannot act on.
+   WAIT_TIMEOUT: zvWaitCook ran out of time. */
 typedef enum ZV_Result {
     ZV_RESULT_SUCCESS = 0,
     ZV_RESULT_FAILURE = 1,
@@ -671,9 +671,11 @@ ZV_API ZV_Result zvGetAssetString(uint32_t session, char* buffer, int32_t buffer
    NURBS and Bezier curves, in that order and each only when it has content; refineCurves turns curves into
    polylines. The view follows the options of the node's last cook. Every reader below waits for a running
    cook and first runs the read: INVALID_SESSION for no session, INVALID_NODE for no node, NO_COOKED_GEOMETRY
-   for a node that is not a geometry operator or has not cooked successfully yet. Windows copy min(total -
-   start, length) elements from start; a start beyond the total is INVALID_ARGUMENT, a start equal to it
-   copies nothing. A part index runs from 0 to ZV_GeoInfo.partCount - 1; a bad part index is INVALID_ARGUMENT.
+   for a node that is not a geometry operator. A geometry operator holds its output from its creation on: one
+   that has not cooked yet reads as empty geometry (no points, no parts, an invalid bounding box), and one
+   whose cook failed reads as the output that cook left. Windows copy min(total - start, length) elements from
+   start; a start beyond the total is INVALID_ARGUMENT, a start equal to it copies nothing. A part index runs
+   from 0 to ZV_GeoInfo.partCount - 1; a bad part index is INVALID_ARGUMENT.
    A call on a part whose point, vertex, face or knot count, or on an attribute whose tuple size, exceeds
    2147483647 returns FAILURE with "Too many elements." as the call-result message instead of a cut count.
  */

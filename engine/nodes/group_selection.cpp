@@ -4,25 +4,21 @@
 #include <memory>
 
 #include "core/group_type_selection.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 
 namespace zv {
 
 bool evalGroupSelection(SopNode& node, geo::AttributeOwner owner, geo::ElementGroup& out, bool& all,
                         TrackedString* error) {
     const params::ParmsList& list = node.parms();
-    const auto type = static_cast<geo::GroupTypeParm>(
-        std::clamp<int64_t>(params::ParmAccess(list, "grouptype").evalInt(0), 0, 4));
+    const auto type = static_cast<geo::GroupTypeParm>(params::readMenu(list, "grouptype", 0, 4));
     const std::shared_ptr<geo::Detail> geometry = node.output();
-    const TrackedString& pattern = params::ParmAccess(list, "group").evalString(0);
-    if (!node.patternScratch()) {
-        node.patternScratch() = makeTracked<geo::PatternScratch>();
-    }
+    const TrackedString& pattern = params::readText(list, "group");
     if (!geometry) {
         all = true;
         return true;
     }
-    return geo::selectElements(*geometry, pattern, type, owner, out, all, error, node.patternScratch().get());
+    return geo::selectElements(*geometry, pattern, type, owner, out, all, error, &node.usePatternScratch());
 }
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/numeric.h"
+#include "nodes/params/shared_menus.h"
 
 namespace zv {
 
@@ -61,14 +62,6 @@ void addVectorParm(params::ParmsList& list, const char* name, const char* label,
     handle.tmpl->invisible = invisible;
 }
 
-constexpr MenuEntry kTransformOrders[] = {
-    {0, "srt", "Scale Rot Trans"}, {1, "str", "Scale Trans Rot"}, {2, "rst", "Rot Scale Trans"},
-    {3, "rts", "Rot Trans Scale"}, {4, "tsr", "Trans Scale Rot"}, {5, "trs", "Trans Rot Scale"},
-};
-constexpr MenuEntry kRotateOrders[] = {
-    {0, "xyz", "Rx Ry Rz"}, {1, "xzy", "Rx Rz Ry"}, {2, "yxz", "Ry Rx Rz"},
-    {3, "yzx", "Ry Rz Rx"}, {4, "zxy", "Rz Rx Ry"}, {5, "zyx", "Rz Ry Rx"},
-};
 constexpr MenuEntry kPreTransformActions[] = {
     {0, "clean", "Clean Transform"},         {1, "cleantrans", "Clean Translates"},
     {2, "cleanrot", "Clean Rotates"},        {3, "cleanscales", "Clean Scales"},
@@ -80,8 +73,8 @@ void declareTransformFolder(params::ParmsList& list, const char* folderName, Obj
     const bool scaleHidden = tab != ObjectNode::TransformTab::Standard;
 
     params::addFolderParm(list, folderName, "Transform", params::kFolderTabs);
-    addMenu(list, "xOrd", "Transform Order", kTransformOrders, 0).tmpl->joinNext = true;
-    addMenu(list, "rOrd", "Rotate Order", kRotateOrders, 0).tmpl->labelNone = true;
+    addMenu(list, "xOrd", "Transform Order", menus::kTransformOrder, 0).tmpl->joinNext = true;
+    addMenu(list, "rOrd", "Rotate Order", menus::kRotateOrder, 0).tmpl->labelNone = true;
     addVectorParm(list, "t", "Translate", 0.0, 10.0, false);
     addVectorParm(list, "r", "Rotate", 0.0, 360.0, false);
     addVectorParm(list, "s", "Scale", 1.0, 10.0, scaleHidden);

@@ -32,6 +32,13 @@ void SopNode::cook() {
     countCook();
 }
 
+geo::PatternScratch& SopNode::usePatternScratch() {
+    if (!patternScratch_) {
+        patternScratch_ = makeTracked<geo::PatternScratch>();
+    }
+    return *patternScratch_;
+}
+
 void SopNode::releaseCookBuffers() {
     patternScratch_.reset();
 }
@@ -103,11 +110,8 @@ void SopNode::selectPrimitivesOrAll(const geo::Detail& d, const TrackedString& p
         group.setRange(0, d.primitiveCount(), true);
         return;
     }
-    if (!patternScratch_) {
-        patternScratch_ = makeTracked<geo::PatternScratch>();
-    }
     if (!geo::parseElementPattern(d, geo::AttributeOwner::Primitive, pattern, group, &errorText_,
-                                  patternScratch_.get())) {
+                                  &usePatternScratch())) {
         failCook(errorText_.c_str());
     }
 }

@@ -61,9 +61,11 @@ public:
     std::shared_ptr<geo::Detail>& output() { return output_; }
     const std::shared_ptr<geo::Detail>& output() const { return output_; }
     StringsTable* strings() const { return strings_; }
-    // Scratch of group selection: null until an operator first needs it and
-    // sets it to makeTracked<geo::PatternScratch>(); kept until the cook ends.
-    TrackedPtr<geo::PatternScratch>& patternScratch() { return patternScratch_; }
+    // Scratch of group selection, made on the first use of a cook and kept
+    // until the cook ends.
+    geo::PatternScratch& usePatternScratch();
+    // The scratch while one is kept, else null.
+    const geo::PatternScratch* patternScratch() const { return patternScratch_.get(); }
 
     // Geometry committed through the C API, used by the cook driver instead
     // of cook() while the flag is on.

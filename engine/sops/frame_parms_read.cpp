@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 
 namespace zv::frame {
 
@@ -15,16 +15,14 @@ class Reader {
 public:
     explicit Reader(const NodeBase& node) : list_(node.parms()) {}
 
-    int64_t integer(const char* name) const { return params::ParmAccess(list_, name).evalInt(0); }
+    int64_t integer(const char* name) const { return params::readInt(list_, name); }
     bool toggle(const char* name) const { return integer(name) != 0; }
     // Narrowed to single precision, as the parameters store it.
     double real(const char* name, int32_t i = 0) const {
-        return static_cast<double>(static_cast<float>(params::ParmAccess(list_, name).evalFloat(i)));
+        return static_cast<double>(params::readSingle(list_, name, i));
     }
     math::Vec3d vector(const char* name) const { return {real(name, 0), real(name, 1), real(name, 2)}; }
-    const TrackedString& text(const char* name) const {
-        return params::ParmAccess(list_, name).evalString(0);
-    }
+    const TrackedString& text(const char* name) const { return params::readText(list_, name); }
 
 private:
     const params::ParmsList& list_;

@@ -51,10 +51,27 @@ public:
     ~InternalNode() { node.disconnectAll(); }
 
     // Cooks node once and releases its cook buffers. On CookError,
-    // failText becomes the error's text ("Internal cook failed." for none)
-    // and the result is false; on success failText is left alone. Other
-    // exceptions pass through.
-    bool cook(TrackedString& failText) { return runInternalCook(node, failText); }
+    // failText becomes the error's text ("Internal cook failed." for a null
+    // or empty one) and the result is false; on success failText is left
+    // alone. Other exceptions pass through.
+    bool cook(TrackedString& failText) {
+        if (runInternalCook(node, failText)) {
+            return true;
+        }
+        if (failText.empty()) {
+            failText = "Internal cook failed.";
+        }
+        return false;
+    }
+    // cook, then on success result becomes a copy of the output; on a
+    // failure result is left as it was.
+    bool cookInto(geo::Detail& result, TrackedString& failText) {
+        if (!cook(failText)) {
+            return false;
+        }
+        result = *output();
+        return true;
+    }
 
     // Source i's output becomes a copy of geometry (pages shared).
     void setInput(int32_t i, const geo::Detail& geometry) {

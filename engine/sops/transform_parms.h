@@ -24,4 +24,11 @@ math::XformParms readXformParms(const SopNode& node, const char* transformOrder,
 void addXformOrderMenus(params::ParmsList& list, const char* orderName, const char* orderLabel,
                         const char* rotateName, const char* rotateLabel);
 
+// The transform that the xform and toy operators declare alike: the order
+// menus "xOrd" and "rOrd", "t", "r", "s", "shear", "scale", then the
+// collapsible folder "parmgroup_pivotxform" holding "p" and "pr".
+void addXformBlock(params::ParmsList& list);
+// readXformParms of that block.
+math::XformParms readXformBlock(const SopNode& node);
+
 }  // namespace zv

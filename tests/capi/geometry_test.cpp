@@ -66,9 +66,12 @@ TEST_F(CapiGeometry, NodesWithoutGeometryAndMissingNodes) {
 }
 
 // Every reader of cooked geometry, as one call on a node.
+// onEmpty is its result on a geometry operator whose output is empty: the
+// calls that name part 0 find no such part.
 struct Reader {
     const char* name;
     std::function<ZV_Result(uint32_t, ZV_NodeId)> call;
+    ZV_Result onEmpty = ZV_RESULT_INVALID_ARGUMENT;
 };
 
 std::vector<Reader> everyReader() {
@@ -88,7 +91,8 @@ std::vector<Reader> everyReader() {
          [](uint32_t s, ZV_NodeId n) {
              ZV_GeoInfo i{};
              return zvGetGeoInfo(s, n, &i);
-         }},
+         },
+         ZV_RESULT_SUCCESS},
         {"zvGetPartInfo",
          [](uint32_t s, ZV_NodeId n) {
              ZV_PartInfo i{};
@@ -98,7 +102,8 @@ std::vector<Reader> everyReader() {
          [](uint32_t s, ZV_NodeId n) {
              ZV_BoundingBox b{};
              return zvGetDetailBoundingBox(s, n, &b);
-         }},
+         },
+         ZV_RESULT_SUCCESS},
         {"zvGetAttributeInfo",
          [](uint32_t s, ZV_NodeId n) {
              return zvGetAttributeInfo(s, n, 0, "P", 1, &attr);
@@ -153,9 +158,8 @@ std::vector<Reader> everyReader() {
              return zvGetCurveKnots(s, n, 0, floats, 0, 1);
          }},
         {"zvGetGroupNames",
-         [](uint32_t s, ZV_NodeId n) {
-             return zvGetGroupNames(s, n, ZV_GROUPTYPE_POINT, ints, 4);
-         }},
+         [](uint32_t s, ZV_NodeId n) { return zvGetGroupNames(s, n, ZV_GROUPTYPE_POINT, ints, 4); },
+         ZV_RESULT_SUCCESS},
         {"zvGetGroupMembership",
          [](uint32_t s, ZV_NodeId n) {
              return zvGetGroupMembership(s, n, 0, ZV_GROUPTYPE_POINT, "g", &flag, ints, 0, 1);
@@ -167,8 +171,10 @@ std::vector<Reader> everyReader() {
     };
 }
 
-// A subnet that was never cooked and a grid whose only cook failed.
-TEST_F(CapiGeometry, AnOperatorWithoutASuccessfulCookHasNoCookedGeometry) {
+// A subnet that was never cooked and a grid whose only cook failed read as
+// the empty geometry they hold; the object and the root are no geometry
+// operators.
+TEST_F(CapiGeometry, AnOperatorWithoutASuccessfulCookReadsAsEmptyGeometry) {
     ASSERT_EQ(zvLoadGraphString(
                   session,
                   R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", )"
@@ -186,11 +192,27 @@ TEST_F(CapiGeometry, AnOperatorWithoutASuccessfulCookHasNoCookedGeometry) {
     ASSERT_EQ(cookState(ids[2]), 4);
     for (const ZV_NodeId node : {ids[1], ids[2]}) {
         for (const Reader& reader : everyReader()) {
+            EXPECT_EQ(reader.call(session, node), reader.onEmpty) << reader.name << " " << node;
+        }
+        ZV_GeoInfo info{};
+        ASSERT_EQ(zvGetGeoInfo(session, node, &info), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(info.nodeId, node);
+        EXPECT_EQ(info.isValid, 1);
+        EXPECT_EQ(info.partCount, 0);
+        ZV_BoundingBox box{};
+        box.isValid = 9;
+        ASSERT_EQ(zvGetDetailBoundingBox(session, node, &box), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(box.isValid, 0);
+    }
+    for (const ZV_NodeId node : {ids[0], ZV_NodeId{0}}) {
+        for (const Reader& reader : everyReader()) {
             EXPECT_EQ(reader.call(session, node), ZV_RESULT_NO_COOKED_GEOMETRY) << reader.name << " " << node;
         }
     }
     ZV_GeoInfo displayed{};
-    EXPECT_EQ(zvGetDisplayGeoInfo(session, ids[0], &displayed), ZV_RESULT_NO_COOKED_GEOMETRY);
+    ASSERT_EQ(zvGetDisplayGeoInfo(session, ids[0], &displayed), ZV_RESULT_SUCCESS);
+    EXPECT_TRUE(displayed.nodeId == ids[1] || displayed.nodeId == ids[2]) << displayed.nodeId;
+    EXPECT_EQ(displayed.partCount, 0);
 }
 
 TEST_F(CapiGeometry, AnEmptyCookedOperatorHasNoPartsAndAnInvalidBox) {

@@ -71,8 +71,9 @@ TEST(CloseInterruptTest, TheCloseStopsTheCookAndTheCallsInsideTheSessionReturn) 
     reader.join();
     EXPECT_TRUE(g_interrupted);
     EXPECT_EQ(waited, ZV_RESULT_INVALID_SESSION);
-    // The reader either found the session (its node never cooked) or came after the close.
-    EXPECT_TRUE(read == ZV_RESULT_NO_COOKED_GEOMETRY || read == ZV_RESULT_INVALID_SESSION) << read;
+    // The reader either found the session (its node reads as the geometry it
+    // holds) or came after the close.
+    EXPECT_TRUE(read == ZV_RESULT_SUCCESS || read == ZV_RESULT_INVALID_SESSION) << read;
     int32_t state = 0;
     EXPECT_EQ(zvGetCookState(session, node, &state), ZV_RESULT_INVALID_SESSION);
 }

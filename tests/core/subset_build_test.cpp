@@ -264,6 +264,37 @@ TEST_F(SubsetBuildTest, ReorderedAndRepeatedPointsCarryValuesAndGroups) {
     EXPECT_FALSE(strings.isValid(unused));
 }
 
+// Groups whose bits end before their class does, one of them with no bits
+// at all: the elements past the end are no members, also for an ordered
+// group.
+TEST_F(SubsetBuildTest, GroupsShorterThanTheirClassCarryOnlyTheirBits) {
+    buildInput(8192);
+    input.addGroup(AttributeOwner::Point, "bare", false, false)->bits = BitArray();
+    ElementGroup* ordered = input.addGroup(AttributeOwner::Point, "ord", true, false);
+    for (const int64_t p : {7, 3, 5000}) {
+        ordered->add(p);
+    }
+    for (ElementGroup* g : {input.groupTables[0].find("even"), ordered, input.groupTables[1].find("corners"),
+                            input.groupTables[2].find("first_half")}) {
+        ASSERT_NE(g, nullptr);
+        g->bits.resize(10);
+    }
+    identityPlan();
+    buildSubset(output, input, plan);
+    const auto group = [&](AttributeOwner owner, const char* name) -> const ElementGroup& {
+        const ElementGroup* g = output.groupTables[static_cast<std::size_t>(owner)].find(name);
+        EXPECT_NE(g, nullptr) << name;
+        return *g;
+    };
+    EXPECT_EQ(members(group(AttributeOwner::Point, "bare")), std::vector<int64_t>{});
+    EXPECT_EQ(members(group(AttributeOwner::Point, "even")), (std::vector<int64_t>{0, 2, 4, 6, 8}));
+    EXPECT_EQ(members(group(AttributeOwner::Point, "ord")), (std::vector<int64_t>{3, 7}));
+    EXPECT_EQ(group(AttributeOwner::Point, "ord").bits.size(), 8192);
+    EXPECT_EQ(members(group(AttributeOwner::Vertex, "corners")), (std::vector<int64_t>{0, 4, 8}));
+    EXPECT_EQ(members(group(AttributeOwner::Primitive, "first_half")),
+              (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
 TEST_F(SubsetBuildTest, EmptyPlanKeepsEveryItemEmpty) {
     buildInput(64);
     input.edgeGroups.create("9bad", false)->add(0, 1);

@@ -122,10 +122,10 @@ TEST_F(GroupSelectionTest, ScratchIsMadeOnceAndAgainAfterRelease) {
     bool all = false;
     EXPECT_EQ(node.patternScratch(), nullptr);
     select(node, all);
-    const geo::PatternScratch* first = node.patternScratch().get();
+    const geo::PatternScratch* first = node.patternScratch();
     ASSERT_NE(first, nullptr);
     select(node, all);
-    EXPECT_EQ(node.patternScratch().get(), first);
+    EXPECT_EQ(node.patternScratch(), first);
     node.releaseCookBuffers();
     EXPECT_EQ(node.patternScratch(), nullptr);
     select(node, all);

@@ -109,7 +109,9 @@ TEST_F(SopNodeTest, ReleaseCookBuffersDropsThePatternScratch) {
     sop.releaseCookBuffers();
     EXPECT_EQ(sop.patternScratch(), nullptr);
 
-    sop.patternScratch() = makeTracked<geo::PatternScratch>();
+    geo::PatternScratch& scratch = sop.usePatternScratch();
+    EXPECT_EQ(sop.patternScratch(), &scratch);
+    EXPECT_EQ(&sop.usePatternScratch(), &scratch);
     const uint64_t freedBefore = MemoryTracker::deallocated_bytes.load();
     sop.releaseCookBuffers();
     EXPECT_EQ(sop.patternScratch(), nullptr);

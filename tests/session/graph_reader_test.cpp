@@ -8,7 +8,7 @@
 #include <string>
 
 #include "nodes/object_node.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/sop_node.h"
 #include "session/graph_test_support.h"
 #include "sops/network/subnet_input.h"
@@ -166,9 +166,9 @@ TEST_F(GraphReaderTest, KeysExpressionsAndEditableInputAreApplied) {
     EXPECT_FALSE(session.graphLoading());
     const int32_t g = idOf("/obj/g");
     session.setTime(0.25);
-    const params::ParmAccess t(session.getNode(g)->parms(), "t");
-    EXPECT_DOUBLE_EQ(t.evalFloat(0), 2.5);
-    EXPECT_DOUBLE_EQ(t.evalFloat(1), 3.0);
+    const params::Parm* t = session.getNode(g)->parms().findParm("t");
+    EXPECT_DOUBLE_EQ(params::readFloat(t), 2.5);
+    EXPECT_DOUBLE_EQ(params::readFloat(t, 1), 3.0);
     EXPECT_TRUE(node<SopNode>(idOf("/obj/g/box1")).editableInput());
     EXPECT_FALSE(node<SopNode>(idOf("/obj/g/box1")).useSetGeometry());
 
@@ -244,7 +244,7 @@ TEST_F(GraphReaderTest, SpareParametersAreAddedBeforeTheirValues) {
     EXPECT_EQ(message(),
               "Graph loaded with warnings: Cannot add spare parameter bad name to /obj/h: "
               "Invalid parameter name. ");
-    EXPECT_EQ(params::ParmAccess(session.getNode(idOf("/obj/h"))->parms(), "count").evalInt(0), 3);
+    EXPECT_EQ(params::readInt(session.getNode(idOf("/obj/h"))->parms(), "count"), 3);
 }
 
 TEST_F(GraphReaderTest, ValuesAreConvertedByParameterType) {

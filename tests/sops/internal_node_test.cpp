@@ -103,7 +103,7 @@ TEST_F(InternalNodeTest, FailureTextAndRelease) {
     const Case cases[] = {
         {Outcome::Success, true, "earlier"},
         {Outcome::NullText, false, "Internal cook failed."},
-        {Outcome::EmptyText, false, ""},
+        {Outcome::EmptyText, false, "Internal cook failed."},
         {Outcome::Text, false, "Probe failed."},
     };
     for (const Case& c : cases) {

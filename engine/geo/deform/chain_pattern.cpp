@@ -329,6 +329,9 @@ const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve&
         curve.trim = static_cast<int32_t>(n);
     } else {
         const float available = length * s.curveLengthFraction - endWidth;
+        if (available == std::numeric_limits<float>::infinity()) {
+            return kTooMany;
+        }
         for (;;) {
             const int32_t c = next(w, o);
             if (!(layout.cursor() + w < available)) {

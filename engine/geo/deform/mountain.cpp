@@ -1,6 +1,8 @@
 #include "geo/deform/mountain.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <variant>
 
 #include "core/math/vec4.h"
@@ -40,6 +42,10 @@ private:
     const float* computed_;
 };
 
+bool isFinite(const float* p) {
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
 bool isFloatTriple(const Attribute* a) {
     return a && (a->storage == Storage::Float || a->storage == Storage::Double) && a->tupleSize == 3;
 }
@@ -64,10 +70,11 @@ const Attribute* heightFactors(const Detail& detail) {
     return a && a->storage != Storage::String && a->tupleSize == 1 ? a : nullptr;
 }
 
-void displacePoints(Detail& detail, const MountainSettings& settings, const Attribute* pointNormals,
+bool displacePoints(Detail& detail, const MountainSettings& settings, const Attribute* pointNormals,
                     const float* computed, const Attribute* heights, const ElementGroup* selection) {
     PageAttribute<float>& positions = detail.positions();
     const NormalSource normals(pointNormals, computed);
+    std::atomic<bool> madeNonFinite{false};
     parallelForPages(detail.pointCount(), [&](int64_t first, int64_t last) {
         if (selection && selection->bits.countRange(first, last) == 0) {
             return;
@@ -84,12 +91,17 @@ void displacePoints(Detail& detail, const MountainSettings& settings, const Attr
                 }
                 float n[3];
                 normals.read(i, n);
+                const bool wasFinite = isFinite(p);
                 p[0] += n[0] * d;
                 p[1] += n[1] * d;
                 p[2] += n[2] * d;
+                if (wasFinite && !isFinite(p)) {
+                    madeNonFinite.store(true, std::memory_order_relaxed);
+                }
             }
         });
     });
+    return madeNonFinite.load();
 }
 
 void writeNormals(Attribute& attribute, int64_t count, const float* values) {

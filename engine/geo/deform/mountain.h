@@ -56,8 +56,9 @@ const Attribute* heightFactors(const Detail& detail);
 // Displaces the points of detail that selection holds (all when null) by
 // their mountainNoise times the height along pointNormals, or along the packed
 // computed normals when pointNormals is null, scaled by heights when given.
-// Pages without a selected point are left untouched, shared or not.
-void displacePoints(Detail& detail, const MountainSettings& settings, const Attribute* pointNormals,
+// Pages without a selected point are left untouched, shared or not. True
+// when a finite position became infinite or NaN.
+bool displacePoints(Detail& detail, const MountainSettings& settings, const Attribute* pointNormals,
                     const float* computed, const Attribute* heights, const ElementGroup* selection);
 
 // Writes three floats per element of values into the first count elements

@@ -211,6 +211,23 @@ void transfer(Detail& out, const Detail& in, const FitWork& w) {
     interpolateGroups(out, in, AttributeOwner::Primitive, out.primitiveCount(), primitives);
 }
 
+// The output's "P" is three floats: kept points take the first three
+// components of an input "P" of another size, zeros where it has fewer.
+void copyKeptPositions(Detail& out, const Detail& in, const FitWork& w) {
+    const Attribute* from = in.P();
+    Attribute* to = out.P();
+    if (!from || !to || from->tupleSize == 3 || from->storage == Storage::String) {
+        return;
+    }
+    const int64_t t = std::min<int64_t>(from->tupleSize, 3);
+    for (std::size_t i = 0; i < w.pointSources.size(); ++i) {
+        const int64_t source = w.pointSources[i].indices[0];
+        for (int64_t k = 0; k < t; ++k) {
+            to->setFromDouble(static_cast<int64_t>(i), k, from->getAsDouble(source, k));
+        }
+    }
+}
+
 // Components offset .. offset + tuple size - 1 of the curves' control values
 // onto the new points, which follow the kept ones; page by page in parallel.
 void writeControlValues(Attribute& a, int64_t first, const FitWork& w, int32_t offset) {
@@ -270,6 +287,7 @@ void fitGeometry(Detail& out, const Detail& in, const ElementGroup* selection, c
     out.clear();
     writeTopology(out, in, w);
     transfer(out, in, w);
+    copyKeptPositions(out, in, w);
     carryEdgeGroups(out, in, w.pointMap, [](int64_t, int64_t) { return true; });
     writeControlPoints(out, w);
 }

@@ -115,4 +115,10 @@ void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int co
     fillNormals(target, all, firstHadNormal, pointOffsets, vertexOffsets);
 }
 
+void mergeDetailsWhole(geo::Detail& target, const geo::Detail* const* sources, int count) {
+    geo::Detail merged(target.strings());
+    mergeDetails(merged, sources, count);
+    target = std::move(merged);
+}
+
 }  // namespace zv

@@ -17,4 +17,9 @@ namespace zv {
 // sources before it.
 void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int count);
 
+// mergeDetails into a new container on target's string table, which then
+// replaces target's content: a failure leaves target as it was. No source may
+// be target.
+void mergeDetailsWhole(geo::Detail& target, const geo::Detail* const* sources, int count);
+
 }  // namespace zv

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "geo/noise/noise.h"
 
@@ -36,7 +37,16 @@ float fit(float v, float omin, float omax, float nmin, float nmax) {
     if (range == 0.0f) {
         return (nmin + nmax) * 0.5f;
     }
-    return nmin + (v - omin) * (nmax - nmin) / range;
+    const float out = nmin + (v - omin) * (nmax - nmin) / range;
+    const float inputs[] = {v, omin, omax, nmin, nmax};
+    if (std::isfinite(out) ||
+        !std::all_of(std::begin(inputs), std::end(inputs), [](float x) { return std::isfinite(x); })) {
+        return out;
+    }
+    // Ranges near the float limit overflow the product; the fraction of the
+    // old range, taken in double, keeps the result within the new one.
+    const double t = (static_cast<double>(v) - omin) / (static_cast<double>(omax) - omin);
+    return static_cast<float>(nmin + t * (static_cast<double>(nmax) - nmin));
 }
 
 float bias(float v, float b) {

@@ -14,6 +14,11 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 
+// f limited to [0, 1]; NaN gives 0, so that no index is taken from it.
+float unitClamp(float f) {
+    return f > 0.0f ? std::min(f, 1.0f) : 0.0f;
+}
+
 math::Vec3f normalisedOrZero(const math::Vec3f& v) {
     const float l2 = math::lengthSquared(v);
     return l2 > 0.0f ? v / std::sqrt(l2) : math::Vec3f{0, 0, 0};
@@ -44,7 +49,7 @@ float parametricFraction(const PathDeformScratch& s, const PathCurve& c, float u
         float inner = 0.0f;
         while (true) {
             const float range = T[j] - T[i];
-            const float t = std::clamp(range == 0.0f ? 0.0f : (target - T[i]) / range, 0.0f, 1.0f);
+            const float t = unitClamp(range == 0.0f ? 0.0f : (target - T[i]) / range);
             k = static_cast<int32_t>(static_cast<float>(i) + static_cast<float>(j - i) * t);
             k = std::max(std::min(k, j - 1), i);
             if (T[k] <= target && target <= T[k + 1]) {
@@ -141,7 +146,7 @@ CurveFrame curveFrame(const KernelInputs& in, const PositionReader& curvePoint, 
         const CurveSampling& table = s.samplings[c.sampling];
         const auto [k0, kN] = domainOf(table.basis);
         const double eps = (kN - k0) * 1e-5;
-        const double at = std::clamp(pf, 0.0f, 1.0f) * (kN - k0) + k0;
+        const double at = unitClamp(pf) * (kN - k0) + k0;
         const math::Vec3d ahead = curve::evaluate(table.basis, table.controlPoints, std::min(at + eps, kN));
         const math::Vec3d behind = curve::evaluate(table.basis, table.controlPoints, std::max(at - eps, k0));
         const math::Vec3d diff = ahead - behind;
@@ -185,7 +190,7 @@ CurveFrame curveFrame(const KernelInputs& in, const PositionReader& curvePoint, 
 
 CurveWeights curveWeights(const PathDeformScratch& s, const PathCurve& c, float f) {
     CurveWeights w;
-    f = std::clamp(f, 0.0f, 1.0f);
+    f = unitClamp(f);
     if (c.isPolyline) {
         const int32_t n = c.sampleCount;
         if (c.vertexCount < 1) {
@@ -349,7 +354,7 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
         if (c.closed && wrap) {
             uR -= std::floor(uR);
         }
-        const float uc = std::clamp(uR, 0.0f, 1.0f);
+        const float uc = unitClamp(uR);
         const float e = (uR - uc) * L;
         if (r != frameCurve || std::bit_cast<uint32_t>(uc) != frameAt) {
             frame = curveFrame(in, curvePoint, c, uc);

@@ -123,7 +123,9 @@ bool exceedsOutputLimits(const Input& input, double target) {
         const math::Vec3d& a = input.points[at(input.triangles[t])];
         const math::Vec3d e = math::cross(input.points[at(input.triangles[t + 1])] - a,
                                           input.points[at(input.triangles[t + 2])] - a);
-        area += 0.5 * std::sqrt(math::dot(e, e));
+        // The remesher drops triangles whose area is not a number.
+        const double triangle = 0.5 * std::sqrt(math::dot(e, e));
+        area += std::isnan(triangle) ? 0.0 : triangle;
     }
     const double equilateral = 0.4330127018922193 * length * length;
     return 3 * (area / equilateral) > static_cast<double>(kMaxIndex);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 #include <tbb/parallel_for.h>
@@ -69,9 +70,11 @@ double distance(const math::Vec3d& a, const math::Vec3d& b, int32_t method) {
 
 // A curve parameter u = segment + t as a position.
 CurvePosition positionAt(double u, int32_t segments) {
+    // Written so that a NaN parameter takes the first segment.
     const double floorU = std::floor(u);
     const int32_t segment =
-        static_cast<int32_t>(std::clamp(floorU, 0.0, static_cast<double>(std::max(segments - 1, 0))));
+        floorU > 0.0 ? static_cast<int32_t>(std::min(floorU, static_cast<double>(std::max(segments - 1, 0))))
+                     : 0;
     return {segment, std::clamp(u - segment, 0.0, 1.0)};
 }
 
@@ -267,6 +270,8 @@ private:
         if (!(L == L)) {
             L = 0.0;
         }
+        // An infinite length makes one segment; kept finite so that 0 * L stays 0.
+        L = std::min(L, std::numeric_limits<double>::max());
         double offset = 0.0;
         if (s_.randomShift && L > 0.0 && !s_.allEqual) {
             const uint32_t h = (3635633u * static_cast<uint32_t>(p_ + 1)) & 0xFFFFFFu;

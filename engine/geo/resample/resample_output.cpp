@@ -88,9 +88,12 @@ void forNewPoints(const ResampleScratch& s, std::size_t first, std::size_t last,
     }
 }
 
+// Lists the cook does not fill stay empty: nothing to copy and no place in to.
 template <class T>
 void appendAt(TrackedVector<T>& to, std::size_t at, const TrackedVector<T>& from) {
-    std::copy(from.begin(), from.end(), to.begin() + static_cast<std::ptrdiff_t>(at));
+    if (!from.empty()) {
+        std::copy(from.begin(), from.end(), to.begin() + static_cast<std::ptrdiff_t>(at));
+    }
 }
 
 bool wanted(std::string_view name) {

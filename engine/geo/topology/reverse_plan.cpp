@@ -1,5 +1,6 @@
 #include "geo/topology/reverse_plan.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/page_attribute.h"
@@ -40,13 +41,54 @@ void mirrorKnots(const Detail& input, int64_t prim, SubsetPlan& plan, SubsetPrim
     }
 }
 
+// Whether the primitives hold the vertices 0 .. V - 1 one after another,
+// each starting where the one before it ends: then no two share a vertex
+// slot. Read page by page.
+bool primitivesTile(const Detail& input) {
+    const int64_t prims = input.primitiveCount();
+    if (prims == 0) {
+        return input.vertexCount() == 0;
+    }
+    const PageAttribute<long long>& starts = input.primStart;
+    const PageAttribute<long long>& counts = input.primVertexCount;
+    std::atomic<bool> tiled{true};
+    parallelForPages(prims, [&](int64_t first, int64_t last) {
+        int64_t expected = first > 0 ? starts.get(first - 1, 0) + counts.get(first - 1, 0) : 0;
+        bool ok = true;
+        for (int64_t b = first; b < last && ok;) {
+            const int64_t e = std::min(last, (b | kPageMask) + 1);
+            const PageSlot& s = starts.slot(b >> kPageShift);
+            const PageSlot& c = counts.slot(b >> kPageShift);
+            if (isConstantSlot(s) || isConstantSlot(c)) {
+                for (int64_t i = b; i < e; ++i) {
+                    ok = ok && starts.get(i, 0) == expected;
+                    expected += counts.get(i, 0);
+                }
+            } else {
+                const long long* start = PageAttribute<long long>::pageValues(s);
+                const long long* count = PageAttribute<long long>::pageValues(c);
+                for (int64_t i = b & kPageMask; i < ((e - 1) & kPageMask) + 1; ++i) {
+                    ok &= start[i] == expected;
+                    expected += count[i];
+                }
+            }
+            b = e;
+        }
+        if (!ok || (last == prims && expected != input.vertexCount())) {
+            tiled.store(false, std::memory_order_relaxed);
+        }
+    });
+    return tiled.load();
+}
+
 // Calls record(prim, info) for every primitive and slot(v, source) for each
-// of its vertex slots, each primitive from one task; true when the
-// primitives hold the vertices 0 .. V - 1 one after another, so that every
-// slot was visited.
+// of its vertex slots. Primitives that tile the vertices are visited in
+// parallel, each writing only its own slots; otherwise they may share slots
+// and are visited one after another, a later one's slot overwriting an
+// earlier one's.
 template <class Record, class Slot>
-bool forEachSlot(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
-                 Record&& record, Slot&& slot) {
+void forEachSlot(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                 bool tiled, Record&& record, Slot&& slot) {
     const int64_t prims = input.primitiveCount();
     // Read in place: the walk visits every primitive.
     const auto infoOf = [&input](int64_t prim) {
@@ -54,18 +96,9 @@ bool forEachSlot(const Detail& input, const ElementGroup* selected, VertexOrder 
                              static_cast<int32_t>(input.primVertexCount.get(prim, 0)),
                              input.primClosed.get(prim, 0) != 0};
     };
-    std::atomic<bool> tiled{true};
-    parallelForPages(prims, [&, order, offset](int64_t first, int64_t last) {
-        int64_t expected = 0;
-        if (first > 0) {
-            const PrimitiveInfo before = infoOf(first - 1);
-            expected = before.start + before.vertexCount;
-        }
-        bool ok = true;
+    const auto visit = [&, order, offset](int64_t first, int64_t last) {
         for (int64_t prim = first; prim < last; ++prim) {
             const PrimitiveInfo info = infoOf(prim);
-            ok = ok && info.start == expected;
-            expected = info.start + info.vertexCount;
             record(prim, info);
             const int64_t n = info.vertexCount;
             const bool processed = n > 0 && (!selected || selected->contains(prim));
@@ -94,19 +127,19 @@ bool forEachSlot(const Detail& input, const ElementGroup* selected, VertexOrder 
                 }
             }
         }
-        if (!ok || (last == prims && expected != input.vertexCount())) {
-            tiled.store(false, std::memory_order_relaxed);
-        }
-    });
-    return tiled.load() && (prims > 0 || input.vertexCount() == 0);
+    };
+    if (tiled) {
+        parallelForPages(prims, visit);
+    } else {
+        visit(0, prims);
+    }
 }
 
-// Fills the record and the vertex slots of every primitive, each primitive
-// writing only its own; true when every slot was written.
-bool fillPrimitives(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
-                    SubsetPlan& plan) {
-    return forEachSlot(
-        input, selected, order, offset,
+// Fills the record and the vertex slots of every primitive.
+void fillPrimitives(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                    bool tiled, SubsetPlan& plan) {
+    forEachSlot(
+        input, selected, order, offset, tiled,
         [&](int64_t prim, const PrimitiveInfo& info) {
             plan.primitives[static_cast<size_t>(prim)] = SubsetPrimitive{static_cast<int32_t>(prim),
                                                                          static_cast<int32_t>(info.start),
@@ -144,15 +177,16 @@ void planVertexOrder(const Detail& input, const ElementGroup* selected, VertexOr
     // The primitives' vertex slots; the other vertices keep their order,
     // written first when the primitives do not hold the vertices one after
     // another.
-    if (!fillPrimitives(input, selected, order, offset, plan)) {
+    const bool tiled = primitivesTile(input);
+    if (!tiled) {
         parallelForPages(vertices, [&](int64_t first, int64_t last) {
             for (int64_t v = first; v < last; ++v) {
                 plan.vertexSources[static_cast<size_t>(v)] = static_cast<int32_t>(v);
                 plan.vertexPoints[static_cast<size_t>(v)] = static_cast<int32_t>(input.vertexPoint.get(v, 0));
             }
         });
-        fillPrimitives(input, selected, order, offset, plan);
     }
+    fillPrimitives(input, selected, order, offset, tiled, plan);
     if (order != VertexOrder::Reverse || !input.hasCurveData()) {
         return;
     }
@@ -174,14 +208,15 @@ void vertexOrderSources(const Detail& input, const ElementGroup* selected, Verte
     const auto slot = [&](int64_t v, int64_t source) {
         sources[static_cast<size_t>(v)] = static_cast<int32_t>(source);
     };
-    if (!forEachSlot(input, selected, order, offset, record, slot)) {
+    const bool tiled = primitivesTile(input);
+    if (!tiled) {
         parallelForPages(vertices, [&](int64_t first, int64_t last) {
             for (int64_t v = first; v < last; ++v) {
                 sources[static_cast<size_t>(v)] = static_cast<int32_t>(v);
             }
         });
-        forEachSlot(input, selected, order, offset, record, slot);
     }
+    forEachSlot(input, selected, order, offset, tiled, record, slot);
 }
 
 }  // namespace zv::geo::topology

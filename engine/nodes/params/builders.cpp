@@ -3,21 +3,17 @@
 #include <algorithm>
 
 #include "nodes/params/menu_entries.h"
+#include "nodes/params/shared_menus.h"
 
 namespace zv::params {
-
-namespace {
-
-constexpr MenuEntry kGroupTypes[] = {
-    {0, "guess", "Guess from Group"}, {1, "vertices", "Vertices"}, {2, "edges", "Edges"},
-    {3, "points", "Points"},          {4, "prims", "Primitives"},
-};
-
-}  // namespace
 
 ParmHandle addToggleParm(ParmsList& list, const char* name, const char* label, int defaultValue) {
     return list.add(
         Template(kTypeToggle, 1, name, label, TrackedVector<double>{defaultValue != 0 ? 1.0 : 0.0}));
+}
+
+ParmHandle addRowToggle(ParmsList& list, const char* name, const char* label, int defaultValue) {
+    return addToggleParm(list, name, label, defaultValue).joinNext().hideLabel();
 }
 
 ParmHandle addIntParm(ParmsList& list, const char* name, const char* label, const int* defaults, int n) {
@@ -34,6 +30,36 @@ ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label, co
         values.assign(defaults, defaults + n);
     }
     return list.add(Template(kTypeFloat, std::max(n, 1), name, label, std::move(values)));
+}
+
+ParmHandle addIntParm(ParmsList& list, const char* name, const char* label, int defaultValue) {
+    return addIntParm(list, name, label, &defaultValue, 1);
+}
+
+ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label, double defaultValue) {
+    return addFloatParm(list, name, label, &defaultValue, 1);
+}
+
+ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label,
+                        std::initializer_list<double> defaults) {
+    return addFloatParm(list, name, label, defaults.begin(), static_cast<int>(defaults.size()));
+}
+
+ParmHandle addStringParm(ParmsList& list, const char* name, const char* label, const char* defaultText) {
+    return list.add(Template(kTypeString, 1, name, label, TrackedString(defaultText ? defaultText : "")));
+}
+
+TrackedString toggleOffCondition(const char* toggle) {
+    TrackedString text("{ ");
+    text += toggle ? toggle : "";
+    text += " == 0 }";
+    return text;
+}
+
+ParmHandle addToggledString(ParmsList& list, const char* toggle, const char* toggleLabel, int toggleDefault,
+                            const char* name, const char* label, const char* defaultText) {
+    addRowToggle(list, toggle, toggleLabel, toggleDefault);
+    return addStringParm(list, name, label, defaultText).disableWhen(toggleOffCondition(toggle).c_str());
 }
 
 ParmHandle addMenuParm(ParmsList& list, const char* name, const char* label, const MenuItem* items, int n,
@@ -79,7 +105,7 @@ ParmHandle beginMultiparm(ParmsList& list, const char* name, const char* label, 
 
 void addGroupParms(ParmsList& list, const char* disableCondition) {
     list.add(Template(kTypeString, 1, "group", "Group", TrackedString())).disableWhen(disableCondition);
-    addMenu(list, "grouptype", "Group Type", kGroupTypes, 0).disableWhen(disableCondition);
+    addMenu(list, "grouptype", "Group Type", menus::kVertexGroupType, 0).disableWhen(disableCondition);
 }
 
 void addPickingParms(ParmsList& list) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "nodes/params/parm_handle.h"
 #include "nodes/params/parms_list.h"
@@ -11,8 +12,24 @@
 namespace zv::params {
 
 ParmHandle addToggleParm(ParmsList& list, const char* name, const char* label, int defaultValue);
+// A toggle without a label that shares its row with the next parameter, as
+// before the field it enables.
+ParmHandle addRowToggle(ParmsList& list, const char* name, const char* label, int defaultValue);
 ParmHandle addIntParm(ParmsList& list, const char* name, const char* label, const int* defaults, int n);
+ParmHandle addIntParm(ParmsList& list, const char* name, const char* label, int defaultValue);
 ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label, const double* defaults, int n);
+ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label, double defaultValue);
+// One component per default.
+ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label,
+                        std::initializer_list<double> defaults);
+// A one-component string parameter.
+ParmHandle addStringParm(ParmsList& list, const char* name, const char* label, const char* defaultText = "");
+// The condition "{ toggle == 0 }", under which what a toggle enables is disabled.
+TrackedString toggleOffCondition(const char* toggle);
+// A row toggle (addRowToggle) and the string after it, disabled while the
+// toggle is off. Returns the string's handle.
+ParmHandle addToggledString(ParmsList& list, const char* toggle, const char* toggleLabel, int toggleDefault,
+                            const char* name, const char* label, const char* defaultText);
 // Adds nothing and returns the empty handle when there are no items; a negative
 // default selects the first item's value.
 ParmHandle addMenuParm(ParmsList& list, const char* name, const char* label, const MenuItem* items, int n,

@@ -35,4 +35,18 @@ ParmHandle& ParmHandle::setRange(double min, double max, int32_t minStrict, int3
     return *this;
 }
 
+ParmHandle& ParmHandle::joinNext() {
+    if (tmpl) {
+        tmpl->joinNext = true;
+    }
+    return *this;
+}
+
+ParmHandle& ParmHandle::hideLabel() {
+    if (tmpl) {
+        tmpl->labelNone = true;
+    }
+    return *this;
+}
+
 }  // namespace zv::params

@@ -18,6 +18,10 @@ struct ParmHandle {
     ParmHandle& hideWhen(const char* condition);
     // Writes the range on the template and, when there is one, on the parameter.
     ParmHandle& setRange(double min, double max, int32_t minStrict, int32_t maxStrict);
+    // The next parameter shares this one's row.
+    ParmHandle& joinNext();
+    // The parameter is shown without its label.
+    ParmHandle& hideLabel();
 };
 
 }  // namespace zv::params

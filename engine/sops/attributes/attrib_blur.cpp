@@ -11,7 +11,7 @@
 #include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "sops/attributes/attrib_parm_reads.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -68,27 +68,26 @@ struct CookParms {
     double originalBlend = 0, blurBlend = 0;
 };
 
-void addString(params::ParmsList& list, const char* name, const char* label, const char* value) {
-    list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max) {
-    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, 0, 0);
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
-    addString(list, kAttributes, "Attributes", "P");
+    params::addStringParm(list, kGroup, "Group", "");
+    params::addStringParm(list, kAttributes, "Attributes", "P");
     addMenu(list, kMethod, "Method", kMethodMenu, 0);
     const int iterations = 1;
     params::addIntParm(list, kIterations, "Blurring Iterations", &iterations, 1).setRange(0, 100, 0, 0);
     addMenu(list, kMode, "Mode", kModeMenu, 0);
-    addFloat(list, kFrequency, "Cutoff Frequency", 0.1, 0, 0.2).hideWhen("{ mode != volpreserving }");
-    addFloat(list, kStepSize, "Step Size", 0.5, 0, 1).hideWhen("{ mode != laplacian }");
-    addFloat(list, kOddStepSize, "Odd Step Size", 0.5, -1, 1).hideWhen("{ mode != custom }");
-    addFloat(list, kEvenStepSize, "Even Step Size", 0.5, -1, 1).hideWhen("{ mode != custom }");
-    addString(list, kWeightAttrib, "Weight Attribute", "");
+    params::addFloatParm(list, kFrequency, "Cutoff Frequency", 0.1)
+        .setRange(0, 0.2, 0, 0)
+        .hideWhen("{ mode != volpreserving }");
+    params::addFloatParm(list, kStepSize, "Step Size", 0.5)
+        .setRange(0, 1, 0, 0)
+        .hideWhen("{ mode != laplacian }");
+    params::addFloatParm(list, kOddStepSize, "Odd Step Size", 0.5)
+        .setRange(-1, 1, 0, 0)
+        .hideWhen("{ mode != custom }");
+    params::addFloatParm(list, kEvenStepSize, "Even Step Size", 0.5)
+        .setRange(-1, 1, 0, 0)
+        .hideWhen("{ mode != custom }");
+    params::addStringParm(list, kWeightAttrib, "Weight Attribute", "");
     params::ParmHandle alpha = params::addToggleParm(list, kEnableAlpha, "Enable Alpha", 0);
     alpha.tmpl->joinNext = true;
     alpha.tmpl->labelNone = true;
@@ -96,37 +95,40 @@ void declareParms(params::ParmsList& list) {
         .disableWhen("{ enablealpha == 0 }");
     params::addToggleParm(list, kPinBorder, "Pin Border Points", 1);
     addMenu(list, kInfluenceType, "Influence Type", kInfluenceMenu, 0);
-    addFloat(list, kProxRad, "Proximity Radius", 0.5, 0, 10).hideWhen("{ influencetype != proximity }");
+    params::addFloatParm(list, kProxRad, "Proximity Radius", 0.5)
+        .setRange(0, 10, 0, 0)
+        .hideWhen("{ influencetype != proximity }");
     const int maxNeighbours = 20;
     params::addIntParm(list, kMaxNeigh, "Max Neighbors", &maxNeighbours, 1)
         .setRange(0, 50, 0, 0)
         .hideWhen("{ influencetype != proximity }");
     params::addToggleParm(list, kEnableBlending, "Enable Blending", 0);
-    addFloat(list, kOriginalBlend, "Original Blend Amount", 0, 0, 10).hideWhen("{ enableblending == 0 }");
-    addFloat(list, kBlurBlend, "Blurred Blend Amount", 1, 0, 10).hideWhen("{ enableblending == 0 }");
+    params::addFloatParm(list, kOriginalBlend, "Original Blend Amount", 0)
+        .setRange(0, 10, 0, 0)
+        .hideWhen("{ enableblending == 0 }");
+    params::addFloatParm(list, kBlurBlend, "Blurred Blend Amount", 1)
+        .setRange(0, 10, 0, 0)
+        .hideWhen("{ enableblending == 0 }");
 }
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    auto parm = [&](const char* name) {
-        return list.findParm(name);
-    };
     auto single = [&](const char* name) {
-        return static_cast<float>(attribs::readFloat(parm(name), 0));
+        return static_cast<float>(params::readSingle(list, name));
     };
-    c.attributes = attribs::readString(parm(kAttributes));
-    c.group = attribs::readString(parm(kGroup));
-    c.blending = attribs::readToggle(parm(kEnableBlending));
-    c.iterations = attribs::readInt(parm(kIterations), 0);
-    c.alphaAttrib = attribs::readString(parm(kAlphaAttrib));
-    c.enableAlpha = attribs::readToggle(parm(kEnableAlpha));
-    c.edgeLength = attribs::readInt(parm(kMethod), 0) == 1;
-    c.proximity = attribs::readInt(parm(kInfluenceType), 0) == 1;
-    c.pinBorder = attribs::readToggle(parm(kPinBorder));
-    c.maxNeighbours = attribs::readInt(parm(kMaxNeigh), 0);
+    c.attributes = params::readText(list, kAttributes);
+    c.group = params::readText(list, kGroup);
+    c.blending = params::readToggle(list, kEnableBlending);
+    c.iterations = params::readInt(list, kIterations);
+    c.alphaAttrib = params::readText(list, kAlphaAttrib);
+    c.enableAlpha = params::readToggle(list, kEnableAlpha);
+    c.edgeLength = params::readInt(list, kMethod) == 1;
+    c.proximity = params::readInt(list, kInfluenceType) == 1;
+    c.pinBorder = params::readToggle(list, kPinBorder);
+    c.maxNeighbours = params::readInt(list, kMaxNeigh);
     c.radius = single(kProxRad);
-    c.weightAttrib = attribs::readString(parm(kWeightAttrib));
-    c.mode = attribs::readInt(parm(kMode), -1);
+    c.weightAttrib = params::readText(list, kWeightAttrib);
+    c.mode = params::readInt(list, kMode);
     c.frequency = single(kFrequency);
     c.stepSize = single(kStepSize);
     c.evenStep = single(kEvenStepSize);
@@ -223,9 +225,6 @@ void AttribBlur::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<ga::BlurScratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     ga::BlurScratch& s = *scratch_;
     const CookParms c = readParms(parms());
     geo::Detail& out = writableOutput();
@@ -277,7 +276,7 @@ void AttribBlur::cook() {
             if (rest.pointCount() > kMaxElements) {
                 failCook("Too many elements.");
             }
-            if (!selectPoints(rest, c.group, s, errorText(), patternScratch().get())) {
+            if (!selectPoints(rest, c.group, s, errorText(), &usePatternScratch())) {
                 failCook(errorText().c_str());
             }
             ga::NeighbourSettings ns;
@@ -316,7 +315,7 @@ void AttribBlur::cook() {
         if (n > kMaxElements) {
             failCook("Too many elements.");
         }
-        if (!selectPoints(out, c.group, s, errorText(), patternScratch().get())) {
+        if (!selectPoints(out, c.group, s, errorText(), &usePatternScratch())) {
             failCook(errorText().c_str());
         }
         if (x && y) {

@@ -7,8 +7,8 @@
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/attributes/attrib_owner.h"
-#include "sops/attributes/attrib_parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -103,10 +103,10 @@ void declareParms(params::ParmsList& list) {
 Instance readInstance(const params::ParmsList& list, int32_t i) {
     Instance in;
     auto parm = [&](const char* name) {
-        return attribs::findInstanceParm(list, name, i);
+        return params::findInstanceParm(list, name, i);
     };
-    const TrackedString& name = attribs::readString(parm(kName));
-    if (!attribs::readToggle(parm(kEnable)) || name.empty()) {
+    const TrackedString& name = params::readText(parm(kName));
+    if (!params::readToggle(parm(kEnable)) || name.empty()) {
         return in;
     }
     in.skip = false;
@@ -116,14 +116,14 @@ Instance readInstance(const params::ParmsList& list, int32_t i) {
     }
     ga::CreateRequest& r = in.request;
     r.name = name;
-    r.owner = attribs::ownerOfClass(attribs::readMenu(parm(kClass), 0, 3, 0));
-    const int64_t type = std::max<int64_t>(attribs::readInt(parm(kType), 0), 0);
+    r.owner = attribs::ownerOfClass(params::readMenu(parm(kClass), 0, 3));
+    const int64_t type = std::max<int64_t>(params::readInt(parm(kType)), 0);
     if (type > kString) {
         in.failure = "Array and dictionary attributes are not supported yet.";
         return in;
     }
-    r.policy = static_cast<int32_t>(attribs::readMenu(parm(kExisting), 0, 3, 0));
-    const int64_t size = std::max<int64_t>(attribs::readInt(parm(kSize), 1), 1);
+    r.policy = static_cast<int32_t>(params::readMenu(parm(kExisting), 0, 3));
+    const int64_t size = std::max<int64_t>(params::readInt(parm(kSize)), 1);
     r.storage = type == kInt      ? geo::Storage::Int
                 : type == kString ? geo::Storage::String
                                   : geo::Storage::Float;
@@ -131,17 +131,17 @@ Instance readInstance(const params::ParmsList& list, int32_t i) {
     r.floatKind = type == kFloat || type == kVector;
     r.vector = type == kVector;
     for (int32_t k = 0; k < 4; ++k) {
-        r.defaults[static_cast<size_t>(k)] = attribs::readFloat(parm(kDefault), k);
-        r.values[static_cast<size_t>(k)] = attribs::readFloat(parm(kValue), k);
+        r.defaults[static_cast<size_t>(k)] = params::readSingle(parm(kDefault), k);
+        r.values[static_cast<size_t>(k)] = params::readSingle(parm(kValue), k);
     }
-    r.writeValues = attribs::readToggle(parm(kWriteValues));
-    r.text = attribs::readString(parm(kStringValue));
+    r.writeValues = params::readToggle(parm(kWriteValues));
+    r.text = params::readText(parm(kStringValue));
     return in;
 }
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    const int64_t count = attribs::readInt(list.findParm(kNumAttr), 0);
+    const int64_t count = params::readInt(list, kNumAttr);
     for (int64_t i = 1; i <= count; ++i) {
         c.push_back(readInstance(list, static_cast<int32_t>(i)));
     }

@@ -4,7 +4,7 @@
 
 #include "geo/attributes/delete_attributes.h"
 #include "nodes/params/builders.h"
-#include "sops/attributes/attrib_parm_reads.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -52,11 +52,11 @@ void declareParms(params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.useReference = attribs::readToggle(list.findParm(kUseReference));
-    c.negate = attribs::readToggle(list.findParm(kNegate));
+    c.useReference = params::readToggle(list, kUseReference);
+    c.negate = params::readToggle(list, kNegate);
     for (size_t i = 0; i < 4; ++i) {
-        c.enabled[i] = attribs::readToggle(list.findParm(kRows[i].toggle));
-        c.patterns[i] = attribs::readString(list.findParm(kRows[i].pattern));
+        c.enabled[i] = params::readToggle(list, kRows[i].toggle);
+        c.patterns[i] = params::readText(list, kRows[i].pattern);
     }
     return c;
 }

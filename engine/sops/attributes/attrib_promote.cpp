@@ -9,8 +9,8 @@
 #include "geo/attributes/promote_relations.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/attributes/attrib_owner.h"
-#include "sops/attributes/attrib_parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -80,18 +80,15 @@ void declareParms(params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    auto parm = [&](const char* name) {
-        return list.findParm(name);
-    };
-    c.inClass = attribs::readMenu(parm(kInClass), 0, 3, 0);
-    c.outClass = attribs::readMenu(parm(kOutClass), 0, 3, 0);
-    c.method = static_cast<int32_t>(attribs::readMenu(parm(kMethod), 0, 10, 0));
-    c.usePieces = attribs::readToggle(parm(kUsePiece));
-    c.inName = attribs::readString(parm(kInName));
-    c.pieceAttrib = attribs::readString(parm(kPieceAttrib));
-    c.useOutName = attribs::readToggle(parm(kUseOutName));
-    c.outName = attribs::readString(parm(kOutName));
-    c.deleteIn = attribs::readToggle(parm(kDeleteIn));
+    c.inClass = params::readMenu(list, kInClass, 0, 3);
+    c.outClass = params::readMenu(list, kOutClass, 0, 3);
+    c.method = static_cast<int32_t>(params::readMenu(list, kMethod, 0, 10));
+    c.usePieces = params::readToggle(list, kUsePiece);
+    c.inName = params::readText(list, kInName);
+    c.pieceAttrib = params::readText(list, kPieceAttrib);
+    c.useOutName = params::readToggle(list, kUseOutName);
+    c.outName = params::readText(list, kOutName);
+    c.deleteIn = params::readToggle(list, kDeleteIn);
     return c;
 }
 

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <bit>
 
-#include "core/math/single.h"
 #include "core/valid_name.h"
 #include "geo/attributes/randomize.h"
 #include "geo/io/geometry_json_reader.h"
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/attributes/attrib_owner.h"
-#include "sops/attributes/attrib_parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -131,33 +130,23 @@ void declareParms(params::ParmsList& list) {
     list.endFolder();
 }
 
-uint64_t seedBitsOf(const params::Parm* seed) {
-    if (!seed || seed->type != params::kTypeFloat || seed->size < 1) {
-        return 0;
-    }
-    return std::bit_cast<uint32_t>(math::nearestFloat(seed->evalNumeric(0)));
-}
-
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    auto parm = [&](const char* name) {
-        return list.findParm(name);
-    };
-    c.name = attribs::readString(parm(kName));
-    c.distribution = attribs::readInt(parm(kDistribution), -1);
-    c.owner = attribs::ownerOfClass(attribs::readMenu(parm(kClass), 0, 3, 0));
-    c.dimensions = std::clamp<int64_t>(attribs::readInt(parm(kDimensions), 1), 1, 4);
-    const int32_t step = attribs::readToggle(parm(kAllSame)) ? 0 : 1;
+    c.name = params::readText(list, kName);
+    c.distribution = params::readInt(list, kDistribution);
+    c.owner = attribs::ownerOfClass(params::readMenu(list, kClass, 0, 3));
+    c.dimensions = params::readMenu(list, kDimensions, 1, 4);
+    const int32_t step = params::readToggle(list, kAllSame) ? 0 : 1;
     for (int32_t k = 0; k < 4; ++k) {
-        c.min[k] = attribs::readFloat(parm(kMin), k * step);
-        c.max[k] = attribs::readFloat(parm(kMax), k * step);
+        c.min[k] = params::readSingle(list, kMin, k * step);
+        c.max[k] = params::readSingle(list, kMax, k * step);
     }
-    c.scale = attribs::readFloat(parm(kScale), 0);
-    c.normalize = attribs::readToggle(parm(kNormalize));
-    c.operation = static_cast<int32_t>(attribs::readMenu(parm(kOperation), 0, 4, 0));
-    c.seedBits = seedBitsOf(parm(kSeed));
-    c.useSeedAttribute = attribs::readToggle(parm(kUseSeedAttrib));
-    c.seedAttribute = attribs::readString(parm(kSeedAttrib));
+    c.scale = params::readSingle(list, kScale);
+    c.normalize = params::readToggle(list, kNormalize);
+    c.operation = static_cast<int32_t>(params::readMenu(list, kOperation, 0, 4));
+    c.seedBits = std::bit_cast<uint32_t>(params::readSingle(list, kSeed));
+    c.useSeedAttribute = params::readToggle(list, kUseSeedAttrib);
+    c.seedAttribute = params::readText(list, kSeedAttrib);
     return c;
 }
 

@@ -11,7 +11,8 @@
 #include "geo/attributes/transfer_vertex_hits.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "sops/attributes/attrib_parm_reads.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -37,7 +38,6 @@ constexpr const char* kUniformBias = "uniformbias";
 constexpr const char* kInputLabels[] = {"Geometry to transfer attributes to",
                                         "Geometry to transfer attributes from"};
 
-constexpr MenuEntry kGroupTypeMenu[] = {{0, "primitive", "Primitives"}, {1, "point", "Points"}};
 constexpr MenuEntry kKernelMenu[] = {{0, "wyvill", "Wyvill model"},     {1, "elendt", "Elendt model"},
                                      {2, "blinn", "Blinn model"},       {3, "links", "Links model"},
                                      {4, "prman", "RenderMan model"},   {5, "hart", "Hart model"},
@@ -61,15 +61,6 @@ constexpr OwnerRow kOwnerRows[] = {
 
 constexpr int64_t kMaxElements = 2147483647;
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString()));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max) {
-    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, 0, 0);
-}
-
 params::ParmHandle joinUnlabelled(params::ParmHandle handle) {
     handle.tmpl->joinNext = true;
     handle.tmpl->labelNone = true;
@@ -77,17 +68,17 @@ params::ParmHandle joinUnlabelled(params::ParmHandle handle) {
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, kSrcGroups, "Source Group");
-    addMenu(list, kSrcGroupType, "Source Group Type", kGroupTypeMenu, 0);
-    addString(list, kDstGroups, "Destination Group");
-    addMenu(list, kDstGroupType, "Destination Group Type", kGroupTypeMenu, 0);
+    params::addStringParm(list, kSrcGroups, "Source Group");
+    addMenu(list, kSrcGroupType, "Source Group Type", menus::kPrimitivesOrPoints, 0);
+    params::addStringParm(list, kDstGroups, "Destination Group");
+    addMenu(list, kDstGroupType, "Destination Group Type", menus::kPrimitivesOrPoints, 0);
 
     params::addFolderParm(list, "cardswitcher", "Attributes", params::kFolderTabs);
     for (const OwnerRow& row : kOwnerRows) {
         const bool on = row.owner == AttributeOwner::Primitive || row.owner == AttributeOwner::Point;
         joinUnlabelled(params::addToggleParm(list, row.toggle, row.toggleLabel, on ? 1 : 0));
         const TrackedString condition = TrackedString("{ ") + row.toggle + " == 0 }";
-        addString(list, row.list, row.listLabel).disableWhen(condition.c_str());
+        params::addStringParm(list, row.list, row.listLabel).disableWhen(condition.c_str());
     }
     params::addToggleParm(list, "copyvariable", "Copy Local Variables", 1);
     params::addToggleParm(list, kMatchP, "Allow P Attribute", 0);
@@ -95,29 +86,33 @@ void declareParms(params::ParmsList& list) {
 
     params::addFolderParm(list, "cardswitcher_1", "Conditions", params::kFolderTabs);
     addMenu(list, kKernel, "Kernel Function", kKernelMenu, ga::kKernelElendt);
-    addFloat(list, kKernelRadius, "Kernel Radius", 10, 0.1, 10).disableWhen("{ kernel == uniform }");
+    params::addFloatParm(list, kKernelRadius, "Kernel Radius", 10)
+        .setRange(0.1, 10, 0, 0)
+        .disableWhen("{ kernel == uniform }");
     const int samples = 1;
     params::addIntParm(list, kMaxSamples, "Max Sample Count", &samples, 1).setRange(1, 10, 1, 0);
     joinUnlabelled(params::addToggleParm(list, kThreshold, "Threshold", 1));
-    addFloat(list, kThresholdDist, "Distance Threshold", 10, 0, 10).disableWhen("{ threshold == 0 }");
-    addFloat(list, kBlendWidth, "Blend Width", 0, 0, 10).disableWhen("{ threshold == 0 }");
-    addFloat(list, kUniformBias, "Uniform Bias", 0.5, 0, 1)
+    params::addFloatParm(list, kThresholdDist, "Distance Threshold", 10)
+        .setRange(0, 10, 0, 0)
+        .disableWhen("{ threshold == 0 }");
+    params::addFloatParm(list, kBlendWidth, "Blend Width", 0)
+        .setRange(0, 10, 0, 0)
+        .disableWhen("{ threshold == 0 }");
+    params::addFloatParm(list, kUniformBias, "Uniform Bias", 0.5)
+        .setRange(0, 1, 0, 0)
         .disableWhen("{ threshold == 0 } { kernel != uniform }");
     list.endFolder();
 }
 
 ga::TransferSettings readSettings(const params::ParmsList& list) {
-    auto parm = [&](const char* name) {
-        return list.findParm(name);
-    };
     ga::TransferSettings s;
-    s.blend.kernel = static_cast<int32_t>(attribs::readMenu(parm(kKernel), 0, 7, 0));
-    s.radius = attribs::readFloat(parm(kKernelRadius), 0);
-    s.samples = std::max<int64_t>(attribs::readInt(parm(kMaxSamples), 1), 1);
-    s.blend.threshold = attribs::readToggle(parm(kThreshold));
-    s.blend.distance = std::fabs(attribs::readFloat(parm(kThresholdDist), 0));
-    s.blend.width = std::max(0.0, attribs::readFloat(parm(kBlendWidth), 0));
-    s.blend.uniformBias = attribs::readFloat(parm(kUniformBias), 0);
+    s.blend.kernel = static_cast<int32_t>(params::readMenu(list, kKernel, 0, 7));
+    s.radius = params::readSingle(list, kKernelRadius);
+    s.samples = std::max<int64_t>(params::readInt(list, kMaxSamples), 1);
+    s.blend.threshold = params::readToggle(list, kThreshold);
+    s.blend.distance = std::fabs(params::readSingle(list, kThresholdDist));
+    s.blend.width = std::max(0.0, static_cast<double>(params::readSingle(list, kBlendWidth)));
+    s.blend.uniformBias = params::readSingle(list, kUniformBias);
     s.maxD2 = ga::maxDistance2(s.blend);
     return s;
 }
@@ -129,10 +124,10 @@ TrackedVector<ga::TransferItem> chooseItems(const params::ParmsList& list, const
                                             bool matchP) {
     TrackedVector<ga::TransferItem> items;
     for (const OwnerRow& row : kOwnerRows) {
-        if (!attribs::readToggle(list.findParm(row.toggle))) {
+        if (!params::readToggle(list, row.toggle)) {
             continue;
         }
-        const TrackedString& patterns = attribs::readString(list.findParm(row.list));
+        const TrackedString& patterns = params::readText(list, row.list);
         for (const auto& a : source.attributes(row.owner).live) {
             TrackedString name;
             source.strings()->get(a->nameId, name);
@@ -173,9 +168,6 @@ void AttribTransfer::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<ga::TransferScratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     ga::TransferScratch& s = *scratch_;
     if (std::max({source->pointCount(), source->primitiveCount(), dest.vertexCount()}) > kMaxElements) {
         failCook("Too many elements.");
@@ -184,16 +176,16 @@ void AttribTransfer::cook() {
     const auto select = [&](const geo::Detail& d, const char* pattern, const char* type,
                             geo::ElementGroup& points, geo::ElementGroup& primitives,
                             geo::ElementGroup* vertices) {
-        if (!ga::selectTransferElements(d, attribs::readString(list.findParm(pattern)),
-                                        attribs::readInt(list.findParm(type), 0), points, primitives,
-                                        vertices, s.patternResult, &errorText(), patternScratch().get())) {
+        if (!ga::selectTransferElements(d, params::readText(list, pattern), params::readInt(list, type),
+                                        points, primitives, vertices, s.patternResult, &errorText(),
+                                        &usePatternScratch())) {
             failCook(errorText().c_str());
         }
     };
     select(*source, kSrcGroups, kSrcGroupType, s.sourcePoints, s.sourcePrimitives, nullptr);
     select(dest, kDstGroups, kDstGroupType, s.destPoints, s.destPrimitives, &s.destVertices);
     const ga::TransferSettings settings = readSettings(list);
-    const bool matchP = attribs::readToggle(list.findParm(kMatchP));
+    const bool matchP = params::readToggle(list, kMatchP);
 
     const TrackedVector<ga::TransferItem> items = chooseItems(list, *source, matchP);
     const auto wanted = [&](AttributeOwner owner) {

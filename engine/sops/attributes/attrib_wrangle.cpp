@@ -9,7 +9,7 @@
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "sops/attributes/attrib_parm_reads.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/attributes/attrib_wrangle_plan.h"
 #include "sops/attributes/wrangle_context.h"
 #include "sops/sop_factories.h"
@@ -48,10 +48,6 @@ struct CookParms {
     int64_t numCount = 0;
 };
 
-void addString(params::ParmsList& list, const char* name, const char* label, const char* value) {
-    list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
 // Shown only for numbers runs; the minimum is enforced, the maximum not.
 void addCount(params::ParmsList& list, const char* name, const char* label, int value, double min) {
     params::addIntParm(list, name, label, &value, 1).setRange(min, 10000, 1, 0).hideWhen(kNotNumbers);
@@ -68,7 +64,7 @@ void declareParms(params::ParmsList& list) {
     snippet.tmpl->setTag("editor", "1");
     snippet.tmpl->setTag("editorlang", "wrangle");
     snippet.tmpl->setTag("editorlines", "8-30");
-    addString(list, kExportList, "Attributes to Create", "*");
+    params::addStringParm(list, kExportList, "Attributes to Create", "*");
     params::addToggleParm(list, "wrangle_strict", "Enforce Prototypes", 0);
     params::addToggleParm(list, "wrangle_strictvariables", "Standard Variable Names Only", 1);
     list.endFolder();
@@ -76,31 +72,31 @@ void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, "folder0_1", "Bindings", params::kFolderTabs);
     params::addToggleParm(list, "autobind", "Autobind by Name", 1);
     params::beginMultiparm(list, "bindings", "Number of Bindings", 0, 1);
-    addString(list, "bindname#", "Attribute Name", "");
-    addString(list, "bindparm#", "Snippet Parameter", "");
+    params::addStringParm(list, "bindname#", "Attribute Name", "");
+    params::addStringParm(list, "bindparm#", "Snippet Parameter", "");
     list.endMultiparm();
     params::addToggleParm(list, "groupautobind", "Autobind Groups by Name", 1);
     params::beginMultiparm(list, "groupbindings", "Group Bindings", 0, 1);
-    addString(list, "bindgroupname#", "Group Name", "");
-    addString(list, "bindgroupparm#", "Snippet Parameter", "");
+    params::addStringParm(list, "bindgroupname#", "Group Name", "");
+    params::addStringParm(list, "bindgroupparm#", "Snippet Parameter", "");
     list.endMultiparm();
-    addString(list, "wrangle_cwdpath", "Evaluation Node Path", ".");
-    addString(list, "wrangle_outputmask", "Export Parameters", "*");
+    params::addStringParm(list, "wrangle_cwdpath", "Evaluation Node Path", ".");
+    params::addStringParm(list, "wrangle_outputmask", "Export Parameters", "*");
     params::addToggleParm(list, "wrangle_updatenmls", "Update Normals If Displaced", 0);
-    addString(list, "wrangle_matchattrib", "Attribute to Match", "id");
+    params::addStringParm(list, "wrangle_matchattrib", "Attribute to Match", "id");
     params::addToggleParm(list, "wrangle_inplace", "Compute Results In Place", 0);
-    addString(list, "wrangle_selectiongroup", "Output Selection Group", "");
+    params::addStringParm(list, "wrangle_selectiongroup", "Output Selection Group", "");
     addMenu(list, "wrangle_precision", "Wrangle Precision", kPrecisionMenu, 0);
     list.endFolder();
 }
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.runOver = static_cast<RunOver>(attribs::readMenu(list.findParm(kClass), 0, 4, 0));
-    c.snippet = attribs::readString(list.findParm(kSnippet));
-    c.exportList = attribs::readString(list.findParm(kExportList));
+    c.runOver = static_cast<RunOver>(params::readMenu(list, kClass, 0, 4));
+    c.snippet = params::readText(list, kSnippet);
+    c.exportList = params::readText(list, kExportList);
     if (c.runOver == RunOver::Numbers) {
-        c.numCount = std::clamp<int64_t>(attribs::readInt(list.findParm(kNumCount), 0), 0, kMaxElements);
+        c.numCount = params::readMenu(list, kNumCount, 0, kMaxElements);
     }
     return c;
 }

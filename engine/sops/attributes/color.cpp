@@ -9,8 +9,8 @@
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/attributes/attrib_owner.h"
-#include "sops/attributes/attrib_parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -84,20 +84,17 @@ void declareParms(params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    auto parm = [&](const char* name) {
-        return list.findParm(name);
-    };
-    c.deleteAll = attribs::readToggle(parm(kDeleteAll));
-    c.enable = attribs::readToggle(parm(kEnable));
-    c.owner = attribs::ownerOfClass(attribs::readMenu(parm(kClass), 0, 3, 0));
-    c.kind = static_cast<int32_t>(attribs::readMenu(parm(kColorType), 0, 4, 0));
-    c.rampAttribute = attribs::readString(parm(kRampAttribute));
-    c.rampRange[0] = attribs::readDouble(parm(kRampRange), 0);
-    c.rampRange[1] = attribs::readDouble(parm(kRampRange), 1);
+    c.deleteAll = params::readToggle(list, kDeleteAll);
+    c.enable = params::readToggle(list, kEnable);
+    c.owner = attribs::ownerOfClass(params::readMenu(list, kClass, 0, 3));
+    c.kind = static_cast<int32_t>(params::readMenu(list, kColorType, 0, 4));
+    c.rampAttribute = params::readText(list, kRampAttribute);
+    c.rampRange[0] = params::readFloat(list, kRampRange);
+    c.rampRange[1] = params::readFloat(list, kRampRange, 1);
     for (int32_t k = 0; k < 3; ++k) {
-        c.color[k] = attribs::readDouble(parm(kColor), k);
+        c.color[k] = params::readFloat(list, kColor, k);
     }
-    c.seed = attribs::readDouble(parm(kSeed), 0);
+    c.seed = params::readFloat(list, kSeed);
     return c;
 }
 

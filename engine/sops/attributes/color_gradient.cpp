@@ -5,8 +5,8 @@
 #include "geo/attributes/color_gradient.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
-#include "sops/attributes/attrib_parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -51,15 +51,11 @@ void declareParms(params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    auto parm = [&](const char* name) {
-        return list.findParm(name);
-    };
-    c.axis = static_cast<int32_t>(attribs::readMenu(parm(kAxis), 0, 3, 0));
-    c.angle = attribs::readDouble(parm(kAngle), 0);
-    c.target =
-        attribs::readToggle(parm(kCustom)) ? attribs::readString(parm(kCustomName)) : TrackedString("Cd");
-    c.pattern = attribs::readString(parm(kGroup));
-    c.groupType = attribs::readInt(parm(kGroupType), -1);
+    c.axis = static_cast<int32_t>(params::readMenu(list, kAxis, 0, 3));
+    c.angle = params::readFloat(list, kAngle);
+    c.target = params::readToggle(list, kCustom) ? params::readText(list, kCustomName) : TrackedString("Cd");
+    c.pattern = params::readText(list, kGroup);
+    c.groupType = params::readInt(list, kGroupType);
     return c;
 }
 
@@ -97,11 +93,8 @@ void ColorGradient::cook() {
     const int64_t n = out.pointCount();
     geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Point, n, false, true);
     bool all = true;
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     if (!geo::selectElements(out, c.pattern, groupTypeFor(out, c), geo::AttributeOwner::Point, selection, all,
-                             &errorText(), patternScratch().get())) {
+                             &errorText(), &usePatternScratch())) {
         failCook(errorText().c_str());
     }
     geo::Attribute* target = out.findAttribute(geo::AttributeOwner::Point, c.target);

@@ -1,7 +1,6 @@
 #include "sops/bake/bake_request.h"
 
-#include "nodes/params/parm_access.h"
-#include "nodes/params/type_codes.h"
+#include "nodes/params/parm_reads.h"
 
 namespace zv::bake {
 
@@ -41,35 +40,11 @@ constexpr GeneratedRow kGeneratedRows[] = {
 
 constexpr const char* kMaterialWarning = "Material maps are not supported: ";
 
-params::ParmAccess access(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name);
-}
-
-bool toggleOn(const params::ParmsList& list, const char* name) {
-    return access(list, name).evalBool(0);
-}
-
-int64_t readInt(const params::ParmsList& list, const char* name, int32_t component, int64_t fallback) {
-    const params::Parm* parm = list.findParm(name);
-    if (!parm || component >= parm->size || !params::isIntegerValued(parm->type)) {
-        return fallback;
-    }
-    return params::ParmAccess(parm).evalInt(component);
-}
-
-float readFloat(const params::ParmsList& list, const char* name, int32_t component = 0) {
-    return static_cast<float>(access(list, name).evalFloat(component));
-}
-
-const TrackedString& readString(const params::ParmsList& list, const char* name) {
-    return access(list, name).evalString(0);
-}
-
 void appendCustomMaps(const params::ParmsList& list, const MapSelection& selection, MapList& out) {
-    const int64_t count = readInt(list, "folder3", 0, 0);
+    const int64_t count = params::readInt(list, "folder3");
     for (int64_t i = 1; i <= count; ++i) {
         const TrackedString parmName = params::instanceName("sCustomAttribute#", static_cast<int32_t>(i));
-        const TrackedString& attribute = readString(list, parmName.c_str());
+        const TrackedString& attribute = params::readText(list, parmName.c_str());
         if (attribute.empty() || (selection.index >= 0 && selection.name != parmName)) {
             continue;
         }
@@ -78,7 +53,7 @@ void appendCustomMaps(const params::ParmsList& list, const MapSelection& selecti
         map.name = attribute;
         map.customIndex = static_cast<int32_t>(out.customNames.size());
         const TrackedString depthName = params::instanceName("depth#", static_cast<int32_t>(i));
-        map.depth = static_cast<int32_t>(readInt(list, depthName.c_str(), 0, 0));
+        map.depth = static_cast<int32_t>(params::readInt(list, depthName.c_str()));
         out.customNames.push_back(attribute);
         out.maps.push_back(std::move(map));
     }
@@ -91,7 +66,7 @@ bool mapRequested(const params::ParmsList& list, const char* toggle, const char*
     if (selection.index >= 0) {
         return selection.name == toggle || selection.name == nameParm;
     }
-    return toggleOn(list, toggle);
+    return params::readToggle(list, toggle);
 }
 
 bool buildMapList(const params::ParmsList& list, const MapSelection& selection, MapList& out,
@@ -104,12 +79,12 @@ bool buildMapList(const params::ParmsList& list, const MapSelection& selection, 
             message = "Material maps are not supported.";
             return false;
         }
-        warnings.push_back(TrackedString(kMaterialWarning) + readString(list, row.name));
+        warnings.push_back(TrackedString(kMaterialWarning) + params::readText(list, row.name));
     }
-    if (toggleOn(list, "opacitytracing")) {
+    if (params::readToggle(list, "opacitytracing")) {
         warnings.push_back("Opacity Maps Affect Tracing is not supported.");
     }
-    const bool floatHeight = readInt(list, "sHeightFormat", 0, 0) == 1;
+    const bool floatHeight = params::readInt(list, "sHeightFormat") == 1;
     for (int32_t kind = 0; kind <= gb::kPositionMap; ++kind) {
         const GeneratedRow& row = kGeneratedRows[kind];
         if (!mapRequested(list, row.toggle, row.name, selection)) {
@@ -117,8 +92,8 @@ bool buildMapList(const params::ParmsList& list, const MapSelection& selection, 
         }
         gb::BakeMap map;
         map.kind = kind;
-        map.name = readString(list, row.name);
-        map.gamma = row.gamma ? readFloat(list, row.gamma) : 1.0f;
+        map.name = params::readText(list, row.name);
+        map.gamma = row.gamma ? params::readSingle(list, row.gamma) : 1.0f;
         map.floatHeight = kind == gb::kHeightMap && floatHeight;
         out.maps.push_back(std::move(map));
     }
@@ -131,9 +106,9 @@ bool buildMapList(const params::ParmsList& list, const MapSelection& selection, 
 }
 
 bool readResolution(const params::ParmsList& list, gb::Resolution& out, TrackedString& message) {
-    const int64_t width = readInt(list, "i2Resolution", 0, 1);
-    const int64_t height = readInt(list, "i2Resolution", 1, 1);
-    const int64_t samples = readInt(list, "samplesscalar", 0, 1);
+    const int64_t width = params::readInt(list, "i2Resolution");
+    const int64_t height = params::readInt(list, "i2Resolution", 1);
+    const int64_t samples = params::readInt(list, "samplesscalar");
     if (!gb::supersample(width, height, samples, out)) {
         message = "The resolution is too large.";
         return false;
@@ -143,35 +118,36 @@ bool readResolution(const params::ParmsList& list, gb::Resolution& out, TrackedS
 
 gb::KernelSettings readKernelSettings(const params::ParmsList& list) {
     gb::KernelSettings k;
-    k.tracingMode = static_cast<int32_t>(readInt(list, "mBakeMode", 0, 0));
-    k.occlusionRays = static_cast<int32_t>(readInt(list, "numrays", 0, 0));
-    k.occlusionDistance = readFloat(list, "maxdist");
-    k.occlusionBias = readFloat(list, "bias");
-    k.occlusionCone = readFloat(list, "conewidth") * gb::kDegreesToRadians;
-    k.thicknessRays = static_cast<int32_t>(readInt(list, "numrays2", 0, 0));
-    k.thicknessMin = readFloat(list, "minthicknessdist");
-    k.thicknessMax = readFloat(list, "maxthicknessdist");
-    k.thicknessCone = readFloat(list, "conewidth2") * gb::kDegreesToRadians;
-    k.curvatureRays = static_cast<int32_t>(readInt(list, "iNumRaysCurvature", 0, 0));
-    k.curvatureDistance = readFloat(list, "fMaxRayDistCurvature");
-    k.curvatureBias = readFloat(list, "fCurvatureBias");
-    k.curvatureCone = readFloat(list, "fConeWidthCurvature") * gb::kDegreesToRadians;
-    k.curvatureScale = readFloat(list, "fCurvaturescale");
-    k.flatBias = readFloat(list, "fFlatbias");
-    k.flipX = toggleOn(list, "bFlipTangentX");
-    k.keepY = !toggleOn(list, "bFlipTangentY");
-    k.heightRange = {readFloat(list, "maxheightdistance", 0), readFloat(list, "maxheightdistance", 1)};
-    k.uvFill = toggleOn(list, "uvfill");
+    k.tracingMode = static_cast<int32_t>(params::readInt(list, "mBakeMode"));
+    k.occlusionRays = static_cast<int32_t>(params::readInt(list, "numrays"));
+    k.occlusionDistance = params::readSingle(list, "maxdist");
+    k.occlusionBias = params::readSingle(list, "bias");
+    k.occlusionCone = params::readSingle(list, "conewidth") * gb::kDegreesToRadians;
+    k.thicknessRays = static_cast<int32_t>(params::readInt(list, "numrays2"));
+    k.thicknessMin = params::readSingle(list, "minthicknessdist");
+    k.thicknessMax = params::readSingle(list, "maxthicknessdist");
+    k.thicknessCone = params::readSingle(list, "conewidth2") * gb::kDegreesToRadians;
+    k.curvatureRays = static_cast<int32_t>(params::readInt(list, "iNumRaysCurvature"));
+    k.curvatureDistance = params::readSingle(list, "fMaxRayDistCurvature");
+    k.curvatureBias = params::readSingle(list, "fCurvatureBias");
+    k.curvatureCone = params::readSingle(list, "fConeWidthCurvature") * gb::kDegreesToRadians;
+    k.curvatureScale = params::readSingle(list, "fCurvaturescale");
+    k.flatBias = params::readSingle(list, "fFlatbias");
+    k.flipX = params::readToggle(list, "bFlipTangentX");
+    k.keepY = !params::readToggle(list, "bFlipTangentY");
+    k.heightRange = {params::readSingle(list, "maxheightdistance", 0),
+                     params::readSingle(list, "maxheightdistance", 1)};
+    k.uvFill = params::readToggle(list, "uvfill");
     return k;
 }
 
 gb::FinishSettings readFinishSettings(const params::ParmsList& list) {
     gb::FinishSettings f;
-    f.normalizedThickness = toggleOn(list, "normalizedthickness");
-    f.blendMethod = static_cast<int32_t>(readInt(list, "blendmethod", 0, 0));
-    f.fillBackground = toggleOn(list, "addbckcolor");
+    f.normalizedThickness = params::readToggle(list, "normalizedthickness");
+    f.blendMethod = static_cast<int32_t>(params::readInt(list, "blendmethod"));
+    f.fillBackground = params::readToggle(list, "addbckcolor");
     for (int32_t c = 0; c < 3; ++c) {
-        f.background[static_cast<size_t>(c)] = readFloat(list, "bckcolor", c);
+        f.background[static_cast<size_t>(c)] = params::readSingle(list, "bckcolor", c);
     }
     return f;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "geo/bake/display.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/bake/maps_baker_parms.h"
 #include "sops/sop_factories.h"
@@ -74,7 +74,7 @@ void MapsBaker::cook() {
     if (!copyInputGeometry(*this, 0)) {
         failCook(kNoSources);
     }
-    const bool bakeByName = params::ParmAccess(parms(), "bakename").evalBool(0);
+    const bool bakeByName = params::readToggle(parms(), "bakename");
     if (!geo::bake::prepareDisplay(writableOutput(), bakeByName)) {
         failCook("The LOW geometry has no uv attribute.");
     }
@@ -92,7 +92,7 @@ void MapsBaker::menuAction(const char* name) {
     int64_t preset = 0;
     const params::Parm* parm = findParm("parm");
     if (parm && parm->size >= 1 && params::isIntegerValued(parm->type)) {
-        preset = params::ParmAccess(parm).evalInt(0);
+        preset = params::readInt(parm);
         if (preset < 0 || preset > 5) {
             return;
         }
@@ -128,7 +128,7 @@ bool MapsBaker::checkRequest(int32_t mapParmIndex, bake::MapList& maps, geo::bak
         return false;
     }
     const params::ParmsList& list = parms();
-    if (params::ParmAccess(list, "mBakeMode").evalInt(0) == kCageMode) {
+    if (params::readInt(list, "mBakeMode") == kCageMode) {
         const geo::Detail* cage = inputGeo(2);
         if (!cage || !sameTopology(*low, *cage)) {
             message = kBadCage;

@@ -17,7 +17,7 @@
 #include "geo/bake/texel_kernel.h"
 #include "geo/bake/tiles.h"
 #include "nodes/node_cook_stop.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/bake/maps_baker.h"
 
 namespace zv {
@@ -131,13 +131,13 @@ bool MapsBaker::runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& me
     }
     const CookStop stop = cookStop(*this);
     const params::ParmsList& list = parms();
-    request.output = gb::expandTemplate(params::ParmAccess(list, "sOutputFile").evalString(0),
-                                        params::ParmAccess(list, "udimsuffix").evalString(0),
-                                        params::ParmAccess(list, "outputudims").evalBool(0));
+    request.output =
+        gb::expandTemplate(params::readText(list, "sOutputFile"), params::readText(list, "udimsuffix"),
+                           params::readToggle(list, "outputudims"));
     request.kernel = bake::readKernelSettings(list);
     request.finish = bake::readFinishSettings(list);
-    request.traceDistance = static_cast<float>(params::ParmAccess(list, "fMaxTraceDist").evalFloat(0));
-    request.bakeByName = params::ParmAccess(list, "bakename").evalBool(0);
+    request.traceDistance = params::readSingle(list, "fMaxTraceDist");
+    request.bakeByName = params::readToggle(list, "bakename");
 
     const geo::Detail* low = inputGeo(0);
     const int32_t mode = request.kernel.tracingMode;

@@ -88,44 +88,16 @@ constexpr MapRow kPosition{"bPos",     "Position Map", 0,       "sPos", "Positio
 constexpr MapRow kMaterialId{
     "usematerialid", "Material ID", 0, "materialid", "Material ID", "materialid", true, nullptr, 0, false};
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max, int minStrict, int maxStrict) {
-    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, minStrict, maxStrict);
-}
-
-params::ParmHandle addInt(params::ParmsList& list, const char* name, const char* label, int value, double min,
-                          double max, int minStrict, int maxStrict) {
-    return params::addIntParm(list, name, label, &value, 1).setRange(min, max, minStrict, maxStrict);
-}
-
-params::ParmHandle& join(params::ParmHandle& h) {
-    h.tmpl->joinNext = true;
-    return h;
-}
-
-params::ParmHandle& invisible(params::ParmHandle& h) {
-    h.tmpl->invisible = true;
-    return h;
-}
-
-std::string whenOff(const char* toggle) {
-    return std::string("{ ") + toggle + " == 0 }";
-}
-
 void addMapRow(params::ParmsList& list, const MapRow& row) {
     params::ParmHandle toggle = params::addToggleParm(list, row.toggle, row.toggleLabel, row.toggleDefault);
-    join(toggle).tmpl->labelNone = true;
-    const std::string off = whenOff(row.toggle);
-    params::ParmHandle name = addString(list, row.name, row.nameLabel, row.nameDefault);
+    toggle.joinNext().tmpl->labelNone = true;
+    const TrackedString off = params::toggleOffCondition(row.toggle);
+    params::ParmHandle name = params::addStringParm(list, row.name, row.nameLabel, row.nameDefault);
     name.disableWhen(off.c_str());
     name.tmpl->joinNext = row.nameJoins;
     if (row.gamma) {
-        params::ParmHandle gamma = addFloat(list, row.gamma, "Gamma", row.gammaDefault, 1, 2.2, 0, 0);
+        params::ParmHandle gamma =
+            params::addFloatParm(list, row.gamma, "Gamma", row.gammaDefault).setRange(1, 2.2, 0, 0);
         gamma.disableWhen(off.c_str());
         gamma.tmpl->joinNext = row.gammaJoins;
     }
@@ -133,45 +105,48 @@ void addMapRow(params::ParmsList& list, const MapRow& row) {
 
 void declareRoot(params::ParmsList& list) {
     for (const char* name : {"intensity", "gamma"}) {
-        params::ParmHandle h = addFloat(list, name, "Label", 0, 0, 10, 0, 0);
-        invisible(h);
+        params::ParmHandle h = params::addFloatParm(list, name, "Label", 0).setRange(0, 10, 0, 0);
+        h.tmpl->invisible = true;
     }
     params::ParmHandle logging = params::addToggleParm(list, "pdg_logoutput", "PDG Logging", 0);
-    invisible(logging);
+    logging.tmpl->invisible = true;
     params::ParmHandle render = params::addButtonParm(list, "execute", "Render");
-    join(render);
+    render.joinNext();
     params::addToggleParm(list, "bManualMode", "Manual Mode", 1);
 }
 
 void declareBakeSettings(params::ParmsList& list) {
     params::addFolderParm(list, "fd_bakesettings", "Bake Settings", kCollapsible);
     for (const char* name : {"sCurAttr", "sCurAttrName"}) {
-        params::ParmHandle h = addString(list, name, name + 1, "");
-        invisible(h);
+        params::ParmHandle h = params::addStringParm(list, name, name + 1, "");
+        h.tmpl->invisible = true;
     }
     params::ParmHandle compile = params::addButtonParm(list, "vop_forcecompile", "Bake Attributes");
-    invisible(compile);
-    params::ParmHandle suffix = addString(list, "udimsuffix", "UDIM Suffix", kUdimSuffix);
-    invisible(suffix);
-    addString(list, "sOutputFile", "Output Directory", kOutputFile).tmpl->fileKind = kDirectoryKind;
+    compile.tmpl->invisible = true;
+    params::ParmHandle suffix = params::addStringParm(list, "udimsuffix", "UDIM Suffix", kUdimSuffix);
+    suffix.tmpl->invisible = true;
+    params::addStringParm(list, "sOutputFile", "Output Directory", kOutputFile).tmpl->fileKind =
+        kDirectoryKind;
     params::addToggleParm(list, "outputudims", "Output UDIMs", 0);
     const int resolution[] = {1024, 1024};
     params::ParmHandle size =
         params::addIntParm(list, "i2Resolution", "Resolution", resolution, 2).setRange(1, 1000, 1, 0);
-    join(size);
+    size.joinNext();
     addMenu(list, "parm", "Label", kResolutionMenu, 0);
     params::ParmHandle mode = addMenu(list, "mBakeMode", "Tracing Mode", kTracingMenu, 1);
-    join(mode);
-    params::ParmHandle distance = addFloat(list, "fMaxTraceDist", "Max Trace Distance", 1, 0.001, 2, 0, 0);
-    join(distance).hideWhen("{ mBakeMode == 0 } { mBakeMode == 3 }");
+    mode.joinNext();
+    params::ParmHandle distance =
+        params::addFloatParm(list, "fMaxTraceDist", "Max Trace Distance", 1).setRange(0.001, 2, 0, 0);
+    distance.joinNext().hideWhen("{ mBakeMode == 0 } { mBakeMode == 3 }");
     params::addToggleParm(list, "visualize", "Visualize", 0).hideWhen("{ mBakeMode == 0 }");
-    addString(list, "preview_channel", "Preview Channel", "ao");
-    params::ParmHandle rayDistance = addFloat(list, "fRayDistance", "Ray Distance", -1, 0, 10, 0, 0);
-    invisible(rayDistance);
+    params::addStringParm(list, "preview_channel", "Preview Channel", "ao");
+    params::ParmHandle rayDistance =
+        params::addFloatParm(list, "fRayDistance", "Ray Distance", -1).setRange(0, 10, 0, 0);
+    rayDistance.tmpl->invisible = true;
 
     params::addFolderParm(list, "fd_frames", "Frames", kSimple);
     params::ParmHandle frames = addMenu(list, "framemode", "Frames", kFrameMenu, 0);
-    join(frames);
+    frames.joinNext();
     const int range[] = {0, 0};
     params::addIntParm(list, "framerange", "Range", range, 2)
         .setRange(-1, 1, 0, 0)
@@ -208,7 +183,7 @@ void declareGenerate(params::ParmsList& list) {
     addMapFormatMenu(list, "sWorldNormalFormat");
     addMapRow(list, kHeight);
     params::ParmHandle heightFormat = addMenu(list, "sHeightFormat", "Format", kHeightFormatMenu, 0);
-    join(heightFormat).disableWhen("{ bHeight == 0 }");
+    heightFormat.joinNext().disableWhen("{ bHeight == 0 }");
     heightFormat.tmpl->labelNone = true;
     const double heightRange[] = {-1, 1};
     params::addFloatParm(list, "maxheightdistance", "Range", heightRange, 2)
@@ -216,7 +191,7 @@ void declareGenerate(params::ParmsList& list) {
         .disableWhen("{ sHeightFormat == 1 } { bHeight == 0 }");
     addMapRow(list, kAlpha);
     params::ParmHandle fill = params::addToggleParm(list, "uvfill", "UV Fill", 0);
-    join(fill);
+    fill.joinNext();
     addMapFormatMenu(list, "sAlphaFormat");
     addMapRow(list, kPosition);
     addMapRow(list, kMaterialId);
@@ -227,10 +202,10 @@ void declareGenerate(params::ParmsList& list) {
 void declareExport(params::ParmsList& list, const char* toggle, const char* label, const char* path,
                    const char* pathLabel, const char* value) {
     params::ParmHandle on = params::addToggleParm(list, toggle, label, 0);
-    join(on).tmpl->labelNone = true;
-    params::ParmHandle file = addString(list, path, pathLabel, value);
+    on.joinNext().tmpl->labelNone = true;
+    params::ParmHandle file = params::addStringParm(list, path, pathLabel, value);
     file.tmpl->fileKind = kFileKind;
-    file.disableWhen(whenOff(toggle).c_str());
+    file.disableWhen(params::toggleOffCondition(toggle).c_str());
 }
 
 void declareBakeOptions(params::ParmsList& list) {
@@ -248,7 +223,7 @@ void declareAttributes(params::ParmsList& list) {
     params::addFolderParm(list, "fd_attributes", "Attributes", kCollapsible);
     const int32_t multiparm = list.count();
     params::beginMultiparm(list, "folder3", "Custom Attributes", 0, 1);
-    addString(list, "sCustomAttribute#", "Attribute", "");
+    params::addStringParm(list, "sCustomAttribute#", "Attribute", "");
     addMenu(list, "depth#", "Raster Depth", kDepthMenu, 2);
     list.endMultiparm();
     list.setInstanceCount(multiparm, 0);
@@ -258,7 +233,9 @@ void declareAttributes(params::ParmsList& list) {
 void declarePadding(params::ParmsList& list) {
     params::addFolderParm(list, "fd_padding", "Padding", kCollapsible);
     addMenu(list, "blendmethod", "Blend Method", kBlendMenu, 2).disableWhen("{ addbckcolor == 1 }");
-    addInt(list, "edgepadding", "Edge Padding", 4, 0, 100, 0, 0).disableWhen("{ addbckcolor == 1 }");
+    params::addIntParm(list, "edgepadding", "Edge Padding", 4)
+        .setRange(0, 100, 0, 0)
+        .disableWhen("{ addbckcolor == 1 }");
     params::addToggleParm(list, "addbckcolor", "Fill Background with Color", 0);
     const double white[] = {1, 1, 1};
     params::ParmHandle color = params::addFloatParm(list, "bckcolor", "Background Color", white, 3);
@@ -271,11 +248,13 @@ void declareSampling(params::ParmsList& list) {
     params::addFolderParm(list, "fd_sampling", "Sampling", kCollapsible);
     params::addToggleParm(list, "bakename", "Bake Per Piece Using Name", 0);
     params::addToggleParm(list, "opacitytracing", "Opacity Maps Affect Tracing", 0);
-    addInt(list, "maxtranslayers", "Max Translucent Layers", 50, 0, 200, 1, 0)
+    params::addIntParm(list, "maxtranslayers", "Max Translucent Layers", 50)
+        .setRange(0, 200, 1, 0)
         .disableWhen("{ opacitytracing == 0 }");
-    params::ParmHandle samples = addInt(list, "samplesscalar", "Samples", 1, 1, 10, 1, 0);
-    join(samples);
-    addString(list, "downfilter", "Filter", "sinc");
+    params::ParmHandle samples =
+        params::addIntParm(list, "samplesscalar", "Samples", 1).setRange(1, 10, 1, 0);
+    samples.joinNext();
+    params::addStringParm(list, "downfilter", "Filter", "sinc");
     params::addLabelParm(list, "labelparm", "This will render a").tmpl->labelNone = true;
     list.endFolder();
 }
@@ -287,40 +266,42 @@ void declareRayFolders(params::ParmsList& list) {
     list.endFolder();
 
     params::addFolderParm(list, "fd_roundededgenormals", "Rounded Edge Normals", kCollapsible);
-    addInt(list, "roundededgesamples", "Samples", 10, 0, 10, 0, 0);
-    addFloat(list, "roundededgecuspangle", "Cusp Angle", 0, 0, 90, 1, 0);
+    params::addIntParm(list, "roundededgesamples", "Samples", 10).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, "roundededgecuspangle", "Cusp Angle", 0).setRange(0, 90, 1, 0);
     list.endFolder();
 
     params::addFolderParm(list, "fd_aomap", "AO Map", kCollapsible);
-    addInt(list, "numrays", "Number of Rays", 50, 1, 100, 1, 0);
-    addFloat(list, "maxdist", "Maximum Ray Distance", 10, 0, 1, 1, 0);
-    addFloat(list, "bias", "Bias", 0.5, 0, 1, 0, 0);
-    addFloat(list, "conewidth", "Cone Width", 90, 1, 90, 1, 1);
-    params::ParmHandle aoBias = addFloat(list, "raybias", "Ray Bias", 0.001, 0, 0.1, 0, 0);
-    invisible(aoBias);
+    params::addIntParm(list, "numrays", "Number of Rays", 50).setRange(1, 100, 1, 0);
+    params::addFloatParm(list, "maxdist", "Maximum Ray Distance", 10).setRange(0, 1, 1, 0);
+    params::addFloatParm(list, "bias", "Bias", 0.5).setRange(0, 1, 0, 0);
+    params::addFloatParm(list, "conewidth", "Cone Width", 90).setRange(1, 90, 1, 1);
+    params::ParmHandle aoBias =
+        params::addFloatParm(list, "raybias", "Ray Bias", 0.001).setRange(0, 0.1, 0, 0);
+    aoBias.tmpl->invisible = true;
     list.endFolder();
 
     params::addFolderParm(list, "fd_thicknessmap", "Thickness Map", kCollapsible);
-    params::ParmHandle thicknessBias = addFloat(list, "raybias2", "Ray Bias", 0.001, 0, 0.1, 0, 0);
-    invisible(thicknessBias);
+    params::ParmHandle thicknessBias =
+        params::addFloatParm(list, "raybias2", "Ray Bias", 0.001).setRange(0, 0.1, 0, 0);
+    thicknessBias.tmpl->invisible = true;
     params::addToggleParm(list, "normalizedthickness", "Normalized Output Map", 0);
-    addInt(list, "numrays2", "Number of Rays", 50, 0, 10, 0, 0);
-    addFloat(list, "minthicknessdist", "Minimum Ray Distance", 0, 0, 1, 1, 0);
-    addFloat(list, "maxthicknessdist", "Maximum Ray Distance", 1, 0, 10, 1, 0);
-    addFloat(list, "conewidth2", "Cone Width", 90, 0, 1, 0, 0);
+    params::addIntParm(list, "numrays2", "Number of Rays", 50).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, "minthicknessdist", "Minimum Ray Distance", 0).setRange(0, 1, 1, 0);
+    params::addFloatParm(list, "maxthicknessdist", "Maximum Ray Distance", 1).setRange(0, 10, 1, 0);
+    params::addFloatParm(list, "conewidth2", "Cone Width", 90).setRange(0, 1, 0, 0);
     list.endFolder();
 
     params::addFolderParm(list, "fd_curvaturemap", "Curvature Map", kCollapsible);
-    addInt(list, "iNumRaysCurvature", "Number of Rays", 50, 1, 100, 1, 0);
-    addFloat(list, "fMaxRayDistCurvature", "Maximum Ray Distance", 0.1, 0, 1, 1, 0);
-    addFloat(list, "fCurvatureBias", "Bias", 0.5, 0, 1, 0, 0);
-    addFloat(list, "fConeWidthCurvature", "Cone Width", 90, 1, 90, 1, 1);
-    addFloat(list, "fCurvaturescale", "Scale", 1, 0, 2, 0, 0);
-    addFloat(list, "fFlatbias", "Flatness Filter", 0.02, 0.001, 0.1, 1, 0);
+    params::addIntParm(list, "iNumRaysCurvature", "Number of Rays", 50).setRange(1, 100, 1, 0);
+    params::addFloatParm(list, "fMaxRayDistCurvature", "Maximum Ray Distance", 0.1).setRange(0, 1, 1, 0);
+    params::addFloatParm(list, "fCurvatureBias", "Bias", 0.5).setRange(0, 1, 0, 0);
+    params::addFloatParm(list, "fConeWidthCurvature", "Cone Width", 90).setRange(1, 90, 1, 1);
+    params::addFloatParm(list, "fCurvaturescale", "Scale", 1).setRange(0, 2, 0, 0);
+    params::addFloatParm(list, "fFlatbias", "Flatness Filter", 0.02).setRange(0.001, 0.1, 1, 0);
     list.endFolder();
 
     params::addFolderParm(list, "fd_materialid", "Material ID", kCollapsible);
-    addInt(list, "materialidseed", "Material ID Seed", 46, 0, 10, 0, 0);
+    params::addIntParm(list, "materialidseed", "Material ID Seed", 46).setRange(0, 10, 0, 0);
     list.endFolder();
 }
 
@@ -329,7 +310,8 @@ void declareAdvanced(params::ParmsList& list) {
     declarePadding(list);
     declareSampling(list);
     declareRayFolders(list);
-    addString(list, "materialmapping", "Material Mapping", kMaterialMapping).tmpl->fileKind = kFileKind;
+    params::addStringParm(list, "materialmapping", "Material Mapping", kMaterialMapping).tmpl->fileKind =
+        kFileKind;
     list.endFolder();
 }
 

@@ -12,7 +12,7 @@
 #include "geo/meshbool/meshbool.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -144,46 +144,20 @@ struct CookParms {
     bool correctNormals = false;
 };
 
-void joinNext(params::ParmHandle h, bool labelNone = false) {
-    if (h.tmpl) {
-        h.tmpl->joinNext = true;
-        h.tmpl->labelNone = labelNone;
-    }
-}
-
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-TrackedString toggleOff(const char* toggle) {
-    TrackedString text("{ ");
-    text += toggle;
-    text += " == 0 }";
-    return text;
-}
-
-// An unlabelled toggle in front of the string that names its group.
-params::ParmHandle addPairToggle(params::ParmsList& list, const char* toggle) {
-    params::ParmHandle h = params::addToggleParm(list, toggle, toggle, 0);
-    joinNext(h, true);
-    return h;
-}
-
 void addDetectGroupPair(params::ParmsList& list, const NamedPair& pair) {
-    addPairToggle(list, pair.toggle).hideWhen(kNotDetect);
-    addString(list, pair.name, pair.label, pair.defaultName)
-        .disableWhen(toggleOff(pair.toggle).c_str())
+    params::addRowToggle(list, pair.toggle, pair.toggle, 0).hideWhen(kNotDetect);
+    params::addStringParm(list, pair.name, pair.label, pair.defaultName)
+        .disableWhen(params::toggleOffCondition(pair.toggle).c_str())
         .hideWhen(kNotDetect);
 }
 
 void addOutputGroupPair(params::ParmsList& list, const OutputGroup& group) {
-    params::ParmHandle toggle = addPairToggle(list, group.toggle);
-    params::ParmHandle name = addString(list, group.name, group.label, group.defaultName);
+    params::ParmHandle toggle = params::addRowToggle(list, group.toggle, group.toggle, 0);
+    params::ParmHandle name = params::addStringParm(list, group.name, group.label, group.defaultName);
     if (group.toggleDisable) {
         toggle.disableWhen(group.toggleDisable);
     }
-    name.disableWhen(toggleOff(group.toggle).c_str());
+    name.disableWhen(params::toggleOffCondition(group.toggle).c_str());
     if (group.hide) {
         toggle.hideWhen(group.hide);
         name.hideWhen(group.hide);
@@ -191,30 +165,30 @@ void addOutputGroupPair(params::ParmsList& list, const OutputGroup& group) {
 }
 
 void addSeamGroupPair(params::ParmsList& list, const NamedPair& pair) {
-    addPairToggle(list, pair.toggle).disableWhen(kDetectResolve);
-    TrackedString disable = toggleOff(pair.toggle);
+    params::addRowToggle(list, pair.toggle, pair.toggle, 0).disableWhen(kDetectResolve);
+    TrackedString disable = params::toggleOffCondition(pair.toggle);
     disable += " ";
     disable += kDetectResolve;
-    addString(list, pair.name, pair.label, pair.defaultName).disableWhen(disable.c_str());
+    params::addStringParm(list, pair.name, pair.label, pair.defaultName).disableWhen(disable.c_str());
 }
 
 void declareSet(params::ParmsList& list, const char* folder, const char* label, const char* group,
                 const char* surface, const char* resolve) {
     params::addFolderParm(list, folder, label, kFolderKind);
-    addString(list, group, "Group", "");
-    joinNext(addMenu(list, surface, "Treat As", kSurfaceMenu, 0));
+    params::addStringParm(list, group, "Group", "");
+    addMenu(list, surface, "Treat As", kSurfaceMenu, 0).joinNext();
     params::addToggleParm(list, resolve, "Resolve Self-intersections", 1);
     list.endFolder();
 }
 
 void declareOutput(params::ParmsList& list) {
     params::addFolderParm(list, "output", "Output Geometry", kFolderKind);
-    joinNext(addMenu(list, kOperation, "Operation", kOperationMenu, 0));
+    addMenu(list, kOperation, "Operation", kOperationMenu, 0).joinNext();
     params::ParmHandle subtract = addMenu(list, kSubtractChoices, "Subtract Choices", kSubtractMenu, 0);
-    joinNext(subtract, true);
+    subtract.joinNext().hideLabel();
     subtract.hideWhen("{ booleanop != subtract }");
     params::ParmHandle shatter = addMenu(list, kShatterChoices, "Shatter Choices", kShatterMenu, 0);
-    joinNext(shatter, true);
+    shatter.joinNext().hideLabel();
     shatter.hideWhen("{ booleanop != shatter }");
     params::addToggleParm(list, "opencurvesonly", "Only Use Open Curves", 1).hideWhen(kNotSeam);
     params::addToggleParm(list, "generateaaseams", "Generate A-A Seams", 1).hideWhen(kNotSeam);
@@ -268,33 +242,21 @@ void declareParms(params::ParmsList& list) {
     list.endFolder();
 }
 
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
-}
-
-int64_t readInt(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0);
-}
-
-const TrackedString& readString(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
-}
-
 CookParms readParms(const params::ParmsList& list, int64_t operation, bool aSurface, bool bSurface) {
     gb::Choices c;
     c.operation = operation;
-    c.subtract = readInt(list, kSubtractChoices);
-    c.shatter = readInt(list, kShatterChoices);
+    c.subtract = params::readInt(list, kSubtractChoices);
+    c.shatter = params::readInt(list, kShatterChoices);
     c.aSurface = aSurface;
     c.bSurface = bSurface;
-    c.detriangulate = readInt(list, kDetriangulate);
-    c.uniqueSeams = readBool(list, kUniqueSeams);
-    c.removeInlinePoints = readBool(list, kRemoveInlinePoints);
-    c.collapseTinyEdges = readBool(list, kCollapseTinyEdges);
-    c.lengthThreshold = params::ParmAccess(list, kLengthThreshold).evalFloat(0);
+    c.detriangulate = params::readInt(list, kDetriangulate);
+    c.uniqueSeams = params::readToggle(list, kUniqueSeams);
+    c.removeInlinePoints = params::readToggle(list, kRemoveInlinePoints);
+    c.collapseTinyEdges = params::readToggle(list, kCollapseTinyEdges);
+    c.lengthThreshold = params::readFloat(list, kLengthThreshold);
     CookParms p;
     gb::chooseOptions(c, p.options);
-    p.correctNormals = readBool(list, kCorrectNormals);
+    p.correctNormals = params::readToggle(list, kCorrectNormals);
     return p;
 }
 
@@ -339,18 +301,15 @@ void Boolean::releaseCookBuffers() {
 
 const geo::ElementGroup* Boolean::selectSetGroup(const char* parm, const geo::Detail& d,
                                                  geo::ElementGroup& group) {
-    const TrackedString& pattern = readString(parms(), parm);
+    const TrackedString& pattern = params::readText(parms(), parm);
     if (pattern.empty()) {
         return nullptr;
     }
     group.setOrdered(false);
     group.resize(d.primitiveCount());
     group.clear();
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     if (!geo::parseElementPattern(d, geo::AttributeOwner::Primitive, pattern, group, &errorText(),
-                                  patternScratch().get())) {
+                                  &usePatternScratch())) {
         failCook(errorText().c_str());
     }
     return &group;
@@ -362,12 +321,12 @@ void Boolean::cook() {
         failCook("Not enough sources specified.");
     }
     const params::ParmsList& list = parms();
-    const int64_t operation = readInt(list, kOperation);
+    const int64_t operation = params::readInt(list, kOperation);
     if (operation < gb::kUnion || operation > gb::kShatter) {
         failCook("This boolean operation is not supported yet.");
     }
-    const bool aSurface = readBool(list, kASurface);
-    const bool bSurface = readBool(list, kBSurface);
+    const bool aSurface = params::readToggle(list, kASurface);
+    const bool bSurface = params::readToggle(list, kBSurface);
     if (aSurface && bSurface) {
         failCook("Treat As Surface for both sets is not supported yet.");
     }
@@ -402,15 +361,15 @@ void Boolean::cook() {
     const bool multiPart = operation == gb::kShatter || p.options.parts.size() >= 2;
     for (int index : kOutputGroupOrder) {
         const OutputGroup& group = kOutputGroups[index];
-        if (wanted(group.needs, aSurface, bSurface) && readBool(list, group.toggle)) {
-            gb::addPrimitiveGroup(out, readString(list, group.name), group.rule, r, p.options.parts,
+        if (wanted(group.needs, aSurface, bSurface) && params::readToggle(list, group.toggle)) {
+            gb::addPrimitiveGroup(out, params::readText(list, group.name), group.rule, r, p.options.parts,
                                   multiPart);
         }
     }
     // Only the A-B seams are filled; the A-A and B-B groups stay empty.
     for (std::size_t i = 0; i < std::size(kSeamGroups); ++i) {
-        if (readBool(list, kSeamGroups[i].toggle)) {
-            gb::addSeamEdgeGroup(out, readString(list, kSeamGroups[i].name), r, i == 2);
+        if (params::readToggle(list, kSeamGroups[i].toggle)) {
+            gb::addSeamEdgeGroup(out, params::readText(list, kSeamGroups[i].name), r, i == 2);
         }
     }
     countCook();

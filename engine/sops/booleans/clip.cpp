@@ -8,7 +8,7 @@
 #include "geo/clip/clip_plane.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -71,34 +71,17 @@ struct CookParms {
     gc::ClipGroupRequests groups;
 };
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addVector(params::ParmsList& list, const char* name, const char* label, double x, double y,
-                             double z) {
-    const double values[3] = {x, y, z};
-    return params::addFloatParm(list, name, label, values, 3);
-}
-
-// A toggle sharing its row, unlabelled, with the group name after it.
-params::ParmHandle addGroupToggle(params::ParmsList& list, const char* name, const char* label, int on) {
-    params::ParmHandle toggle = params::addToggleParm(list, name, label, on);
-    if (toggle.tmpl) {
-        toggle.tmpl->joinNext = true;
-        toggle.tmpl->labelNone = true;
-    }
-    return toggle;
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
-    addString(list, kAttrib, "Clip Attribute", "P");
+    params::addStringParm(list, kGroup, "Group", "");
+    params::addStringParm(list, kAttrib, "Clip Attribute", "P");
     addMenu(list, kKeep, "Keep", kKeepMenu, 0);
     addMenu(list, kDirType, "Orient Plane with", kOrientationMenu, 0);
-    addVector(list, kOrigin, "Origin", 0, 0, 0).disableWhen(kNotDirection).hideWhen(kNotDirection);
-    addVector(list, kDir, "Direction", 1, 0, 0).disableWhen(kNotDirection).hideWhen(kNotDirection);
+    params::addFloatParm(list, kOrigin, "Origin", {0, 0, 0})
+        .disableWhen(kNotDirection)
+        .hideWhen(kNotDirection);
+    params::addFloatParm(list, kDir, "Direction", {1, 0, 0})
+        .disableWhen(kNotDirection)
+        .hideWhen(kNotDirection);
     const double dist = 0;
     params::addFloatParm(list, kDist, "Distance", &dist, 1).setRange(-5, 5, 0, 0);
     const double tolerance = 0.00001;
@@ -110,54 +93,48 @@ void declareParms(params::ParmsList& list) {
 
     params::addFolderParm(list, "outgroups", "Output Groups", params::kFolderSimple);
     params::addToggleParm(list, kReplace, "Replace Existing", 1);
-    addGroupToggle(list, kUseClipEdges, "Use Clipped Edges", 0);
-    addString(list, kClipEdges, "Clipped Edges", "clippededges").disableWhen("{ useclipedges == 0 }");
-    addGroupToggle(list, kUseClipPrims, "Use Clipped Primitives", 0);
-    addString(list, kClipPrims, "Clipped Primitives", "clipped").disableWhen("{ useclipprims == 0 }");
-    addGroupToggle(list, kUseAbovePrims, "Use Above Primitives", 0).hideWhen(kNotBoth);
-    addString(list, kAbovePrims, "Above Primitives", "above")
+    params::addToggledString(list, kUseClipEdges, "Use Clipped Edges", 0, kClipEdges, "Clipped Edges",
+                             "clippededges");
+    params::addToggledString(list, kUseClipPrims, "Use Clipped Primitives", 0, kClipPrims,
+                             "Clipped Primitives", "clipped");
+    params::addRowToggle(list, kUseAbovePrims, "Use Above Primitives", 0).hideWhen(kNotBoth);
+    params::addStringParm(list, kAbovePrims, "Above Primitives", "above")
         .disableWhen("{ clipop != both } { useaboveprims == 0 }")
         .hideWhen(kNotBoth);
-    addGroupToggle(list, kUseBelowPrims, "Use Below Primitives", 0).hideWhen(kNotBoth);
-    addString(list, kBelowPrims, "Below Primitives", "below")
+    params::addRowToggle(list, kUseBelowPrims, "Use Below Primitives", 0).hideWhen(kNotBoth);
+    params::addStringParm(list, kBelowPrims, "Below Primitives", "below")
         .disableWhen("{ clipop != both } { usebelowprims == 0 }")
         .hideWhen(kNotBoth);
-    addGroupToggle(list, kUseFillPolygons, "Use Filled Polygons", 1).disableWhen(kNoFill).hideWhen(kNoFill);
-    addString(list, kFillPolygons, "Filled Polygons", "filled")
+    params::addRowToggle(list, kUseFillPolygons, "Use Filled Polygons", 1)
+        .disableWhen(kNoFill)
+        .hideWhen(kNoFill);
+    params::addStringParm(list, kFillPolygons, "Filled Polygons", "filled")
         .disableWhen("{ dofill == 0 } { usefillpolygons == 0 }")
         .hideWhen(kNoFill);
     list.endFolder();
 }
 
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
-}
-
-float readFloat(const params::ParmsList& list, const char* name, int32_t component = 0) {
-    return static_cast<float>(params::ParmAccess(list, name).evalFloat(component));
-}
-
 gc::ClipGroupRequest readRequest(const params::ParmsList& list, const char* toggle, const char* name) {
-    return {readBool(list, toggle), params::ParmAccess(list, name).evalString(0)};
+    return {params::readToggle(list, toggle), params::readText(list, name)};
 }
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.dirType = params::ParmAccess(list, kDirType).evalInt(0);
-    p.keep = static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, kKeep).evalInt(0), 0, 2));
+    p.dirType = params::readInt(list, kDirType);
+    p.keep = static_cast<int32_t>(params::readMenu(list, kKeep, 0, 2));
     for (int32_t k = 0; k < 3; ++k) {
-        p.dir[k] = readFloat(list, kDir, k);
+        p.dir[k] = params::readSingle(list, kDir, k);
     }
     for (int32_t k = 0; k < 3; ++k) {
-        p.origin[k] = readFloat(list, kOrigin, k);
+        p.origin[k] = params::readSingle(list, kOrigin, k);
     }
-    p.dist = readFloat(list, kDist);
-    p.snapTolerance = std::max(static_cast<double>(readFloat(list, kSnapTolerance)), 0.0);
-    p.attrib = params::ParmAccess(list, kAttrib).evalString(0);
-    p.group = params::ParmAccess(list, kGroup).evalString(0);
-    p.fill = readBool(list, kFill);
-    p.split = p.keep == gc::kKeepBoth && readBool(list, kSplit);
-    p.groups.replace = readBool(list, kReplace);
+    p.dist = params::readSingle(list, kDist);
+    p.snapTolerance = std::max(static_cast<double>(params::readSingle(list, kSnapTolerance)), 0.0);
+    p.attrib = params::readText(list, kAttrib);
+    p.group = params::readText(list, kGroup);
+    p.fill = params::readToggle(list, kFill);
+    p.split = p.keep == gc::kKeepBoth && params::readToggle(list, kSplit);
+    p.groups.replace = params::readToggle(list, kReplace);
     p.groups.clippedEdges = readRequest(list, kUseClipEdges, kClipEdges);
     p.groups.clippedPrimitives = readRequest(list, kUseClipPrims, kClipPrims);
     p.groups.abovePrimitives = readRequest(list, kUseAbovePrims, kAbovePrims);
@@ -223,11 +200,8 @@ void Clip::cook() {
     s.selection.clear();
     const geo::ElementGroup* selection = nullptr;
     if (!p.group.empty()) {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
         if (!geo::parseElementPattern(*in, geo::AttributeOwner::Primitive, p.group, s.selection, &errorText(),
-                                      patternScratch().get())) {
+                                      &usePatternScratch())) {
             failCook(errorText().c_str());
         }
         selection = &s.selection;

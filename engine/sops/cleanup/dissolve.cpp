@@ -12,7 +12,7 @@
 #include "geo/normals/normals.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -42,14 +42,6 @@ void declareParms(params::ParmsList& list) {
     addMenu(list, "bridge", "Bridge", kBridgeMenu, 0);
     params::addToggleParm(list, "deldegeneratebridges", "Remove Degenerate Bridges", 0);
     params::addToggleParm(list, "boundarycurves", "Create Curves When Dissolving Boundary", 0);
-}
-
-int64_t readInt(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0);
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return readInt(list, name) != 0;
 }
 
 bool blank(std::string_view text) {
@@ -113,11 +105,8 @@ bool Dissolve::selectEdges(const geo::Detail& in, const TrackedString& group) {
     const geo::AttributeOwner owner =
         geo::guessGroupClass(in, group, geo::AttributeOwner::Primitive, edges, &found);
     edges = edges || namesEdgeGroup(in, group);
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     if (edges) {
-        if (!geo::parseEdgePattern(in, group, s.selectionSet, &errorText(), patternScratch().get())) {
+        if (!geo::parseEdgePattern(in, group, s.selectionSet, &errorText(), &usePatternScratch())) {
             failCook(errorText().c_str());
         }
     } else if (owner == geo::AttributeOwner::Primitive) {
@@ -127,7 +116,7 @@ bool Dissolve::selectEdges(const geo::Detail& in, const TrackedString& group) {
         selection.setOrdered(false);
         bool all = false;
         if (!geo::selectElements(in, group, geo::GroupTypeParm::Prims, geo::AttributeOwner::Primitive,
-                                 selection, all, &errorText(), patternScratch().get())) {
+                                 selection, all, &errorText(), &usePatternScratch())) {
             failCook(errorText().c_str());
         }
         for (int64_t p = 0; p < in.primitiveCount(); ++p) {
@@ -189,8 +178,8 @@ void Dissolve::cook() {
     }
     gc::DissolveScratch& s = *scratch_;
     const params::ParmsList& list = parms();
-    const TrackedString& group = params::ParmAccess(list, "group").evalString(0);
-    const bool invert = readInt(list, "invertsel") == 1;
+    const TrackedString& group = params::readText(list, "group");
+    const bool invert = params::readInt(list, "invertsel") == 1;
     s.dissolveSet.clear();
     s.selectionSet.clear();
     if (!selectEdges(*in, group)) {
@@ -214,19 +203,19 @@ void Dissolve::cook() {
 
     gc::setupLoops(*in, s);
     gc::dissolveEdges(*in, s);
-    if (readBool(list, "reminlinepts")) {
-        gc::removeInlinePoints(*in, s, params::ParmAccess(list, "coltol").evalFloat(0));
+    if (params::readToggle(list, "reminlinepts")) {
+        gc::removeInlinePoints(*in, s, params::readFloat(list, "coltol"));
     }
-    if (readBool(list, "deldegeneratebridges")) {
+    if (params::readToggle(list, "deldegeneratebridges")) {
         gc::removeDegenerateBridges(s);
     }
     gc::DissolveOutputFlags flags;
-    flags.holes = static_cast<gc::HoleMode>(std::clamp<int64_t>(readInt(list, "bridge"), 0, 2));
-    flags.boundaryCurves = readBool(list, "boundarycurves");
-    flags.removeUnusedPoints = readBool(list, "remunusedpts");
+    flags.holes = static_cast<gc::HoleMode>(params::readMenu(list, "bridge", 0, 2));
+    flags.boundaryCurves = params::readToggle(list, "boundarycurves");
+    flags.removeUnusedPoints = params::readToggle(list, "remunusedpts");
     geo::Detail& out = writableOutput();
     gc::buildDissolveOutput(out, *in, s, flags);
-    if (readBool(list, "compnorms")) {
+    if (params::readToggle(list, "compnorms")) {
         recomputeNormals(out);
     }
 }

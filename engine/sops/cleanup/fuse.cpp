@@ -16,7 +16,7 @@
 #include "geo/cleanup/snap_search.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -89,75 +89,65 @@ constexpr const char* kNotGrid = "{ snaptype != gridsnap }";
 constexpr int32_t kGridSnap = 1;
 constexpr int32_t kSpecified = 2;
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label,
-                            const double* values, int n, double min, double max) {
-    return params::addFloatParm(list, name, label, values, n).setRange(min, max, 0, 0);
-}
-
-// A toggle sharing its row with the next parameter, without a label.
-params::ParmHandle addInlineToggle(params::ParmsList& list, const char* name, const char* label, int value) {
-    params::ParmHandle h = params::addToggleParm(list, name, label, value);
-    h.tmpl->joinNext = true;
-    h.tmpl->labelNone = true;
-    return h;
-}
-
 void declareSnap(params::ParmsList& list) {
     params::addFolderParm(list, "snapgroup", "Snap", kFolderKind);
     addMenu(list, "snaptype", "Snap To", kSnapTypeMenu, 0).tmpl->joinNext = true;
     addMenu(list, "algorithm", "Using", kAlgorithmMenu, 0).hideWhen(kNotDistance);
-    addInlineToggle(list, "usetol3d", "Use Snap Distance", 1).hideWhen(kNotDistance);
+    params::addRowToggle(list, "usetol3d", "Use Snap Distance", 1).hideWhen(kNotDistance);
     const double tol[] = {0.001};
-    addFloat(list, "tol3d", "Snap Distance", tol, 1, 0.001, 10)
+    params::addFloatParm(list, "tol3d", "Snap Distance", tol, 1)
+        .setRange(0.001, 10, 0, 0)
         .disableWhen("{ snaptype != distancesnap } { usetol3d == 0 }")
         .hideWhen(kNotDistance);
-    addString(list, "targetptattrib", "Target Points Attribute", "snap_to")
+    params::addStringParm(list, "targetptattrib", "Target Points Attribute", "snap_to")
         .hideWhen("{ snaptype != specified }");
     addMenu(list, "targetclass", "Target Class", kTargetClassMenu, 0).hideWhen("{ snaptype != specified }");
-    addInlineToggle(list, "usepositionsnapmethod", "Snap Positions", 1).hideWhen("{ snaptype == gridsnap }");
+    params::addRowToggle(list, "usepositionsnapmethod", "Snap Positions", 1)
+        .hideWhen("{ snaptype == gridsnap }");
     addMenu(list, "positionsnapmethod", "Output Positions", kPositionMethodMenu, 0)
         .disableWhen("{ snaptype == gridsnap } { usepositionsnapmethod == 0 }")
         .hideWhen("{ snaptype == gridsnap }");
-    addString(list, "positionsnapweightname", "Weight Attribute", "weight")
+    params::addStringParm(list, "positionsnapweightname", "Weight Attribute", "weight")
         .disableWhen("{ snaptype == gridsnap } { usepositionsnapmethod == 0 }")
         .hideWhen(kWeightHide);
-    addInlineToggle(list, "useradiusattrib", "Radius Attribute", 0).hideWhen(kNotDistance);
-    addString(list, "radiusattrib", "Radius Attribute", "pscale")
+    params::addRowToggle(list, "useradiusattrib", "Radius Attribute", 0).hideWhen(kNotDistance);
+    params::addStringParm(list, "radiusattrib", "Radius Attribute", "pscale")
         .disableWhen("{ useradiusattrib == 0 }")
         .hideWhen(kNotDistance);
-    addInlineToggle(list, "usematchattrib", "Match Attribute", 0).hideWhen(kNotDistance);
-    addString(list, "matchattrib", "Match Attribute", "name")
+    params::addRowToggle(list, "usematchattrib", "Match Attribute", 0).hideWhen(kNotDistance);
+    params::addStringParm(list, "matchattrib", "Match Attribute", "name")
         .disableWhen("{ usematchattrib == 0 }")
         .hideWhen(kNotDistance);
     addMenu(list, "matchtype", "Match Condition", kMatchTypeMenu, 0)
         .disableWhen("{ usematchattrib == 0 }")
         .hideWhen(kNotDistance);
     const double zero[] = {0};
-    addFloat(list, "matchtol", "Match Tolerance", zero, 1, 0, 1)
+    params::addFloatParm(list, "matchtol", "Match Tolerance", zero, 1)
+        .setRange(0, 1, 0, 0)
         .disableWhen("{ usematchattrib == 0 }")
         .hideWhen(kNotDistance);
     addMenu(list, "gridtype", "Grid Type", kGridTypeMenu, 0).hideWhen(kNotGrid);
     const double spacing[] = {0.1, 0.1, 0.1};
-    addFloat(list, "gridspacing", "Grid Spacing", spacing, 3, 0, 10)
+    params::addFloatParm(list, "gridspacing", "Grid Spacing", spacing, 3)
+        .setRange(0, 10, 0, 0)
         .hideWhen("{ snaptype != gridsnap } { gridtype != spacing }");
     const double lines[] = {10, 10, 10};
-    addFloat(list, "gridlines", "Grid Lines", lines, 3, 0, 10)
+    params::addFloatParm(list, "gridlines", "Grid Lines", lines, 3)
+        .setRange(0, 10, 0, 0)
         .hideWhen("{ snaptype != gridsnap } { gridtype != lines }");
     const int pow2[] = {3, 3, 3};
     params::addIntParm(list, "gridpow2", "Grid Power 2", pow2, 3)
         .setRange(0, 10, 0, 0)
         .hideWhen("{ snaptype != gridsnap } { gridtype != pow2 }");
     const double offset[] = {0, 0, 0};
-    addFloat(list, "gridoffset", "Grid Offset", offset, 3, 0, 10).hideWhen(kNotGrid);
+    params::addFloatParm(list, "gridoffset", "Grid Offset", offset, 3)
+        .setRange(0, 10, 0, 0)
+        .hideWhen(kNotGrid);
     addMenu(list, "gridround", "Grid Rounding", kGridRoundMenu, 0).hideWhen(kNotGrid);
-    addInlineToggle(list, "usegridtol", "Use Grid Tolerance", 1).hideWhen(kNotGrid);
+    params::addRowToggle(list, "usegridtol", "Use Grid Tolerance", 1).hideWhen(kNotGrid);
     const double gridTol[] = {10};
-    addFloat(list, "gridtol", "Grid Tolerance", gridTol, 1, 0.001, 10)
+    params::addFloatParm(list, "gridtol", "Grid Tolerance", gridTol, 1)
+        .setRange(0.001, 10, 0, 0)
         .disableWhen("{ snaptype != gridsnap } { usegridtol == 0 }")
         .hideWhen(kNotGrid);
     list.endFolder();
@@ -180,17 +170,16 @@ void declareConsolidate(params::ParmsList& list) {
 void declareOutput(params::ParmsList& list) {
     params::addFolderParm(list, "outputgroup", "Output Attributes and Groups", kFolderKind);
     params::addToggleParm(list, "recomputenml", "Recompute Affected Normals", 1);
-    addInlineToggle(list, "createsnappedgroup", "Create Snapped Points Group", 0);
-    addString(list, "snappedgroupname", "Snapped Points Group", "snapped_points")
-        .disableWhen("{ createsnappedgroup == 0 }");
-    addInlineToggle(list, "createsnappedattrib", "Create Snapped Destination Attribute", 0)
+    params::addToggledString(list, "createsnappedgroup", "Create Snapped Points Group", 0, "snappedgroupname",
+                             "Snapped Points Group", "snapped_points");
+    params::addRowToggle(list, "createsnappedattrib", "Create Snapped Destination Attribute", 0)
         .disableWhen("{ snaptype == gridsnap }");
-    addString(list, "snappedattribname", "Snapped Destination Attribute", "snapped_to")
+    params::addStringParm(list, "snappedattribname", "Snapped Destination Attribute", "snapped_to")
         .disableWhen("{ createsnappedattrib == 0 } { snaptype == gridsnap }");
     params::beginMultiparm(list, "numpointattribs", "Attributes to Snap", 0, 1);
     addMenu(list, "attribsnapmethod#", "Output Values", kAttribMethodMenu, 8);
-    addString(list, "pointattribnames#", "Point Attributes", "");
-    addString(list, "pointattribweightname#", "Weight Attribute", "weight")
+    params::addStringParm(list, "pointattribnames#", "Point Attributes", "");
+    params::addStringParm(list, "pointattribweightname#", "Weight Attribute", "weight")
         .hideWhen(
             "{ attribsnapmethod# != weightedmean attribsnapmethod# != weightedsum attribsnapmethod# != "
             "minweight "
@@ -198,48 +187,24 @@ void declareOutput(params::ParmsList& list) {
     list.endMultiparm();
     params::beginMultiparm(list, "numgroups", "Groups to Snap", 0, 1);
     addMenu(list, "grouppropagation#", "Group Propagation", kGroupMethodMenu, 0);
-    addString(list, "pointgroupnames#", "Point Group Names", "");
+    params::addStringParm(list, "pointgroupnames#", "Point Group Names", "");
     list.endMultiparm();
     list.endFolder();
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, "querygroup", "Group", "");
-    addInlineToggle(list, "usetargetgroup", "Target Group", 0)
+    params::addStringParm(list, "querygroup", "Group", "");
+    params::addRowToggle(list, "usetargetgroup", "Target Group", 0)
         .disableWhen("{ snaptype == gridsnap } { hasinput(1) == 1 }");
-    addString(list, "targetgroup", "Target Group", "")
+    params::addStringParm(list, "targetgroup", "Target Group", "")
         .disableWhen("{ snaptype == gridsnap } { usetargetgroup == 0 hasinput(1) == 0 }");
     params::addToggleParm(list, "modifyboth", "Modify Target", 0)
         .disableWhen(
             "{ snaptype == gridsnap } { hasinput(1) == 1 } { usetargetgroup == 0 snaptype != specified }");
-    addString(list, "posattrib", "Position Attribute", "P");
+    params::addStringParm(list, "posattrib", "Position Attribute", "P");
     declareSnap(list);
     declareConsolidate(list);
     declareOutput(list);
-}
-
-int64_t readInt(const params::ParmsList& list, const char* name, int32_t component = 0) {
-    return params::ParmAccess(list, name).evalInt(component);
-}
-
-int32_t readMenu(const params::ParmsList& list, const char* name, int32_t last) {
-    return static_cast<int32_t>(std::clamp<int64_t>(readInt(list, name), 0, last));
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return readInt(list, name) != 0;
-}
-
-double readFloat(const params::ParmsList& list, const char* name, int32_t component = 0) {
-    return params::ParmAccess(list, name).evalFloat(component);
-}
-
-double readSingle(const params::ParmsList& list, const char* name, int32_t component = 0) {
-    return static_cast<float>(readFloat(list, name, component));
-}
-
-const TrackedString& readString(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
 }
 
 struct AttribInstance {
@@ -287,77 +252,78 @@ struct CookParms {
 
 gc::GridSettings readGrid(const params::ParmsList& list) {
     gc::GridSettings g;
-    const int32_t type = readMenu(list, "gridtype", 2);
-    g.rounding = readMenu(list, "gridround", 2);
-    g.tolerance =
-        readBool(list, "usegridtol") ? readSingle(list, "gridtol") : std::numeric_limits<double>::infinity();
+    const int32_t type = params::readMenu(list, "gridtype", 0, 2);
+    g.rounding = params::readMenu(list, "gridround", 0, 2);
+    g.tolerance = params::readToggle(list, "usegridtol") ? params::readSingle(list, "gridtol")
+                                                         : std::numeric_limits<double>::infinity();
     for (int32_t k = 0; k < 3; ++k) {
         double spacing = 0.0;
         if (type == 0) {
-            spacing = readSingle(list, "gridspacing", k);
+            spacing = params::readSingle(list, "gridspacing", k);
         } else if (type == 1) {
-            const double lines = readSingle(list, "gridlines", k);
+            const double lines = params::readSingle(list, "gridlines", k);
             spacing = lines == 0 ? 0.0 : 1.0 / lines;
         } else {
-            spacing = std::ldexp(
-                1.0, static_cast<int>(-std::clamp<int64_t>(readInt(list, "gridpow2", k), -1000, 1000)));
+            spacing = std::ldexp(1.0, static_cast<int>(-std::clamp<int64_t>(
+                                          params::readInt(list, "gridpow2", k), -1000, 1000)));
         }
         g.spacing[static_cast<size_t>(k)] = spacing;
-        g.offset[static_cast<size_t>(k)] = spacing * readSingle(list, "gridoffset", k);
+        g.offset[static_cast<size_t>(k)] = spacing * params::readSingle(list, "gridoffset", k);
     }
     return g;
 }
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.snapType = readMenu(list, "snaptype", 2);
-    c.queryGroup = readString(list, "querygroup");
-    c.useTargetGroup = readBool(list, "usetargetgroup");
-    c.targetGroup = readString(list, "targetgroup");
-    c.modifyBoth = readBool(list, "modifyboth");
-    c.positionName = readString(list, "posattrib");
-    c.closest = readInt(list, "algorithm") == 1;
-    if (readBool(list, "usetol3d")) {
-        c.snapDistance = readSingle(list, "tol3d");
+    c.snapType = params::readMenu(list, "snaptype", 0, 2);
+    c.queryGroup = params::readText(list, "querygroup");
+    c.useTargetGroup = params::readToggle(list, "usetargetgroup");
+    c.targetGroup = params::readText(list, "targetgroup");
+    c.modifyBoth = params::readToggle(list, "modifyboth");
+    c.positionName = params::readText(list, "posattrib");
+    c.closest = params::readInt(list, "algorithm") == 1;
+    if (params::readToggle(list, "usetol3d")) {
+        c.snapDistance = params::readSingle(list, "tol3d");
     }
-    c.targetPointsName = readString(list, "targetptattrib");
-    c.targetClass = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "targetclass"), -1, 3));
-    c.snapPositions = readBool(list, "usepositionsnapmethod");
-    c.positionMethod = kPositionMethods[readMenu(list, "positionsnapmethod", 13)];
-    c.positionWeightName = readString(list, "positionsnapweightname");
-    c.useRadius = readBool(list, "useradiusattrib");
-    c.radiusName = readString(list, "radiusattrib");
-    c.useMatch = readBool(list, "usematchattrib");
-    c.matchName = readString(list, "matchattrib");
-    c.mismatch = readInt(list, "matchtype") == 1;
-    c.matchTolerance = readSingle(list, "matchtol");
+    c.targetPointsName = params::readText(list, "targetptattrib");
+    c.targetClass = static_cast<int32_t>(params::readMenu(list, "targetclass", -1, 3));
+    c.snapPositions = params::readToggle(list, "usepositionsnapmethod");
+    c.positionMethod = kPositionMethods[params::readMenu(list, "positionsnapmethod", 0, 13)];
+    c.positionWeightName = params::readText(list, "positionsnapweightname");
+    c.useRadius = params::readToggle(list, "useradiusattrib");
+    c.radiusName = params::readText(list, "radiusattrib");
+    c.useMatch = params::readToggle(list, "usematchattrib");
+    c.matchName = params::readText(list, "matchattrib");
+    c.mismatch = params::readInt(list, "matchtype") == 1;
+    c.matchTolerance = params::readSingle(list, "matchtol");
     if (c.snapType == kGridSnap) {
         c.grid = readGrid(list);
     }
-    c.consolidate = readBool(list, "consolidatesnappedpoints");
+    c.consolidate = params::readToggle(list, "consolidatesnappedpoints");
     gc::ConsolidateFlags& f = c.consolidateFlags;
-    f.keepFused = readBool(list, "keepconsolidatedpoints");
-    f.keepDegenerate = !readBool(list, "deldegen");
-    f.dropDegeneratePoints = readBool(list, "deldegen") && readBool(list, "deldegenpoints");
-    f.keepUnused = !readBool(list, "delunusedpoints");
-    c.recomputeNormals = readBool(list, "recomputenml");
-    c.createGroup = readBool(list, "createsnappedgroup");
-    c.groupName = readString(list, "snappedgroupname");
-    c.createAttrib = readBool(list, "createsnappedattrib");
-    c.attribName = readString(list, "snappedattribname");
-    const int64_t attribCount = readInt(list, "numpointattribs");
+    f.keepFused = params::readToggle(list, "keepconsolidatedpoints");
+    f.keepDegenerate = !params::readToggle(list, "deldegen");
+    f.dropDegeneratePoints =
+        params::readToggle(list, "deldegen") && params::readToggle(list, "deldegenpoints");
+    f.keepUnused = !params::readToggle(list, "delunusedpoints");
+    c.recomputeNormals = params::readToggle(list, "recomputenml");
+    c.createGroup = params::readToggle(list, "createsnappedgroup");
+    c.groupName = params::readText(list, "snappedgroupname");
+    c.createAttrib = params::readToggle(list, "createsnappedattrib");
+    c.attribName = params::readText(list, "snappedattribname");
+    const int64_t attribCount = params::readInt(list, "numpointattribs");
     for (int32_t i = 1; i <= attribCount; ++i) {
         AttribInstance in;
-        in.method = readMenu(list, params::instanceName("attribsnapmethod#", i).c_str(), 15);
-        in.pattern = readString(list, params::instanceName("pointattribnames#", i).c_str());
-        in.weightName = readString(list, params::instanceName("pointattribweightname#", i).c_str());
+        in.method = params::readMenu(list, params::instanceName("attribsnapmethod#", i).c_str(), 0, 15);
+        in.pattern = params::readText(list, params::instanceName("pointattribnames#", i).c_str());
+        in.weightName = params::readText(list, params::instanceName("pointattribweightname#", i).c_str());
         c.attribs.push_back(std::move(in));
     }
-    const int64_t groupCount = readInt(list, "numgroups");
+    const int64_t groupCount = params::readInt(list, "numgroups");
     for (int32_t i = 1; i <= groupCount; ++i) {
         GroupInstance in;
-        in.method = readMenu(list, params::instanceName("grouppropagation#", i).c_str(), 4);
-        in.pattern = readString(list, params::instanceName("pointgroupnames#", i).c_str());
+        in.method = params::readMenu(list, params::instanceName("grouppropagation#", i).c_str(), 0, 4);
+        in.pattern = params::readText(list, params::instanceName("pointgroupnames#", i).c_str());
         c.groups.push_back(std::move(in));
     }
     return c;
@@ -468,9 +434,6 @@ void Fuse::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<gc::FuseScratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     gc::FuseScratch& s = *scratch_;
     const CookParms c = readParms(parms());
     geo::Detail& out = writableOutput();
@@ -491,7 +454,7 @@ void Fuse::cook() {
         quoteMessage(errorText(), "Invalid attribute specification: ", c.positionName);
         failCook(errorText().c_str());
     }
-    if (!selectPoints(*src.input, c.queryGroup, s.querySelection, patternScratch().get(), errorText())) {
+    if (!selectPoints(*src.input, c.queryGroup, s.querySelection, &usePatternScratch(), errorText())) {
         failCook(errorText().c_str());
     }
     const auto n = static_cast<int32_t>(src.input->pointCount());
@@ -514,7 +477,7 @@ void Fuse::cook() {
         modes.clustered = !second && ((c.snapType == 0 && !useTargetGroup) ||
                                       (c.modifyBoth && (c.snapType == kSpecified || useTargetGroup)));
         if (second || useTargetGroup) {
-            if (!selectPoints(*src.target, c.targetGroup, s.targetSelection, patternScratch().get(),
+            if (!selectPoints(*src.target, c.targetGroup, s.targetSelection, &usePatternScratch(),
                               errorText())) {
                 failCook(errorText().c_str());
             }

@@ -9,7 +9,7 @@
 #include "geo/cleanup/hole_detect.h"
 #include "geo/cleanup/hole_output.h"
 #include "nodes/params/builders.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -36,14 +36,6 @@ void declareParms(params::ParmsList& list) {
     params::addToggleParm(list, "removeunusedpoints", "Remove Unused Points", 0).disableWhen(kBreakOn);
 }
 
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0) != 0;
-}
-
-double readFloat(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalFloat(0);
-}
-
 }  // namespace
 
 Hole::Hole(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -68,9 +60,6 @@ void Hole::cook() {
     if (in->pointCount() > kMax || in->vertexCount() > 1073741823 || in->primitiveCount() > kMax) {
         failCook("Too many elements.");
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     if (!scratch_) {
         scratch_ = makeTracked<gc::HoleScratch>();
     }
@@ -81,26 +70,26 @@ void Hole::cook() {
     selection.clear();
     selection.setOrdered(false);
     bool all = false;
-    if (!geo::selectElements(*in, params::ParmAccess(list, "group").evalString(0), geo::GroupTypeParm::Prims,
+    if (!geo::selectElements(*in, params::readText(list, "group"), geo::GroupTypeParm::Prims,
                              geo::AttributeOwner::Primitive, selection, all, &errorText(),
-                             patternScratch().get())) {
+                             &usePatternScratch())) {
         failCook(errorText().c_str());
     }
     s.plan.clear();
     const geo::ElementGroup* selected = all ? nullptr : &selection;
     geo::Detail& out = writableOutput();
-    if (readBool(list, "break")) {
+    if (params::readToggle(list, "break")) {
         gc::buildUnbridgedOutput(out, *in, selected, s);
         return;
     }
-    const double dist = readFloat(list, "dist");
-    const double angle = readFloat(list, "angle");
+    const double dist = params::readFloat(list, "dist");
+    const double angle = params::readFloat(list, "angle");
     constexpr double kDegree = 0.017453292519943295;
     gc::detectHoles(*in, selected, dist > 0 ? dist : 0.0,
                     angle < 0 ? 1.0 : std::cos(std::min(angle, 180.0) * kDegree), s);
     gc::HoleOutputFlags flags;
-    flags.snap = readBool(list, "snap");
-    flags.removeUnusedPoints = readBool(list, "removeunusedpoints");
+    flags.snap = params::readToggle(list, "snap");
+    flags.removeUnusedPoints = params::readToggle(list, "removeunusedpoints");
     if (const int64_t dropped = gc::buildBridgedOutput(out, *in, s, flags)) {
         const std::string text = "Dropped " + std::to_string(dropped) + (dropped == 1 ? " hole" : " holes") +
                                  " with non-finite positions.";

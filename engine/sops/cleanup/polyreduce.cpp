@@ -12,9 +12,8 @@
 #include "geo/cleanup/polyreduce_weights.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
-#include "sops/parm_rows.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -35,24 +34,23 @@ constexpr MenuEntry kTargetMenu[] = {{0, "poly_percent", "Percentage of Input Po
 constexpr const char* kNoView = "{ hasinput(2) == 0 }";
 constexpr const char* kRestWarning = "Rest geometry has a different number of points; it is ignored.";
 
-using parm_rows::addFloat;
-using parm_rows::addInlineToggle;
-using parm_rows::addString;
-
 void declareTarget(params::ParmsList& list) {
     params::addFolderParm(list, "reductiontarget", "Reduction Amount", kFolderKind);
     addMenu(list, "target", "Target", kTargetMenu, 0);
-    addFloat(list, "percentage", "Percent To Keep", 100, 0, 100, true)
+    params::addFloatParm(list, "percentage", "Percent To Keep", 100)
+        .setRange(0, 100, 1, 1)
         .hideWhen("{ target == poly_count } { target == pt_count }");
     const int count = 1000;
     params::addIntParm(list, "finalcount", "Number To Keep", &count, 1)
         .setRange(1, 10000, 1, 0)
         .hideWhen("{ target == poly_percent } { target == pt_percent }");
     params::addToggleParm(list, "reducepassedtarget", "Continue Reducing Within Quality Tolerance", 0);
-    addFloat(list, "qualitytolerance", "Tolerance", 0.00001, 0, 1, false)
+    params::addFloatParm(list, "qualitytolerance", "Tolerance", 0.00001)
+        .setRange(0, 1, 1, 0)
         .disableWhen("{ reducepassedtarget == 0 }");
     params::addToggleParm(list, "usenormaldevthreshold", "Limit Using Normal Deviation", 0);
-    addFloat(list, "normaldevthreshold", "Threshold Angle", 90, 0, 180, true)
+    params::addFloatParm(list, "normaldevthreshold", "Threshold Angle", 90)
+        .setRange(0, 180, 1, 1)
         .disableWhen("{ usenormaldevthreshold == 0 }");
     list.endFolder();
 }
@@ -61,49 +59,58 @@ void declareOutput(params::ParmsList& list) {
     params::addFolderParm(list, "outputgeo", "Output Geometry", kFolderKind);
     params::addToggleParm(list, "originalpoints", "Use Only Original Point Positions", 0);
     params::addToggleParm(list, "preservequads", "Preserve Quads", 0);
-    addFloat(list, "equalizelengths", "Equalize Lengths", 1e-10, 0, 1, false);
+    params::addFloatParm(list, "equalizelengths", "Equalize Lengths", 1e-10).setRange(0, 1, 1, 0);
     list.endFolder();
 }
 
 void declareStiffen(params::ParmsList& list) {
     params::addFolderParm(list, "stiffen", "Stiffen", kFolderKind);
-    addFloat(list, "boundaryweight", "Boundaries", 1, 0, 100, false);
+    params::addFloatParm(list, "boundaryweight", "Boundaries", 1).setRange(0, 100, 1, 0);
     params::addSeparatorParm(list, "sepparm3");
-    addFloat(list, "vattribseamweight", "Vertex Attribute Seams", 1, 0, 100, false);
-    addString(list, "seamattribs", "Attributes", "* ^N").disableWhen("{ vattribseamweight == 0 }");
+    params::addFloatParm(list, "vattribseamweight", "Vertex Attribute Seams", 1).setRange(0, 100, 1, 0);
+    params::addStringParm(list, "seamattribs", "Attributes", "* ^N")
+        .disableWhen("{ vattribseamweight == 0 }");
     list.endFolder();
 }
 
 void declareFeatures(params::ParmsList& list) {
     params::addFolderParm(list, "features", "Preserve Features", kFolderKind);
-    addString(list, "hardfeaturepoints", "Hard Points", "");
-    addString(list, "hardfeatureedges", "Hard Edges", "");
+    params::addStringParm(list, "hardfeaturepoints", "Hard Points", "");
+    params::addStringParm(list, "hardfeatureedges", "Hard Edges", "");
     params::addSeparatorParm(list, "sepparm2");
-    addString(list, "softfeaturepoints", "Soft Points", "");
-    addFloat(list, "softfeaturepointweight", "Weight", 1, 0, 1000, false);
-    addString(list, "softfeatureedges", "Soft Edges", "");
-    addFloat(list, "softfeatureedgeweight", "Weight", 1, 0, 1000, false);
+    params::addStringParm(list, "softfeaturepoints", "Soft Points", "");
+    params::addFloatParm(list, "softfeaturepointweight", "Weight", 1).setRange(0, 1000, 1, 0);
+    params::addStringParm(list, "softfeatureedges", "Soft Edges", "");
+    params::addFloatParm(list, "softfeatureedgeweight", "Weight", 1).setRange(0, 1000, 1, 0);
     list.endFolder();
 }
 
 void declareRetention(params::ParmsList& list) {
     params::addFolderParm(list, "retentioncontrol", "Retain Density by Attribute", kFolderKind);
-    addInlineToggle(list, "useretainattrib");
-    addString(list, "retainattrib", "Attribute", "retention").disableWhen("{ useretainattrib == 0 }");
-    addFloat(list, "retainattribweight", "Weight", 1, 0, 100, false).disableWhen("{ useretainattrib == 0 }");
+    params::addToggledString(list, "useretainattrib", "useretainattrib", 0, "retainattrib", "Attribute",
+                             "retention");
+    params::addFloatParm(list, "retainattribweight", "Weight", 1)
+        .setRange(0, 100, 1, 0)
+        .disableWhen("{ useretainattrib == 0 }");
     list.endFolder();
 }
 
 void declareView(params::ParmsList& list) {
     params::addFolderParm(list, "viewbasedretentioncontrol", "Retain Density by View", kFolderKind);
-    addFloat(list, "silhouetteweight", "Silhouette", 1, 0, 1000, false).disableWhen(kNoView);
-    addInlineToggle(list, "usesilhouettefalloff").disableWhen(kNoView);
-    addFloat(list, "silhouettefalloffdist", "Falloff Distance", 1, 0, 100, false)
+    params::addFloatParm(list, "silhouetteweight", "Silhouette", 1)
+        .setRange(0, 1000, 1, 0)
+        .disableWhen(kNoView);
+    params::addRowToggle(list, "usesilhouettefalloff", "usesilhouettefalloff", 0).disableWhen(kNoView);
+    params::addFloatParm(list, "silhouettefalloffdist", "Falloff Distance", 1)
+        .setRange(0, 100, 1, 0)
         .disableWhen("{ hasinput(2) == 0 } { usesilhouettefalloff == 0 }");
     params::addSeparatorParm(list, "sepparm");
-    addFloat(list, "frontfacingweight", "Front-Facing", 1, 0, 1000, false).disableWhen(kNoView);
-    addInlineToggle(list, "usefrontfacingfalloff").disableWhen(kNoView);
-    addFloat(list, "frontfacingfalloffdist", "Falloff Distance", 1, 0, 100, false)
+    params::addFloatParm(list, "frontfacingweight", "Front-Facing", 1)
+        .setRange(0, 1000, 1, 0)
+        .disableWhen(kNoView);
+    params::addRowToggle(list, "usefrontfacingfalloff", "usefrontfacingfalloff", 0).disableWhen(kNoView);
+    params::addFloatParm(list, "frontfacingfalloffdist", "Falloff Distance", 1)
+        .setRange(0, 100, 1, 0)
         .disableWhen("{ hasinput(2) == 0 } { usefrontfacingfalloff == 0 }");
     list.endFolder();
 }
@@ -114,14 +121,16 @@ void declareSensitivity(params::ParmsList& list) {
     params::ParmHandle enabled = params::addToggleParm(list, "attribenabled#", "Enable", 1);
     enabled.tmpl->joinNext = true;
     enabled.tmpl->labelNone = true;
-    addString(list, "attribname#", "Attribute", "").disableWhen("{ attribenabled# == 0 }");
-    addFloat(list, "attribweight#", "Weight", 1, 0, 1, false).disableWhen("{ attribenabled# == 0 }");
+    params::addStringParm(list, "attribname#", "Attribute", "").disableWhen("{ attribenabled# == 0 }");
+    params::addFloatParm(list, "attribweight#", "Weight", 1)
+        .setRange(0, 1, 1, 0)
+        .disableWhen("{ attribenabled# == 0 }");
     list.endMultiparm();
     list.endFolder();
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, "group", "Group", "");
+    params::addStringParm(list, "group", "Group", "");
     declareTarget(list);
     declareOutput(list);
     declareStiffen(list);
@@ -129,30 +138,6 @@ void declareParms(params::ParmsList& list) {
     declareRetention(list);
     declareView(list);
     declareSensitivity(list);
-}
-
-double readNumeric(const params::ParmsList& list, const char* name) {
-    const params::Parm* p = list.findParm(name);
-    return p && p->size >= 1 ? p->evalNumeric(0) : 0.0;
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return readNumeric(list, name) != 0;
-}
-
-// Truncated toward zero and limited to the 32-bit range.
-int32_t readInt32(const params::ParmsList& list, const char* name) {
-    const double v = readNumeric(list, name);
-    if (std::isnan(v)) {
-        return 0;
-    }
-    constexpr double kLow = std::numeric_limits<int32_t>::min();
-    constexpr double kHigh = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::clamp(std::trunc(v), kLow, kHigh));
-}
-
-const TrackedString& readString(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
 }
 
 struct Sensitivity {
@@ -179,51 +164,51 @@ struct CookParms {
 
 geo::polyreduce::Options readOptions(const params::ParmsList& list) {
     geo::polyreduce::Options o;
-    o.target = std::clamp(readInt32(list, "target"), 0, 3);
-    o.percentage = readNumeric(list, "percentage");
-    o.finalCount = readInt32(list, "finalcount");
-    o.reducePassedTarget = readBool(list, "reducepassedtarget");
-    o.qualityTolerance = readNumeric(list, "qualitytolerance");
-    o.useNormalDevThreshold = readBool(list, "usenormaldevthreshold");
-    o.normalDevThreshold = readNumeric(list, "normaldevthreshold");
-    o.originalPoints = readBool(list, "originalpoints");
-    o.preserveQuads = readBool(list, "preservequads");
-    o.equalizeLengths = readNumeric(list, "equalizelengths");
-    o.boundaryWeight = readNumeric(list, "boundaryweight");
-    o.seamWeight = readNumeric(list, "vattribseamweight");
+    o.target = std::clamp(params::readInt32(list, "target"), 0, 3);
+    o.percentage = params::readFloat(list, "percentage");
+    o.finalCount = params::readInt32(list, "finalcount");
+    o.reducePassedTarget = params::readToggle(list, "reducepassedtarget");
+    o.qualityTolerance = params::readFloat(list, "qualitytolerance");
+    o.useNormalDevThreshold = params::readToggle(list, "usenormaldevthreshold");
+    o.normalDevThreshold = params::readFloat(list, "normaldevthreshold");
+    o.originalPoints = params::readToggle(list, "originalpoints");
+    o.preserveQuads = params::readToggle(list, "preservequads");
+    o.equalizeLengths = params::readFloat(list, "equalizelengths");
+    o.boundaryWeight = params::readFloat(list, "boundaryweight");
+    o.seamWeight = params::readFloat(list, "vattribseamweight");
     return o;
 }
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.group = readString(list, "group");
+    c.group = params::readText(list, "group");
     c.options = readOptions(list);
-    c.seamAttribs = readString(list, "seamattribs");
-    c.hardPoints = readString(list, "hardfeaturepoints");
-    c.hardEdges = readString(list, "hardfeatureedges");
-    c.softPoints = readString(list, "softfeaturepoints");
-    c.softPointWeight = static_cast<float>(readNumeric(list, "softfeaturepointweight"));
-    c.softEdges = readString(list, "softfeatureedges");
-    c.softEdgeWeight = static_cast<float>(readNumeric(list, "softfeatureedgeweight"));
-    c.useRetention = readBool(list, "useretainattrib");
-    c.retentionName = readString(list, "retainattrib");
-    c.retentionWeight = static_cast<float>(readNumeric(list, "retainattribweight"));
-    c.view.silhouetteWeight = readNumeric(list, "silhouetteweight");
-    c.view.frontFacingWeight = readNumeric(list, "frontfacingweight");
-    if (readBool(list, "usesilhouettefalloff")) {
-        c.view.silhouetteFalloff = readNumeric(list, "silhouettefalloffdist");
+    c.seamAttribs = params::readText(list, "seamattribs");
+    c.hardPoints = params::readText(list, "hardfeaturepoints");
+    c.hardEdges = params::readText(list, "hardfeatureedges");
+    c.softPoints = params::readText(list, "softfeaturepoints");
+    c.softPointWeight = params::readSingle(list, "softfeaturepointweight");
+    c.softEdges = params::readText(list, "softfeatureedges");
+    c.softEdgeWeight = params::readSingle(list, "softfeatureedgeweight");
+    c.useRetention = params::readToggle(list, "useretainattrib");
+    c.retentionName = params::readText(list, "retainattrib");
+    c.retentionWeight = params::readSingle(list, "retainattribweight");
+    c.view.silhouetteWeight = params::readFloat(list, "silhouetteweight");
+    c.view.frontFacingWeight = params::readFloat(list, "frontfacingweight");
+    if (params::readToggle(list, "usesilhouettefalloff")) {
+        c.view.silhouetteFalloff = params::readFloat(list, "silhouettefalloffdist");
     }
-    if (readBool(list, "usefrontfacingfalloff")) {
-        c.view.frontFacingFalloff = readNumeric(list, "frontfacingfalloffdist");
+    if (params::readToggle(list, "usefrontfacingfalloff")) {
+        c.view.frontFacingFalloff = params::readFloat(list, "frontfacingfalloffdist");
     }
-    const int32_t instances = readInt32(list, "controlattribs");
+    const int32_t instances = params::readInt32(list, "controlattribs");
     for (int32_t i = 1; i <= instances; ++i) {
-        if (!readBool(list, params::instanceName("attribenabled#", i).c_str())) {
+        if (!params::readToggle(list, params::instanceName("attribenabled#", i).c_str())) {
             continue;
         }
         Sensitivity s;
-        s.name = readString(list, params::instanceName("attribname#", i).c_str());
-        s.weight = readNumeric(list, params::instanceName("attribweight#", i).c_str());
+        s.name = params::readText(list, params::instanceName("attribname#", i).c_str());
+        s.weight = params::readFloat(list, params::instanceName("attribweight#", i).c_str());
         c.sensitivity.push_back(std::move(s));
     }
     return c;
@@ -292,11 +277,8 @@ void PolyReduce::cook() {
     if (in->pointCount() > 1073741823 || in->vertexCount() >= 536870912) {
         failCook("Too much geometry.");
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     gc::PolyReduceScratch& s = *scratch_;
-    geo::PatternScratch* patterns = patternScratch().get();
+    geo::PatternScratch* patterns = &usePatternScratch();
     const CookParms c = readParms(parms());
 
     geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, in->primitiveCount(), false,

@@ -6,8 +6,9 @@
 #include "geo/copy/copy_points.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
-#include "nodes/params/type_codes.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
+#include "sops/copy/copy_menus.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -34,14 +35,6 @@ constexpr const char* kApplyAttribs = "applyattribs#";
 
 constexpr const char* kInputLabels[] = {"Geometry to Copy", "Target Points to Copy to"};
 
-constexpr MenuEntry kGroupTypeMenu[] = {
-    {0, "guess", "Guess from Group"}, {1, "prims", "Primitives"}, {2, "points", "Points"}};
-constexpr MenuEntry kPivotMenu[] = {{0, "origin", "Origin"}, {1, "centroid", "Centroid"}};
-constexpr MenuEntry kDisplayMenu[] = {{0, "full", "Full Geometry"},
-                                      {1, "points", "Point Cloud"},
-                                      {2, "box", "Bounding Box"},
-                                      {3, "centroid", "Centroid"},
-                                      {4, "hidden", "Hidden"}};
 constexpr MenuEntry kApplyToMenu[] = {
     {0, "points", "Points"}, {1, "verts", "Vertices"}, {2, "prims", "Primitives"}};
 constexpr MenuEntry kMethodMenu[] = {{0, "copy", "Copying"},
@@ -61,22 +54,17 @@ constexpr ResetRow kResetRows[] = {
     {3, "v"},
 };
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kSourceGroup, "Source Group", "");
-    addMenu(list, kSourceGroupType, "Source Group Type", kGroupTypeMenu, 0);
-    addString(list, kTargetGroup, "Target Points", "");
+    params::addStringParm(list, kSourceGroup, "Source Group", "");
+    addMenu(list, kSourceGroupType, "Source Group Type", copy_menus::kGroupTypeMenu, 0);
+    params::addStringParm(list, kTargetGroup, "Target Points", "");
     params::ParmHandle useId = params::addToggleParm(list, kUseIdAttrib, "Piece Attribute", 0);
     useId.tmpl->joinNext = true;
     useId.tmpl->labelNone = true;
-    addString(list, kIdAttrib, "Piece Attribute", "name").disableWhen("{ useidattrib == 0 }");
+    params::addStringParm(list, kIdAttrib, "Piece Attribute", "name").disableWhen("{ useidattrib == 0 }");
     params::addToggleParm(list, kPack, "Pack and Instance", 0);
-    addMenu(list, "pivot", "Pivot Location", kPivotMenu, 1).hideWhen("{ pack == 0 }");
-    addMenu(list, "viewportlod", "Display As", kDisplayMenu, 0).hideWhen("{ pack == 0 }");
+    addMenu(list, "pivot", "Pivot Location", menus::kPivot, 1).hideWhen("{ pack == 0 }");
+    addMenu(list, "viewportlod", "Display As", copy_menus::kDisplayMenu, 0).hideWhen("{ pack == 0 }");
     params::addToggleParm(list, kTransform, "Transform Using Target Point Orientations", 1);
     params::addToggleParm(list, kUseImplicitN,
                           "Transform Using Implicit Target Point Normals If No Point N Attribute", 1)
@@ -88,46 +76,38 @@ void declareParms(params::ParmsList& list) {
     use.tmpl->labelNone = true;
     addMenu(list, kApplyTo, "Apply to", kApplyToMenu, 0).tmpl->joinNext = true;
     addMenu(list, kApplyMethod, "by", kMethodMenu, 0).tmpl->joinNext = true;
-    addString(list, kApplyAttribs, "Attributes", "");
+    params::addStringParm(list, kApplyAttribs, "Attributes", "");
     list.endMultiparm();
-}
-
-int64_t readInt(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0);
-}
-
-const TrackedString& readString(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
 }
 
 using CookParms = geo::copypoints::CopyToPointsParms;
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.sourceGroup = readString(list, kSourceGroup);
-    p.sourceGroupType = static_cast<int32_t>(readInt(list, kSourceGroupType));
-    p.targetGroup = readString(list, kTargetGroup);
-    if (readInt(list, kUseIdAttrib) != 0) {
-        p.idAttrib = readString(list, kIdAttrib);
+    p.sourceGroup = params::readText(list, kSourceGroup);
+    p.sourceGroupType = static_cast<int32_t>(params::readInt(list, kSourceGroupType));
+    p.targetGroup = params::readText(list, kTargetGroup);
+    if (params::readInt(list, kUseIdAttrib) != 0) {
+        p.idAttrib = params::readText(list, kIdAttrib);
     }
-    p.transform = readInt(list, kTransform) != 0;
-    p.useImplicitNormals = readInt(list, kUseImplicitN) != 0;
+    p.transform = params::readInt(list, kTransform) != 0;
+    p.useImplicitNormals = params::readInt(list, kUseImplicitN) != 0;
     return p;
 }
 
 void readRules(const params::ParmsList& list, TrackedVector<TargetAttribRule>& rules) {
-    const int64_t n = std::max<int64_t>(readInt(list, kTargetAttribs), 0);
+    const int64_t n = std::max<int64_t>(params::readInt(list, kTargetAttribs), 0);
     rules.resize(static_cast<size_t>(n));
     for (int64_t i = 1; i <= n; ++i) {
         const int32_t instance = static_cast<int32_t>(i);
         TargetAttribRule& r = rules[static_cast<size_t>(i - 1)];
-        const params::ParmAccess use(list, params::instanceName(kUseApply, instance).c_str());
-        r.apply = use.parm() && use.evalInt(0) != 0;
-        r.applyTo = static_cast<int32_t>(
-            std::clamp<int64_t>(readInt(list, params::instanceName(kApplyTo, instance).c_str()), 0, 2));
-        r.method = static_cast<int32_t>(
-            std::clamp<int64_t>(readInt(list, params::instanceName(kApplyMethod, instance).c_str()), 0, 4));
-        r.pattern = readString(list, params::instanceName(kApplyAttribs, instance).c_str());
+        const params::Parm* use = list.findParm(params::instanceName(kUseApply, instance).c_str());
+        r.apply = use && params::readInt(use) != 0;
+        r.applyTo = static_cast<int32_t>(std::clamp<int64_t>(
+            params::readInt(list, params::instanceName(kApplyTo, instance).c_str()), 0, 2));
+        r.method = static_cast<int32_t>(std::clamp<int64_t>(
+            params::readInt(list, params::instanceName(kApplyMethod, instance).c_str()), 0, 4));
+        r.pattern = params::readText(list, params::instanceName(kApplyAttribs, instance).c_str());
     }
 }
 
@@ -178,19 +158,16 @@ void CopyToPoints::cook() {
         writableOutput().clear();
         failCook("Not enough sources specified.");
     }
-    if (readInt(parms(), kPack) != 0) {
+    if (params::readInt(parms(), kPack) != 0) {
         failCook("Pack and Instance is not supported: Zorvan has no packed primitives.");
     }
     if (!scratch_) {
         scratch_ = makeTracked<CopyScratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     const CookParms p = readParms(parms());
     readRules(parms(), scratch_->rules);
     const char* error = geo::copypoints::copyToPoints(writableOutput(), *source, *target, p, *scratch_,
-                                                      errorText(), patternScratch().get());
+                                                      errorText(), &usePatternScratch());
     if (error) {
         failCook(error);
     }

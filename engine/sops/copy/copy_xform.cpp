@@ -5,8 +5,10 @@
 
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
+#include "sops/copy/copy_menus.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -35,95 +37,59 @@ constexpr const char* kCopyAttrib = "copyattrib";
 
 constexpr const char* kInputLabels[] = {"Primitives to Copy"};
 
-constexpr MenuEntry kGroupTypeMenu[] = {
-    {0, "guess", "Guess from Group"}, {1, "prims", "Primitives"}, {2, "points", "Points"}};
-constexpr MenuEntry kPivotMenu[] = {{0, "origin", "Origin"}, {1, "centroid", "Centroid"}};
-constexpr MenuEntry kDisplayMenu[] = {{0, "full", "Full Geometry"},
-                                      {1, "points", "Point Cloud"},
-                                      {2, "box", "Bounding Box"},
-                                      {3, "centroid", "Centroid"},
-                                      {4, "hidden", "Hidden"}};
-constexpr MenuEntry kXformOrderMenu[] = {{0, "srt", "Scale Rot Trans"}, {1, "str", "Scale Trans Rot"},
-                                         {2, "rst", "Rot Scale Trans"}, {3, "rts", "Rot Trans Scale"},
-                                         {4, "tsr", "Trans Scale Rot"}, {5, "trs", "Trans Rot Scale"}};
-constexpr MenuEntry kRotateOrderMenu[] = {{0, "xyz", "Rx Ry Rz"}, {1, "xzy", "Rx Rz Ry"},
-                                          {2, "yxz", "Ry Rx Rz"}, {3, "yzx", "Ry Rz Rx"},
-                                          {4, "zxy", "Rz Rx Ry"}, {5, "zyx", "Rz Ry Rx"}};
-
 using CookParms = geo::CopyXformParms;
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-void addVector(params::ParmsList& list, const char* name, const char* label, double value, double low,
-               double high) {
-    const double defaults[] = {value, value, value};
-    params::addFloatParm(list, name, label, defaults, 3).setRange(low, high, 0, 0);
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kSourceGroup, "Source Group", "");
-    addMenu(list, kSourceGroupType, "Source Group Type", kGroupTypeMenu, 0);
+    params::addStringParm(list, kSourceGroup, "Source Group", "");
+    addMenu(list, kSourceGroupType, "Source Group Type", copy_menus::kGroupTypeMenu, 0);
     const int count[] = {2};
     params::addIntParm(list, kCount, "Total Number", count, 1).setRange(0, 20, 0, 0);
     params::addToggleParm(list, kPack, "Pack and Instance", 0);
-    addMenu(list, kPivot, "Pivot Location", kPivotMenu, 1).hideWhen("{ pack == 0 }");
-    addMenu(list, kDisplayAs, "Display As", kDisplayMenu, 0).hideWhen("{ pack == 0 }");
-    addMenu(list, kXformOrder, "Transform Order", kXformOrderMenu, -1).tmpl->joinNext = true;
-    addMenu(list, kRotateOrder, "Rotate Order", kRotateOrderMenu, -1).tmpl->labelNone = true;
-    addVector(list, kTranslate, "Translate", 0, -1, 1);
-    addVector(list, kRotate, "Rotate", 0, 0, 360);
-    addVector(list, kScale, "Scale", 1, -1, 1);
-    addVector(list, kShear, "Shear", 0, 0, 10);
+    addMenu(list, kPivot, "Pivot Location", menus::kPivot, 1).hideWhen("{ pack == 0 }");
+    addMenu(list, kDisplayAs, "Display As", copy_menus::kDisplayMenu, 0).hideWhen("{ pack == 0 }");
+    addMenu(list, kXformOrder, "Transform Order", menus::kTransformOrder, -1).tmpl->joinNext = true;
+    addMenu(list, kRotateOrder, "Rotate Order", menus::kRotateOrder, -1).tmpl->labelNone = true;
+    params::addFloatParm(list, kTranslate, "Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, kRotate, "Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
+    params::addFloatParm(list, kScale, "Scale", {1, 1, 1}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, kShear, "Shear", {0, 0, 0}).setRange(0, 10, 0, 0);
     const double one[] = {1};
     params::addFloatParm(list, kUniformScale, "Uniform Scale", one, 1).setRange(0, 10, 0, 0);
     params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderCollapsible);
-    addVector(list, kPivotTranslate, "Pivot Translate", 0, -1, 1);
-    addVector(list, kPivotRotate, "Pivot Rotate", 0, 0, 360);
+    params::addFloatParm(list, kPivotTranslate, "Pivot Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, kPivotRotate, "Pivot Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
     list.endFolder();
     params::ParmHandle groups = params::addToggleParm(list, kNewGroups, "Create Output Groups", 0);
     groups.tmpl->joinNext = true;
     groups.tmpl->labelNone = true;
-    addString(list, kGroupPrefix, "Output Group Prefix", "copyGroup").disableWhen("{ newgroups == 0 }");
+    params::addStringParm(list, kGroupPrefix, "Output Group Prefix", "copyGroup")
+        .disableWhen("{ newgroups == 0 }");
     params::ParmHandle numbers = params::addToggleParm(list, kDoCopyAttrib, "Create Output Groups", 0);
     numbers.tmpl->joinNext = true;
     numbers.tmpl->labelNone = true;
-    addString(list, kCopyAttrib, "Copy Number Attribute", "copynum").disableWhen("{ docopyattrib == 0 }");
-}
-
-int64_t readInt(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0);
-}
-
-double readFloat(const params::ParmsList& list, const char* name, int32_t component) {
-    return static_cast<float>(params::ParmAccess(list, name).evalFloat(component));
-}
-
-math::Vec3d readVector(const params::ParmsList& list, const char* name) {
-    return {readFloat(list, name, 0), readFloat(list, name, 1), readFloat(list, name, 2)};
+    params::addStringParm(list, kCopyAttrib, "Copy Number Attribute", "copynum")
+        .disableWhen("{ docopyattrib == 0 }");
 }
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.copyCount = readInt(list, kCount);
-    p.sourceGroup = params::ParmAccess(list, kSourceGroup).evalString(0);
-    p.sourceGroupType = static_cast<int32_t>(readInt(list, kSourceGroupType));
+    p.copyCount = params::readInt(list, kCount);
+    p.sourceGroup = params::readText(list, kSourceGroup);
+    p.sourceGroupType = static_cast<int32_t>(params::readInt(list, kSourceGroupType));
     math::XformParms& x = p.xform;
-    x.transformOrder = static_cast<int32_t>(readInt(list, kXformOrder));
-    x.rotateOrder = static_cast<int32_t>(readInt(list, kRotateOrder));
-    x.translate = readVector(list, kTranslate);
-    x.rotate = readVector(list, kRotate);
-    x.scale = readVector(list, kScale);
-    x.shear = readVector(list, kShear);
-    x.pivot = readVector(list, kPivotTranslate);
-    x.pivotRotate = readVector(list, kPivotRotate);
-    x.uniformScale = readFloat(list, kUniformScale, 0);
-    p.newGroups = readInt(list, kNewGroups) != 0;
-    p.groupPrefix = params::ParmAccess(list, kGroupPrefix).evalString(0);
-    p.copyNumbers = readInt(list, kDoCopyAttrib) != 0;
-    p.copyAttrib = params::ParmAccess(list, kCopyAttrib).evalString(0);
+    x.transformOrder = static_cast<int32_t>(params::readInt(list, kXformOrder));
+    x.rotateOrder = static_cast<int32_t>(params::readInt(list, kRotateOrder));
+    x.translate = params::readVector<double>(list, kTranslate);
+    x.rotate = params::readVector<double>(list, kRotate);
+    x.scale = params::readVector<double>(list, kScale);
+    x.shear = params::readVector<double>(list, kShear);
+    x.pivot = params::readVector<double>(list, kPivotTranslate);
+    x.pivotRotate = params::readVector<double>(list, kPivotRotate);
+    x.uniformScale = params::readSingle(list, kUniformScale);
+    p.newGroups = params::readInt(list, kNewGroups) != 0;
+    p.groupPrefix = params::readText(list, kGroupPrefix);
+    p.copyNumbers = params::readInt(list, kDoCopyAttrib) != 0;
+    p.copyAttrib = params::readText(list, kCopyAttrib);
     return p;
 }
 
@@ -143,7 +109,7 @@ void CopyXform::releaseCookBuffers() {
 }
 
 void CopyXform::cook() {
-    if (readInt(parms(), kPack) != 0) {
+    if (params::readInt(parms(), kPack) != 0) {
         failCook("Pack and Instance is not supported: Zorvan has no packed primitives.");
     }
     const geo::Detail* source = inputGeo(0);
@@ -162,13 +128,10 @@ void CopyXform::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<geo::CopyXformScratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     const CookParms p = readParms(parms());
     geo::Detail& out = writableOutput();
     const char* error = geo::copyXform(out, *source, p, *scratch_, saved ? &*saved : nullptr, oldKey, key_,
-                                       errorText(), patternScratch().get());
+                                       errorText(), &usePatternScratch());
     saved.reset();
     if (error) {
         key_.clear();

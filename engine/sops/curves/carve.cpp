@@ -8,7 +8,7 @@
 #include "geo/carve/carve_plan.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -77,48 +77,29 @@ constexpr MenuEntry kExtractMenu[] = {
     {2, "xprofile", "Extract 2D Isoparametric Profile(s)"},
 };
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString()));
-}
-
-void shareRow(params::ParmHandle handle, bool labelled) {
-    if (handle.tmpl) {
-        handle.tmpl->joinNext = true;
-        handle.tmpl->labelNone = !labelled;
-    }
-}
-
 void declareCut(params::ParmsList& list, const CutControl& c) {
-    shareRow(params::addToggleParm(list, c.toggle, c.label, c.toggleDefault), false);
+    params::addToggleParm(list, c.toggle, c.label, c.toggleDefault).joinNext().hideLabel();
     params::ParmHandle value = params::addFloatParm(list, c.value, c.label, &c.valueDefault, 1);
     if (value.tmpl) {
         value.setRange(0, 1, 1, 1);
     }
-    shareRow(value, true);
+    value.joinNext();
     params::ParmHandle source = addMenu(list, c.source, c.sourceLabel, kSourceMenu, gk::kDomainConstant);
     if (source.tmpl) {
         source.tmpl->labelNone = true;
     }
-    addString(list, c.attribute, c.attributeLabel);
-}
-
-void addDivisions(params::ParmsList& list, const char* name, const char* label) {
-    const int two = 2;
-    params::ParmHandle h = params::addIntParm(list, name, label, &two, 1);
-    if (h.tmpl) {
-        h.setRange(2, 20, 1, 0);
-    }
+    params::addStringParm(list, c.attribute, c.attributeLabel);
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group");
+    params::addStringParm(list, kGroup, "Group");
     params::addToggleParm(list, kArcLength, "Carve Curves by Relative Arc Length", 0);
     for (const CutControl& c : cutControlTable) {
         declareCut(list, c);
     }
     addMenu(list, kOnlyBreakpoints, "", kOnOffMenu, 1);
-    addDivisions(list, kDivisionsU, "U Divisions");
-    addDivisions(list, kDivisionsV, "V Divisions");
+    params::addIntParm(list, kDivisionsU, "U Divisions", 2).setRange(2, 20, 1, 0);
+    params::addIntParm(list, kDivisionsV, "V Divisions", 2).setRange(2, 20, 1, 0);
     params::addToggleParm(list, kAllUBreakpoints, "Cut At All Internal U Breakpoints", 0);
     params::addToggleParm(list, kAllVBreakpoints, "Cut At All Internal V Breakpoints", 0);
     params::addFolderParm(list, "stdswitcher", "Cut", params::kFolderRadio, kTabs);
@@ -129,10 +110,6 @@ void declareParms(params::ParmsList& list) {
     addMenu(list, kExtractType, "Extract Type", kExtractMenu, 0);
     params::addToggleParm(list, kKeepOriginal, "Keep Original", 0);
     list.endFolder();
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
 }
 
 // The primitive attribute a domain reads: numeric with a component.
@@ -148,12 +125,12 @@ const geo::Attribute* domainAttribute(const geo::Detail& in, const TrackedString
 bool readDomainValue(const params::ParmsList& list, const geo::Detail& in, const CutControl& c,
                      bool allowAttrib, gk::DomainValue& out, TrackedString& error) {
     out = {};
-    out.value = static_cast<float>(params::ParmAccess(list, c.value).evalFloat(0));
-    const params::ParmAccess mode(list, c.source);
-    if (!mode.parm() || !params::isIntegerValued(mode.parm()->type) || mode.parm()->size < 1) {
+    out.value = params::readSingle(list, c.value);
+    const params::Parm* mode = list.findParm(c.source);
+    if (!mode || !params::isIntegerValued(mode->type) || mode->size < 1) {
         return true;
     }
-    const int64_t m = mode.evalInt(0);
+    const int64_t m = params::readInt(mode);
     if (m < 0) {
         return true;
     }
@@ -161,7 +138,7 @@ bool readDomainValue(const params::ParmsList& list, const geo::Detail& in, const
     if (!allowAttrib || m == 0) {
         return true;
     }
-    const TrackedString& name = params::ParmAccess(list, c.attribute).evalString(0);
+    const TrackedString& name = params::readText(list, c.attribute);
     out.attribute = domainAttribute(in, name);
     if (!out.attribute) {
         error = "Invalid primitive attribute \"" + name + "\".";
@@ -172,14 +149,14 @@ bool readDomainValue(const params::ParmsList& list, const geo::Detail& in, const
 
 gk::CarveSettings readParms(const params::ParmsList& list) {
     gk::CarveSettings p;
-    p.arcLength = readBool(list, kArcLength);
-    p.extract = params::ParmAccess(list, kTabs).evalInt(0) == 1;
-    p.keepInside = readBool(list, kKeepInside);
-    p.keepOutside = readBool(list, kKeepOutside);
-    p.keepOriginal = readBool(list, kKeepOriginal);
-    p.divisions = std::max<int64_t>(params::ParmAccess(list, kDivisionsU).evalInt(0), 2);
-    p.firstCut = readBool(list, kFirstU.toggle);
-    p.secondCut = readBool(list, kSecondU.toggle);
+    p.arcLength = params::readToggle(list, kArcLength);
+    p.extract = params::readInt(list, kTabs) == 1;
+    p.keepInside = params::readToggle(list, kKeepInside);
+    p.keepOutside = params::readToggle(list, kKeepOutside);
+    p.keepOriginal = params::readToggle(list, kKeepOriginal);
+    p.divisions = std::max<int64_t>(params::readInt(list, kDivisionsU), 2);
+    p.firstCut = params::readToggle(list, kFirstU.toggle);
+    p.secondCut = params::readToggle(list, kSecondU.toggle);
     return p;
 }
 
@@ -208,7 +185,7 @@ void Carve::cook() {
     }
     gk::CarveScratch& s = *scratch_;
 
-    selectPrimitivesOrAll(in, params::ParmAccess(parms(), kGroup).evalString(0), s.selection);
+    selectPrimitivesOrAll(in, params::readText(parms(), kGroup), s.selection);
 
     gk::CarveSettings settings = readParms(parms());
     if (!readDomainValue(parms(), in, kFirstU, settings.firstCut, settings.first, errorText()) ||

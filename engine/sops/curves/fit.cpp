@@ -8,7 +8,8 @@
 #include "geo/fit/fit_geometry.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -43,16 +44,6 @@ constexpr MenuEntry kTypeMenu[] = {
     {1, "bezier", "Bezier"},
 };
 
-constexpr MenuEntry kConnectivityMenu[] = {
-    {0, "rows", "Rows"},
-    {1, "cols", "Columns"},
-    {2, "rowcol", "Rows and Columns"},
-    {3, "triangles", "Triangles"},
-    {4, "quads", "Quadrilaterals"},
-    {5, "alttriangles", "Alternating Triangles"},
-    {6, "revtriangles", "Reverse Triangles"},
-};
-
 constexpr MenuEntry kScopeMenu[] = {
     {0, "global", "Global"},
     {1, "local", "Local (Curves Only)"},
@@ -71,44 +62,24 @@ constexpr MenuEntry kWrapUMenu[] = {
     {2, "ifprimwu", "If primitive does"},
 };
 
-constexpr MenuEntry kWrapVMenu[] = {
-    {0, "nonewv", "Off"},
-    {1, "wv", "On"},
-    {2, "ifprimwv", "If primitive does"},
-};
-
 constexpr const char* kInterpolating = "{ method == interp }";
 constexpr const char* kApproximating = "{ method == approx }";
-
-params::ParmHandle addInt(params::ParmsList& list, const char* name, const char* label, int value) {
-    return params::addIntParm(list, name, label, &value, 1);
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value) {
-    return params::addFloatParm(list, name, label, &value, 1);
-}
-
-void setRange(params::ParmHandle handle, double min, double max, int32_t strict) {
-    if (handle.tmpl) {
-        handle.setRange(min, max, strict, strict);
-    }
-}
 
 void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, kGroup, "Group", TrackedString()));
     addMenu(list, kMethod, "Method", kMethodMenu, 0);
     addMenu(list, kType, "Primitive Type", kTypeMenu, 0);
-    addMenu(list, kSurfaceType, "Connectivity", kConnectivityMenu, 4);
-    setRange(addInt(list, kOrderU, "U Order", 4), 2, 11, 1);
-    setRange(addInt(list, kOrderV, "V Order", 4), 2, 11, 1);
+    addMenu(list, kSurfaceType, "Connectivity", menus::kConnectivity, 4);
+    params::addIntParm(list, kOrderU, "U Order", 4).setRange(2, 11, 1, 1);
+    params::addIntParm(list, kOrderV, "V Order", 4).setRange(2, 11, 1, 1);
 
     params::addFolderParm(list, "approxgrp", "Approximation", params::kFolderSimple)
         .hideWhen("{ method != approx }");
-    params::ParmHandle tolerance = addFloat(list, kTolerance, "Tolerance", 0.01);
-    setRange(tolerance, 0, 10, 0);
+    params::ParmHandle tolerance = params::addFloatParm(list, kTolerance, "Tolerance", 0.01);
+    tolerance.setRange(0, 10, 0, 0);
     tolerance.disableWhen(kInterpolating);
-    params::ParmHandle smooth = addFloat(list, kSmooth, "Smoothness", 0);
-    setRange(smooth, 0, 1, 1);
+    params::ParmHandle smooth = params::addFloatParm(list, kSmooth, "Smoothness", 0);
+    smooth.setRange(0, 1, 1, 1);
     smooth.disableWhen(kInterpolating);
     params::addToggleParm(list, kMultipleU, "U Multiple Knots", 0).disableWhen(kInterpolating);
     params::addToggleParm(list, kMultipleV, "V Multiple Knots", 0).disableWhen(kInterpolating);
@@ -120,33 +91,23 @@ void declareParms(params::ParmsList& list) {
     addMenu(list, kDataParmU, "U Data Parameter", kDataParmMenu, 1).disableWhen(kApproximating);
     addMenu(list, kDataParmV, "V Data Parameter", kDataParmMenu, 1).disableWhen(kApproximating);
     addMenu(list, kCloseU, "U Wrap", kWrapUMenu, 2).disableWhen(kApproximating);
-    addMenu(list, kCloseV, "V Wrap", kWrapVMenu, 2).disableWhen(kApproximating);
+    addMenu(list, kCloseV, "V Wrap", menus::kWrapV, 2).disableWhen(kApproximating);
     params::addToggleParm(list, kCorners, "Fit corners", 0)
         .disableWhen("{ method == approx } { scope != local }");
     list.endFolder();
 }
 
-int32_t readClamped(const params::ParmsList& list, const char* name, int64_t min, int64_t max) {
-    return static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), min, max));
-}
-
-// Single precision, NaN and values below min giving min.
-double readFloat(const params::ParmsList& list, const char* name, double min, double max) {
-    const auto value = static_cast<double>(static_cast<float>(params::ParmAccess(list, name).evalFloat(0)));
-    return value > min ? std::min(value, max) : min;
-}
-
 geo::fit::FitSettings readParms(const params::ParmsList& list) {
     geo::fit::FitSettings s;
-    s.method = params::ParmAccess(list, kMethod).evalInt(0) > 0 ? 1 : 0;
-    s.output = params::ParmAccess(list, kType).evalInt(0) > 0 ? 1 : 0;
-    s.order = readClamped(list, kOrderU, 2, 11);
-    s.tolerance = readFloat(list, kTolerance, 0, std::numeric_limits<double>::infinity());
-    s.smoothness = readFloat(list, kSmooth, 0, 1);
-    s.scheme = readClamped(list, kScope, 0, 2);
-    s.mode = readClamped(list, kDataParmU, 0, 2);
-    s.closing = readClamped(list, kCloseU, 0, 2);
-    s.corners = params::ParmAccess(list, kCorners).evalInt(0) != 0;
+    s.method = params::readInt(list, kMethod) > 0 ? 1 : 0;
+    s.output = params::readInt(list, kType) > 0 ? 1 : 0;
+    s.order = params::readMenu(list, kOrderU, 2, 11);
+    s.tolerance = params::readSingleIn(list, kTolerance, 0, std::numeric_limits<double>::infinity());
+    s.smoothness = params::readSingleIn(list, kSmooth, 0, 1);
+    s.scheme = params::readMenu(list, kScope, 0, 2);
+    s.mode = params::readMenu(list, kDataParmU, 0, 2);
+    s.closing = params::readMenu(list, kCloseU, 0, 2);
+    s.corners = params::readInt(list, kCorners) != 0;
     return s;
 }
 
@@ -158,27 +119,23 @@ Fit::Fit(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t 
 }
 
 void Fit::cook() {
+    countCook();
     const geo::Detail* in = inputGeo(0);
     if (!in) {
         writableOutput().clear();
-        countCook();
         return;
     }
     const geo::fit::FitSettings settings = readParms(parms());
-    const TrackedString& group = params::ParmAccess(parms(), kGroup).evalString(0);
+    const TrackedString& group = params::readText(parms(), kGroup);
     geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive,
                                 group.empty() ? 0 : in->primitiveCount(), false, false);
     if (!group.empty()) {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
         if (!geo::parseElementPattern(*in, geo::AttributeOwner::Primitive, group, selection, &errorText(),
-                                      patternScratch().get())) {
+                                      &usePatternScratch())) {
             failCook("Invalid group pattern");
         }
     }
     geo::fit::fitGeometry(writableOutput(), *in, group.empty() ? nullptr : &selection, settings);
-    countCook();
 }
 
 TrackedPtr<NodeBase> makeFit(const NodeArgs& args) {

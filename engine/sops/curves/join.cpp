@@ -9,7 +9,8 @@
 #include "geo/curve/join_output.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -39,29 +40,15 @@ constexpr MenuEntry kDirectionMenu[] = {
     {1, "vjoin", "in V"},
 };
 
-constexpr MenuEntry kJoinOpMenu[] = {
-    {0, "all", "All primitives"},
-    {1, "group", "Groups of N primitives"},
-    {2, "skip", "Skip every Nth primitive"},
-};
-
-params::ParmHandle addUnitFloat(params::ParmsList& list, const char* name, const char* label, double value) {
-    params::ParmHandle h = params::addFloatParm(list, name, label, &value, 1);
-    if (h.tmpl) {
-        h.setRange(0, 1, 1, 1);
-    }
-    return h;
-}
-
 void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, kGroup, "Group", TrackedString()));
     params::addToggleParm(list, kBlend, "Blend", 1);
-    addUnitFloat(list, kTolerance, "Tolerance", 1.0);
-    addUnitFloat(list, kBias, "Bias", 0.5).disableWhen("{ blend == 0 }");
+    params::addFloatParm(list, kTolerance, "Tolerance", 1.0).setRange(0, 1, 1, 1);
+    params::addFloatParm(list, kBias, "Bias", 0.5).setRange(0, 1, 1, 1).disableWhen("{ blend == 0 }");
     params::addToggleParm(list, kKnotMultiplicity, "Multiplicity", 0);
     params::addToggleParm(list, kProximity, "Connect Closest Ends", 1);
     addMenu(list, kDirection, "Direction", kDirectionMenu, 0);
-    addMenu(list, kJoinOp, "Join", kJoinOpMenu, 0);
+    addMenu(list, kJoinOp, "Join", menus::kPrimitiveSets, 0);
     const int two = 2;
     params::ParmHandle inc = params::addIntParm(list, kInc, "N", &two, 1);
     if (inc.tmpl) {
@@ -73,29 +60,19 @@ void declareParms(params::ParmsList& list) {
     params::addToggleParm(list, kOnlyConnected, "Only Connected", 0);
 }
 
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
-}
-
-// In single precision within [0, 1], NaN giving 0.
-double readUnit(const params::ParmsList& list, const char* name) {
-    const auto value = static_cast<double>(static_cast<float>(params::ParmAccess(list, name).evalFloat(0)));
-    return value > 0.0 ? std::min(value, 1.0) : 0.0;
-}
-
 gc::JoinSettings readParms(const params::ParmsList& list) {
     gc::JoinSettings s;
-    s.blend = readBool(list, kBlend);
-    s.tolerance = readUnit(list, kTolerance);
-    s.bias = readUnit(list, kBias);
-    s.knotMultiplicity = readBool(list, kKnotMultiplicity);
-    s.proximity = readBool(list, kProximity);
-    s.joinOp = static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, kJoinOp).evalInt(0), 0, 2));
-    const int64_t inc = params::ParmAccess(list, kInc).evalInt(0);
+    s.blend = params::readToggle(list, kBlend);
+    s.tolerance = params::readSingleIn(list, kTolerance, 0, 1);
+    s.bias = params::readSingleIn(list, kBias, 0, 1);
+    s.knotMultiplicity = params::readToggle(list, kKnotMultiplicity);
+    s.proximity = params::readToggle(list, kProximity);
+    s.joinOp = static_cast<int32_t>(params::readMenu(list, kJoinOp, 0, 2));
+    const int64_t inc = params::readInt(list, kInc);
     s.inc = inc < 2 ? 1 : static_cast<int32_t>(std::min<int64_t>(inc, INT32_MAX));
-    s.loop = readBool(list, kLoop);
-    s.keepPrimitives = readBool(list, kKeepPrimitives);
-    s.onlyConnected = readBool(list, kOnlyConnected);
+    s.loop = params::readToggle(list, kLoop);
+    s.keepPrimitives = params::readToggle(list, kKeepPrimitives);
+    s.onlyConnected = params::readToggle(list, kOnlyConnected);
     return s;
 }
 
@@ -124,7 +101,7 @@ void Join::cook() {
     }
     gc::JoinScratch& s = *scratch_;
 
-    selectPrimitivesOrAll(in, params::ParmAccess(parms(), kGroup).evalString(0), s.selection);
+    selectPrimitivesOrAll(in, params::readText(parms(), kGroup), s.selection);
 
     const gc::JoinSettings settings = readParms(parms());
     gc::findJoinCandidates(in, s);

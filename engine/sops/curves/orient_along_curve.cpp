@@ -17,7 +17,7 @@
 #include "geo/frame/output_attribute.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/frame_menus.h"
 #include "sops/frame_parms_read.h"
@@ -89,25 +89,6 @@ constexpr MenuEntry kClassMenu[] = {
 
 constexpr const char* kTangentNone = "{ tangenttype == none }";
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* defaultText) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(defaultText)));
-}
-
-void shareRow(params::ParmHandle handle) {
-    if (handle.tmpl) {
-        handle.tmpl->joinNext = true;
-        handle.tmpl->labelNone = true;
-    }
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max) {
-    params::ParmHandle h = params::addFloatParm(list, name, label, &value, 1);
-    h.setRange(min, max, 0, 0);
-    return h;
-}
-
 void declareFrame(params::ParmsList& list) {
     params::addFolderParm(list, "frame_folder", "Frame", params::kFolderCollapsible);
     addMenu(list, "tangenttype", "Tangent Type", kTangentMenu, 0);
@@ -125,10 +106,10 @@ void declareFrame(params::ParmsList& list) {
     constexpr const char* kAttribUp = "{ tangenttype == none } { upvectortype != attrib }";
     constexpr const char* kAttribEndUp =
         "{ tangenttype == none } { upvectortype != attrib } { useendupvector == 0 } { upvectoratstart == 0 }";
-    addString(list, "upvectorattrib", "Start Up Attribute", "target_up")
+    params::addStringParm(list, "upvectorattrib", "Start Up Attribute", "target_up")
         .disableWhen(kAttribUp)
         .hideWhen(kAttribUp);
-    addString(list, "endupvectorattrib", "End Up Attribute", "target_up_end")
+    params::addStringParm(list, "endupvectorattrib", "End Up Attribute", "target_up_end")
         .disableWhen(kAttribEndUp)
         .hideWhen(kAttribEndUp);
     constexpr const char* kCustomUp = "{ tangenttype == none } { upvectortype != custom }";
@@ -145,7 +126,8 @@ void declareFrame(params::ParmsList& list) {
         .hideWhen(kCustomEndUp);
     constexpr const char* kNoAdjust = "{ adjustupcurvature == 0 }";
     params::addToggleParm(list, kAdjustUpCurvature, "Adjust Up Vectors by Curvature", 0);
-    params::ParmHandle scale = addFloat(list, kCurvatureScale, "Curvature Scale", 1, 0, 10);
+    params::ParmHandle scale =
+        params::addFloatParm(list, kCurvatureScale, "Curvature Scale", 1).setRange(0, 10, 0, 0);
     scale.hideWhen(kNoAdjust);
     if (scale.tmpl) {
         scale.tmpl->joinNext = true;
@@ -156,13 +138,13 @@ void declareFrame(params::ParmsList& list) {
     if (byAttrib.tmpl) {
         byAttrib.tmpl->labelNone = true;
     }
-    addString(list, kCurvatureScaleAttrib, "Curvature Scale Attrib", "speed")
+    params::addStringParm(list, kCurvatureScaleAttrib, "Curvature Scale Attrib", "speed")
         .hideWhen("{ adjustupcurvature == 0 } { enablecurvaturescaleattrib == noscaling }");
     params::ParmHandle enable =
         params::addToggleParm(list, kEnableCurvatureAttrib, "Enable Curvature Attrib", 0);
     enable.hideWhen(kNoAdjust);
-    shareRow(enable);
-    addString(list, kCurvatureAttrib, "Curvature Attrib", "curvature")
+    enable.joinNext().hideLabel();
+    params::addStringParm(list, kCurvatureAttrib, "Curvature Attrib", "curvature")
         .disableWhen("{ enablecurvatureattrib == 0 }")
         .hideWhen(kNoAdjust);
     list.endFolder();
@@ -195,7 +177,7 @@ void declareRotation(params::ParmsList& list, const RotationControl& r, bool sep
     const TrackedString off = "{ " + apply + " == 0 }";
     const TrackedString notByAttrib = off + " { " + apply + " == 1 " + per + " != attrib }";
     params::addToggleParm(list, apply.c_str(), r.applyLabel, 0);
-    addFloat(list, r.axis, r.angleLabel, 0, -180, 180).hideWhen(off.c_str());
+    params::addFloatParm(list, r.axis, r.angleLabel, 0).setRange(-180, 180, 0, 0).hideWhen(off.c_str());
     addMenu(list, per.c_str(), r.perLabel, r.perMenu, frame::kPerFullDistance).hideWhen(off.c_str());
     if (axis == "roll") {
         const int zero = 0;
@@ -203,8 +185,10 @@ void declareRotation(params::ParmsList& list, const RotationControl& r, bool sep
             .setRange(-10, 10, 0, 0)
             .hideWhen(off.c_str());
     }
-    addFloat(list, ("inc" + axis).c_str(), r.incLabel, 0, -180, 180).hideWhen(off.c_str());
-    addString(list, (axis + "attrib").c_str(), r.attribLabel, r.axis)
+    params::addFloatParm(list, ("inc" + axis).c_str(), r.incLabel, 0)
+        .setRange(-180, 180, 0, 0)
+        .hideWhen(off.c_str());
+    params::addStringParm(list, (axis + "attrib").c_str(), r.attribLabel, r.axis)
         .disableWhen(notByAttrib.c_str())
         .hideWhen(notByAttrib.c_str());
     if (separator) {
@@ -224,7 +208,7 @@ void declareRotations(params::ParmsList& list) {
 void declareScales(params::ParmsList& list) {
     params::addFolderParm(list, "scales_folder", "Scales and Shears", params::kFolderSimple);
     params::addToggleParm(list, kNormalize, "Normalize Scales", 1);
-    addFloat(list, kScale, "Uniform Scale", 1, 0, 4);
+    params::addFloatParm(list, kScale, "Uniform Scale", 1).setRange(0, 4, 0, 0);
     params::addToggleParm(list, kStretchAroundTurns, "Stretch Around Turns", 0);
     const double maxStretch = 10;
     params::addFloatParm(list, kMaxStretchAroundTurns, "Max Stretch", &maxStretch, 1)
@@ -240,31 +224,19 @@ void declareOutputs(params::ParmsList& list) {
         if (o.kind == frame::kOutputTranslation) {
             params::addSeparatorParm(list, "sepparmattrib");
         }
-        shareRow(params::addToggleParm(list, o.toggle, o.toggleLabel, o.toggleDefault));
+        params::addToggleParm(list, o.toggle, o.toggleLabel, o.toggleDefault).joinNext().hideLabel();
         const TrackedString off = TrackedString("{ ") + o.toggle + " == 0 }";
-        addString(list, o.nameParm, o.nameLabel, o.defaultName).disableWhen(off.c_str());
+        params::addStringParm(list, o.nameParm, o.nameLabel, o.defaultName).disableWhen(off.c_str());
     }
     list.endFolder();
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Curve Group", "");
+    params::addStringParm(list, kGroup, "Curve Group", "");
     declareFrame(list);
     declareRotations(list);
     declareScales(list);
     declareOutputs(list);
-}
-
-bool readToggle(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0) != 0;
-}
-
-double readSingle(const params::ParmsList& list, const char* name) {
-    return static_cast<double>(static_cast<float>(params::ParmAccess(list, name).evalFloat(0)));
-}
-
-const TrackedString& readText(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
 }
 
 // A numeric point attribute of at least minSize components, or null.
@@ -276,19 +248,19 @@ const geo::Attribute* pointAttrib(const geo::Detail& d, const TrackedString& nam
 // The settings the operator fills itself beside those of the frame
 // parameters.
 void readOwnFrameParms(const params::ParmsList& list, const geo::Detail& d, frame::FrameParms& p) {
-    p.scale = readSingle(list, kScale);
-    p.stretchAroundTurns = readToggle(list, kStretchAroundTurns);
-    p.maxStretchAroundTurns = readSingle(list, kMaxStretchAroundTurns);
-    p.adjustUpCurvature = readToggle(list, kAdjustUpCurvature);
+    p.scale = params::readSingle(list, kScale);
+    p.stretchAroundTurns = params::readToggle(list, kStretchAroundTurns);
+    p.maxStretchAroundTurns = params::readSingle(list, kMaxStretchAroundTurns);
+    p.adjustUpCurvature = params::readToggle(list, kAdjustUpCurvature);
     if (!p.adjustUpCurvature) {
         return;
     }
-    p.curvatureScale = readSingle(list, kCurvatureScale);
-    if (params::ParmAccess(list, kEnableCurvatureScaleAttrib).evalInt(0) == kScaleByAttrib) {
-        p.curvatureScaleAttrib = pointAttrib(d, readText(list, kCurvatureScaleAttrib), 1);
+    p.curvatureScale = params::readSingle(list, kCurvatureScale);
+    if (params::readInt(list, kEnableCurvatureScaleAttrib) == kScaleByAttrib) {
+        p.curvatureScaleAttrib = pointAttrib(d, params::readText(list, kCurvatureScaleAttrib), 1);
     }
-    if (readToggle(list, kEnableCurvatureAttrib)) {
-        p.curvatureAttrib = pointAttrib(d, readText(list, kCurvatureAttrib), 3);
+    if (params::readToggle(list, kEnableCurvatureAttrib)) {
+        p.curvatureAttrib = pointAttrib(d, params::readText(list, kCurvatureAttrib), 3);
     }
 }
 
@@ -301,8 +273,8 @@ std::size_t prepareOutputs(const params::ParmsList& list, geo::Detail& out, geo:
     const TrackedString* names[frame::kOutputKinds] = {};
     std::size_t count = 0;
     for (const OutputControl& o : kOutputs) {
-        const TrackedString& name = readText(list, o.nameParm);
-        if (readToggle(list, o.toggle) && !name.empty() &&
+        const TrackedString& name = params::readText(list, o.nameParm);
+        if (params::readToggle(list, o.toggle) && !name.empty() &&
             frame::prepareFrameOutput(out, owner, name, o.kind)) {
             names[count] = &name;
             targets[count++].kind = o.kind;
@@ -352,15 +324,12 @@ void OrientAlongCurve::cook() {
     }
 
     frame::CurveChoice choice = frame::CurveChoice::All;
-    const TrackedString& group = readText(parms(), kGroup);
+    const TrackedString& group = params::readText(parms(), kGroup);
     if (!group.empty()) {
         s.selection.resize(out.primitiveCount());
         s.selection.clear();
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
         if (!geo::parseElementPattern(out, geo::AttributeOwner::Primitive, group, s.selection, nullptr,
-                                      patternScratch().get())) {
+                                      &usePatternScratch())) {
             failCook("Invalid group pattern.");
         }
         if (s.selection.memberCount() > 0) {
@@ -373,8 +342,8 @@ void OrientAlongCurve::cook() {
     frame::FrameParms settings;
     frame::readFrameParms(*this, out, settings);
     readOwnFrameParms(parms(), out, settings);
-    frame::prepareFrameParms(out, settings, readToggle(parms(), kNormalize));
-    const bool vertices = params::ParmAccess(parms(), kClass).evalInt(0) == kClassVertex;
+    frame::prepareFrameParms(out, settings, params::readToggle(parms(), kNormalize));
+    const bool vertices = params::readInt(parms(), kClass) == kClassVertex;
     const geo::AttributeOwner owner = vertices ? geo::AttributeOwner::Vertex : geo::AttributeOwner::Point;
     // Point outputs of curves with points of their own are written from the
     // frame loop; that prepares the outputs first, so the frames must not

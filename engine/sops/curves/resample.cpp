@@ -9,8 +9,7 @@
 #include "geo/resample/resample_output.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
-#include "nodes/params/type_codes.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -75,22 +74,10 @@ constexpr MenuEntry kTreatPolysAsMenu[] = {
 constexpr const char* kShiftDisabled =
     "{ dolength == 0 } { edge == 1 } { dolength == 1 edge == 0 measure == arc method == dist allequal == 1 }";
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-void addFloat(params::ParmsList& list, const char* name, const char* label, double value, double max) {
-    params::ParmHandle h = params::addFloatParm(list, name, label, &value, 1);
-    if (h.tmpl) {
-        h.setRange(name == std::string_view(kLod) ? 0.001 : 0.0, max, 1, 0);
-    }
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
+    params::addStringParm(list, kGroup, "Group", "");
     params::addToggleParm(list, kMaintainPrimOrder, "Maintain Primitive Order", 0);
-    addFloat(list, kLod, "Level of Detail", 1.0, 5.0);
+    params::addFloatParm(list, kLod, "Level of Detail", 1.0).setRange(0.001, 5.0, 1, 0);
     params::addToggleParm(list, kEdge, "Resample by Polygon Edge", 0);
     addMenu(list, kMethod, "Method", kMethodMenu, 0);
     addMenu(list, kMeasure, "Measure", kMeasureMenu, 0);
@@ -124,16 +111,8 @@ void declareParms(params::ParmsList& list) {
             toggle.tmpl->labelNone = true;
         }
         const std::string condition = std::string("{ ") + o.toggle + " == 0 }";
-        addString(list, o.name, o.nameLabel, o.defaultName).disableWhen(condition.c_str());
+        params::addStringParm(list, o.name, o.nameLabel, o.defaultName).disableWhen(condition.c_str());
     }
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
-}
-
-int32_t readMenu(const params::ParmsList& list, const char* name, int32_t last) {
-    return static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), 0, last));
 }
 
 // A primitive override attribute, or null when absent or holding strings.
@@ -145,36 +124,35 @@ const geo::Attribute* overrideAttribute(const geo::Detail& in, const char* name)
 gr::ResampleSettings readParms(const params::ParmsList& list, const geo::Detail& in) {
     gr::ResampleSettings s;
     s.source = &in;
-    s.treatPolysAs = readMenu(list, kTreatPolysAs, 2);
-    s.lengthOn = readBool(list, kDoLength);
-    s.segsOn = readBool(list, kDoSegs);
-    s.segLen = static_cast<double>(static_cast<float>(params::ParmAccess(list, kLength).evalFloat(0)));
+    s.treatPolysAs = params::readMenu(list, kTreatPolysAs, 0, 2);
+    s.lengthOn = params::readToggle(list, kDoLength);
+    s.segsOn = params::readToggle(list, kDoSegs);
+    s.segLen = static_cast<double>(params::readSingle(list, kLength));
     if (std::isnan(s.segLen)) {
         s.segLen = 0.0;
     }
-    s.maxSegs = static_cast<int32_t>(
-        std::clamp<int64_t>(params::ParmAccess(list, kSegs).evalInt(0), INT32_MIN, INT32_MAX));
-    if (readBool(list, kUseAttribs)) {
+    s.maxSegs = static_cast<int32_t>(params::readMenu(list, kSegs, INT32_MIN, INT32_MAX));
+    if (params::readToggle(list, kUseAttribs)) {
         s.segLenAttr = overrideAttribute(in, "segment_length");
         s.segCountAttr = overrideAttribute(in, "num_segments");
     }
-    s.samplesPerSpan = gr::samplesPerSpanOf(params::ParmAccess(list, kLod).evalFloat(0));
-    s.method = readMenu(list, kMethod, 3);
-    s.byEdge = readBool(list, kEdge);
-    s.randomShift = readBool(list, kRandomShift);
-    s.chord = params::ParmAccess(list, kMeasure).evalInt(0) == 1;
-    s.allEqual = s.lengthOn && readBool(list, kAllEqual) && s.method == 0 && !s.chord;
-    s.keepLast = readBool(list, kLast) || !s.lengthOn;
-    s.subdPolyOutput = readBool(list, kOutputSubdPoly);
+    s.samplesPerSpan = gr::samplesPerSpanOf(params::readFloat(list, kLod));
+    s.method = params::readMenu(list, kMethod, 0, 3);
+    s.byEdge = params::readToggle(list, kEdge);
+    s.randomShift = params::readToggle(list, kRandomShift);
+    s.chord = params::readInt(list, kMeasure) == 1;
+    s.allEqual = s.lengthOn && params::readToggle(list, kAllEqual) && s.method == 0 && !s.chord;
+    s.keepLast = params::readToggle(list, kLast) || !s.lengthOn;
+    s.subdPolyOutput = params::readToggle(list, kOutputSubdPoly);
     return s;
 }
 
 // The name of an optional attribute when its toggle is on, else empty.
 std::string_view optionalName(const params::ParmsList& list, const OptionalParm& o) {
-    if (!readBool(list, o.toggle)) {
+    if (!params::readToggle(list, o.toggle)) {
         return {};
     }
-    return params::ParmAccess(list, o.name).evalString(0);
+    return params::readText(list, o.name);
 }
 
 }  // namespace
@@ -201,11 +179,12 @@ void Resample::cook() {
     }
     gr::ResampleScratch& s = *scratch_;
 
-    selectPrimitivesOrAll(in, params::ParmAccess(parms(), kGroup).evalString(0), s.selection);
+    selectPrimitivesOrAll(in, params::readText(parms(), kGroup), s.selection);
 
     const params::ParmsList& list = parms();
     const gr::ResampleSettings settings = readParms(list, in);
-    const gr::OutputOptions options{readBool(list, kMaintainPrimOrder), readBool(list, kOnlyPoints)};
+    const gr::OutputOptions options{params::readToggle(list, kMaintainPrimOrder),
+                                    params::readToggle(list, kOnlyPoints)};
     const gr::OptionalAttributes attributes{
         optionalName(list, kOptionalParms[0]), optionalName(list, kOptionalParms[1]),
         optionalName(list, kOptionalParms[2]), optionalName(list, kOptionalParms[3])};

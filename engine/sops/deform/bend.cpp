@@ -12,8 +12,9 @@
 #include "geo/deform/deform_attribs.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/template.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
@@ -81,10 +82,6 @@ constexpr int kSimpleFolder = 1;
 
 const char* const kInputLabels[] = {"Geometry to Bend", "Rest Geometry"};
 
-constexpr MenuEntry kGroupTypeMenu[] = {
-    {0, "guess", "Guess from Group"}, {1, "vertices", "Vertices"}, {2, "edges", "Edges"},
-    {3, "points", "Points"},          {4, "prims", "Primitives"},
-};
 constexpr MenuEntry kMaskModeMenu[] = {{0, "maskoff", "Mask Off"}, {1, "maskon", "Mask On"}};
 constexpr MenuEntry kScaleMenu[] = {{0, "none", "No Scaling"}, {1, "attrib", "Scale by Attribute"}};
 constexpr MenuEntry kBendModeMenu[] = {{0, "angle", "Angle"}, {1, "dir", "Direction"}};
@@ -97,42 +94,26 @@ constexpr MenuEntry kUpControlMenu[] = {
 constexpr const char* kBendAttribCondition =
     "{ bendmode == angle bendscalemode_angle == none } { bendmode == dir bendscalemode_dir == none }";
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label, const char* text) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(text)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label,
-                            std::initializer_list<double> defaults, double min, double max) {
-    params::ParmHandle h =
-        params::addFloatParm(list, name, label, defaults.begin(), static_cast<int>(defaults.size()));
-    h.setRange(min, max, 0, 0);
-    return h;
-}
-
-params::ParmHandle joined(params::ParmHandle h) {
-    h.tmpl->joinNext = true;
-    return h;
-}
-
-params::ParmHandle unlabelled(params::ParmHandle h) {
-    h.tmpl->labelNone = true;
-    return h;
-}
-
 // A scale-mode menu with its row flags.
 params::ParmHandle addScaleMode(params::ParmsList& list, const char* name, const char* label) {
-    return unlabelled(addMenu(list, name, label, kScaleMenu, 0));
+    return addMenu(list, name, label, kScaleMenu, 0).hideLabel();
 }
 
 void declareBend(params::ParmsList& list) {
     params::addToggleParm(list, kEnableBend, "Enable", 1);
     params::addFolderParm(list, "bendfolder", "Bend", kSimpleFolder).disableWhen("{ enablebend == 0 }");
     addMenu(list, kBendMode, "Mode", kBendModeMenu, 0);
-    joined(addFloat(list, kBend, "Bend Angle", {0}, -90, 90)).hideWhen("{ bendmode != angle }");
+    params::addFloatParm(list, kBend, "Bend Angle", {0})
+        .setRange(-90, 90, 0, 0)
+        .joinNext()
+        .hideWhen("{ bendmode != angle }");
     addScaleMode(list, kBendScaleAngle, "Scale Mode").hideWhen("{ bendmode != angle }");
-    joined(addFloat(list, kGoalDir, "Goal Direction", {0, 0, 1}, 0, 1)).hideWhen("{ bendmode != dir }");
+    params::addFloatParm(list, kGoalDir, "Goal Direction", {0, 0, 1})
+        .setRange(0, 1, 0, 0)
+        .joinNext()
+        .hideWhen("{ bendmode != dir }");
     addScaleMode(list, kBendScaleDir, "Scale Mode2").hideWhen("{ bendmode != dir }");
-    addString(list, kBendAttrib, "Bend Attribute", "bend_attrib")
+    params::addStringParm(list, kBendAttrib, "Bend Attribute", "bend_attrib")
         .disableWhen(kBendAttribCondition)
         .hideWhen(kBendAttribCondition);
     list.endFolder();
@@ -141,9 +122,9 @@ void declareBend(params::ParmsList& list) {
 void declareTwist(params::ParmsList& list) {
     params::addToggleParm(list, kEnableTwist, "Enable", 0);
     params::addFolderParm(list, "twistfolder", "Twist", kSimpleFolder).disableWhen("{ enabletwist == 0 }");
-    joined(addFloat(list, kTwist, "Twist", {0}, -180, 180));
+    params::addFloatParm(list, kTwist, "Twist", {0}).setRange(-180, 180, 0, 0).joinNext();
     addScaleMode(list, kTwistScale, "Scale Mode");
-    addString(list, kTwistAttrib, "Twist Attribute", "twist_attrib")
+    params::addStringParm(list, kTwistAttrib, "Twist Attribute", "twist_attrib")
         .disableWhen("{ twistscalemode == none }")
         .hideWhen("{ twistscalemode == none }");
     params::addToggleParm(list, kContinuousTwist, "Continuous Twist in Both Directions", 0)
@@ -156,9 +137,9 @@ void declareLengthScale(params::ParmsList& list) {
     params::addFolderParm(list, "lengthscalefolder", "Length Scale", kSimpleFolder)
         .disableWhen("{ enablelengthscale == 0 }");
     params::addToggleParm(list, kPreserveVolume, "Preserve Volume", 0);
-    joined(addFloat(list, kLengthScale, "Length Scale", {1}, 0, 2));
+    params::addFloatParm(list, kLengthScale, "Length Scale", {1}).setRange(0, 2, 0, 0).joinNext();
     addScaleMode(list, kLengthScaleScale, "Scale Mode");
-    addString(list, kLengthScaleAttrib, "Length Scale Attribute", "lengthscale_attrib")
+    params::addStringParm(list, kLengthScaleAttrib, "Length Scale Attribute", "lengthscale_attrib")
         .disableWhen("{ lengthscalescalemode == none }")
         .hideWhen("{ lengthscalescalemode == none }");
     list.endFolder();
@@ -169,15 +150,17 @@ void declareTaper(params::ParmsList& list) {
     params::addFolderParm(list, "taperfolder", "Taper", kSimpleFolder).disableWhen("{ enabletaper == 0 }");
     addMenu(list, kTaperAxes, "Taper Along", kTaperAxesMenu, 3);
     addMenu(list, kTaperMode, "Mode", kTaperModeMenu, 0);
-    joined(addFloat(list, kTaper, "Taper", {1}, 0, 2));
+    params::addFloatParm(list, kTaper, "Taper", {1}).setRange(0, 2, 0, 0).joinNext();
     addScaleMode(list, kTaperScale, "Scale Mode");
-    addString(list, kTaperAttrib, "Taper Attribute", "taper_attrib")
+    params::addStringParm(list, kTaperAttrib, "Taper Attribute", "taper_attrib")
         .disableWhen("{ enabletaper == 0 } { taperscalemode == none }")
         .hideWhen("{ taperscalemode == none }");
-    joined(addFloat(list, kSquish, "Squish", {1}, 0, 2));
+    params::addFloatParm(list, kSquish, "Squish", {1}).setRange(0, 2, 0, 0).joinNext();
     addScaleMode(list, kSquishScale, "Scale Mode");
-    addFloat(list, kSquishPivot, "Squish Pivot", {0.5}, 0.01, 0.99).disableWhen("{ enabletaper == 0 }");
-    addString(list, kSquishAttrib, "Squish Attribute", "squish_attrib")
+    params::addFloatParm(list, kSquishPivot, "Squish Pivot", {0.5})
+        .setRange(0.01, 0.99, 0, 0)
+        .disableWhen("{ enabletaper == 0 }");
+    params::addStringParm(list, kSquishAttrib, "Squish Attribute", "squish_attrib")
         .disableWhen("{ squishscalemode == none }")
         .hideWhen("{ squishscalemode == none }");
     params::addToggleParm(list, kEnableRamp, "Enable Ramp", 0);
@@ -191,21 +174,26 @@ void declareTaper(params::ParmsList& list) {
 void declareCapture(params::ParmsList& list) {
     params::addFolderParm(list, "folder0", "Capture", kSimpleFolder);
     addMenu(list, kUpControl, "Up Vector Control", kUpControlMenu, 3);
-    addFloat(list, kUp, "Up Vector", {0, 1, 0}, 0, 1).hideWhen("{ upvectorcontrol != custom }");
-    addFloat(list, kUpAngle, "Up Vector Angle", {0}, 0, 360);
+    params::addFloatParm(list, kUp, "Up Vector", {0, 1, 0})
+        .setRange(0, 1, 0, 0)
+        .hideWhen("{ upvectorcontrol != custom }");
+    params::addFloatParm(list, kUpAngle, "Up Vector Angle", {0}).setRange(0, 360, 0, 0);
     params::addButtonParm(list, kSetCaptureRegion, "Set Capture Region");
-    addFloat(list, kOrigin, "Capture Origin", {0, 0, 0}, 0, 1);
-    addFloat(list, kDir, "Capture Direction", {0, 0, 1}, 0, 1);
-    addFloat(list, kLength, "Capture Length", {1}, 0, 10);
-    unlabelled(joined(params::addToggleParm(list, kEnableOutAttrib, "Enable Attribute", 0)));
-    addString(list, kOutAttrib, "Output Attribute", "capture").disableWhen("{ enableoutattrib == 0 }");
+    params::addFloatParm(list, kOrigin, "Capture Origin", {0, 0, 0}).setRange(0, 1, 0, 0);
+    params::addFloatParm(list, kDir, "Capture Direction", {0, 0, 1}).setRange(0, 1, 0, 0);
+    params::addFloatParm(list, kLength, "Capture Length", {1}).setRange(0, 10, 0, 0);
+    params::addToggleParm(list, kEnableOutAttrib, "Enable Attribute", 0).joinNext().hideLabel();
+    params::addStringParm(list, kOutAttrib, "Output Attribute", "capture")
+        .disableWhen("{ enableoutattrib == 0 }");
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", kGroupTypeMenu, 0);
-    joined(addString(list, kMask, "Mask", "bend_attrib")).disableWhen("{ maskmode == maskoff }");
-    unlabelled(addMenu(list, kMaskMode, "Mask Mode", kMaskModeMenu, 0));
+    params::addStringParm(list, kGroup, "Group", "");
+    addMenu(list, kGroupType, "Group Type", menus::kVertexGroupType, 0);
+    params::addStringParm(list, kMask, "Mask", "bend_attrib")
+        .joinNext()
+        .disableWhen("{ maskmode == maskoff }");
+    addMenu(list, kMaskMode, "Mask Mode", kMaskModeMenu, 0).hideLabel();
 
     params::addFolderParm(list, "folder1", "Deformation", kTabFolder);
     params::addToggleParm(list, kDoDeform, "Enable Deformation", 1);
@@ -221,19 +209,12 @@ void declareParms(params::ParmsList& list) {
 
     params::addFolderParm(list, "folder1_1", "Attributes", kTabFolder);
     params::addToggleParm(list, kUseRest, "Use Rest Positions", 0);
-    addString(list, kAttribs, "Attributes to Transform", "*");
+    params::addStringParm(list, kAttribs, "Attributes to Transform", "*");
     params::addToggleParm(list, kUpdateNormals, "Recompute Affected Normals", 0);
     params::addToggleParm(list, kKeepLength, "Preserve Normal Length", 1);
-    params::ParmHandle step = addFloat(list, kStepSize, "Step Size", {0.01}, 0, 1);
+    params::ParmHandle step = params::addFloatParm(list, kStepSize, "Step Size", {0.01}).setRange(0, 1, 0, 0);
     step.tmpl->invisible = true;
     list.endFolder();
-}
-
-// Components 0 to 2 of a float parameter; 0 where it has no such component.
-math::Vec3<float> readParmVec3(const params::ParmsList& list, const char* name) {
-    const params::ParmAccess p(list, name);
-    return {static_cast<float>(p.evalFloat(0)), static_cast<float>(p.evalFloat(1)),
-            static_cast<float>(p.evalFloat(2))};
 }
 
 // The point attribute of that name, or null for an empty or unknown name.
@@ -243,29 +224,28 @@ const geo::Attribute* pointAttribute(const geo::Detail& d, const TrackedString& 
 
 // The bend settings of the node's parameters; attributes name points of d.
 gd::BendSettings readParms(const params::ParmsList& list, const geo::Detail& d) {
-    const auto read = [&](const char* name) {
-        return params::ParmAccess(list, name);
-    };
     const auto on = [&](const char* name) {
-        return read(name).evalBool(0);
+        return params::readToggle(list, name);
     };
     const auto real = [&](const char* name) {
-        return static_cast<float>(read(name).evalFloat(0));
+        return params::readSingle(list, name);
     };
+    // The value itself, not its integer part, must be 1.
     const auto exactlyOne = [&](const char* name) {
-        return read(name).evalInt(0) == 1;
+        const params::Parm* p = list.findParm(name);
+        return p && p->size > 0 && params::isIntegerValued(p->type) && p->evalNumeric(0) == 1.0;
     };
     const auto attribute = [&](const char* name) {
-        return pointAttribute(d, read(name).evalString(0));
+        return pointAttribute(d, params::readText(list, name));
     };
 
     gd::BendSettings s;
     s.limit = on(kLimit);
     s.symmetric = on(kSymmetric);
-    s.origin = readParmVec3(list, kOrigin);
+    s.origin = params::readVector(list, kOrigin);
     s.length = real(kLength);
-    s.frame = gd::captureFrame(readParmVec3(list, kDir), read(kUpControl).evalInt(0), readParmVec3(list, kUp),
-                               real(kUpAngle));
+    s.frame = gd::captureFrame(params::readVector(list, kDir), params::readInt(list, kUpControl),
+                               params::readVector(list, kUp), real(kUpAngle));
     s.frameTransposed = math::transposed(s.frame);
 
     s.twist.enabled = on(kEnableTwist);
@@ -275,9 +255,9 @@ gd::BendSettings readParms(const params::ParmsList& list, const geo::Detail& d) 
     s.twist.attrib = attribute(kTwistAttrib);
 
     s.taper.enabled = on(kEnableTaper);
-    s.taper.smooth = read(kTaperMode).evalInt(0) == 1;
+    s.taper.smooth = params::readInt(list, kTaperMode) == 1;
     // Values past the menu select no axis; the clamp only keeps them in range.
-    s.taper.axes = static_cast<int32_t>(std::clamp<int64_t>(read(kTaperAxes).evalInt(0), -1, 4));
+    s.taper.axes = static_cast<int32_t>(std::clamp<int64_t>(params::readInt(list, kTaperAxes), -1, 4));
     s.taper.taper = real(kTaper);
     s.taper.taperByAttrib = exactlyOne(kTaperScale);
     s.taper.taperAttrib = attribute(kTaperAttrib);
@@ -294,9 +274,9 @@ gd::BendSettings readParms(const params::ParmsList& list, const geo::Detail& d) 
     s.lengthScale.attrib = attribute(kLengthScaleAttrib);
 
     s.bend.enabled = on(kEnableBend);
-    s.bend.angleMode = read(kBendMode).evalInt(0) == 0;
+    s.bend.angleMode = params::readInt(list, kBendMode) == 0;
     s.bend.angle = real(kBend);
-    s.bend.goal = readParmVec3(list, kGoalDir);
+    s.bend.goal = params::readVector(list, kGoalDir);
     s.bend.byAttrib = exactlyOne(s.bend.angleMode ? kBendScaleAngle : kBendScaleDir);
     s.bend.attrib = attribute(kBendAttrib);
 
@@ -375,7 +355,7 @@ void Bend::cook() {
         failCook("Not enough sources specified.");
     }
     const params::ParmsList& list = parms();
-    if (!params::ParmAccess(list, kDoDeform).evalBool(0)) {
+    if (!params::readToggle(list, kDoDeform)) {
         countCook();
         return;
     }
@@ -397,7 +377,7 @@ void Bend::cook() {
             return ramp.derivative(x);
         };
     }
-    if (params::ParmAccess(list, kUseRest).evalBool(0)) {
+    if (params::readToggle(list, kUseRest)) {
         settings.restGeometry = inputGeo(1);
         if (!settings.restGeometry) {
             const geo::Attribute* rest = out.findAttribute(geo::AttributeOwner::Point, "rest");
@@ -405,30 +385,26 @@ void Bend::cook() {
         }
     }
 
-    const TrackedString& pattern = params::ParmAccess(list, kGroup).evalString(0);
-    const geo::GroupTypeParm type =
-        groupTypeOf(out, params::ParmAccess(list, kGroupType).evalInt(0), pattern);
+    const TrackedString& pattern = params::readText(list, kGroup);
+    const geo::GroupTypeParm type = groupTypeOf(out, params::readInt(list, kGroupType), pattern);
     s.points.resize(n);
     s.points.clear();
     bool all = true;
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     if (!geo::selectElements(out, pattern, type, geo::AttributeOwner::Point, s.points, all, &errorText(),
-                             patternScratch().get())) {
+                             &usePatternScratch())) {
         failCook(errorText().c_str());
     }
 
     geo::Attribute* capture = nullptr;
-    const TrackedString& captureName = params::ParmAccess(list, kOutAttrib).evalString(0);
-    if (params::ParmAccess(list, kEnableOutAttrib).evalBool(0) && !captureName.empty()) {
+    const TrackedString& captureName = params::readText(list, kOutAttrib);
+    if (params::readToggle(list, kEnableOutAttrib) && !captureName.empty()) {
         if (!validCaptureName(captureName)) {
             failCook("Invalid attribute name.");
         }
         capture = captureAttribute(out, captureName);
     }
 
-    const std::string attribs(params::ParmAccess(list, kAttribs).evalString(0).c_str());
+    const std::string attribs(params::readText(list, kAttribs).c_str());
     const bool jacobians = deformattribs::needsJacobians(out, attribs);
     if (jacobians) {
         s.jacobians.assign(static_cast<size_t>(9 * n), 0.0f);
@@ -441,7 +417,7 @@ void Bend::cook() {
         gd::bendPoints(out, settings, loop);
     }
 
-    const bool keepLength = params::ParmAccess(list, kKeepLength).evalBool(0);
+    const bool keepLength = params::readToggle(list, kKeepLength);
     if (jacobians && all) {
         deformattribs::transformAttributes(out, attribs, s.jacobians.data(), nullptr, nullptr, keepLength);
     } else if (jacobians) {
@@ -449,11 +425,11 @@ void Bend::cook() {
         s.vertices.clear();
         bool allVertices = true;
         geo::selectElements(out, pattern, type, geo::AttributeOwner::Vertex, s.vertices, allVertices, nullptr,
-                            patternScratch().get());
+                            &usePatternScratch());
         deformattribs::transformAttributes(out, attribs, s.jacobians.data(), &s.points, &s.vertices,
                                            keepLength);
     }
-    if (!all && s.points.memberCount() < n && params::ParmAccess(list, kUpdateNormals).evalBool(0)) {
+    if (!all && s.points.memberCount() < n && params::readToggle(list, kUpdateNormals)) {
         deformattribs::recomputeAffectedNormals(out, attribs, s.points, s.normalPoints, s.normals,
                                                 s.normalScratch, true);
     }
@@ -468,14 +444,13 @@ void Bend::pressButton(const char* name) {
     if (!in || in->pointCount() == 0) {
         return;
     }
-    const geo::GroupTypeParm type = params::ParmAccess(parms(), kGroupType).evalInt(0) == 4
-                                        ? geo::GroupTypeParm::Prims
-                                        : geo::GroupTypeParm::Points;
+    const geo::GroupTypeParm type =
+        params::readInt(parms(), kGroupType) == 4 ? geo::GroupTypeParm::Prims : geo::GroupTypeParm::Points;
     geo::ElementGroup selected(nullptr, {}, geo::AttributeOwner::Point, in->pointCount(), false, true);
     bool all = true;
     TrackedString error;
-    if (!geo::selectElements(*in, params::ParmAccess(parms(), kGroup).evalString(0), type,
-                             geo::AttributeOwner::Point, selected, all, &error, nullptr)) {
+    if (!geo::selectElements(*in, params::readText(parms(), kGroup), type, geo::AttributeOwner::Point,
+                             selected, all, &error, nullptr)) {
         return;
     }
     constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -8,21 +8,24 @@
 #include "core/element_selection.h"
 #include "geo/deform/chain_classes.h"
 #include "geo/deform/chain_copies.h"
+#include "geo/deform/chain_curves.h"
 #include "geo/deform/chain_library.h"
 #include "geo/deform/chain_outputs.h"
 #include "geo/deform/chain_pattern.h"
 #include "geo/deform/chain_pieces.h"
 #include "geo/deform/chain_pivots.h"
+#include "geo/pathdeform/path_deform.h"
+#include "geo/pathdeform/path_deform_setup.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/attributes/attrib_promote.h"
 #include "sops/cleanup/fuse.h"
 #include "sops/copy/copy_to_points.h"
 #include "sops/deform/chain_deform_settings.h"
-#include "sops/deform/chain_private_output.h"
-#include "sops/deform/path_deform.h"
+#include "sops/deform/curve_deform_menus.h"
+#include "sops/deform/path_deform_curves.h"
 #include "sops/groups/group_create.h"
 #include "sops/internal_node.h"
 #include "sops/sop_factories.h"
@@ -32,6 +35,7 @@ namespace zv {
 namespace {
 
 namespace gd = geo::deform;
+namespace pd = geo::pathdeform;
 
 constexpr const char* kGeoClassMethod = "geoclassmethod";
 constexpr const char* kClassAttrib = "classattrib";
@@ -61,17 +65,6 @@ constexpr MenuEntry kClassMethodMenu[] = {{0, "connectivity", "By Connectivity"}
                                           {1, "attrib", "By Piece Attribute"}};
 constexpr MenuEntry kRepeatsMenu[] = {{0, "auto", "Fit Pieces Along Curve"},
                                       {1, "explicit", "Explicit Number"}};
-constexpr MenuEntry kAttribScaleMenu[] = {{0, "off", "No Attrib Scaling"},
-                                          {1, "byattribute", "Scale by Attribute"}};
-constexpr MenuEntry kRotateScaleMenu[] = {{0, "off", "No Scaling"}, {1, "byattribute", "Scale by Attribute"}};
-constexpr MenuEntry kMaskScaleMenu[] = {{0, "off", "No Scaling"}, {1, "byattribute", "Scale By Attribute"}};
-constexpr MenuEntry kMapLengthMenu[] = {{0, "fractioncurvelength", "Fraction of Curve Length"},
-                                        {1, "fractiongeolength", "Fraction of Geo Length"},
-                                        {2, "worlddist", "Distance"}};
-constexpr MenuEntry kOffsetUnitMenu[] = {{0, "fractioncurvelength", "Curve U Position"},
-                                         {1, "fractiongeolength", "Fraction of Geo Length"},
-                                         {2, "worlddist", "Distance"}};
-constexpr MenuEntry kBehaviorMenu[] = {{0, "extend", "Extend"}, {1, "clamp", "Clamp"}, {2, "clip", "Clip"}};
 constexpr MenuEntry kPatternMenu[] = {{0, "cycle", "Cycle"},
                                       {1, "classes", "Explicit Pattern"},
                                       {2, "random", "Random"},
@@ -82,48 +75,6 @@ constexpr MenuEntry kFuseMethodMenu[] = {{0, "bygroup", "By Group"},
                                          {2, "unsharededge", "Along Unshared Edges"}};
 constexpr MenuEntry kRigidMethodMenu[] = {{0, "rigidgroup", "By Rigidity Group"},
                                           {1, "pieceattrib", "By Piece Attribute"}};
-constexpr MenuEntry kSoftenMetricMenu[] = {{0, "edge", "Edge"}, {1, "surface", "Surface"}};
-constexpr MenuEntry kAxisMenu[] = {{0, "x", "X"}, {1, "y", "Y"}, {2, "z", "Z"}, {3, "custom", "Custom"}};
-constexpr MenuEntry kCurveUpMenu[] = {{0, "curvenormal", "Curve Normal"},
-                                      {1, "xaxis", "X Axis"},
-                                      {2, "yaxis", "Y Axis"},
-                                      {3, "zaxis", "Z Axis"},
-                                      {4, "custom", "Custom"}};
-
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max) {
-    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, 0, 0);
-}
-
-params::ParmHandle addVector(params::ParmsList& list, const char* name, const char* label, double x, double y,
-                             double z) {
-    const double values[] = {x, y, z};
-    return params::addFloatParm(list, name, label, values, 3).setRange(-1, 1, 0, 0);
-}
-
-params::ParmHandle addInt(params::ParmsList& list, const char* name, const char* label, int value, double min,
-                          double max) {
-    return params::addIntParm(list, name, label, &value, 1).setRange(min, max, 0, 0);
-}
-
-params::ParmHandle join(params::ParmHandle h) {
-    if (h.tmpl) {
-        h.tmpl->joinNext = true;
-    }
-    return h;
-}
-
-params::ParmHandle noLabel(params::ParmHandle h) {
-    if (h.tmpl) {
-        h.tmpl->labelNone = true;
-    }
-    return h;
-}
 
 params::ParmHandle addRamp(params::ParmsList& list, const char* name, const char* label, double first,
                            double last, int32_t interp) {
@@ -132,45 +83,65 @@ params::ParmHandle addRamp(params::ParmsList& list, const char* name, const char
 }
 
 void declareRoot(params::ParmsList& list) {
-    addString(list, "group", "Geometry Group", "");
-    addString(list, "curvegroup", "Curve Group", "");
+    params::addStringParm(list, "group", "Geometry Group", "");
+    params::addStringParm(list, "curvegroup", "Curve Group", "");
     addMenu(list, "globalmode", "Mode", kModeMenu, 0);
 }
 
 void declareMapping(params::ParmsList& list) {
-    join(addMenu(list, kGeoClassMethod, "Find Pieces", kClassMethodMenu, 0));
-    noLabel(
-        addString(list, kClassAttrib, "Piece Attribute", "class").hideWhen("{ geoclassmethod != attrib }"));
-    join(addMenu(list, "numrepeatsmethod", "Number of Pieces", kRepeatsMenu, 0));
-    noLabel(addInt(list, "numrepeats", "Num Pieces", 5, 0, 10).hideWhen("{ numrepeatsmethod != explicit }"));
-    addFloat(list, "curvelengthfrac", "Fraction of Curve", 1, 0, 1).hideWhen("{ numrepeatsmethod != auto }");
+    addMenu(list, kGeoClassMethod, "Find Pieces", kClassMethodMenu, 0).joinNext();
+    params::addStringParm(list, kClassAttrib, "Piece Attribute", "class")
+        .hideWhen("{ geoclassmethod != attrib }")
+        .hideLabel();
+    addMenu(list, "numrepeatsmethod", "Number of Pieces", kRepeatsMenu, 0).joinNext();
+    params::addIntParm(list, "numrepeats", "Num Pieces", 5)
+        .setRange(0, 10, 0, 0)
+        .hideWhen("{ numrepeatsmethod != explicit }")
+        .hideLabel();
+    params::addFloatParm(list, "curvelengthfrac", "Fraction of Curve", 1)
+        .setRange(0, 1, 0, 0)
+        .hideWhen("{ numrepeatsmethod != auto }");
     params::addToggleParm(list, "exactpatternlen", "Only Repeat Full Pattern", 0)
         .hideWhen("{ numrepeatsmethod != auto }");
     const double one = 1;
-    join(params::addFloatParm(list, "uniformscale", "Uniform Piece Scale", &one, 1).setRange(0, 10, 1, 0));
-    noLabel(addMenu(list, "uniformscaleoverride", "Enable Attribute Scale", kAttribScaleMenu, 0));
-    addString(list, "uniformscaleattrib", "Uniform Scale Attribute", "uniformscale")
+    params::addFloatParm(list, "uniformscale", "Uniform Piece Scale", &one, 1)
+        .setRange(0, 10, 1, 0)
+        .joinNext();
+    addMenu(list, "uniformscaleoverride", "Enable Attribute Scale", curve_deform::kAttribScaleMenu, 0)
+        .hideLabel();
+    params::addStringParm(list, "uniformscaleattrib", "Uniform Scale Attribute", "uniformscale")
         .hideWhen("{ uniformscaleoverride == off }");
     params::addSeparatorParm(list, "sepparm");
     params::addToggleParm(list, "enabledeformation", "Enable Deformation", 1);
-    join(addMenu(list, "maplengthunit", "Map Length Using", kMapLengthMenu, 1).disableWhen(kNoDeformation));
-    noLabel(join(addFloat(list, "endpos", "Map Length", 1, 0, 1).disableWhen(kNoDeformation)));
+    addMenu(list, "maplengthunit", "Map Length Using", curve_deform::kEndUnitMenu, 1)
+        .disableWhen(kNoDeformation)
+        .joinNext();
+    params::addFloatParm(list, "endpos", "Map Length", 1)
+        .setRange(0, 1, 0, 0)
+        .disableWhen(kNoDeformation)
+        .joinNext()
+        .hideLabel();
     params::addToggleParm(list, "endposoverride", "Override", 0).disableWhen(kNoDeformation);
-    addString(list, "endposattrib", "Pos End Attrib", "endpos")
+    params::addStringParm(list, "endposattrib", "Pos End Attrib", "endpos")
         .disableWhen(kNoDeformation)
         .hideWhen("{ endposoverride == 0 }");
-    join(addMenu(list, "posoffsetunit", "Offset Position Using", kOffsetUnitMenu, 0)
-             .disableWhen(kNoDeformation));
-    noLabel(join(addFloat(list, "posoffset", "Position Offset", 0, 0, 1).disableWhen(kNoDeformation)));
+    addMenu(list, "posoffsetunit", "Offset Position Using", curve_deform::kOffsetUnitMenu, 0)
+        .disableWhen(kNoDeformation)
+        .joinNext();
+    params::addFloatParm(list, "posoffset", "Position Offset", 0)
+        .setRange(0, 1, 0, 0)
+        .disableWhen(kNoDeformation)
+        .joinNext()
+        .hideLabel();
     params::addToggleParm(list, "posoffsetoverride", "Override", 0).disableWhen(kNoDeformation);
-    addString(list, "posoffsetattrib", "Pos Offset Attrib", "posoffset")
+    params::addStringParm(list, "posoffsetattrib", "Pos Offset Attrib", "posoffset")
         .disableWhen(kNoDeformation)
         .hideWhen("{ posoffsetoverride == 0 }");
     params::addSeparatorParm(list, "sepparm8").hideWhen(kNotPredeform);
-    addMenu(list, "startbehavior", "Start Behavior", kBehaviorMenu, 0)
+    addMenu(list, "startbehavior", "Start Behavior", curve_deform::kBehaviorMenu, 0)
         .disableWhen(kNoDeformation)
         .hideWhen(kNotPredeform);
-    addMenu(list, "endbehavior", "End Behavior", kBehaviorMenu, 0)
+    addMenu(list, "endbehavior", "End Behavior", curve_deform::kBehaviorMenu, 0)
         .disableWhen(kNoDeformation)
         .hideWhen(kNotPredeform);
     params::addSeparatorParm(list, "sepparm6");
@@ -179,27 +150,30 @@ void declareMapping(params::ParmsList& list) {
 void declarePattern(params::ParmsList& list) {
     params::addFolderParm(list, "folder2", "Pattern", kSimple);
     addMenu(list, "repeatpatterntype", "Repeat Pattern", kPatternMenu, 0);
-    addString(list, "classpattern", "Class Pattern", "").hideWhen("{ repeatpatterntype != classes }");
-    addInt(list, "seed", "Seed", 0, 0, 10)
+    params::addStringParm(list, "classpattern", "Class Pattern", "")
+        .hideWhen("{ repeatpatterntype != classes }");
+    params::addIntParm(list, "seed", "Seed", 0)
+        .setRange(0, 10, 0, 0)
         .hideWhen(
             "{ repeatpatterntype != random repeatpatterntype != randweight repeatpatterntype != randattrib "
             "}");
-    addString(list, "weightattrib", "Weight Attrib", "weight")
+    params::addStringParm(list, "weightattrib", "Weight Attrib", "weight")
         .hideWhen("{ repeatpatterntype != randattrib }");
-    addInt(list, "patternoffset", "Offset", 0, -5, 5)
+    params::addIntParm(list, "patternoffset", "Offset", 0)
+        .setRange(-5, 5, 0, 0)
         .hideWhen("{ repeatpatterntype != cycle repeatpatterntype != classes }");
     params::addButtonParm(list, kInitPieceWeights, "Initialize Weights")
         .hideWhen("{ repeatpatterntype != randweight }");
     params::beginMultiparm(list, kNumWeights, "Number of Pieces", 0, 1)
         .hideWhen("{ repeatpatterntype != randweight }");
-    join(addString(list, "piece#", "Piece", "#"));
-    addFloat(list, "weight#", "Weight", 1, 0, 2);
+    params::addStringParm(list, "piece#", "Piece", "#").joinNext();
+    params::addFloatParm(list, "weight#", "Weight", 1).setRange(0, 2, 0, 0);
     list.endMultiparm();
     params::addFolderParm(list, "folder1", "Ends", kCollapsible);
-    noLabel(join(params::addToggleParm(list, "usestartcap", "Use Start Cap", 0)));
-    addString(list, "startcapclass", "Start Cap Piece", "0").disableWhen("{ usestartcap == 0 }");
-    noLabel(join(params::addToggleParm(list, "useendcap", "Use End Cap", 0)));
-    addString(list, "endcapclass", "End Cap Piece", "0").disableWhen("{ useendcap == 0 }");
+    params::addToggleParm(list, "usestartcap", "Use Start Cap", 0).joinNext().hideLabel();
+    params::addStringParm(list, "startcapclass", "Start Cap Piece", "0").disableWhen("{ usestartcap == 0 }");
+    params::addToggleParm(list, "useendcap", "Use End Cap", 0).joinNext().hideLabel();
+    params::addStringParm(list, "endcapclass", "End Cap Piece", "0").disableWhen("{ useendcap == 0 }");
     params::addToggleParm(list, "ignorestartend", "Exclude End Pieces from Pattern", 1)
         .disableWhen("{ usestartcap == 0 useendcap == 0 }");
     params::addToggleParm(list, "excludeendscapture", "Do Not Deform End Pieces", 0)
@@ -213,20 +187,23 @@ void declareFusing(params::ParmsList& list) {
     params::addToggleParm(list, "fuserepeats", "Enable Fusing", 1);
     params::addFolderParm(list, "folder2_2", "Fusing Repeated Geometry", kSimple)
         .disableWhen("{ fuserepeats == 0 }");
-    addFloat(list, "tol3d", "Snap Distance", 0.001, 0.001, 10);
+    params::addFloatParm(list, "tol3d", "Snap Distance", 0.001).setRange(0.001, 10, 0, 0);
     addMenu(list, "fusemethod", "Fuse Method", kFuseMethodMenu, 2);
-    addString(list, "fusegroup", "Fuse Group", "").hideWhen("{ fusemethod != bygroup }");
-    addString(list, "fusestartgroup", "Fuse Start Group", "").hideWhen("{ fusemethod != startendgroups }");
-    addString(list, "fuseendgroup", "Fuse End Group", "").hideWhen("{ fusemethod != startendgroups }");
+    params::addStringParm(list, "fusegroup", "Fuse Group", "").hideWhen("{ fusemethod != bygroup }");
+    params::addStringParm(list, "fusestartgroup", "Fuse Start Group", "")
+        .hideWhen("{ fusemethod != startendgroups }");
+    params::addStringParm(list, "fuseendgroup", "Fuse End Group", "")
+        .hideWhen("{ fusemethod != startendgroups }");
     list.endFolder();
 }
 
 void declareTaperAndRotate(params::ParmsList& list) {
     params::addToggleParm(list, "taper_enable", "Enable Taper", 0);
     params::addFolderParm(list, "taperfolder", "Taper", kSimple).disableWhen("{ taper_enable == 0 }");
-    join(addFloat(list, "taper_factor", "Base Scale Factor", 1, 0, 2));
-    noLabel(addMenu(list, "taper_attribscale", "Enable Attribute Scale", kAttribScaleMenu, 0));
-    addString(list, "taper_curveattrib", "Curve Attribute", "taper_attrib")
+    params::addFloatParm(list, "taper_factor", "Base Scale Factor", 1).setRange(0, 2, 0, 0).joinNext();
+    addMenu(list, "taper_attribscale", "Enable Attribute Scale", curve_deform::kAttribScaleMenu, 0)
+        .hideLabel();
+    params::addStringParm(list, "taper_curveattrib", "Curve Attribute", "taper_attrib")
         .hideWhen("{ taper_attribscale == off }");
     params::addToggleParm(list, "taper_enableramp", "Enable Scale Ramp", 0);
     addRamp(list, "taper_ramp", "Scale Ramp", 1, 1, params::kRampLinear)
@@ -234,9 +211,9 @@ void declareTaperAndRotate(params::ParmsList& list) {
     list.endFolder();
     params::addToggleParm(list, "rotate_enable", "Enable Rotation", 0);
     params::addFolderParm(list, "rotatefolder", "Rotate", kSimple).disableWhen("{ rotate_enable == 0 }");
-    join(addFloat(list, "rotate_angle", "Base Rotation", 0, -360, 360));
-    noLabel(addMenu(list, "rotate_attribscale", "Enable Attribute Scale", kRotateScaleMenu, 0));
-    addString(list, "rotate_curveattrib", "Curve Attribute", "rotate_attrib")
+    params::addFloatParm(list, "rotate_angle", "Base Rotation", 0).setRange(-360, 360, 0, 0).joinNext();
+    addMenu(list, "rotate_attribscale", "Enable Attribute Scale", curve_deform::kScaleMenu, 0).hideLabel();
+    params::addStringParm(list, "rotate_curveattrib", "Curve Attribute", "rotate_attrib")
         .hideWhen("{ rotate_attribscale == off }");
     params::addToggleParm(list, "rotate_enableramp", "Enable Rotation Scale Ramp", 0);
     addRamp(list, "rotate_ramp", "Rotation Scale Ramp", 0, 1, params::kRampLinear)
@@ -251,13 +228,17 @@ void declareRigidity(params::ParmsList& list) {
         .hideWhen(kNotPredeform)
         .disableWhen("{ enablerigidity == 0 }");
     addMenu(list, "rigidmethod", "Constraint Method", kRigidMethodMenu, 0);
-    addString(list, "rigidprims", "Rigid Prims", "").hideWhen("{ rigidmethod != rigidgroup }");
-    addString(list, "rigidpieceattrib", "Piece Attribute", "name").hideWhen("{ rigidmethod != pieceattrib }");
+    params::addStringParm(list, "rigidprims", "Rigid Prims", "").hideWhen("{ rigidmethod != rigidgroup }");
+    params::addStringParm(list, "rigidpieceattrib", "Piece Attribute", "name")
+        .hideWhen("{ rigidmethod != pieceattrib }");
     params::addSeparatorParm(list, "sepparm3").hideWhen("{ rigidmethod != rigidgroup }");
     params::addToggleParm(list, "soften_enable", "Enable Stretch Softening", 0)
         .hideWhen("{ rigidmethod != rigidgroup }");
-    addMenu(list, "soften_metric", "Soften Distance Metric", kSoftenMetricMenu, 0).hideWhen(kSoftenHidden);
-    addFloat(list, "soften_radius", "Soften Radius", 1, 0, 10).hideWhen(kSoftenHidden);
+    addMenu(list, "soften_metric", "Soften Distance Metric", curve_deform::kSoftenMetricMenu, 0)
+        .hideWhen(kSoftenHidden);
+    params::addFloatParm(list, "soften_radius", "Soften Radius", 1)
+        .setRange(0, 10, 0, 0)
+        .hideWhen(kSoftenHidden);
     params::addToggleParm(list, "soften_enableramp", "Enable Falloff Ramp", 0).hideWhen(kSoftenHidden);
     addRamp(list, "soften_fallofframp", "Soften Falloff", 1, 0, params::kRampMonotoneCubic)
         .disableWhen("{ enablerigidity == 0 }")
@@ -265,11 +246,14 @@ void declareRigidity(params::ParmsList& list) {
     params::addSeparatorParm(list, "sepparm2");
     params::addToggleParm(list, "rigid_allowstretch", "Allow Rigid Geometry to Stretch", 1);
     params::addToggleParm(list, "rigid_enablemask", "Enable Rigidity Mask", 0);
-    join(addFloat(list, "rigid_basemask", "Base Rigidity Mask", 1, 0, 1)
-             .hideWhen("{ rigid_enablemask == 0 }"));
-    noLabel(addMenu(list, "rigid_maskattribscale", "Enable Attribute Scale", kMaskScaleMenu, 0)
-                .hideWhen("{ rigid_enablemask == 0 }"));
-    addString(list, "rigid_maskgeoattrib", "Geometry Attribute", "rigid_mask_attrib")
+    params::addFloatParm(list, "rigid_basemask", "Base Rigidity Mask", 1)
+        .setRange(0, 1, 0, 0)
+        .hideWhen("{ rigid_enablemask == 0 }")
+        .joinNext();
+    addMenu(list, "rigid_maskattribscale", "Enable Attribute Scale", curve_deform::kMaskScaleMenu, 0)
+        .hideWhen("{ rigid_enablemask == 0 }")
+        .hideLabel();
+    params::addStringParm(list, "rigid_maskgeoattrib", "Geometry Attribute", "rigid_mask_attrib")
         .hideWhen("{ rigid_enablemask == 0 } { rigid_maskattribscale == off }");
 }
 
@@ -290,20 +274,25 @@ void declareChainPattern(params::ParmsList& list) {
 void declareAlignment(params::ParmsList& list) {
     params::addFolderParm(list, "folder0_1", "Alignment", kTab);
     params::addFolderParm(list, "geo_align2", "Geometry Alignment", kCollapsible);
-    addMenu(list, "geo_controlaxis", "Forward Direction", kAxisMenu, 2);
-    addVector(list, "geo_axisvector", "Forward Axis Vector", 0, 0, 1)
+    addMenu(list, "geo_controlaxis", "Forward Direction", curve_deform::kAxisMenu, 2);
+    params::addFloatParm(list, "geo_axisvector", "Forward Axis Vector", {0, 0, 1})
+        .setRange(-1, 1, 0, 0)
         .hideWhen("{ geo_controlaxis != custom }");
-    addMenu(list, "geo_controlup", "Up Direction", kAxisMenu, 1);
-    addVector(list, "geo_upvector", "Up Axis Vector", 0, 1, 0).hideWhen("{ geo_controlup != custom }");
+    addMenu(list, "geo_controlup", "Up Direction", curve_deform::kAxisMenu, 1);
+    params::addFloatParm(list, "geo_upvector", "Up Axis Vector", {0, 1, 0})
+        .setRange(-1, 1, 0, 0)
+        .hideWhen("{ geo_controlup != custom }");
     params::addToggleParm(list, "geo_centeroncurve", "Center Geometry on Curve", 1).hideWhen(kNotPredeform);
     params::addSeparatorParm(list, "sepparm7");
-    addString(list, "boundsgroup", "Bounds Group", "");
-    addFloat(list, "piecespacing", "Piece Spacing", 0, -1, 1);
-    addFloat(list, "piecerotation", "Piece Rotation", 0, 0, 10);
+    params::addStringParm(list, "boundsgroup", "Bounds Group", "");
+    params::addFloatParm(list, "piecespacing", "Piece Spacing", 0).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, "piecerotation", "Piece Rotation", 0).setRange(0, 10, 0, 0);
     list.endFolder();
     params::addFolderParm(list, "curve_align2", "Curve Alignment", kCollapsible);
-    addMenu(list, "curve_controlup", "Curve Up Control", kCurveUpMenu, 2);
-    addVector(list, "curve_upcustom", "Curve Up Vector", 0, 1, 0).hideWhen("{ curve_controlup != custom }");
+    addMenu(list, "curve_controlup", "Curve Up Control", curve_deform::kCurveUpMenu, 2);
+    params::addFloatParm(list, "curve_upcustom", "Curve Up Vector", {0, 1, 0})
+        .setRange(-1, 1, 0, 0)
+        .hideWhen("{ curve_controlup != custom }");
     params::addToggleParm(list, "curve_orientpointattribs", "Orient Using Point Attributes", 1);
     list.endFolder();
     list.endFolder();
@@ -311,16 +300,17 @@ void declareAlignment(params::ParmsList& list) {
 
 void declareAttributes(params::ParmsList& list) {
     params::addFolderParm(list, "folder0_2", "Attributes", kTab);
-    addString(list, "attribs", "Attributes to Transform", "*");
+    params::addStringParm(list, "attribs", "Attributes to Transform", "*");
     params::addToggleParm(list, "recomputeN", "Recompute Affected Normals", 0);
     params::addToggleParm(list, "preserveNlength", "Preserve Normal Length", 1);
-    noLabel(join(params::addToggleParm(list, "outputupos", "Output Position Along Curve", 0)));
-    addString(list, "uposattrib", "Position Along Curve Attribute", "curvepos")
+    params::addToggleParm(list, "outputupos", "Output Position Along Curve", 0).joinNext().hideLabel();
+    params::addStringParm(list, "uposattrib", "Position Along Curve Attribute", "curvepos")
         .disableWhen("{ outputupos == 0 }");
-    noLabel(join(params::addToggleParm(list, "outputspotidx", "Output Index Along Curve", 0)));
-    addString(list, "spotidx", "Index Along Curve Attrib", "index").disableWhen("{ outputspotidx == 0 }");
-    noLabel(join(params::addToggleParm(list, "outputcurvenum", "Output Curve Number", 0)));
-    addString(list, "curvenumattrib", "Curve Number Attribute", "curvenum")
+    params::addToggleParm(list, "outputspotidx", "Output Index Along Curve", 0).joinNext().hideLabel();
+    params::addStringParm(list, "spotidx", "Index Along Curve Attrib", "index")
+        .disableWhen("{ outputspotidx == 0 }");
+    params::addToggleParm(list, "outputcurvenum", "Output Curve Number", 0).joinNext().hideLabel();
+    params::addStringParm(list, "curvenumattrib", "Curve Number Attribute", "curvenum")
         .disableWhen("{ outputcurvenum == 0 }");
     list.endFolder();
 }
@@ -378,30 +368,14 @@ struct Roads {
     bool deformation = false;
 };
 
-int64_t readInt(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0);
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0) != 0;
-}
-
-float readFloat(const params::ParmsList& list, const char* name) {
-    return static_cast<float>(params::ParmAccess(list, name).evalFloat(0));
-}
-
-const TrackedString& readText(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
-}
-
 Roads readRoads(const params::ParmsList& list) {
     Roads r;
-    r.predeform = readInt(list, "globalmode") > 0;
-    r.repeat = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "repeatpatterntype"), 0, 4));
-    r.fuseMethod = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "fusemethod"), 0, 2));
-    r.rigidity = readBool(list, "enablerigidity");
-    r.pieceAttribute = readInt(list, "rigidmethod") > 0;
-    r.deformation = readBool(list, "enabledeformation");
+    r.predeform = params::readInt(list, "globalmode") > 0;
+    r.repeat = static_cast<int32_t>(params::readMenu(list, "repeatpatterntype", 0, 4));
+    r.fuseMethod = static_cast<int32_t>(params::readMenu(list, "fusemethod", 0, 2));
+    r.rigidity = params::readToggle(list, "enablerigidity");
+    r.pieceAttribute = params::readInt(list, "rigidmethod") > 0;
+    r.deformation = params::readToggle(list, "enabledeformation");
     return r;
 }
 
@@ -411,10 +385,9 @@ math::Vec3<float> readAxisParm(const params::ParmsList& list, const char* menu, 
     if (!parm || parm->size < 1 || !params::isIntegerValued(parm->type)) {
         return {1, 0, 0};
     }
-    const params::ParmAccess v(list, vector);
-    const math::Vec3<float> custom{static_cast<float>(v.evalFloat(0)), static_cast<float>(v.evalFloat(1)),
-                                   static_cast<float>(v.evalFloat(2))};
-    return gd::axisOfMenu(params::ParmAccess(parm).evalInt(0), custom, fallback);
+    const params::Parm* v = list.findParm(vector);
+    const math::Vec3<float> custom{params::readSingle(v), params::readSingle(v, 1), params::readSingle(v, 2)};
+    return gd::axisOfMenu(params::readInt(parm), custom, fallback);
 }
 
 // The working stages of one cook; false leaves the failure text in `error`.
@@ -426,12 +399,12 @@ public:
 
     bool workingGroups(geo::Detail& copy, const Roads& r) {
         gd::ChainGroupPatterns patterns;
-        patterns.rigid = readText(list_, "rigidprims");
-        patterns.pieces = readText(list_, "group");
-        patterns.bounds = readText(list_, "boundsgroup");
-        patterns.fuse = readText(list_, "fusegroup");
-        patterns.fuseStart = readText(list_, "fusestartgroup");
-        patterns.fuseEnd = readText(list_, "fuseendgroup");
+        patterns.rigid = params::readText(list_, "rigidprims");
+        patterns.pieces = params::readText(list_, "group");
+        patterns.bounds = params::readText(list_, "boundsgroup");
+        patterns.fuse = params::readText(list_, "fusegroup");
+        patterns.fuseStart = params::readText(list_, "fusestartgroup");
+        patterns.fuseEnd = params::readText(list_, "fuseendgroup");
         return gd::addWorkingGroups(copy, patterns, r.fuseMethod, r.rigidity, scratch_, error_);
     }
 
@@ -443,7 +416,7 @@ public:
         inner.setToggle("groupbase", 0, false);
         inner.setToggle("groupedges", 0, true);
         inner.setToggle("unshared", 0, true);
-        return takeOutput(inner, pieces);
+        return inner.cookInto(pieces, error_);
     }
 
     bool promote(geo::Detail& pieces, const char* name, int32_t from, int32_t to, int32_t method) {
@@ -455,55 +428,25 @@ public:
         if (method >= 0) {
             inner.setInt("method", 0, method);
         }
-        return takeOutput(inner, pieces);
+        return inner.cookInto(pieces, error_);
     }
 
+    // Primitive names are promoted to the points.
     bool rigidNames(geo::Detail& pieces) {
-        using geo::AttributeOwner;
-        const TrackedString& name = readText(list_, "rigidpieceattrib");
-        if (const geo::Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
-            TrackedVector<TrackedString> texts;
-            for (int64_t p = 0; p < pieces.pointCount(); ++p) {
-                texts.push_back(gd::attributeValueText(*strings_, *a, p));
-            }
-            pieces.attributes(AttributeOwner::Point).remove("__rigid_piece");
-            geo::Attribute* rigid = pieces.addAttribute(AttributeOwner::Point, "__rigid_piece",
-                                                        geo::Storage::String, 1, 0, nullptr);
-            for (int64_t p = 0; p < pieces.pointCount(); ++p) {
-                std::get<geo::PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
-            }
-            return true;
-        }
-        const geo::Attribute* source = pieces.findAttribute(AttributeOwner::Primitive, name);
-        TrackedVector<TrackedString> texts;
-        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
-            texts.push_back(source ? gd::attributeValueText(*strings_, *source, p) : TrackedString("0"));
-        }
-        geo::Attribute* rigid = pieces.findAttribute(AttributeOwner::Primitive, "__rigid_piece");
-        if (rigid && (rigid->storage != geo::Storage::String || rigid->tupleSize != 1)) {
-            pieces.attributes(AttributeOwner::Primitive).remove("__rigid_piece");
-            rigid = nullptr;
-        }
-        if (!rigid) {
-            rigid = pieces.addAttribute(AttributeOwner::Primitive, "__rigid_piece", geo::Storage::String, 1,
-                                        0, nullptr);
-        }
-        rigid->typeInfo = 0;
-        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
-            std::get<geo::PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
-        }
-        return promote(pieces, "__rigid_piece", 1, 2, 8);
+        const TrackedString& name = params::readText(list_, "rigidpieceattrib");
+        return gd::writeRigidPieceNames(pieces, name) == geo::AttributeOwner::Point ||
+               promote(pieces, "__rigid_piece", 1, 2, 8);
     }
 
     bool classes(geo::Detail& pieces, gd::ChainClassMap& map, bool& byAttribute) {
         using geo::AttributeOwner;
         gd::findOrCreateIntAttribute(pieces, AttributeOwner::Primitive, "__class");
-        byAttribute = readInt(list_, kGeoClassMethod) != 0;
+        byAttribute = params::readInt(list_, kGeoClassMethod) != 0;
         if (!byAttribute) {
             gd::classesByConnectivity(pieces);
             return true;
         }
-        const TrackedString& name = readText(list_, kClassAttrib);
+        const TrackedString& name = params::readText(list_, kClassAttrib);
         if (const geo::Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
             gd::classesByAttribute(pieces, AttributeOwner::Point, a, map);
             return promote(pieces, "__class", 2, 1, -1) && promote(pieces, "__class_raw", 2, 1, -1);
@@ -528,38 +471,13 @@ public:
         }
         const math::Vec3<float> forward = readAxisParm(list_, "geo_controlaxis", "geo_axisvector", 2);
         const math::Vec3<float> up = readAxisParm(list_, "geo_controlup", "geo_upvector", 1);
-        gd::applyPieceFrame(pieces, gd::pieceFrame(forward, up), std::string(readText(list_, "attribs")),
-                            readBool(list_, "preserveNlength"), readBool(list_, "recomputeN"));
+        gd::applyPieceFrame(
+            pieces, gd::pieceFrame(forward, up), std::string(params::readText(list_, "attribs")),
+            params::readToggle(list_, "preserveNlength"), params::readToggle(list_, "recomputeN"));
         if (r.rigidity && r.pieceAttribute && !rigidNames(pieces)) {
             return false;
         }
         return classes(pieces, map, byAttribute);
-    }
-
-    // The primitives of `input` that "curvegroup" selects, numbered by
-    // "__curve_num_chain", and their numbers in the input.
-    bool curves(const geo::Detail& input, geo::Detail& curves, TrackedVector<int64_t>& numbers) {
-        geo::Detail copy(strings_);
-        copy = input;
-        if (!gd::selectIntoGroup(copy, geo::AttributeOwner::Primitive, readText(list_, "curvegroup"),
-                                 "__chain_curves", scratch_, error_)) {
-            return false;
-        }
-        const geo::ElementGroup& selected = *copy.groupTables[2].find("__chain_curves");
-        numbers.clear();
-        for (int64_t p = 0; p < copy.primitiveCount(); ++p) {
-            if (selected.contains(p)) {
-                numbers.push_back(p);
-            }
-        }
-        gd::extractPrimitiveGroup(curves, copy, selected);
-        curves.groupTables[2].remove("__chain_curves");
-        geo::Attribute* num =
-            gd::findOrCreateIntAttribute(curves, geo::AttributeOwner::Primitive, "__curve_num_chain");
-        for (int64_t p = 0; p < curves.primitiveCount(); ++p) {
-            num->setFromDouble(p, 0, static_cast<double>(p));
-        }
-        return true;
     }
 
     // The library's pieces copied onto the template points, each point
@@ -576,7 +494,7 @@ public:
         inner.setString("applyattribs2", 0, "Alpha");
         inner.setNumeric("applymethod3", 0, 3);
         inner.setString("applyattribs3", 0, "v");
-        return takePrivateOutput(inner, result, error_);
+        return inner.cookInto(result, error_);
     }
 
     // The straight chains along Z bent onto their curves, each mapped over
@@ -590,32 +508,27 @@ public:
         input.attributes(AttributeOwner::Primitive).remove("__class");
         geo::Detail capture(strings_);
         capture = curves;
-        gd::writeCaptureRanges(result, capture, plan, readBool(list_, "excludeendscapture"));
-        InternalNode<PathDeform> inner(id_, strings_, 2);
-        inner.setInput(0, input);
-        inner.setInput(1, capture);
-        writePlacementSettings(list_, inner);
-        inner.setNumeric("startbehavior", 0, static_cast<double>(readInt(list_, "startbehavior")));
-        inner.setNumeric("endbehavior", 0, static_cast<double>(readInt(list_, "endbehavior")));
-        inner.setToggle("rigid_enable", 0, r.rigidity);
-        copyDeformSettings(list_, inner, r.pieceAttribute);
-        inner.setString("rigidpieceattrib", 0, "__rigid_piece");
-        inner.setToggle("geo_centeroncurve", 0, readBool(list_, "geo_centeroncurve"));
-        inner.setNumeric("geo_offsetunit", 0, 1);
-        inner.setToggle("geo_capturestartoverride", 0, true);
-        inner.setString("geo_capturestartattrib", 0, "__capture_start");
-        inner.setToggle("geo_captureendoverride", 0, true);
-        inner.setString("geo_captureendattrib", 0, "__capture_end");
-        inner.setString("attribs", 0, readText(list_, "attribs").c_str());
-        inner.setToggle("recomputeN", 0, readBool(list_, "recomputeN"));
-        inner.setToggle("preserveNlength", 0, readBool(list_, "preserveNlength"));
-        inner.setToggle("outputupos", 0, readBool(list_, "outputupos"));
-        inner.setString("uposattrib", 0, readText(list_, "uposattrib").c_str());
-        inner.setString("curvenumattrib", 0, "__curve_num_chain");
-        if (!takePrivateOutput(inner, result, error_)) {
+        gd::writeCaptureRanges(result, capture, plan, params::readToggle(list_, "excludeendscapture"));
+        ChainDeformRamps ramps;
+        pd::PathDeformSettings settings = chainDeformSettings(list_, r.pieceAttribute, ramps);
+        settings.startBehavior = params::readInt(list_, "startbehavior");
+        settings.endBehavior = params::readInt(list_, "endbehavior");
+        settings.rigid.enable = r.rigidity;
+        settings.rigid.pieceAttrib = "__rigid_piece";
+        settings.origin.centerOnCurve = params::readToggle(list_, "geo_centeroncurve");
+        settings.ranges.captureInDistance = true;
+        settings.ranges.captureStart = {0, true, "__capture_start"};
+        settings.ranges.captureEnd = {0, true, "__capture_end"};
+        settings.attribs = params::readText(list_, "attribs");
+        settings.recomputeNormals = params::readToggle(list_, "recomputeN");
+        settings.preserveNormalLength = params::readToggle(list_, "preserveNlength");
+        settings.outputUpos = params::readToggle(list_, "outputupos");
+        settings.uposAttrib = params::readText(list_, "uposattrib");
+        if (!bend(result, input, capture, settings)) {
             return false;
         }
-        if (readInt(list_, "startbehavior") == kClip || readInt(list_, "endbehavior") == kClip) {
+        if (params::readInt(list_, "startbehavior") == kClip ||
+            params::readInt(list_, "endbehavior") == kClip) {
             gd::regroupByCurve(result);
         }
         return true;
@@ -628,7 +541,7 @@ public:
         InternalNode<Fuse> inner(id_, strings_, 1);
         inner.setInput(0, result);
         inner.setString("querygroup", 0, "__fuse_group");
-        inner.setFloat("tol3d", 0, readFloat(list_, "tol3d"));
+        inner.setFloat("tol3d", 0, params::readSingle(list_, "tol3d"));
         if (r.fuseMethod == 2) {
             inner.setNumeric("algorithm", 0, 1);
         }
@@ -637,7 +550,7 @@ public:
             inner.setString("matchattrib", 0, r.fuseMethod == 1 ? "__fuse_match_attrib" : "__index");
             inner.setNumeric("matchtype", 0, 1);
         }
-        return takePrivateOutput(inner, result, error_);
+        return inner.cookInto(result, error_);
     }
 
     // The template points set down between the pivots of the guide, bent
@@ -648,33 +561,41 @@ public:
         gd::ChainPivots pivots;
         gd::buildPivotGuide(plan, guide, pivots);
         if (r.deformation) {
-            InternalNode<PathDeform> inner(id_, strings_, 2);
-            inner.setInput(0, guide);
-            inner.setInput(1, curves);
-            writePlacementSettings(list_, inner);
-            copyDeformSettings(list_, inner, r.pieceAttribute);
-            inner.setToggle("geo_centeroncurve", 0, false);
-            inner.setToggle("preserveNlength", 0, false);
-            inner.setToggle("outputupos", 0, true);
-            inner.setString("uposattrib", 0, "__curveu");
-            if (!takePrivateOutput(inner, guide, error_)) {
+            ChainDeformRamps ramps;
+            pd::PathDeformSettings settings = chainDeformSettings(list_, r.pieceAttribute, ramps);
+            settings.origin.centerOnCurve = false;
+            settings.preserveNormalLength = false;
+            settings.outputUpos = true;
+            settings.uposAttrib = "__curveu";
+            if (!bend(guide, guide, curves, settings)) {
                 return false;
             }
         }
-        const bool upos = r.deformation && readBool(list_, "outputupos");
+        const bool upos = r.deformation && params::readToggle(list_, "outputupos");
         gd::buildPivotTemplatePoints(
             plan, pivots, guide, r.deformation,
-            upos ? std::string_view(readText(list_, "uposattrib")) : std::string_view(), points);
+            upos ? std::string_view(params::readText(list_, "uposattrib")) : std::string_view(), points);
         return true;
     }
 
 private:
-    template <class T>
-    bool takeOutput(InternalNode<T>& inner, geo::Detail& pieces) {
-        if (!inner.cook(error_)) {
+    // input bent along the curves into result; false leaves the
+    // deformation's message in error.
+    bool bend(geo::Detail& result, const geo::Detail& input, const geo::Detail& curves,
+              const pd::PathDeformSettings& settings) {
+        if (pd::tooManyElements(input.pointCount(), input.vertexCount())) {
+            error_ = "Too many elements.";
             return false;
         }
-        pieces = *inner.output();
+        pd::PathDeformScratch scratch(strings_);
+        if (!preparePathCurves(scratch, curves, settings.curves, &error_, scratch_, id_, strings_)) {
+            return false;
+        }
+        geo::Detail deformed(strings_);
+        if (!pd::deformAlongCurves(deformed, input, scratch, settings, scratch_, error_)) {
+            return false;
+        }
+        result = deformed;
         return true;
     }
 
@@ -691,31 +612,31 @@ gd::ChainPatternSettings readPatternSettings(const params::ParmsList& list, cons
     s.repeat = r.repeat;
     s.byAttribute = byAttribute;
     s.classMap = map;
-    s.weightAttrib = readText(list, "weightattrib");
-    s.classPattern = readText(list, "classpattern");
-    const int64_t weights = std::max<int64_t>(readInt(list, kNumWeights), 0);
+    s.weightAttrib = params::readText(list, "weightattrib");
+    s.classPattern = params::readText(list, "classpattern");
+    const int64_t weights = std::max<int64_t>(params::readInt(list, kNumWeights), 0);
     for (int64_t i = 1; i <= weights; ++i) {
         const int32_t n = static_cast<int32_t>(i);
-        s.weights.push_back({readText(list, params::instanceName(kPiece, n).c_str()),
-                             readFloat(list, params::instanceName("weight#", n).c_str())});
+        s.weights.push_back({params::readText(list, params::instanceName(kPiece, n).c_str()),
+                             params::readSingle(list, params::instanceName("weight#", n).c_str())});
     }
-    s.pieceSpacing = readFloat(list, "piecespacing");
-    s.useStartCap = readBool(list, "usestartcap");
-    s.useEndCap = readBool(list, "useendcap");
-    s.ignoreStartEnd = readBool(list, "ignorestartend");
-    s.startCapClass = readText(list, "startcapclass");
-    s.endCapClass = readText(list, "endcapclass");
-    s.explicitCount = readInt(list, "numrepeatsmethod") == 1;
-    s.numRepeats = readInt(list, "numrepeats");
-    s.exactPatternLength = readBool(list, "exactpatternlen");
-    s.patternOffset = readInt(list, "patternoffset");
-    s.curveLengthFraction = readFloat(list, "curvelengthfrac");
-    if (readInt(list, "uniformscaleoverride") != 0) {
-        s.scaleAttrib = readText(list, "uniformscaleattrib");
+    s.pieceSpacing = params::readSingle(list, "piecespacing");
+    s.useStartCap = params::readToggle(list, "usestartcap");
+    s.useEndCap = params::readToggle(list, "useendcap");
+    s.ignoreStartEnd = params::readToggle(list, "ignorestartend");
+    s.startCapClass = params::readText(list, "startcapclass");
+    s.endCapClass = params::readText(list, "endcapclass");
+    s.explicitCount = params::readInt(list, "numrepeatsmethod") == 1;
+    s.numRepeats = params::readInt(list, "numrepeats");
+    s.exactPatternLength = params::readToggle(list, "exactpatternlen");
+    s.patternOffset = params::readInt(list, "patternoffset");
+    s.curveLengthFraction = params::readSingle(list, "curvelengthfrac");
+    if (params::readInt(list, "uniformscaleoverride") != 0) {
+        s.scaleAttrib = params::readText(list, "uniformscaleattrib");
     }
-    s.uniformScale = readFloat(list, "uniformscale");
-    s.seed = readInt(list, "seed");
-    s.pieceRotation = readFloat(list, "piecerotation");
+    s.uniformScale = params::readSingle(list, "uniformscale");
+    s.seed = params::readInt(list, "seed");
+    s.pieceRotation = params::readSingle(list, "piecerotation");
     return s;
 }
 
@@ -734,14 +655,11 @@ void Chain::cook() {
     const geo::Detail* shapes = inputGeo(0);
     const geo::Detail* paths = inputGeo(1);
     if (!shapes || !paths) {
-        fail("Not enough sources specified.");
-    }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
+        failCook("Not enough sources specified.");
     }
     const params::ParmsList& list = parms();
     const Roads roads = readRoads(list);
-    ChainStages stages(id(), strings(), list, patternScratch().get(), errorText());
+    ChainStages stages(id(), strings(), list, &usePatternScratch(), errorText());
     geo::Detail pieces(strings());
     gd::ChainClassMap classMap;
     bool byAttribute = false;
@@ -751,21 +669,22 @@ void Chain::cook() {
     const gd::ChainPatternSettings settings = readPatternSettings(list, roads, byAttribute, &classMap);
     gd::ChainPlan plan;
     if (const char* failure = gd::planPattern(pieces, settings, plan)) {
-        fail(failure);
+        failCook(failure);
     }
     geo::Detail curves(strings());
     TrackedVector<int64_t> curveNumbers;
-    if (!stages.curves(*paths, curves, curveNumbers)) {
+    if (!gd::extractChainCurves(curves, *paths, params::readText(list, "curvegroup"), curveNumbers,
+                                &usePatternScratch(), errorText())) {
         failCook(errorText().c_str());
     }
     if (const char* failure = gd::planPlacements(curves, settings, plan)) {
-        fail(failure);
+        failCook(failure);
     }
     geo::Detail library(strings());
-    if (!gd::buildPieceLibrary(pieces, plan, library, errorText(), *patternScratch())) {
+    if (!gd::buildPieceLibrary(pieces, plan, library, errorText(), usePatternScratch())) {
         failCook(errorText().c_str());
     }
-    const bool fusing = readBool(list, "fuserepeats");
+    const bool fusing = params::readToggle(list, "fuserepeats");
     gd::removeUnreadWorkingGroups(library, !roads.predeform && roads.deformation, fusing);
     geo::Detail points(strings());
     if (!roads.predeform) {
@@ -786,20 +705,16 @@ void Chain::cook() {
     if (fusing && !stages.fuse(result, roads)) {
         failCook(errorText().c_str());
     }
-    if (readBool(list, "outputcurvenum")) {
-        gd::writeCurveNumbers(result, std::string_view(readText(list, "curvenumattrib")), curveNumbers);
+    if (params::readToggle(list, "outputcurvenum")) {
+        gd::writeCurveNumbers(result, std::string_view(params::readText(list, "curvenumattrib")),
+                              curveNumbers);
     }
-    if (readBool(list, "outputspotidx")) {
-        gd::writeSpotIndices(result, std::string_view(readText(list, "spotidx")));
+    if (params::readToggle(list, "outputspotidx")) {
+        gd::writeSpotIndices(result, std::string_view(params::readText(list, "spotidx")));
     }
     gd::removeWorkingNames(result);
     writableOutput() = result;
     countCook();
-}
-
-void Chain::fail(const char* text) {
-    errorText() = text;
-    failCook(errorText().c_str());
 }
 
 void Chain::pressButton(const char* name) {
@@ -812,8 +727,8 @@ void Chain::pressButton(const char* name) {
     }
     params::ParmsList& list = parms();
     TrackedVector<TrackedString> names;
-    if (params::ParmAccess(list, kGeoClassMethod).evalInt(0) != 0) {
-        namesByAttribute(*geo, params::ParmAccess(list, kClassAttrib).evalString(0), names);
+    if (params::readInt(list, kGeoClassMethod) != 0) {
+        namesByAttribute(*geo, params::readText(list, kClassAttrib), names);
     } else {
         namesByConnectivity(*geo, names);
     }

@@ -22,10 +22,6 @@ public:
     // "initpieceweights" fills "numweights" with one instance per piece class
     // of input 0; every other name does nothing.
     void pressButton(const char* name) override;
-
-private:
-    // Keeps text as the node's error text and fails the cook with it.
-    [[noreturn]] void fail(const char* text);
 };
 
 }  // namespace zv

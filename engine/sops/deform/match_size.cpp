@@ -9,7 +9,8 @@
 #include "geo/transform/geo_transform_attribute.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -53,11 +54,6 @@ constexpr const char* kTargetHidden =
 // The folders store kind 2.
 constexpr int kFolderKind = params::kFolderSimple;
 
-constexpr MenuEntry kGroupTypes[] = {
-    {0, "guess", "Guess from Group"}, {1, "breakpoints", "Breakpoints"}, {2, "edges", "Edges"},
-    {3, "points", "Points"},          {4, "prims", "Primitives"},
-};
-
 constexpr MenuEntry kJustifyTargets[] = {
     {0, "origin", "Origin and Unit Size"},
     {1, "input", "Second Input"},
@@ -89,12 +85,6 @@ constexpr MenuEntry kScaleAxes[] = {
     {6, "volume", "Volume"},
 };
 
-constexpr MenuEntry kStashModes[] = {
-    {0, "replace", "Replace Existing"},
-    {1, "pre", "Pre-Multiply"},
-    {2, "post", "Post-Multiply"},
-};
-
 // A name or text built from a pattern holding the axis letter.
 struct AxisText {
     AxisText(const char* format, char letter) { std::snprintf(text, sizeof(text), format, letter); }
@@ -104,16 +94,6 @@ struct AxisText {
 
 char upper(char letter) {
     return static_cast<char>(letter - 'a' + 'A');
-}
-
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-void addVector(params::ParmsList& list, const char* name, const char* label, double value) {
-    const double values[3] = {value, value, value};
-    params::addFloatParm(list, name, label, values, 3).setRange(-1, 1, 0, 0).disableWhen(kRestoreOn);
 }
 
 void declareAxis(params::ParmsList& list, char letter) {
@@ -133,25 +113,30 @@ void declareAxis(params::ParmsList& list, char letter) {
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", kGroupTypes, 0);
+    params::addStringParm(list, kGroup, "Group", "");
+    addMenu(list, kGroupType, "Group Type", menus::kBreakpointGroupType, 0);
     params::addSeparatorParm(list, "sepparm");
     addMenu(list, kJustifyTarget, "Justify With", kJustifyTargets, 3).disableWhen(kRestoreOn);
     params::addToggleParm(list, kUseBoundGroups, "Use Groups to Determine Justification Bounds", 0)
         .disableWhen(kRestoreOn);
 
     params::addFolderParm(list, "folder2", "Bounds", kFolderKind).hideWhen("{ doboundgroup == 0 }");
-    addString(list, kSourceGroup, "Source Group", "").disableWhen(kRestoreOn);
-    addMenu(list, kSourceGroupType, "Source Group Type", kGroupTypes, 0).disableWhen(kRestoreOn);
-    addString(list, kTargetGroup, "Target Group", "").disableWhen(kRestoreOn).hideWhen(kTargetGroupHidden);
-    addMenu(list, kTargetGroupType, "Target Group Type", kGroupTypes, 0)
+    params::addStringParm(list, kSourceGroup, "Source Group", "").disableWhen(kRestoreOn);
+    addMenu(list, kSourceGroupType, "Source Group Type", menus::kBreakpointGroupType, 0)
+        .disableWhen(kRestoreOn);
+    params::addStringParm(list, kTargetGroup, "Target Group", "")
+        .disableWhen(kRestoreOn)
+        .hideWhen(kTargetGroupHidden);
+    addMenu(list, kTargetGroupType, "Target Group Type", menus::kBreakpointGroupType, 0)
         .disableWhen(kRestoreOn)
         .hideWhen(kTargetGroupHidden);
     list.endFolder();
 
     params::addFolderParm(list, "folder1", "Target", kFolderKind).hideWhen(kTargetHidden);
-    addVector(list, kPosition, "Target Position", 0);
-    addVector(list, kSize, "Target Size", 1);
+    params::addFloatParm(list, kPosition, "Target Position", {0, 0, 0})
+        .setRange(-1, 1, 0, 0)
+        .disableWhen(kRestoreOn);
+    params::addFloatParm(list, kSize, "Target Size", {1, 1, 1}).setRange(-1, 1, 0, 0).disableWhen(kRestoreOn);
     list.endFolder();
 
     params::addFolderParm(list, "folder0", "Matching", kFolderKind);
@@ -176,42 +161,22 @@ void declareParms(params::ParmsList& list) {
     params::ParmHandle restore = params::addToggleParm(list, kRestore, "Restore Transform", 0);
     restore.tmpl->joinNext = true;
     restore.tmpl->labelNone = true;
-    addString(list, kRestoreAttrib, "Restore Transform", "xform").disableWhen("{ restorexform == 0 }");
+    params::addStringParm(list, kRestoreAttrib, "Restore Transform", "xform")
+        .disableWhen("{ restorexform == 0 }");
     params::ParmHandle stash = params::addToggleParm(list, kStash, "Stash Transform", 0);
     stash.tmpl->joinNext = true;
     stash.tmpl->labelNone = true;
     stash.disableWhen(kRestoreOn);
-    params::ParmHandle name = addString(list, kStashAttrib, "Stash Transform", "xform");
+    params::ParmHandle name = params::addStringParm(list, kStashAttrib, "Stash Transform", "xform");
     name.tmpl->joinNext = true;
     name.disableWhen("{ restorexform == 1 } { stashxform == 0 }");
-    params::ParmHandle merge = addMenu(list, kStashMerge, "Stash Combine", kStashModes, 0);
+    params::ParmHandle merge = addMenu(list, kStashMerge, "Stash Combine", menus::kXformCombine, 0);
     merge.tmpl->labelNone = true;
     merge.disableWhen("{ restorexform == 1 } { stashxform == 0 }");
 }
 
-int readInt(const params::ParmsList& list, const char* name) {
-    const int64_t v = params::ParmAccess(list, name).evalInt(0);
-    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int readClamped(const params::ParmsList& list, const char* name, int high) {
-    return std::clamp(readInt(list, name), 0, high);
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
-}
-
-double readFloat(const params::ParmsList& list, const char* name, int component) {
-    return static_cast<float>(params::ParmAccess(list, name).evalFloat(component));
-}
-
-const TrackedString& readString(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
-}
-
 gd::MatchTarget targetMode(const params::ParmsList& list, bool hasSecond) {
-    const int mode = readInt(list, kJustifyTarget);
+    const int mode = params::readInt32(list, kJustifyTarget);
     if (mode < 0) {
         return gd::MatchTarget::Origin;
     }
@@ -223,8 +188,8 @@ gd::MatchTarget targetMode(const params::ParmsList& list, bool hasSecond) {
 
 XformTarget readTarget(const params::ParmsList& list) {
     XformTarget t;
-    t.group = readString(list, kGroup);
-    t.groupType = readInt(list, kGroupType);
+    t.group = params::readText(list, kGroup);
+    t.groupType = params::readInt32(list, kGroupType);
     // Every attribute; GCC 12 warns falsely (-Wrestrict) on assigning "*" here.
     t.attribs.push_back('*');
     t.updateNormals = false;
@@ -236,30 +201,30 @@ XformTarget readTarget(const params::ParmsList& list) {
 gd::MatchSizeSettings readParms(const params::ParmsList& list, bool hasSecond) {
     gd::MatchSizeSettings s;
     s.target = readTarget(list);
-    const bool boundGroups = readBool(list, kUseBoundGroups);
+    const bool boundGroups = params::readToggle(list, kUseBoundGroups);
     if (boundGroups) {
-        s.sourceGroup = readString(list, kSourceGroup);
-        s.targetGroup = readString(list, kTargetGroup);
+        s.sourceGroup = params::readText(list, kSourceGroup);
+        s.targetGroup = params::readText(list, kTargetGroup);
     }
-    s.sourceGroupType = readInt(list, kSourceGroupType);
-    s.targetGroupType = readInt(list, kTargetGroupType);
+    s.sourceGroupType = params::readInt32(list, kSourceGroupType);
+    s.targetGroupType = params::readInt32(list, kTargetGroupType);
     s.mode = targetMode(list, hasSecond);
     for (int i = 0; i < 3; ++i) {
         const char letter = kAxisLetters[i];
-        s.justify[i] = readClamped(list, AxisText("justify_%c", letter).c_str(), gd::kSideMax);
-        s.goal[i] = readClamped(list, AxisText("goal_%c", letter).c_str(), gd::kSideMax);
-        s.offset[i] = readFloat(list, AxisText("offset_%c", letter).c_str(), 0);
-        s.position[i] = readFloat(list, kPosition, i);
-        s.size[i] = readFloat(list, kSize, i);
-        s.scaleAxes[i] = readBool(list, AxisText("scale_%c", letter).c_str());
+        s.justify[i] = params::readMenu(list, AxisText("justify_%c", letter).c_str(), 0, gd::kSideMax);
+        s.goal[i] = params::readMenu(list, AxisText("goal_%c", letter).c_str(), 0, gd::kSideMax);
+        s.offset[i] = params::readSingle(list, AxisText("offset_%c", letter).c_str());
+        s.position[i] = params::readSingle(list, kPosition, i);
+        s.size[i] = params::readSingle(list, kSize, i);
+        s.scaleAxes[i] = params::readToggle(list, AxisText("scale_%c", letter).c_str());
     }
-    s.translate = readBool(list, kTranslate);
-    s.scale = readBool(list, kScale);
-    s.uniformScale = readBool(list, kUniformScale);
-    s.scaleAxis = readClamped(list, kScaleAxis, gd::kScaleVolume);
-    s.stash = readBool(list, kStash);
-    s.stashName = readString(list, kStashAttrib);
-    s.stashMode = readInt(list, kStashMerge);
+    s.translate = params::readToggle(list, kTranslate);
+    s.scale = params::readToggle(list, kScale);
+    s.uniformScale = params::readToggle(list, kUniformScale);
+    s.scaleAxis = params::readMenu(list, kScaleAxis, 0, gd::kScaleVolume);
+    s.stash = params::readToggle(list, kStash);
+    s.stashName = params::readText(list, kStashAttrib);
+    s.stashMode = params::readInt32(list, kStashMerge);
     return s;
 }
 
@@ -285,14 +250,11 @@ void MatchSize::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<XformScratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     geo::Detail& out = writableOutput();
     const params::ParmsList& list = parms();
-    if (readBool(list, kRestore)) {
-        if (!gd::restoreMatchTransform(out, readString(list, kRestoreAttrib), readTarget(list), *scratch_,
-                                       errorText(), *patternScratch())) {
+    if (params::readToggle(list, kRestore)) {
+        if (!gd::restoreMatchTransform(out, params::readText(list, kRestoreAttrib), readTarget(list),
+                                       *scratch_, errorText(), usePatternScratch())) {
             failCook(errorText().c_str());
         }
         countCook();
@@ -304,7 +266,7 @@ void MatchSize::cook() {
         failCook("Invalid attribute name.");
     }
     if (s.translate || s.scale) {
-        switch (gd::matchSize(out, second, s, *scratch_, errorText(), *patternScratch())) {
+        switch (gd::matchSize(out, second, s, *scratch_, errorText(), usePatternScratch())) {
             case gd::MatchStatus::Done:
                 break;
             case gd::MatchStatus::SelectionFailed:

@@ -7,7 +7,7 @@
 #include "geo/normals/normals.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -74,52 +74,38 @@ constexpr MenuEntry kFractals[] = {
     {3, "hmfT", "Hybrid Terrain"},
 };
 
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max) {
-    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, 0, 0);
-}
-
-void addVector(params::ParmsList& list, const char* name, const char* label, double value) {
-    const double values[3] = {value, value, value};
-    params::addFloatParm(list, name, label, values, 3).setRange(0, 10, 0, 0);
-}
-
-void addLeadingToggle(params::ParmsList& list, const char* name, const char* label) {
-    params::ParmHandle h = params::addToggleParm(list, name, label, 0);
-    h.tmpl->joinNext = true;
-    h.tmpl->labelNone = true;
-}
-
 void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, kGroup, "Group", TrackedString()));
     params::addToggleParm(list, kCentreNoise, "Center Noise", 1);
-    addFloat(list, kHeight, "Height", 1, 0, 10);
-    addFloat(list, kElementSize, "Element Size", 1, 0, 10);
-    addVector(list, kElementScale, "Scale", 1);
-    addVector(list, kOffset, "Offset", 0);
-    addFloat(list, kPulseLength, "Pulse Length", 1, 0, 1);
-    addFloat(list, kTime, "Time", 0, 0, 1);
+    params::addFloatParm(list, kHeight, "Height", 1).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, kElementSize, "Element Size", 1).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, kElementScale, "Scale", {1, 1, 1}).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, kOffset, "Offset", {0, 0, 0}).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, kPulseLength, "Pulse Length", 1).setRange(0, 1, 0, 0);
+    params::addFloatParm(list, kTime, "Time", 0).setRange(0, 1, 0, 0);
 
     params::addFolderParm(list, "folder0", "Noise Settings", params::kFolderCollapsible);
     addMenu(list, kBasis, "Noise Type", kBases, 3);
     addMenu(list, kFractal, "Fractal Type", kFractals, 3);
     const int octaves = 8;
     params::addIntParm(list, kOctaves, "Max Octaves", &octaves, 1).setRange(0, 16, 0, 0);
-    addFloat(list, kLacunarity, "Lacunarity", 1.841, 0, 4);
-    addFloat(list, kRoughness, "Roughness", 0.5, 0, 1);
-    addFloat(list, kFlowRotation, "Flow Rotation", 0, 0, 1).disableWhen("{ basis != flow basis != pflow }");
+    params::addFloatParm(list, kLacunarity, "Lacunarity", 1.841).setRange(0, 4, 0, 0);
+    params::addFloatParm(list, kRoughness, "Roughness", 0.5).setRange(0, 1, 0, 0);
+    params::addFloatParm(list, kFlowRotation, "Flow Rotation", 0)
+        .setRange(0, 1, 0, 0)
+        .disableWhen("{ basis != flow basis != pflow }");
     list.endFolder();
 
     params::addFolderParm(list, "folder1", "Post Processing", params::kFolderSimple);
     params::addToggleParm(list, kFold, "Fold", 0);
     params::addToggleParm(list, kComplement, "Complement", 0);
-    addLeadingToggle(list, kDoGain, "Do Gain");
-    addFloat(list, kGain, "Gain", 0.5, 0, 1).disableWhen("{ dogain == 0 }");
-    addLeadingToggle(list, kDoBias, "Do Bias");
-    addFloat(list, kBias, "Bias", 0.5, 0, 1).disableWhen("{ dobias == 0 }");
+    params::addRowToggle(list, kDoGain, "Do Gain", 0);
+    params::addFloatParm(list, kGain, "Gain", 0.5).setRange(0, 1, 0, 0).disableWhen("{ dogain == 0 }");
+    params::addRowToggle(list, kDoBias, "Do Bias", 0);
+    params::addFloatParm(list, kBias, "Bias", 0.5).setRange(0, 1, 0, 0).disableWhen("{ dobias == 0 }");
     params::addFolderParm(list, "folder2", "Clipping", params::kFolderCollapsible);
-    addFloat(list, kClipMin, "Clipping Minimum", 0, 0, 1);
-    addFloat(list, kClipMax, "Clipping Maximum", 1, 0, 1);
+    params::addFloatParm(list, kClipMin, "Clipping Minimum", 0).setRange(0, 1, 0, 0);
+    params::addFloatParm(list, kClipMax, "Clipping Maximum", 1).setRange(0, 1, 0, 0);
     list.endFolder();
     list.endFolder();
 
@@ -128,30 +114,24 @@ void declareParms(params::ParmsList& list) {
     params::addToggleParm(list, kLatticeWarp, "Enable Lattice Warp", 0);
     params::addToggleParm(list, kAccumulateLattice, "Accumulate Lattice Warp", 1)
         .disableWhen("{ dolwarp == 0 }");
-    addFloat(list, kWarpFrequency, "Freq", 1, 0, 1).disableWhen("{ dolwarp == 0 }");
-    addFloat(list, kWarpAmount, "Lattice Warp", 0.1, -0.5, 0.5).disableWhen("{ dolwarp == 0 }");
+    params::addFloatParm(list, kWarpFrequency, "Freq", 1)
+        .setRange(0, 1, 0, 0)
+        .disableWhen("{ dolwarp == 0 }");
+    params::addFloatParm(list, kWarpAmount, "Lattice Warp", 0.1)
+        .setRange(-0.5, 0.5, 0, 0)
+        .disableWhen("{ dolwarp == 0 }");
     list.endFolder();
     params::addFolderParm(list, "folder5", "Gradient Warp", params::kFolderCollapsible);
     params::addToggleParm(list, kGradientWarp, "Enable Gradient Warp", 0);
     params::addToggleParm(list, kAccumulateGradient, "Accumulate Gradient Warp", 0)
         .disableWhen("{ dogwarp == 0 }");
-    addFloat(list, kGradientAmount, "Gradient Warp", 0.1, -0.5, 0.5).disableWhen("{ dogwarp == 0 }");
+    params::addFloatParm(list, kGradientAmount, "Gradient Warp", 0.1)
+        .setRange(-0.5, 0.5, 0, 0)
+        .disableWhen("{ dogwarp == 0 }");
     list.endFolder();
     list.endFolder();
 
     params::addToggleParm(list, kUpdateNormals, "Recompute Normals", 1);
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
-}
-
-int readClamped(const params::ParmsList& list, const char* name, int high) {
-    return static_cast<int>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), 0, high));
-}
-
-float readFloat(const params::ParmsList& list, const char* name, int component = 0) {
-    return static_cast<float>(params::ParmAccess(list, name).evalFloat(component));
 }
 
 float ratio(float numerator, float denominator) {
@@ -166,41 +146,41 @@ struct CookParms {
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
     gd::MountainSettings& s = p.settings;
-    const float elementSize = readFloat(list, kElementSize);
+    const float elementSize = params::readSingle(list, kElementSize);
     float largest = 1;
     for (int i = 0; i < 3; ++i) {
-        s.frequency[i] = ratio(1, readFloat(list, kElementScale, i) * elementSize);
-        s.shift[i] = s.frequency[i] * readFloat(list, kOffset, i) + 123;
+        s.frequency[i] = ratio(1, params::readSingle(list, kElementScale, i) * elementSize);
+        s.shift[i] = s.frequency[i] * params::readSingle(list, kOffset, i) + 123;
         largest = std::max(largest, s.frequency[i]);
     }
-    s.time = ratio(readFloat(list, kTime), readFloat(list, kPulseLength));
-    s.complement = readBool(list, kComplement);
-    s.doBias = readBool(list, kDoBias);
-    s.bias = readFloat(list, kBias);
-    s.doGain = readBool(list, kDoGain);
-    s.gain = readFloat(list, kGain);
-    s.clipMin = readFloat(list, kClipMin);
-    s.clipMax = readFloat(list, kClipMax);
-    s.centre = readBool(list, kCentreNoise) ? -0.5f : 0.0f;
-    s.height = readFloat(list, kHeight);
+    s.time = ratio(params::readSingle(list, kTime), params::readSingle(list, kPulseLength));
+    s.complement = params::readToggle(list, kComplement);
+    s.doBias = params::readToggle(list, kDoBias);
+    s.bias = params::readSingle(list, kBias);
+    s.doGain = params::readToggle(list, kDoGain);
+    s.gain = params::readSingle(list, kGain);
+    s.clipMin = params::readSingle(list, kClipMin);
+    s.clipMax = params::readSingle(list, kClipMax);
+    s.centre = params::readToggle(list, kCentreNoise) ? -0.5f : 0.0f;
+    s.height = params::readSingle(list, kHeight);
 
     noise::UnifiedParms& n = s.noise;
-    n.basis = readClamped(list, kBasis, 13);
-    n.fractal = readClamped(list, kFractal, 3);
-    n.fold = readBool(list, kFold);
-    n.accumulateLatticeWarp = readBool(list, kAccumulateLattice);
-    n.accumulateGradientWarp = readBool(list, kAccumulateGradient);
-    n.latticeWarp = readBool(list, kLatticeWarp);
-    n.gradientWarp = readBool(list, kGradientWarp);
-    n.latticeWarpAmount = elementSize * 0.5f * readFloat(list, kWarpAmount) * largest;
-    n.latticeWarpFrequency = readFloat(list, kWarpFrequency);
-    n.gradientWarpAmount = readFloat(list, kGradientAmount);
-    n.flowRotation = readFloat(list, kFlowRotation);
+    n.basis = params::readMenu(list, kBasis, 0, 13);
+    n.fractal = params::readMenu(list, kFractal, 0, 3);
+    n.fold = params::readToggle(list, kFold);
+    n.accumulateLatticeWarp = params::readToggle(list, kAccumulateLattice);
+    n.accumulateGradientWarp = params::readToggle(list, kAccumulateGradient);
+    n.latticeWarp = params::readToggle(list, kLatticeWarp);
+    n.gradientWarp = params::readToggle(list, kGradientWarp);
+    n.latticeWarpAmount = elementSize * 0.5f * params::readSingle(list, kWarpAmount) * largest;
+    n.latticeWarpFrequency = params::readSingle(list, kWarpFrequency);
+    n.gradientWarpAmount = params::readSingle(list, kGradientAmount);
+    n.flowRotation = params::readSingle(list, kFlowRotation);
     std::fill(std::begin(n.period), std::end(n.period), 1);
-    n.octaves = static_cast<float>(params::ParmAccess(list, kOctaves).evalInt(0));
-    n.lacunarity = readFloat(list, kLacunarity);
-    n.roughness = readFloat(list, kRoughness);
-    p.updateNormals = readBool(list, kUpdateNormals);
+    n.octaves = static_cast<float>(params::readInt(list, kOctaves));
+    n.lacunarity = params::readSingle(list, kLacunarity);
+    n.roughness = params::readSingle(list, kRoughness);
+    p.updateNormals = params::readToggle(list, kUpdateNormals);
     return p;
 }
 
@@ -251,18 +231,17 @@ void Mountain::cook() {
     }
     const geo::Attribute* heights = gd::heightFactors(out);
 
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     bool all = false;
     s.selection.bits.reset(out.pointCount());
-    if (!geo::selectElements(out, params::ParmAccess(parms(), kGroup).evalString(0),
-                             geo::GroupTypeParm::Points, geo::AttributeOwner::Point, s.selection, all,
-                             &errorText(), patternScratch().get())) {
+    if (!geo::selectElements(out, params::readText(parms(), kGroup), geo::GroupTypeParm::Points,
+                             geo::AttributeOwner::Point, s.selection, all, &errorText(),
+                             &usePatternScratch())) {
         failCook(errorText().c_str());
     }
-    gd::displacePoints(out, p.settings, normals, normals ? nullptr : s.normals.data(), heights,
-                       all ? nullptr : &s.selection);
+    if (gd::displacePoints(out, p.settings, normals, normals ? nullptr : s.normals.data(), heights,
+                           all ? nullptr : &s.selection)) {
+        addNodeMessage(*this, kMessageWarning, "Some displaced positions are not finite.");
+    }
     if (p.updateNormals) {
         updateNormals(out, s);
     }

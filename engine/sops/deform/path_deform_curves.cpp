@@ -1,13 +1,12 @@
-#include <algorithm>
-
+#include "sops/deform/path_deform_curves.h"
 #include "core/build_subset.h"
 #include "core/element_selection.h"
 #include "geo/pathdeform/path_curves.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/curves/orient_along_curve.h"
 #include "sops/deform/path_deform.h"
-#include "sops/deform/path_deform_parms.h"
+#include "sops/deform/path_deform_settings.h"
 #include "sops/internal_node.h"
 #include "sops/measure/normal.h"
 
@@ -20,21 +19,11 @@ using namespace path_deform_parms;
 
 constexpr const char* kFrameAttrib = "__pd_transform";
 
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
-}
-
-math::Vec3f readVector(const params::ParmsList& list, const char* name) {
-    const params::ParmAccess a(list, name);
-    return {static_cast<float>(a.evalFloat(0)), static_cast<float>(a.evalFloat(1)),
-            static_cast<float>(a.evalFloat(2))};
-}
-
 // The piece attribute of the curves: a primitive attribute, else a point one.
-pd::CurvePieceSource curvePieces(const params::ParmsList& list, const geo::Detail& curves) {
+pd::CurvePieceSource curvePieces(const pd::CurveSettings& settings, const geo::Detail& curves) {
     pd::CurvePieceSource pieces;
-    pieces.usePiece = readBool(list, kUsePiece);
-    const TrackedString& name = params::ParmAccess(list, kPieceAttrib).evalString(0);
+    pieces.usePiece = settings.usePiece;
+    const TrackedString& name = settings.pieceAttrib;
     if (pieces.usePiece && !name.empty()) {
         pieces.primitive = curves.findAttribute(geo::AttributeOwner::Primitive, name);
         pieces.point = pieces.primitive ? nullptr : curves.findAttribute(geo::AttributeOwner::Point, name);
@@ -57,15 +46,14 @@ bool reverseNormals(pd::PathDeformScratch& s, TrackedString* error, uint32_t nod
 
 // The frames of curveGeo's points from a private orient-along-curve node, as
 // the nine-float point attribute kFrameAttrib.
-bool orientFrames(const params::ParmsList& list, pd::PathDeformScratch& s, TrackedString* error,
+bool orientFrames(const pd::CurveSettings& settings, pd::PathDeformScratch& s, TrackedString* error,
                   uint32_t nodeId, StringsTable* strings) {
-    const int64_t controlUp = std::clamp<int64_t>(params::ParmAccess(list, kCurveControlUp).evalInt(0), 0, 4);
-    const bool constantUp = readBool(list, kCurveConstantUp);
-    const math::Vec3f up = readVector(list, kCurveUpCustom);
+    const int64_t controlUp = settings.controlUp;
+    const math::Vec3f& up = settings.customUp;
     InternalNode<OrientAlongCurve> inner(nodeId, strings, 1);
-    inner.setInt("transformbyattribs", 0, readBool(list, kCurveOrientPointAttribs) ? 1 : 0);
+    inner.setInt("transformbyattribs", 0, settings.orientPointAttribs ? 1 : 0);
     inner.setInt("upvectortype", 0, controlUp == 4 ? 5 : controlUp);
-    inner.setInt("useendupvector", 0, readBool(list, kCurveControlAtEnd) && !constantUp ? 1 : 0);
+    inner.setInt("useendupvector", 0, settings.controlAtEnd && !settings.constantUp ? 1 : 0);
     for (int32_t c = 0; c < 3; ++c) {
         inner.setFloat("upvector", c, up[c]);
         inner.setFloat("endupvector", c, up[c]);
@@ -88,12 +76,12 @@ bool orientFrames(const params::ParmsList& list, pd::PathDeformScratch& s, Track
 
 }  // namespace
 
-bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curves, TrackedString* error,
-                               geo::PatternScratch* patterns, uint32_t nodeId, StringsTable* strings) const {
-    const params::ParmsList& list = parms();
+bool preparePathCurves(pd::PathDeformScratch& s, const geo::Detail& curves, const pd::CurveSettings& settings,
+                       TrackedString* error, geo::PatternScratch* patterns, uint32_t nodeId,
+                       StringsTable* strings) {
     s.curveSelection.resize(curves.primitiveCount());
     s.curveSelection.clear();
-    const TrackedString& pattern = params::ParmAccess(list, kCurveGroup).evalString(0);
+    const TrackedString& pattern = settings.group;
     if (pattern.empty()) {
         s.curveSelection.setRange(0, curves.primitiveCount(), true);
     } else if (!geo::parseElementPattern(curves, geo::AttributeOwner::Primitive, pattern, s.curveSelection,
@@ -101,37 +89,36 @@ bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curv
         return false;
     }
 
-    const bool reverse = readBool(list, kCurveReverse);
-    pd::planCurveSubset(curves, s.curveSelection, reverse, s.subsetPlan);
+    pd::planCurveSubset(curves, s.curveSelection, settings.reverse, s.subsetPlan);
     geo::buildSubset(s.curveGeo, curves, s.subsetPlan);
-    if (reverse) {
+    if (settings.reverse) {
         pd::mirrorKnots(s.curveGeo);
     }
     s.subsetPlan.clear();
-    if (reverse && readBool(list, kCurveReverseN) && !reverseNormals(s, error, nodeId, strings)) {
+    if (settings.reverse && settings.reverseNormals && !reverseNormals(s, error, nodeId, strings)) {
         return false;
     }
 
-    if (!orientFrames(list, s, error, nodeId, strings)) {
+    if (!orientFrames(settings, s, error, nodeId, strings)) {
         return false;
     }
     pd::readFrames(s, kFrameAttrib);
-    if (readBool(list, kEnableTangentBlend)) {
-        const params::ParmAccess iterations(list, kTangentBlendIter);
-        const bool readable = iterations.parm() && params::isIntegerValued(iterations.parm()->type) &&
-                              iterations.parm()->size > 0;
-        pd::blendTangents(s, static_cast<float>(params::ParmAccess(list, kTangentBlendStrength).evalFloat(0)),
-                          readable ? iterations.evalInt(0) : 0);
+    if (settings.blendTangents) {
+        pd::blendTangents(s, settings.blendStrength, settings.blendIterations);
     }
-    const int64_t controlUp = std::clamp<int64_t>(params::ParmAccess(list, kCurveControlUp).evalInt(0), 0, 4);
-    const math::Vec3f up = pd::constantUpVector(s, controlUp, readVector(list, kCurveUpCustom));
-    pd::measureFrames(s, readBool(list, kCurveConstantUp), up, readBool(list, kCurveOrthoTangent));
+    const math::Vec3f up = pd::constantUpVector(s, settings.controlUp, settings.customUp);
+    pd::measureFrames(s, settings.constantUp, up, settings.orthoTangent);
 
-    if (!pd::buildCurveRecords(s, curvePieces(list, s.curveGeo))) {
+    if (!pd::buildCurveRecords(s, curvePieces(settings, s.curveGeo))) {
         *error = "Invalid curve.";
         return false;
     }
     return true;
+}
+
+bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curves, TrackedString* error,
+                               geo::PatternScratch* patterns, uint32_t nodeId, StringsTable* strings) const {
+    return preparePathCurves(s, curves, readCurveSettings(parms()), error, patterns, nodeId, strings);
 }
 
 }  // namespace zv

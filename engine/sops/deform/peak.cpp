@@ -7,9 +7,9 @@
 #include "geo/deform/peak_points.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/template.h"
-#include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -33,11 +33,6 @@ const char* const kInputLabels[] = {"Points to displace"};
 
 constexpr int64_t kBreakpoints = 1;
 
-constexpr MenuEntry kGroupTypeMenu[] = {
-    {0, "guess", "Guess from Group"}, {1, "breakpoints", "Breakpoints"}, {2, "edges", "Edges"},
-    {3, "points", "Points"},          {4, "prims", "Primitives"},
-};
-
 constexpr MenuEntry kMaskScalingMenu[] = {
     {0, "noscaling", "No Scaling"},
     {1, "byattrib", "Scale by Attribute"},
@@ -55,23 +50,20 @@ struct CookParms {
     bool updateNormals = false;
 };
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label, const char* text) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(text)));
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", kGroupTypeMenu, 0);
+    params::addStringParm(list, kGroup, "Group", "");
+    addMenu(list, kGroupType, "Group Type", menus::kBreakpointGroupType, 0);
     const double one = 1;
     params::ParmHandle mask = params::addFloatParm(list, kMask, "Mask", &one, 1);
     mask.setRange(0, 1, 0, 0);
     mask.tmpl->joinNext = true;
     addMenu(list, kEnableMaskAttrib, "Enable Mask Attribute", kMaskScalingMenu, 0).tmpl->labelNone = true;
-    addString(list, kMaskAttrib, "Mask Attribute", "mask").hideWhen("{ enablemaskattrib == noscaling }");
+    params::addStringParm(list, kMaskAttrib, "Mask Attribute", "mask")
+        .hideWhen("{ enablemaskattrib == noscaling }");
     params::ParmHandle custom = params::addToggleParm(list, kUseCustomAttrib, "Use Peak Attribute", 0);
     custom.tmpl->joinNext = true;
     custom.tmpl->labelNone = true;
-    addString(list, kCustomAttrib, "Peak Attribute", "N").disableWhen(kCustomDisabled);
+    params::addStringParm(list, kCustomAttrib, "Peak Attribute", "N").disableWhen(kCustomDisabled);
     params::addToggleParm(list, kNormalizeAttrib, "Normalize Peak Attribute", 1).disableWhen(kCustomDisabled);
     const double zero = 0;
     params::addFloatParm(list, kDist, "Distance", &zero, 1).setRange(-10, 10, 0, 0);
@@ -79,19 +71,16 @@ void declareParms(params::ParmsList& list) {
 }
 
 CookParms readParms(const params::ParmsList& list) {
-    const auto read = [&](const char* name) {
-        return params::ParmAccess(list, name);
-    };
     CookParms c;
-    c.groupType = std::clamp<int64_t>(read(kGroupType).evalInt(0), 0, 4);
-    c.group = read(kGroup).evalString(0);
-    c.useCustom = read(kUseCustomAttrib).evalBool(0);
-    c.custom = read(kCustomAttrib).evalString(0);
-    c.normalize = read(kNormalizeAttrib).evalBool(0);
-    c.amount = read(kDist).evalFloat(0) * read(kMask).evalFloat(0);
-    c.maskByAttrib = read(kEnableMaskAttrib).evalInt(0) == 1;
-    c.maskAttrib = read(kMaskAttrib).evalString(0);
-    c.updateNormals = read(kUpdateNormals).evalBool(0);
+    c.groupType = std::clamp<int64_t>(params::readInt(list, kGroupType), 0, 4);
+    c.group = params::readText(list, kGroup);
+    c.useCustom = params::readToggle(list, kUseCustomAttrib);
+    c.custom = params::readText(list, kCustomAttrib);
+    c.normalize = params::readToggle(list, kNormalizeAttrib);
+    c.amount = params::readFloat(list, kDist) * params::readFloat(list, kMask);
+    c.maskByAttrib = params::readInt(list, kEnableMaskAttrib) == 1;
+    c.maskAttrib = params::readText(list, kMaskAttrib);
+    c.updateNormals = params::readToggle(list, kUpdateNormals);
     return c;
 }
 
@@ -138,15 +127,12 @@ void Peak::cook() {
         cookScratch_ = makeTracked<CookScratch>();
     }
     CookScratch& s = *cookScratch_;
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     s.selection.resize(out.pointCount());
     s.selection.clear();
     bool all = true;
     if (!geo::selectElements(out, c.group, static_cast<geo::GroupTypeParm>(c.groupType),
                              geo::AttributeOwner::Point, s.selection, all, &errorText(),
-                             patternScratch().get())) {
+                             &usePatternScratch())) {
         failCook(errorText().c_str());
     }
 

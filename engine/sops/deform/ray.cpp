@@ -15,7 +15,8 @@
 #include "geo/ray/point_hits.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/template.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/ray_pending_writes.h"
@@ -72,7 +73,6 @@ const char* const kInputLabels[] = {"Ray Points or Primitives", "Collision Primi
 constexpr int32_t kMaxPrimitives = 536870911;
 constexpr int kFolderKind = 1;
 
-constexpr MenuEntry kEntityMenu[] = {{0, "primitive", "Primitives"}, {1, "point", "Points"}};
 constexpr MenuEntry kMethodMenu[] = {{0, "minimum", "Minimum Distance"}, {1, "project", "Project Rays"}};
 constexpr MenuEntry kDirMethodMenu[] = {
     {0, "vector", "Vector"}, {1, "normal", "Normal"}, {2, "attribute", "Attribute"}};
@@ -84,35 +84,17 @@ constexpr MenuEntry kCombineMenu[] = {{0, "average", "Average"},
                                       {2, "shortest", "Shortest"},
                                       {3, "longest", "Longest"}};
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label, const char* text) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(text)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double max, int32_t strict) {
-    params::ParmHandle h = params::addFloatParm(list, name, label, &value, 1);
-    h.setRange(0, max, strict, strict);
-    return h;
-}
-
-// A toggle that shares its row with the next parameter and shows no label.
-void addRowToggle(params::ParmsList& list, const char* name, const char* label) {
-    params::ParmHandle h = params::addToggleParm(list, name, label, 0);
-    h.tmpl->joinNext = true;
-    h.tmpl->labelNone = true;
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
-    addMenu(list, kEntity, "Entity", kEntityMenu, 0);
-    addString(list, kCollision, "Collision Group", "");
+    params::addStringParm(list, kGroup, "Group", "");
+    addMenu(list, kEntity, "Entity", menus::kPrimitivesOrPoints, 0);
+    params::addStringParm(list, kCollision, "Collision Group", "");
     addMenu(list, kMethod, "Method", kMethodMenu, 1);
     addMenu(list, kDirMethod, "Direction Source", kDirMethodMenu, 1).hideWhen(kNotProject);
     const double zeros[] = {0, 0, 0};
     params::addFloatParm(list, kDir, "Direction", zeros, 3)
         .setRange(-1, 1, 0, 0)
         .hideWhen("{ method != project } { dirmethod != vector }");
-    addString(list, kDirAttrib, "Direction Attribute", "N")
+    params::addStringParm(list, kDirAttrib, "Direction Attribute", "N")
         .hideWhen("{ method != project } { dirmethod != attribute }");
     params::ParmHandle reverse = addMenu(list, kReverseRays, "Direction Type", kReverseRaysMenu, 0);
     reverse.hideWhen(kNotProject);
@@ -126,16 +108,18 @@ void declareParms(params::ParmsList& list) {
 
     params::addFolderParm(list, "folder0", "Intersection Options", kFolderKind);
     params::addToggleParm(list, kLookFar, "Intersect Farthest Surface", 0).hideWhen(kNotProject);
-    addFloat(list, kRTolerance, "Ray Tolerance", 0.01, 1, 1).hideWhen(kNotProject);
-    addFloat(list, kScale, "Scale", 1, 10, 0).disableWhen("{ dotrans == 0 }");
-    addFloat(list, kLift, "Lift", 0, 10, 0);
-    addFloat(list, kBias, "Bias", 0, 10, 0).hideWhen(kNotProject);
-    addRowToggle(list, kMaxRayDistCheck, "Max Distance");
-    addFloat(list, kMaxRayDist, "Max Distance", 0, 10, 0).disableWhen("{ maxraydistcheck == 0 }");
+    params::addFloatParm(list, kRTolerance, "Ray Tolerance", 0.01).setRange(0, 1, 1, 1).hideWhen(kNotProject);
+    params::addFloatParm(list, kScale, "Scale", 1).setRange(0, 10, 0, 0).disableWhen("{ dotrans == 0 }");
+    params::addFloatParm(list, kLift, "Lift", 0).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, kBias, "Bias", 0).setRange(0, 10, 0, 0).hideWhen(kNotProject);
+    params::addRowToggle(list, kMaxRayDistCheck, "Max Distance", 0);
+    params::addFloatParm(list, kMaxRayDist, "Max Distance", 0)
+        .setRange(0, 10, 0, 0)
+        .disableWhen("{ maxraydistcheck == 0 }");
     params::addFolderParm(list, "folder8", "Samples", kFolderKind).hideWhen(kNotProject);
     const int one = 1;
     params::addIntParm(list, kSample, "Sample", &one, 1).setRange(1, 100, 1, 0).disableWhen(kNotProject);
-    addFloat(list, kJitter, "Jitter Scale", 0, 10, 0);
+    params::addFloatParm(list, kJitter, "Jitter Scale", 0).setRange(0, 10, 0, 0);
     params::addIntParm(list, kSeed, "Seed", &one, 1).setRange(0, 10, 1, 0);
     addMenu(list, kCombineType, "Combine Samples", kCombineMenu, 0);
     list.endFolder();
@@ -144,27 +128,25 @@ void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, "folder1", "Output", kFolderKind);
     params::addToggleParm(list, kPutNml, "Point Intersection Normal", 0);
     params::addToggleParm(list, kPutDist, "Point Intersection Distance", 0);
-    addRowToggle(list, kNewGrp, "Create Point Group");
-    addString(list, kHitGrp, "Ray Hit Group", "rayHitGroup").disableWhen("{ newgrp == 0 }");
-    addRowToggle(list, kUsePrimNumAttrib, "Use Prim Num Attribute");
-    addString(list, kPrimNumAttrib, "Prim Num Attribute", "hitprim").disableWhen("{ useprimnumattrib == 0 }");
-    addRowToggle(list, kUsePrimUvwAttrib, "Use Prim UVW Attribute");
-    addString(list, kPrimUvwAttrib, "Prim UVW Attribute", "hitprimuv")
-        .disableWhen("{ useprimuvwattrib == 0 }");
+    params::addToggledString(list, kNewGrp, "Create Point Group", 0, kHitGrp, "Ray Hit Group", "rayHitGroup");
+    params::addToggledString(list, kUsePrimNumAttrib, "Use Prim Num Attribute", 0, kPrimNumAttrib,
+                             "Prim Num Attribute", "hitprim");
+    params::addToggledString(list, kUsePrimUvwAttrib, "Use Prim UVW Attribute", 0, kPrimUvwAttrib,
+                             "Prim UVW Attribute", "hitprimuv");
     params::addFolderParm(list, "folder2", "Import Hit Attributes", kFolderKind);
     params::addToggleParm(list, kGetPtAttribs, "Import Attributes from Hits", 0);
     constexpr const char* kNoAttribs = "{ getptattribs == 0 }";
-    addString(list, kPtAttribNames, "Point Attributes", "*").disableWhen(kNoAttribs);
-    addString(list, kVertexAttribNames, "Vertex Attributes", "").disableWhen(kNoAttribs);
-    addString(list, kPrimitiveAttribNames, "Primitive Attributes", "").disableWhen(kNoAttribs);
-    addString(list, kDetailAttribNames, "Detail Attributes", "").disableWhen(kNoAttribs);
+    params::addStringParm(list, kPtAttribNames, "Point Attributes", "*").disableWhen(kNoAttribs);
+    params::addStringParm(list, kVertexAttribNames, "Vertex Attributes", "").disableWhen(kNoAttribs);
+    params::addStringParm(list, kPrimitiveAttribNames, "Primitive Attributes", "").disableWhen(kNoAttribs);
+    params::addStringParm(list, kDetailAttribNames, "Detail Attributes", "").disableWhen(kNoAttribs);
     list.endFolder();
     params::addFolderParm(list, "folder3", "Import Hit Groups", kFolderKind);
     params::addToggleParm(list, kGetHitGroups, "Import Groups from Hits", 0);
     constexpr const char* kNoGroups = "{ gethitgroups == 0 }";
-    addString(list, kPtGroupNames, "Point Groups", "*").disableWhen(kNoGroups);
-    addString(list, kVertexGroupNames, "Vertex Groups", "").disableWhen(kNoGroups);
-    addString(list, kPrimitiveGroupNames, "Primitive Groups", "").disableWhen(kNoGroups);
+    params::addStringParm(list, kPtGroupNames, "Point Groups", "*").disableWhen(kNoGroups);
+    params::addStringParm(list, kVertexGroupNames, "Vertex Groups", "").disableWhen(kNoGroups);
+    params::addStringParm(list, kPrimitiveGroupNames, "Primitive Groups", "").disableWhen(kNoGroups);
     list.endFolder();
     list.endFolder();
 }
@@ -189,52 +171,51 @@ struct CookParms {
 };
 
 CookParms readParms(const params::ParmsList& list) {
-    const auto read = [&](const char* name) {
-        return params::ParmAccess(list, name);
-    };
     CookParms c;
-    c.collision = read(kCollision).evalString(0);
-    c.group = read(kGroup).evalString(0);
-    c.pointEntity = read(kEntity).evalInt(0) == 1;
+    c.collision = params::readText(list, kCollision);
+    c.group = params::readText(list, kGroup);
+    c.pointEntity = params::readInt(list, kEntity) == 1;
     geo::ray::PointHitSettings& s = c.search;
-    s.method = static_cast<int>(read(kMethod).evalInt(0));
-    s.dirSource = static_cast<int>(read(kDirMethod).evalInt(0));
-    s.dirType = static_cast<int>(read(kReverseRays).evalInt(0));
-    s.farthest = read(kBidirectionalResult).evalInt(0) == 1;
-    s.moves = read(kDoTrans).evalBool(0);
-    s.scale = read(kScale).evalFloat(0);
-    s.lift = read(kLift).evalFloat(0);
-    s.maxDistance = read(kMaxRayDistCheck).evalBool(0) ? read(kMaxRayDist).evalFloat(0) : geo::ray::kInf;
-    s.dir = {read(kDir).evalFloat(0), read(kDir).evalFloat(1), read(kDir).evalFloat(2)};
+    s.method = static_cast<int>(params::readInt(list, kMethod));
+    s.dirSource = static_cast<int>(params::readInt(list, kDirMethod));
+    s.dirType = static_cast<int>(params::readInt(list, kReverseRays));
+    s.farthest = params::readInt(list, kBidirectionalResult) == 1;
+    s.moves = params::readToggle(list, kDoTrans);
+    s.scale = params::readFloat(list, kScale);
+    s.lift = params::readFloat(list, kLift);
+    s.maxDistance =
+        params::readToggle(list, kMaxRayDistCheck) ? params::readFloat(list, kMaxRayDist) : geo::ray::kInf;
+    s.dir = {params::readFloat(list, kDir), params::readFloat(list, kDir, 1),
+             params::readFloat(list, kDir, 2)};
     geo::ray::CastSettings& cast = s.cast;
-    cast.lookfar = read(kLookFar).evalBool(0);
-    cast.tmin = std::max(0.0, read(kBias).evalFloat(0));
+    cast.lookfar = params::readToggle(list, kLookFar);
+    cast.tmin = std::max(0.0, params::readFloat(list, kBias));
     cast.tmax = s.maxDistance;
-    cast.samples = static_cast<int>(std::clamp<int64_t>(read(kSample).evalInt(0), 1, 100));
-    cast.jitter = read(kJitter).evalFloat(0);
-    cast.seed = read(kSeed).evalInt(0);
-    cast.combine = static_cast<int>(read(kCombineType).evalInt(0));
-    c.dirAttrib = read(kDirAttrib).evalString(0);
-    c.importAttribs = read(kGetPtAttribs).evalBool(0);
-    c.importGroups = read(kGetHitGroups).evalBool(0);
+    cast.samples = static_cast<int>(std::clamp<int64_t>(params::readInt(list, kSample), 1, 100));
+    cast.jitter = params::readFloat(list, kJitter);
+    cast.seed = params::readInt(list, kSeed);
+    cast.combine = static_cast<int>(params::readInt(list, kCombineType));
+    c.dirAttrib = params::readText(list, kDirAttrib);
+    c.importAttribs = params::readToggle(list, kGetPtAttribs);
+    c.importGroups = params::readToggle(list, kGetHitGroups);
     const char* const attribPatterns[] = {kPtAttribNames, kVertexAttribNames, kPrimitiveAttribNames,
                                           kDetailAttribNames};
     const char* const groupPatterns[] = {kPtGroupNames, kVertexGroupNames, kPrimitiveGroupNames};
     for (int i = 0; i < 4; ++i) {
-        c.imports.attributes[i] = read(attribPatterns[i]).evalString(0);
+        c.imports.attributes[i] = params::readText(list, attribPatterns[i]);
     }
     for (int i = 0; i < 3; ++i) {
-        c.imports.groups[i] = read(groupPatterns[i]).evalString(0);
+        c.imports.groups[i] = params::readText(list, groupPatterns[i]);
     }
     c.imports.vertexPattern = c.importAttribs && !c.imports.attributes[1].empty();
-    c.putNormal = read(kPutNml).evalBool(0);
-    c.putDist = read(kPutDist).evalBool(0);
-    c.newGroup = read(kNewGrp).evalBool(0);
-    c.hitGroup = read(kHitGrp).evalString(0);
-    c.usePrimNum = read(kUsePrimNumAttrib).evalBool(0);
-    c.primNum = read(kPrimNumAttrib).evalString(0);
-    c.usePrimUvw = read(kUsePrimUvwAttrib).evalBool(0);
-    c.primUvw = read(kPrimUvwAttrib).evalString(0);
+    c.putNormal = params::readToggle(list, kPutNml);
+    c.putDist = params::readToggle(list, kPutDist);
+    c.newGroup = params::readToggle(list, kNewGrp);
+    c.hitGroup = params::readText(list, kHitGrp);
+    c.usePrimNum = params::readToggle(list, kUsePrimNumAttrib);
+    c.primNum = params::readText(list, kPrimNumAttrib);
+    c.usePrimUvw = params::readToggle(list, kUsePrimUvwAttrib);
+    c.primUvw = params::readText(list, kPrimUvwAttrib);
     return c;
 }
 
@@ -253,7 +234,7 @@ void Ray::prepareCollision(const geo::Detail& collision, const TrackedString& pa
     s.collisionGroup.clear();
     bool all = true;
     if (!geo::selectElements(collision, pattern, geo::GroupTypeParm::Prims, geo::AttributeOwner::Primitive,
-                             s.collisionGroup, all, &errorText(), patternScratch().get())) {
+                             s.collisionGroup, all, &errorText(), &usePatternScratch())) {
         failCook(errorText().c_str());
     }
     if (primCount > kMaxPrimitives) {
@@ -318,9 +299,6 @@ void Ray::cook() {
     }
     Scratch& s = *scratch_;
     s.collisionGeometry = collision;
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     CookParms c = readParms(parms());
     prepareCollision(*collision, c.collision);
 
@@ -331,7 +309,7 @@ void Ray::cook() {
     bool all = true;
     if (!geo::selectElements(
             out, c.group, c.pointEntity ? geo::GroupTypeParm::Points : geo::GroupTypeParm::Prims,
-            geo::AttributeOwner::Point, pointSelection_, all, &errorText(), patternScratch().get())) {
+            geo::AttributeOwner::Point, pointSelection_, all, &errorText(), &usePatternScratch())) {
         failCook(errorText().c_str());
     }
     geo::ray::PointHitSettings& search = c.search;

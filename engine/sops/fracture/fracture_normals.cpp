@@ -17,14 +17,7 @@ bool runInternalNormal(uint32_t nodeId, StringsTable* strings, geo::Detail& geom
         inner.setString("group", 0, group);
         inner.setNumeric("grouptype", 0, 4);
     }
-    if (!inner.cook(message)) {
-        if (message.empty()) {
-            message = "Internal cook failed.";
-        }
-        return false;
-    }
-    geometry = *inner.output();
-    return true;
+    return inner.cookInto(geometry, message);
 }
 
 void takeNormals(geo::Detail& geometry, const geo::Detail& normals) {

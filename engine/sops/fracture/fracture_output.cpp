@@ -8,7 +8,7 @@
 #include "geo/fracture/cell_point_attributes.h"
 #include "geo/fracture/constraint_network.h"
 #include "geo/fracture/output_attributes.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/fracture/fracture_groups.h"
 #include "sops/fracture/fracture_normals.h"
 
@@ -16,21 +16,13 @@ namespace zv {
 
 namespace {
 
-bool toggle(const params::ParmsList& parms, const char* name) {
-    return params::ParmAccess(parms, name).evalBool(0);
-}
-
-const TrackedString& text(const params::ParmsList& parms, const char* name) {
-    return params::ParmAccess(parms, name).evalString(0);
-}
-
 TrackedString prefixed(const OutputSettings& settings, const params::ParmsList& parms, const char* name) {
-    return settings.attribPrefix + text(parms, name);
+    return settings.attribPrefix + params::readText(parms, name);
 }
 
 void writeToggled(geo::Detail& pieces, const OutputSettings& settings, const params::ParmsList& parms,
                   const char* toggleName, const char* nameParm, const TrackedVector<int32_t>& values) {
-    if (toggle(parms, toggleName)) {
+    if (params::readToggle(parms, toggleName)) {
         geo::fracture::writePrimitiveIntAttribute(pieces, prefixed(settings, parms, nameParm), values);
     }
 }
@@ -71,23 +63,24 @@ bool finishPieces(uint32_t nodeId, StringsTable* strings, const params::ParmsLis
                   TrackedString& message) {
     const bool cut = !buffers.primitiveCells.empty();
     const geo::fracture::CellAttributeSource cellSource{&cellPoints, strings, cellPoints.pointCount()};
-    const bool copyCells = toggle(parms, "copycellattribs") && cut;
+    const bool copyCells = params::readToggle(parms, "copycellattribs") && cut;
     if (copyCells) {
         geo::fracture::copyCellPointAttributes(cellSource, pieces, geo::AttributeOwner::Point,
-                                               text(parms, "ptattributes"),
+                                               params::readText(parms, "ptattributes"),
                                                geo::fracture::pointCells(pieces, buffers.primitiveCells));
         geo::fracture::copyCellPointAttributes(cellSource, pieces, geo::AttributeOwner::Primitive,
-                                               text(parms, "primattributes"), buffers.primitiveCells);
+                                               params::readText(parms, "primattributes"),
+                                               buffers.primitiveCells);
     }
     FractureGroups groups;
     groups.interiorSurfaces = settings.interiorSurfaces;
-    groups.outputInterior = toggle(parms, "outputinteriorgroup");
-    groups.outputExterior = toggle(parms, "outputexteriorgroup");
-    groups.merge = toggle(parms, "mergegroups");
+    groups.outputInterior = params::readToggle(parms, "outputinteriorgroup");
+    groups.outputExterior = params::readToggle(parms, "outputexteriorgroup");
+    groups.merge = params::readToggle(parms, "mergegroups");
     groups.interiorName = prefixed(settings, parms, "interiorgroup");
     groups.exteriorName = prefixed(settings, parms, "exteriorgroup");
     const TrackedString constraintPattern =
-        copyCells ? text(parms, "constraintptattributes") : TrackedString();
+        copyCells ? params::readText(parms, "constraintptattributes") : TrackedString();
 
     // The interior normals read positions and topology only, which numbers,
     // names and the network leave as they are: they are computed on a copy

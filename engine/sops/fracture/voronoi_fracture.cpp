@@ -23,7 +23,7 @@
 #include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/fracture/fracture_normals.h"
 #include "sops/fracture/fracture_output.h"
@@ -86,41 +86,23 @@ struct CookParms {
     double cutPlaneOffset = 0;
 };
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-// A toggle that shares its row with the next parameter and shows no label.
-params::ParmHandle addRowToggle(params::ParmsList& list, const char* name, const char* label, int value) {
-    params::ParmHandle h = params::addToggleParm(list, name, label, value);
-    if (h.tmpl) {
-        h.tmpl->joinNext = true;
-        h.tmpl->labelNone = true;
-    }
-    return h;
-}
-
-params::ParmHandle addAngle(params::ParmsList& list, const char* name, const char* label, double value) {
-    const double defaults[] = {value};
-    return params::addFloatParm(list, name, label, defaults, 1).setRange(0, 180, 1, 1);
-}
-
 void declarePieces(params::ParmsList& list) {
     params::addFolderParm(list, "folder_pieces", "Pieces", kFolderKind);
     params::addToggleParm(list, kInteriorSurfaces, "Create Interior Surfaces", 1);
     addMenu(list, kNameMethod, "Name Attribute", kNameMethodMenu, 0);
-    addString(list, kNamespace, "Fracture Namespace", "")
+    params::addStringParm(list, kNamespace, "Fracture Namespace", "")
         .disableWhen("{ namemethod != append }")
         .hideWhen("{ namemethod != append }");
-    addString(list, kNamePrefix, "Piece Prefix", "piece");
+    params::addStringParm(list, kNamePrefix, "Piece Prefix", "piece");
     params::addSeparatorParm(list, "sepparm3");
     params::addToggleParm(list, kInteriorNormals, "Compute Interior Normals", 1);
-    addAngle(list, kInteriorCusp, "Interior Cusp Angle", 15)
+    params::addFloatParm(list, kInteriorCusp, "Interior Cusp Angle", 15)
+        .setRange(0, 180, 1, 1)
         .disableWhen("{ computeinteriornormals == 0 }")
         .hideWhen("{ computeinteriornormals == 0 }");
     addMenu(list, kExteriorNormals, "Exterior Normals", kExteriorMenu, 0);
-    addAngle(list, kExteriorCusp, "Exterior Cusp Angle", 60)
+    params::addFloatParm(list, kExteriorCusp, "Exterior Cusp Angle", 60)
+        .setRange(0, 180, 1, 1)
         .disableWhen("{ computeexteriornormals == none }")
         .hideWhen("{ computeexteriornormals == none }");
     list.endFolder();
@@ -129,33 +111,35 @@ void declarePieces(params::ParmsList& list) {
 void declareAttribs(params::ParmsList& list) {
     constexpr const char* kInterior = "{ createinteriorsurfaces == 0 }";
     params::addFolderParm(list, "folder_attribs", "Output Attributes", kFolderKind);
-    addString(list, kAttribPrefix, "Attribute Name Prefix", "")
+    params::addStringParm(list, kAttribPrefix, "Attribute Name Prefix", "")
         .disableWhen(
             "{ outputpieceattrib == 0 outputcellptattrib == 0 outputclippieceattrib == 0 "
             "outputinteriorgroup == 0 outputexteriorgroup == 0 }");
-    addRowToggle(list, "outputpieceattrib", "Output Primitive Piece", 0);
-    addString(list, "pieceattrib", "Primitive Piece", "piece").disableWhen("{ outputpieceattrib == 0 }");
-    addRowToggle(list, "outputcellptattrib", "Output Primitive Cell Point", 0);
-    addString(list, "cellptattrib", "Primitive Cell Point", "cellpt")
-        .disableWhen("{ outputcellptattrib == 0 }");
-    addRowToggle(list, "outputclippieceattrib", "Output Primitive Clip Piece", 0).disableWhen(kInterior);
-    addString(list, "clippieceattrib", "Primitive Clip Piece", "clippiece")
+    params::addToggledString(list, "outputpieceattrib", "Output Primitive Piece", 0, "pieceattrib",
+                             "Primitive Piece", "piece");
+    params::addToggledString(list, "outputcellptattrib", "Output Primitive Cell Point", 0, "cellptattrib",
+                             "Primitive Cell Point", "cellpt");
+    params::addRowToggle(list, "outputclippieceattrib", "Output Primitive Clip Piece", 0)
+        .disableWhen(kInterior);
+    params::addStringParm(list, "clippieceattrib", "Primitive Clip Piece", "clippiece")
         .disableWhen("{ outputclippieceattrib == 0 } { createinteriorsurfaces == 0 }");
     params::addSeparatorParm(list, "sepparm");
-    addRowToggle(list, "outputinteriorgroup", "Output Interior Group", 1).disableWhen(kInterior);
-    addString(list, "interiorgroup", "Interior Group", "inside")
+    params::addRowToggle(list, "outputinteriorgroup", "Output Interior Group", 1).disableWhen(kInterior);
+    params::addStringParm(list, "interiorgroup", "Interior Group", "inside")
         .disableWhen("{ outputinteriorgroup == 0 } { createinteriorsurfaces == 0 }");
-    addRowToggle(list, "outputexteriorgroup", "Output Exterior Group", 1);
-    addString(list, "exteriorgroup", "Exterior Group", "outside").disableWhen("{ outputexteriorgroup == 0 }");
+    params::addToggledString(list, "outputexteriorgroup", "Output Exterior Group", 1, "exteriorgroup",
+                             "Exterior Group", "outside");
     params::addToggleParm(list, "mergegroups", "Merge with Existing Groups", 1)
         .disableWhen("{ outputinteriorgroup == 0 outputexteriorgroup == 0 }")
         .hideWhen("{ outputinteriorgroup == 0 outputexteriorgroup == 0 }");
     params::addSeparatorParm(list, "sepparm2");
     params::addToggleParm(list, "copycellattribs", "Copy Cell Point Attributes", 0);
     constexpr const char* kNoCopy = "{ copycellattribs == 0 }";
-    addString(list, "ptattributes", "To Piece Points", "").disableWhen(kNoCopy).hideWhen(kNoCopy);
-    addString(list, "primattributes", "To Piece Primitives", "").disableWhen(kNoCopy).hideWhen(kNoCopy);
-    addString(list, "constraintptattributes", "To Constraint Points", "")
+    params::addStringParm(list, "ptattributes", "To Piece Points", "").disableWhen(kNoCopy).hideWhen(kNoCopy);
+    params::addStringParm(list, "primattributes", "To Piece Primitives", "")
+        .disableWhen(kNoCopy)
+        .hideWhen(kNoCopy);
+    params::addStringParm(list, "constraintptattributes", "To Constraint Points", "")
         .disableWhen(kNoCopy)
         .hideWhen(kNoCopy);
     list.endFolder();
@@ -171,35 +155,27 @@ void declareCut(params::ParmsList& list) {
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
+    params::addStringParm(list, kGroup, "Group", "");
     declarePieces(list);
     declareAttribs(list);
     declareCut(list);
 }
 
-int64_t readMenu(const params::ParmsList& list, const char* name, int64_t last) {
-    return std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), 0, last);
-}
-
-double readSingle(const params::ParmsList& list, const char* name) {
-    return static_cast<double>(static_cast<float>(params::ParmAccess(list, name).evalFloat(0)));
-}
-
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.interiorSurfaces = params::ParmAccess(list, kInteriorSurfaces).evalBool(0);
-    const params::ParmAccess nameMethod(list, kNameMethod);
-    c.overwriteNames = !nameMethod.parm() || nameMethod.evalInt(0) <= 0;
-    c.fractureNamespace = params::ParmAccess(list, kNamespace).evalString(0);
-    c.namePrefix = params::ParmAccess(list, kNamePrefix).evalString(0);
-    c.interiorNormals = params::ParmAccess(list, kInteriorNormals).evalBool(0);
-    c.interiorCuspAngle = readSingle(list, kInteriorCusp);
-    c.exteriorNormals = static_cast<ExteriorNormals>(readMenu(list, kExteriorNormals, 2));
-    c.exteriorCuspAngle = readSingle(list, kExteriorCusp);
-    c.attribPrefix = params::ParmAccess(list, kAttribPrefix).evalString(0);
-    c.triangulation = static_cast<Triangulation>(readMenu(list, kTriangulation, 3));
-    c.partition = readMenu(list, kPartition, 2);
-    c.cutPlaneOffset = readSingle(list, kCutOffset);
+    c.interiorSurfaces = params::readToggle(list, kInteriorSurfaces);
+    const params::Parm* nameMethod = list.findParm(kNameMethod);
+    c.overwriteNames = !nameMethod || params::readInt(nameMethod) <= 0;
+    c.fractureNamespace = params::readText(list, kNamespace);
+    c.namePrefix = params::readText(list, kNamePrefix);
+    c.interiorNormals = params::readToggle(list, kInteriorNormals);
+    c.interiorCuspAngle = params::readSingle(list, kInteriorCusp);
+    c.exteriorNormals = static_cast<ExteriorNormals>(params::readMenu(list, kExteriorNormals, 0, 2));
+    c.exteriorCuspAngle = params::readSingle(list, kExteriorCusp);
+    c.attribPrefix = params::readText(list, kAttribPrefix);
+    c.triangulation = static_cast<Triangulation>(params::readMenu(list, kTriangulation, 0, 3));
+    c.partition = params::readMenu(list, kPartition, 0, 2);
+    c.cutPlaneOffset = params::readSingle(list, kCutOffset);
     return c;
 }
 
@@ -319,15 +295,12 @@ void VoronoiFracture::cook() {
     const int64_t primitives = working.primitiveCount();
     geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, primitives, false, false);
     bool partial = false;
-    const TrackedString& group = params::ParmAccess(parms(), kGroup).evalString(0);
+    const TrackedString& group = params::readText(parms(), kGroup);
     if (group.empty()) {
         selection.setRange(0, primitives, true);
     } else {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
         if (!geo::parseElementPattern(working, geo::AttributeOwner::Primitive, group, selection,
-                                      &failMessage_, patternScratch().get())) {
+                                      &failMessage_, &usePatternScratch())) {
             throw CookError{failMessage_.c_str()};
         }
         partial = selection.memberCount() != primitives;

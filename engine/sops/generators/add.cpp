@@ -5,7 +5,7 @@
 #include "geo/polygons/unused_points.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -52,10 +52,6 @@ struct CookParms {
     geo::PolygonsByGroup request;
 };
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString()));
-}
-
 void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, "stdswitcher", "Points", params::kFolderTabs);
     params::addToggleParm(list, kKeep, "Delete Geometry But Keep the Points", 0)
@@ -77,77 +73,67 @@ void declareParms(params::ParmsList& list) {
     params::addToggleParm(list, kRemove, "Remove Unused Points", 0);
     params::addFolderParm(list, "switcher", "By Pattern", params::kFolderRadio, kMethod);
     params::beginMultiparm(list, kPrims, "Number of Primitives", 1, 0);
-    addString(list, kPrim, "Polygon #");
+    params::addStringParm(list, kPrim, "Polygon #");
     params::addToggleParm(list, kClosed, "Closed", 0);
     list.endMultiparm();
     list.endFolder();
     params::addFolderParm(list, "switcher_1", "By Group", params::kFolderRadio);
-    addString(list, kGroup, "Group");
+    params::addStringParm(list, kGroup, "Group");
     addMenu(list, kMode, "Add", kModes, 0);
     const int two[] = {2};
     params::addIntParm(list, kEvery, "N", two, 1)
         .setRange(1, 20, 0, 0)
         .disableWhen("{ add == all } { add == sep } { add == attribute }");
-    addString(list, kAttribute, "Attribute Name").disableWhen("{ add != attribute }");
+    params::addStringParm(list, kAttribute, "Attribute Name").disableWhen("{ add != attribute }");
     params::addToggleParm(list, kClosedAll, "Closed", 0);
     list.endFolder();
     list.endFolder();
 
     params::addFolderParm(list, "stdswitcher_2", "Particles", params::kFolderTabs);
     params::addToggleParm(list, kParticles, "Add Particle System", 0);
-    addString(list, kParticleGroup, "Particle Group").disableWhen("{ addparticlesystem == 0 }");
+    params::addStringParm(list, kParticleGroup, "Particle Group").disableWhen("{ addparticlesystem == 0 }");
     params::addToggleParm(list, kAppendUnused, "Append Unused Points to Particle System", 0);
     list.endFolder();
 }
 
-int32_t readInt(const params::ParmsList& list, const char* name) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), INT32_MIN, INT32_MAX));
-}
-
-bool readInstanceBool(const params::ParmsList& list, const char* name, int32_t n) {
-    return params::ParmAccess(list, params::instanceName(name, n).c_str()).evalBool(0);
-}
-
 void readPoints(const params::ParmsList& list, CookParms& p) {
-    const int32_t count = readInt(list, kPoints);
+    const int32_t count = params::readInt32(list, kPoints);
     for (int32_t i = 0; i < count; ++i) {
-        if (!readInstanceBool(list, kUsePoint, i)) {
+        if (!params::readToggle(params::findInstanceParm(list, kUsePoint, i))) {
             continue;
         }
-        const params::ParmAccess position(list, params::instanceName(kPoint, i).c_str());
+        const params::Parm* position = list.findParm(params::instanceName(kPoint, i).c_str());
         geo::AddedPoint point;
         for (int c = 0; c < 3; ++c) {
-            point.position[c] = static_cast<float>(position.evalFloat(c));
+            point.position[c] = params::readSingle(position, c);
         }
-        point.weight = static_cast<float>(
-            params::ParmAccess(list, params::instanceName(kWeight, i).c_str()).evalFloat(0));
+        point.weight = params::readSingle(list, params::instanceName(kWeight, i).c_str());
         p.points.push_back(point);
     }
 }
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.particles = params::ParmAccess(list, kParticles).evalBool(0);
+    p.particles = params::readToggle(list, kParticles);
     if (p.particles) {
         return p;
     }
-    p.keep = params::ParmAccess(list, kKeep).evalBool(0);
+    p.keep = params::readToggle(list, kKeep);
     readPoints(list, p);
-    p.remove = params::ParmAccess(list, kRemove).evalBool(0);
-    p.byGroup = readInt(list, kMethod) == 1;
+    p.remove = params::readToggle(list, kRemove);
+    p.byGroup = params::readInt32(list, kMethod) == 1;
     if (p.byGroup) {
-        p.request.group = params::ParmAccess(list, kGroup).evalString(0);
-        p.request.attribute = params::ParmAccess(list, kAttribute).evalString(0);
-        p.request.mode = static_cast<geo::AddGroupMode>(std::clamp(readInt(list, kMode), 0, 4));
-        p.request.n = std::max(readInt(list, kEvery), 1);
-        p.request.closed = params::ParmAccess(list, kClosedAll).evalBool(0);
+        p.request.group = params::readText(list, kGroup);
+        p.request.attribute = params::readText(list, kAttribute);
+        p.request.mode = static_cast<geo::AddGroupMode>(std::clamp(params::readInt32(list, kMode), 0, 4));
+        p.request.n = std::max(params::readInt32(list, kEvery), 1);
+        p.request.closed = params::readToggle(list, kClosedAll);
         return p;
     }
-    const int32_t count = readInt(list, kPrims);
+    const int32_t count = params::readInt32(list, kPrims);
     for (int32_t w = 0; w < count; ++w) {
-        p.patterns.push_back({params::ParmAccess(list, params::instanceName(kPrim, w).c_str()).evalString(0),
-                              readInstanceBool(list, kClosed, w)});
+        p.patterns.push_back({params::readText(list, params::instanceName(kPrim, w).c_str()),
+                              params::readToggle(params::findInstanceParm(list, kClosed, w))});
     }
     return p;
 }
@@ -181,10 +167,7 @@ void Add::cook() {
     geo::addPoints(out, p.points);
     bool built = false;
     if (p.byGroup) {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
-        built = geo::polygonsByGroup(out, p.request, *scratch_, *patternScratch(), errorText());
+        built = geo::polygonsByGroup(out, p.request, *scratch_, usePatternScratch(), errorText());
     } else {
         built = geo::polygonsByPattern(out, p.patterns, *scratch_, errorText());
     }

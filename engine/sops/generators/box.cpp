@@ -4,7 +4,7 @@
 
 #include "geo/generators/lattice.h"
 #include "nodes/params/builders.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/generators/lattice_menus.h"
 #include "sops/sop_factories.h"
 
@@ -31,7 +31,7 @@ using CookParms = geo::BoxShape;
 
 void declareParms(params::ParmsList& list) {
     addMenu(list, kType, "Primitive Type", kTypeMenu, 0);
-    addMenu(list, kSurfType, "Connectivity", kConnectivityMenu, geo::kConnectQuads);
+    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::kConnectQuads);
     params::addToggleParm(list, kConsolidate, "Consolidate Corner Points", 1);
     const double ones[3] = {1, 1, 1};
     const double zeros[3] = {0, 0, 0};
@@ -46,20 +46,20 @@ void declareParms(params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.surfType = static_cast<int>(std::clamp<int64_t>(params::ParmAccess(list, kSurfType).evalInt(0), 0, 6));
-    p.consolidatePoints = params::ParmAccess(list, kConsolidate).evalBool(0);
-    p.addVertexNormals = params::ParmAccess(list, kVertexNormals).evalBool(0);
-    const params::ParmAccess divrate(list, kDivisions);
-    const params::ParmAccess size(list, kSize);
-    const params::ParmAccess center(list, kCenter);
-    const params::ParmAccess rotate(list, kRotate);
+    p.surfType = static_cast<int>(params::readMenu(list, kSurfType, 0, 6));
+    p.consolidatePoints = params::readToggle(list, kConsolidate);
+    p.addVertexNormals = params::readToggle(list, kVertexNormals);
+    const params::Parm* divrate = list.findParm(kDivisions);
+    const params::Parm* size = list.findParm(kSize);
+    const params::Parm* center = list.findParm(kCenter);
+    const params::Parm* rotate = list.findParm(kRotate);
     for (int a = 0; a < 3; ++a) {
-        p.divisions[a] = static_cast<int>(std::clamp<int64_t>(divrate.evalInt(a), 2, INT32_MAX));
-        p.size[a] = static_cast<float>(size.evalFloat(a));
-        p.center[a] = static_cast<float>(center.evalFloat(a));
-        p.rotate[a] = static_cast<float>(rotate.evalFloat(a));
+        p.divisions[a] = static_cast<int>(std::clamp<int64_t>(params::readInt(divrate, a), 2, INT32_MAX));
+        p.size[a] = params::readSingle(size, a);
+        p.center[a] = params::readSingle(center, a);
+        p.rotate[a] = params::readSingle(rotate, a);
     }
-    p.scale = static_cast<float>(params::ParmAccess(list, kScale).evalFloat(0));
+    p.scale = params::readSingle(list, kScale);
     return p;
 }
 

@@ -6,7 +6,7 @@
 #include "geo/generators/circle.h"
 #include "geo/generators/lattice.h"
 #include "nodes/params/builders.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/generators/lattice_menus.h"
 #include "sops/sop_factories.h"
 
@@ -70,33 +70,29 @@ void declareParms(params::ParmsList& list) {
     params::addToggleParm(list, kImperfect, "Imperfect", 1).disableWhen("{ type != nurbs type != bezier }");
 }
 
-int32_t readClamped(const params::ParmsList& list, const char* name, int32_t low, int32_t high) {
-    return static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), low, high));
-}
-
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.type = readClamped(list, kType, 0, 2);
-    p.orient = readClamped(list, kOrient, 0, 2);
-    p.reverse = params::ParmAccess(list, kReverse).evalBool(0);
-    p.arc = readClamped(list, kArc, 0, 3);
-    const int32_t divisions = geo::saturateToInt32(params::ParmAccess(list, kDivisions).evalInt(0));
+    p.type = params::readMenu(list, kType, 0, 2);
+    p.orient = params::readMenu(list, kOrient, 0, 2);
+    p.reverse = params::readToggle(list, kReverse);
+    p.arc = params::readMenu(list, kArc, 0, 3);
+    const int32_t divisions = geo::saturateToInt32(params::readInt(list, kDivisions));
     p.divisions = divisions < 2 ? 1 : divisions;
-    const params::ParmAccess radius(list, kRadius);
-    const params::ParmAccess angle(list, kAngle);
+    const params::Parm* radius = list.findParm(kRadius);
+    const params::Parm* angle = list.findParm(kAngle);
     for (int i = 0; i < 2; ++i) {
-        p.radius[i] = static_cast<float>(radius.evalFloat(i));
-        p.angles[i] = static_cast<float>(angle.evalFloat(i));
+        p.radius[i] = params::readSingle(radius, i);
+        p.angles[i] = params::readSingle(angle, i);
     }
-    const params::ParmAccess t(list, kCenter);
-    const params::ParmAccess r(list, kRotate);
+    const params::Parm* t = list.findParm(kCenter);
+    const params::Parm* r = list.findParm(kRotate);
     for (int i = 0; i < 3; ++i) {
-        p.center[i] = static_cast<float>(t.evalFloat(i));
-        p.rotate[i] = static_cast<float>(r.evalFloat(i)) * math::kDegToRad;
+        p.center[i] = params::readSingle(t, i);
+        p.rotate[i] = params::readSingle(r, i) * math::kDegToRad;
     }
-    p.scale = static_cast<float>(params::ParmAccess(list, kScale).evalFloat(0));
-    p.order = readClamped(list, kOrder, 2, 11);
-    p.imperfect = params::ParmAccess(list, kImperfect).evalBool(0);
+    p.scale = params::readSingle(list, kScale);
+    p.order = params::readMenu(list, kOrder, 2, 11);
+    p.imperfect = params::readToggle(list, kImperfect);
     return p;
 }
 

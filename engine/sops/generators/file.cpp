@@ -7,7 +7,7 @@
 #include "geo/io/regular_file.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/parms_list.h"
 #include "nodes/params/template.h"
 #include "sops/sop_factories.h"
@@ -44,8 +44,8 @@ void declareParms(params::ParmsList& list) {
 // "filemode" only takes part in the condition of "missingframe".
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.path = params::ParmAccess(list, kFile).evalString(0);
-    p.missingFrame = params::ParmAccess(list, kMissingFrame).evalInt(0);
+    p.path = params::readText(list, kFile);
+    p.missingFrame = params::readInt(list, kMissingFrame);
     return p;
 }
 

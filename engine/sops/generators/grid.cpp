@@ -4,7 +4,7 @@
 
 #include "geo/generators/lattice.h"
 #include "nodes/params/builders.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/generators/lattice_menus.h"
 #include "sops/sop_factories.h"
 
@@ -27,7 +27,7 @@ constexpr const char* kInterpV = "interpv";
 using CookParms = geo::GridShape;
 
 void declareParms(params::ParmsList& list) {
-    addMenu(list, kSurfType, "Connectivity", kConnectivityMenu, geo::kConnectQuads)
+    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::kConnectQuads)
         .disableWhen("{ type == points }");
     addMenu(list, kOrient, "Orientation", kPlaneMenu, 2);
     const double size[] = {10, 10};
@@ -50,7 +50,7 @@ void declareParms(params::ParmsList& list) {
 }
 
 int32_t readCount(const params::ParmsList& list, const char* name) {
-    const int32_t n = geo::saturateToInt32(params::ParmAccess(list, name).evalInt(0));
+    const int32_t n = geo::saturateToInt32(params::readInt(list, name));
     return n < 2 ? 1 : n;
 }
 
@@ -58,20 +58,20 @@ int32_t readCount(const params::ParmsList& list, const char* name) {
 // build; they are declared for documents and not read.
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.surftype = geo::clampConnectivity(params::ParmAccess(list, kSurfType).evalInt(0));
-    p.orient = static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, kOrient).evalInt(0), 0, 2));
+    p.surftype = geo::clampConnectivity(params::readInt(list, kSurfType));
+    p.orient = static_cast<int32_t>(params::readMenu(list, kOrient, 0, 2));
     p.rows = readCount(list, kRows);
     p.cols = readCount(list, kCols);
-    const params::ParmAccess size(list, kSize);
+    const params::Parm* size = list.findParm(kSize);
     for (int i = 0; i < 2; ++i) {
-        const auto s = static_cast<float>(size.evalFloat(i));
+        const auto s = params::readSingle(size, i);
         p.size[i] = s >= 0.0001f ? s : 0.0001f;
     }
-    const params::ParmAccess t(list, kCenter);
-    const params::ParmAccess r(list, kRotate);
+    const params::Parm* t = list.findParm(kCenter);
+    const params::Parm* r = list.findParm(kRotate);
     for (int i = 0; i < 3; ++i) {
-        p.t[i] = static_cast<float>(t.evalFloat(i));
-        p.r[i] = static_cast<float>(r.evalFloat(i));
+        p.t[i] = params::readSingle(t, i);
+        p.r[i] = params::readSingle(r, i);
     }
     return p;
 }

@@ -1,23 +1,13 @@
 #pragma once
 
-// The menus that the lattice generators declare: connectivity ("surftype"),
-// orientation ("orient", by plane or by axis) and primitive type ("type").
+// The menus that the lattice generators declare besides the shared
+// connectivity and axis menus: orientation by plane ("orient") and primitive
+// type ("type").
 
 #include "nodes/params/menu_entries.h"
+#include "nodes/params/shared_menus.h"
 
 namespace zv {
-
-// "rows", "cols", "rowcol", "triangles", "quads", "alttriangles",
-// "revtriangles", values 0 to 6.
-inline constexpr MenuEntry kConnectivityMenu[] = {
-    {0, "rows", "Rows"},
-    {1, "cols", "Columns"},
-    {2, "rowcol", "Rows and Columns"},
-    {3, "triangles", "Triangles"},
-    {4, "quads", "Quadrilaterals"},
-    {5, "alttriangles", "Alternating Triangles"},
-    {6, "revtriangles", "Reverse Triangles"},
-};
 
 // "xy", "yz", "zx", values 0 to 2.
 inline constexpr MenuEntry kPlaneMenu[] = {
@@ -26,17 +16,13 @@ inline constexpr MenuEntry kPlaneMenu[] = {
     {2, "zx", "ZX Plane"},
 };
 
-// "x", "y", "z", values 0 to 2.
-inline constexpr MenuEntry kAxisMenu[] = {
-    {0, "x", "X Axis"},
-    {1, "y", "Y Axis"},
-    {2, "z", "Z Axis"},
-};
-
 // "poly", "polymesh", values 0 and 1.
 inline constexpr MenuEntry kPrimitiveTypeMenu[] = {
     {0, "poly", "Polygon"},
     {1, "polymesh", "Polygon Mesh"},
 };
+
+// "poly" alone, value 0.
+inline constexpr MenuEntry kPolygonOnlyMenu[] = {{0, "poly", "Polygon"}};
 
 }  // namespace zv

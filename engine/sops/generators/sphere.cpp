@@ -4,7 +4,7 @@
 
 #include "geo/generators/lattice.h"
 #include "nodes/params/builders.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/generators/lattice_menus.h"
 #include "sops/sop_factories.h"
 
@@ -38,7 +38,7 @@ struct CookParms {
 
 void declareParms(params::ParmsList& list) {
     addMenu(list, kType, "Primitive Type", kPrimitiveTypeMenu, 1);
-    addMenu(list, kSurfType, "Connectivity", kConnectivityMenu, geo::kConnectQuads)
+    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::kConnectQuads)
         .disableWhen("{ type == prim } { type == poly } { type == polysoup }");
     const double ones[] = {1, 1, 1};
     const double zeros[] = {0, 0, 0};
@@ -48,7 +48,7 @@ void declareParms(params::ParmsList& list) {
     params::addFloatParm(list, kScale, "Uniform Scale", ones, 1)
         .setRange(0, 10, 0, 0)
         .disableWhen("{ hasinput(0) == 1 }");
-    addMenu(list, kOrient, "Orientation", kAxisMenu, 1);
+    addMenu(list, kOrient, "Orientation", menus::kAxis, 1);
     const int freq[] = {2};
     params::addIntParm(list, kFreq, "Frequency", freq, 1)
         .setRange(1, 20, 0, 0)
@@ -77,35 +77,27 @@ void declareParms(params::ParmsList& list) {
             "surftype != rowcol }");
 }
 
-int32_t readAtLeast(const params::ParmsList& list, const char* name, int32_t least) {
-    return std::max(geo::saturateToInt32(params::ParmAccess(list, name).evalInt(0)), least);
-}
-
-int32_t readMenu(const params::ParmsList& list, const char* name, int32_t last) {
-    return static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), 0, last));
-}
-
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
     geo::SphereShape& p = c.shape;
-    p.type = params::ParmAccess(list, kType).evalInt(0) > 0 ? 1 : 0;
-    p.surftype = geo::clampConnectivity(params::ParmAccess(list, kSurfType).evalInt(0));
-    p.orient = readMenu(list, kOrient, 2);
-    p.rows = readAtLeast(list, kRows, 3);
-    p.cols = readAtLeast(list, kCols, 3);
-    p.freq = readAtLeast(list, kFreq, 1);
-    p.upole = params::ParmAccess(list, kUniquePoles).evalBool(0);
-    p.triangularpoles = params::ParmAccess(list, kTriangularPoles).evalBool(0);
-    const params::ParmAccess rad(list, kRadius);
-    const params::ParmAccess t(list, kCenter);
-    const params::ParmAccess r(list, kRotate);
+    p.type = params::readInt(list, kType) > 0 ? 1 : 0;
+    p.surftype = geo::clampConnectivity(params::readInt(list, kSurfType));
+    p.orient = params::readMenu(list, kOrient, 0, 2);
+    p.rows = std::max(params::readInt32(list, kRows), 3);
+    p.cols = std::max(params::readInt32(list, kCols), 3);
+    p.freq = std::max(params::readInt32(list, kFreq), 1);
+    p.upole = params::readToggle(list, kUniquePoles);
+    p.triangularpoles = params::readToggle(list, kTriangularPoles);
+    const params::Parm* rad = list.findParm(kRadius);
+    const params::Parm* t = list.findParm(kCenter);
+    const params::Parm* r = list.findParm(kRotate);
     for (int i = 0; i < 3; ++i) {
-        p.rad[i] = static_cast<float>(rad.evalFloat(i));
-        p.t[i] = static_cast<float>(t.evalFloat(i));
-        p.r[i] = static_cast<float>(r.evalFloat(i));
+        p.rad[i] = params::readSingle(rad, i);
+        p.t[i] = params::readSingle(t, i);
+        p.r[i] = params::readSingle(r, i);
     }
-    p.scale = static_cast<float>(params::ParmAccess(list, kScale).evalFloat(0));
-    c.accurate = params::ParmAccess(list, kAccurate).evalBool(0);
+    p.scale = params::readSingle(list, kScale);
+    c.accurate = params::readToggle(list, kAccurate);
     return c;
 }
 

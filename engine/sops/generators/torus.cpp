@@ -4,7 +4,7 @@
 
 #include "geo/generators/lattice.h"
 #include "nodes/params/builders.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/generators/lattice_menus.h"
 #include "sops/sop_factories.h"
@@ -24,16 +24,14 @@ constexpr const char* kScale = "scale";
 constexpr const char* kRows = "rows";
 constexpr const char* kCols = "cols";
 
-constexpr MenuEntry kPolygonOnly[] = {{0, "poly", "Polygon"}};
-
 using CookParms = geo::TorusShape;
 
 // "type" offers polygons alone and is not read.
 void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, kFolder, "Torus", params::kFolderTabs);
-    addMenu(list, kType, "Primitive Type", kPolygonOnly, 0);
-    addMenu(list, kSurfType, "Connectivity", kConnectivityMenu, geo::kConnectQuads);
-    addMenu(list, kOrient, "Orientation", kAxisMenu, 1);
+    addMenu(list, kType, "Primitive Type", kPolygonOnlyMenu, 0);
+    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::kConnectQuads);
+    addMenu(list, kOrient, "Orientation", menus::kAxis, 1);
     const double radius[] = {1, 0.5};
     params::addFloatParm(list, kRadius, "Radius", radius, 2);
     const double zeros[] = {0, 0, 0};
@@ -49,27 +47,23 @@ void declareParms(params::ParmsList& list) {
     list.endFolder();
 }
 
-int32_t readAtLeast(const params::ParmsList& list, const char* name, int32_t least) {
-    return std::max(geo::saturateToInt32(params::ParmAccess(list, name).evalInt(0)), least);
-}
-
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.surftype = geo::clampConnectivity(params::ParmAccess(list, kSurfType).evalInt(0));
-    p.orient = static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, kOrient).evalInt(0), 0, 2));
-    p.rows = readAtLeast(list, kRows, 3);
-    p.cols = readAtLeast(list, kCols, 3);
-    const params::ParmAccess rad(list, kRadius);
-    const params::ParmAccess t(list, kCenter);
-    const params::ParmAccess r(list, kRotate);
+    p.surftype = geo::clampConnectivity(params::readInt(list, kSurfType));
+    p.orient = static_cast<int32_t>(params::readMenu(list, kOrient, 0, 2));
+    p.rows = std::max(params::readInt32(list, kRows), 3);
+    p.cols = std::max(params::readInt32(list, kCols), 3);
+    const params::Parm* rad = list.findParm(kRadius);
+    const params::Parm* t = list.findParm(kCenter);
+    const params::Parm* r = list.findParm(kRotate);
     for (int i = 0; i < 2; ++i) {
-        p.rad[i] = static_cast<float>(rad.evalFloat(i));
+        p.rad[i] = params::readSingle(rad, i);
     }
     for (int i = 0; i < 3; ++i) {
-        p.t[i] = static_cast<float>(t.evalFloat(i));
-        p.r[i] = static_cast<float>(r.evalFloat(i));
+        p.t[i] = params::readSingle(t, i);
+        p.r[i] = params::readSingle(r, i);
     }
-    p.scale = static_cast<float>(params::ParmAccess(list, kScale).evalFloat(0));
+    p.scale = params::readSingle(list, kScale);
     return p;
 }
 

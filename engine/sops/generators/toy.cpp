@@ -6,8 +6,7 @@
 #include "geo/generators/toy.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
-#include "nodes/params/type_codes.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 #include "sops/transform_parms.h"
 
@@ -16,15 +15,6 @@ namespace zv {
 namespace {
 
 constexpr const char* kLod = "lod";
-constexpr const char* kOrder = "xOrd";
-constexpr const char* kRotateOrder = "rOrd";
-constexpr const char* kTranslate = "t";
-constexpr const char* kRotate = "r";
-constexpr const char* kScale = "s";
-constexpr const char* kShear = "shear";
-constexpr const char* kUniformScale = "scale";
-constexpr const char* kPivot = "p";
-constexpr const char* kPivotRotate = "pr";
 
 constexpr MenuEntry kLodMenu[] = {
     {0, "high", "High (32000 points)"},
@@ -37,34 +27,16 @@ struct CookParms {
     math::XformParms xform;
 };
 
-void addVector(params::ParmsList& list, const char* name, const char* label, double value, double min,
-               double max) {
-    const double values[] = {value, value, value};
-    params::addFloatParm(list, name, label, values, 3).setRange(min, max, 0, 0);
-}
-
 void declareParms(params::ParmsList& list) {
     addMenu(list, kLod, "Level of Detail", kLodMenu, 0);
     params::addSeparatorParm(list, "sepparm");
-    addXformOrderMenus(list, kOrder, "Transform Order", kRotateOrder, "Rotate Order");
-    addVector(list, kTranslate, "Translate", 0, -1, 1);
-    addVector(list, kRotate, "Rotate", 0, 0, 360);
-    addVector(list, kScale, "Scale", 1, -1, 1);
-    addVector(list, kShear, "Shear", 0, 0, 10);
-    const double one = 1;
-    params::addFloatParm(list, kUniformScale, "Uniform Scale", &one, 1).setRange(0, 10, 0, 0);
-    params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderCollapsible);
-    addVector(list, kPivot, "Pivot Translate", 0, -1, 1);
-    addVector(list, kPivotRotate, "Pivot Rotate", 0, 0, 360);
-    list.endFolder();
+    addXformBlock(list);
 }
 
 CookParms readParms(const SopNode& node) {
     CookParms c;
-    c.level =
-        static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(node.parms(), kLod).evalInt(0), 0, 2));
-    c.xform = readXformParms(node, kOrder, kRotateOrder, kTranslate, kRotate, kScale, kShear, kUniformScale,
-                             kPivot, kPivotRotate);
+    c.level = static_cast<int32_t>(params::readMenu(node.parms(), kLod, 0, 2));
+    c.xform = readXformBlock(node);
     return c;
 }
 

@@ -5,7 +5,7 @@
 #include "geo/generators/lattice.h"
 #include "geo/generators/tube.h"
 #include "nodes/params/builders.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/generators/lattice_menus.h"
 #include "sops/sop_factories.h"
 
@@ -27,17 +27,16 @@ constexpr const char* kHeight = "height";
 constexpr const char* kRows = "rows";
 constexpr const char* kCols = "cols";
 
-constexpr MenuEntry kPolygonOnly[] = {{0, "poly", "Polygon"}};
 const char* const kInputLabels[] = {"Bounding Source"};
 
 using CookParms = geo::TubeShape;
 
 // "type" offers polygons alone and is not read.
 void declareParms(params::ParmsList& list) {
-    addMenu(list, kType, "Primitive Type", kPolygonOnly, 0);
-    addMenu(list, kSurfType, "Connectivity", kConnectivityMenu, geo::kConnectQuads)
+    addMenu(list, kType, "Primitive Type", kPolygonOnlyMenu, 0);
+    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::kConnectQuads)
         .disableWhen("{ type == prim }");
-    addMenu(list, kOrient, "Orientation", kAxisMenu, 1);
+    addMenu(list, kOrient, "Orientation", menus::kAxis, 1);
     params::addToggleParm(list, kCap, "End Caps", 0);
     params::addToggleParm(list, kConsolidate, "Consolidate Corner Points", 1)
         .disableWhen("{ cap == 0 } { type != poly type != polysoup }");
@@ -60,34 +59,30 @@ void declareParms(params::ParmsList& list) {
         .disableWhen("{ type == prim } { type == bezier imperfect == 0 } { type == nurbs imperfect == 0 }");
 }
 
-int32_t readAtLeast(const params::ParmsList& list, const char* name, int32_t least) {
-    return std::max(geo::saturateToInt32(params::ParmAccess(list, name).evalInt(0)), least);
-}
-
 // The placement parameters are read only when no input fits the tube.
 CookParms readParms(const params::ParmsList& list, bool placed) {
     CookParms p;
-    p.surftype = geo::clampConnectivity(params::ParmAccess(list, kSurfType).evalInt(0));
-    p.orient = static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, kOrient).evalInt(0), 0, 2));
-    p.cap = params::ParmAccess(list, kCap).evalBool(0);
-    p.consolidate = params::ParmAccess(list, kConsolidate).evalBool(0);
-    p.vertexNormals = params::ParmAccess(list, kVertexNormals).evalBool(0);
-    p.rows = readAtLeast(list, kRows, 2);
-    p.cols = readAtLeast(list, kCols, 3);
+    p.surftype = geo::clampConnectivity(params::readInt(list, kSurfType));
+    p.orient = static_cast<int32_t>(params::readMenu(list, kOrient, 0, 2));
+    p.cap = params::readToggle(list, kCap);
+    p.consolidate = params::readToggle(list, kConsolidate);
+    p.vertexNormals = params::readToggle(list, kVertexNormals);
+    p.rows = std::max(params::readInt32(list, kRows), 2);
+    p.cols = std::max(params::readInt32(list, kCols), 3);
     if (!placed) {
         return p;
     }
-    const params::ParmAccess t(list, kCenter);
-    const params::ParmAccess r(list, kRotate);
+    const params::Parm* t = list.findParm(kCenter);
+    const params::Parm* r = list.findParm(kRotate);
     for (int i = 0; i < 3; ++i) {
-        p.center[i] = static_cast<float>(t.evalFloat(i));
-        p.angles[i] = static_cast<float>(r.evalFloat(i));
+        p.center[i] = params::readSingle(t, i);
+        p.angles[i] = params::readSingle(r, i);
     }
-    const params::ParmAccess rad(list, kRadius);
-    const double scale = params::ParmAccess(list, kRadiusScale).evalFloat(0);
-    p.radius0 = rad.evalFloat(0) * scale;
-    p.radius1 = rad.evalFloat(1) * scale;
-    p.height = params::ParmAccess(list, kHeight).evalFloat(0);
+    const params::Parm* rad = list.findParm(kRadius);
+    const double scale = params::readFloat(list, kRadiusScale);
+    p.radius0 = params::readFloat(rad) * scale;
+    p.radius1 = params::readFloat(rad, 1) * scale;
+    p.height = params::readFloat(list, kHeight);
     return p;
 }
 

@@ -6,7 +6,8 @@
 #include "geo/groups/blast.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -16,27 +17,17 @@ namespace {
 
 constexpr const char* kInputLabels[] = {"Input geometry"};
 
-constexpr MenuEntry kGroupTypeMenu[] = {{0, "guess", "Guess from Group"},
-                                        {1, "breakpoints", "Breakpoints"},
-                                        {2, "edges", "Edges"},
-                                        {3, "points", "Points"},
-                                        {4, "prims", "Primitives"}};
-
 constexpr int64_t kBreakpoints = 1;
 constexpr int64_t kPoints = 3;
 constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
 void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, "group", "Group", TrackedString()));
-    addMenu(list, "grouptype", "Group Type", kGroupTypeMenu, 0);
+    addMenu(list, "grouptype", "Group Type", menus::kBreakpointGroupType, 0);
     params::addToggleParm(list, "computenorms", "Recompute Normals", 0);
     params::addToggleParm(list, "negate", "Delete Non Selected", 0);
     params::addToggleParm(list, "fillhole", "Fill Simple Holes", 0).disableWhen("{ grouptype != points }");
     params::addToggleParm(list, "removegrp", "Delete Unused Groups", 0);
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0) != 0;
 }
 
 }  // namespace
@@ -66,23 +57,20 @@ void Blast::cook() {
     }
     const params::ParmsList& list = parms();
     geo::groups::BlastSettings s;
-    const int64_t type = std::clamp<int64_t>(params::ParmAccess(list, "grouptype").evalInt(0), 0, 4);
+    const int64_t type = params::readMenu(list, "grouptype", 0, 4);
     if (type == kBreakpoints) {
         failCook("Breakpoint groups are not supported.");
     }
     s.groupType = static_cast<int32_t>(type);
-    s.pattern = params::ParmAccess(list, "group").evalString(0);
-    s.negate = readBool(list, "negate");
-    s.fillHoles = type == kPoints && readBool(list, "fillhole");
-    s.computeNormals = readBool(list, "computenorms");
-    s.removeGroups = readBool(list, "removegrp");
+    s.pattern = params::readText(list, "group");
+    s.negate = params::readToggle(list, "negate");
+    s.fillHoles = type == kPoints && params::readToggle(list, "fillhole");
+    s.computeNormals = params::readToggle(list, "computenorms");
+    s.removeGroups = params::readToggle(list, "removegrp");
     if (!scratch_) {
         scratch_ = makeTracked<geo::groups::BlastScratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
-    if (!geo::groups::blast(writableOutput(), *input, s, *scratch_, patternScratch().get(), errorText())) {
+    if (!geo::groups::blast(writableOutput(), *input, s, *scratch_, &usePatternScratch(), errorText())) {
         failCook(errorText().c_str());
     }
 }

@@ -7,8 +7,7 @@
 #include "geo/groups/connectivity.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
-#include "nodes/params/type_codes.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -21,46 +20,29 @@ constexpr MenuEntry kConnectTypeMenu[] = {{0, "point", "Point"}, {1, "prim", "Pr
 constexpr MenuEntry kAttribTypeMenu[] = {{0, "int", "Integer"}, {1, "string", "String"}};
 constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
 void declareParms(params::ParmsList& list) {
     addMenu(list, "connecttype", "Connectivity Type", kConnectTypeMenu, 0);
-    addString(list, "primincgroup", "Primitive Include Group", "");
-    addString(list, "pointincgroup", "Point Include Group", "").hideWhen("{ connecttype != point }");
-    addString(list, "attribname", "Attribute", "class");
+    params::addStringParm(list, "primincgroup", "Primitive Include Group", "");
+    params::addStringParm(list, "pointincgroup", "Point Include Group", "")
+        .hideWhen("{ connecttype != point }");
+    params::addStringParm(list, "attribname", "Attribute", "class");
     addMenu(list, "attribtype", "Attribute Type", kAttribTypeMenu, 0);
-    addString(list, "prefix", "Prefix", "piece")
+    params::addStringParm(list, "prefix", "Prefix", "piece")
         .disableWhen("{ attribtype != string }")
         .hideWhen("{ attribtype != string }");
     params::ParmHandle varmap = params::addToggleParm(list, "createvarmap", "Create Variable Mapping", 0);
     varmap.tmpl->joinNext = true;
     varmap.tmpl->labelNone = true;
-    addString(list, "varname", "Local Variable", "").disableWhen("{ createvarmap == 0 }");
-    addString(list, "seamgroup", "Seam Group", "").disableWhen("{ connecttype == point }");
+    params::addStringParm(list, "varname", "Local Variable", "").disableWhen("{ createvarmap == 0 }");
+    params::addStringParm(list, "seamgroup", "Seam Group", "").disableWhen("{ connecttype == point }");
     params::addToggleParm(list, "byuv", "Use UV Connectivity", 0)
         .disableWhen("{ connecttype == point } { seamgroup != \"\" }");
-    addString(list, "uvattrib", "UV Attribute", "uv")
+    params::addStringParm(list, "uvattrib", "UV Attribute", "uv")
         .disableWhen("{ connecttype == point } { seamgroup != \"\" } { byuv == 0 }");
-}
-
-const TrackedString& readString(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
 }
 
 bool isBlank(const TrackedString& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
-// The "byuv" toggle read as a number: any value but 0, NaN included, is on.
-bool readByUv(const params::ParmsList& list) {
-    const params::Parm* parm = list.findParm("byuv");
-    if (!parm || !params::isIntegerValued(parm->type) || parm->size < 1) {
-        return false;
-    }
-    return parm->evalNumeric(0) != 0;
 }
 
 TrackedString notAGroup(const TrackedString& text) {
@@ -96,7 +78,7 @@ void Connectivity::cook() {
         failCook("Too many elements.");
     }
     const params::ParmsList& list = parms();
-    const TrackedString& entered = readString(list, "attribname");
+    const TrackedString& entered = params::readText(list, "attribname");
     const TrackedString name = gg::validAttributeName(entered);
     if (!isValidName(entered)) {
         warn(entered.empty() ? TrackedString("Invalid attribute name \"\".")
@@ -105,20 +87,17 @@ void Connectivity::cook() {
     if (name == "P") {
         return;
     }
-    const bool pointMode = params::ParmAccess(list, "connecttype").evalInt(0) == 0;
+    const bool pointMode = params::readInt(list, "connecttype") == 0;
     if (!scratch_) {
         scratch_ = makeTracked<gg::ConnectivityScratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     gg::ConnectivityScratch& s = *scratch_;
-    geo::PatternScratch* ps = patternScratch().get();
+    geo::PatternScratch* ps = &usePatternScratch();
 
     auto include = [&](const char* parm, geo::GroupTypeParm type, geo::AttributeOwner owner,
                        geo::ElementGroup& group) {
         bool all = true;
-        const TrackedString& text = readString(list, parm);
+        const TrackedString& text = params::readText(list, parm);
         const gg::GroupText result = gg::evaluateInclude(out, text, type, owner, group, all, ps, errorText());
         if (result == gg::GroupText::Failed) {
             failCook(errorText().c_str());
@@ -137,7 +116,7 @@ void Connectivity::cook() {
     enum class Variant { Plain, Seams, Uv } variant = Variant::Plain;
     const geo::Attribute* uv = nullptr;
     if (!pointMode) {
-        const TrackedString& seams = readString(list, "seamgroup");
+        const TrackedString& seams = params::readText(list, "seamgroup");
         if (!isBlank(seams)) {
             variant = Variant::Seams;
             const gg::GroupText result = gg::resolveSeams(out, seams, s, ps, errorText());
@@ -147,9 +126,9 @@ void Connectivity::cook() {
             if (result == gg::GroupText::NotAGroup) {
                 warn(notAGroup(seams));
             }
-        } else if (readByUv(list)) {
+        } else if (params::readToggle(list, "byuv")) {
             variant = Variant::Uv;
-            const TrackedString& uvName = readString(list, "uvattrib");
+            const TrackedString& uvName = params::readText(list, "uvattrib");
             uv = out.findAttribute(geo::AttributeOwner::Vertex, uvName);
             if (!uv || (uv->storage != geo::Storage::Float && uv->storage != geo::Storage::Double)) {
                 errorText() = "Missing '" + uvName + "' vertex float attribute from input geometry.";
@@ -168,9 +147,9 @@ void Connectivity::cook() {
     } else {
         gg::labelPrimitivePieces(out, s, allPrims);
     }
-    const bool asString = params::ParmAccess(list, "attribtype").evalInt(0) == 1;
+    const bool asString = params::readInt(list, "attribtype") == 1;
     gg::writeLabels(out, pointMode ? geo::AttributeOwner::Point : geo::AttributeOwner::Primitive, name,
-                    asString, readString(list, "prefix"), s);
+                    asString, params::readText(list, "prefix"), s);
 }
 
 TrackedPtr<NodeBase> makeConnectivity(const NodeArgs& args) {

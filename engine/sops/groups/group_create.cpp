@@ -6,7 +6,8 @@
 #include "geo/groups/create_group.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -18,12 +19,6 @@ namespace gg = geo::groups;
 
 constexpr const char* kInputLabels[] = {"Source data", "Bounding Object"};
 
-constexpr MenuEntry kGroupTypeMenu[] = {
-    {0, "primitive", "Primitives"}, {1, "point", "Points"}, {2, "edge", "Edges"}, {3, "vertex", "Vertices"}};
-constexpr MenuEntry kMergeMenu[] = {{0, "replace", "Replace Existing"},
-                                    {1, "union", "Union with Existing"},
-                                    {2, "intersect", "Intersect with Existing"},
-                                    {3, "subtract", "Subtract from Existing"}};
 constexpr MenuEntry kBoundTypeMenu[] = {{0, "usebbox", "Bounding Box"},
                                         {1, "usebsphere", "Bounding Sphere"},
                                         {2, "usebobject", "Bounding Object (points or vertices only)"},
@@ -71,33 +66,10 @@ constexpr const char* kDirDisable =
 constexpr const char* kEdgesHide = "{ groupedges == 0 } { grouptype == vertex }";
 constexpr const char* kRandomHide = "{ grouprandom == 0 }";
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value) {
-    const double defaults[] = {value};
-    return params::addFloatParm(list, name, label, defaults, 1);
-}
-
-params::ParmHandle addVector(params::ParmsList& list, const char* name, const char* label, double x, double y,
-                             double z) {
-    const double defaults[] = {x, y, z};
-    return params::addFloatParm(list, name, label, defaults, 3);
-}
-
-params::ParmHandle addJoinedToggle(params::ParmsList& list, const char* name, const char* label) {
-    params::ParmHandle h = params::addToggleParm(list, name, label, 0);
-    h.tmpl->joinNext = true;
-    h.tmpl->labelNone = true;
-    return h;
-}
-
 void declareBase(params::ParmsList& list) {
     params::addFolderParm(list, "folder0", "Base Group", params::kFolderCollapsible);
     params::addToggleParm(list, "groupbase", "Enable", 1);
-    addString(list, "basegroup", "Base Group", "").hideWhen(kBaseHide);
+    params::addStringParm(list, "basegroup", "Base Group", "").hideWhen(kBaseHide);
     params::addToggleParm(list, "ordered", "Create Ordered", 0).hideWhen(kBaseHide);
     addMenu(list, "geotype", "Geometry Filter", kGeoTypeMenu, 0).hideWhen(kBaseHide);
     list.endFolder();
@@ -107,8 +79,8 @@ void declareBounding(params::ParmsList& list) {
     params::addFolderParm(list, "switcher3", "Keep in Bounding Regions", params::kFolderCollapsible);
     params::addToggleParm(list, "groupbounding", "Enable", 0);
     addMenu(list, "boundtype", "Bounding Type", kBoundTypeMenu, 0).hideWhen(kBoundHide);
-    addVector(list, "size", "Size", 1, 1, 1).hideWhen(kBoundShapeHide);
-    addVector(list, "t", "Center", 0, 0, 0).hideWhen(kBoundShapeHide);
+    params::addFloatParm(list, "size", "Size", {1, 1, 1}).hideWhen(kBoundShapeHide);
+    params::addFloatParm(list, "t", "Center", {0, 0, 0}).hideWhen(kBoundShapeHide);
     params::addToggleParm(list, "includenotwhollycontained", "Include Partially Contained Entities", 0)
         .hideWhen(
             "{ groupbounding == 0 } { boundtype != usebbox boundtype != usebsphere boundtype != usebconvex "
@@ -119,15 +91,15 @@ void declareBounding(params::ParmsList& list) {
 void declareNormals(params::ParmsList& list) {
     params::addFolderParm(list, "switcher4", "Keep by Normals", params::kFolderCollapsible);
     params::addToggleParm(list, "groupnormal", "Enable", 0).disableWhen("{ grouptype == vertex }");
-    addJoinedToggle(list, "nonplanar", "Add Non-Planar Polygons")
+    params::addRowToggle(list, "nonplanar", "Add Non-Planar Polygons", 0)
         .disableWhen("{ grouptype != primitive } { grouptype == vertex }")
         .hideWhen(kNormalHide);
-    addFloat(list, "nonplanartol", "Non-Planar Polygons Tolerance", 0.001)
+    params::addFloatParm(list, "nonplanartol", "Non-Planar Polygons Tolerance", 0.001)
         .setRange(0, 1, 0, 0)
         .disableWhen("{ grouptype != primitive } { nonplanar == 0 } { grouptype == vertex }")
         .hideWhen(kNormalHide);
-    addVector(list, "dir", "Direction", 0, 0, 1).disableWhen(kDirDisable).hideWhen(kNormalHide);
-    addFloat(list, "angle", "Spread Angle", 180)
+    params::addFloatParm(list, "dir", "Direction", {0, 0, 1}).disableWhen(kDirDisable).hideWhen(kNormalHide);
+    params::addFloatParm(list, "angle", "Spread Angle", 180)
         .setRange(0, 180, 1, 1)
         .disableWhen(kDirDisable)
         .hideWhen(kNormalHide);
@@ -139,8 +111,11 @@ void declareNormals(params::ParmsList& list) {
 
 void declareEdgeRow(params::ParmsList& list, const char* toggle, const char* name, const char* label,
                     double value, double max, const char* disable, const char* valueDisable) {
-    addJoinedToggle(list, toggle, label).disableWhen(disable).hideWhen(kEdgesHide);
-    addFloat(list, name, label, value).setRange(0, max, 0, 0).disableWhen(valueDisable).hideWhen(kEdgesHide);
+    params::addRowToggle(list, toggle, label, 0).disableWhen(disable).hideWhen(kEdgesHide);
+    params::addFloatParm(list, name, label, value)
+        .setRange(0, max, 0, 0)
+        .disableWhen(valueDisable)
+        .hideWhen(kEdgesHide);
 }
 
 void declareEdges(params::ParmsList& list) {
@@ -156,7 +131,7 @@ void declareEdges(params::ParmsList& list) {
                    "{ grouptype != edge } { dominedgelen == 0 } { grouptype == vertex }");
     declareEdgeRow(list, "domaxedgelen", "maxedgelen", "Max Edge Length", 0, 100, lengthDisable,
                    "{ grouptype != edge } { domaxedgelen == 0 } { grouptype == vertex }");
-    addJoinedToggle(list, "dodepth", "Edge Depth")
+    params::addRowToggle(list, "dodepth", "Edge Depth", 0)
         .disableWhen("{ grouptype != point } { grouptype == vertex }")
         .hideWhen(kEdgesHide);
     const int steps[] = {0};
@@ -165,7 +140,9 @@ void declareEdges(params::ParmsList& list) {
         .setRange(0, 10, 0, 0)
         .disableWhen(depthDisable)
         .hideWhen(kEdgesHide);
-    addString(list, "edgeptgrp", "Point Group", "0").disableWhen(depthDisable).hideWhen(kEdgesHide);
+    params::addStringParm(list, "edgeptgrp", "Point Group", "0")
+        .disableWhen(depthDisable)
+        .hideWhen(kEdgesHide);
     params::addToggleParm(list, "unshared", "Unshared Edges", 0)
         .disableWhen("{ grouptype == vertex }")
         .hideWhen(kEdgesHide);
@@ -175,45 +152,24 @@ void declareEdges(params::ParmsList& list) {
 void declareRandom(params::ParmsList& list) {
     params::addFolderParm(list, "switcher6", "Keep by Random Chance", params::kFolderCollapsible);
     params::addToggleParm(list, "grouprandom", "Enable", 0);
-    addFloat(list, "globalseed", "Global Seed", 1).setRange(0, 10, 0, 0).hideWhen(kRandomHide);
-    addJoinedToggle(list, "useseedattrib", "Use Seed Attribute").hideWhen(kRandomHide);
-    addString(list, "seedattrib", "Seed Attribute", "id")
+    params::addFloatParm(list, "globalseed", "Global Seed", 1).setRange(0, 10, 0, 0).hideWhen(kRandomHide);
+    params::addRowToggle(list, "useseedattrib", "Use Seed Attribute", 0).hideWhen(kRandomHide);
+    params::addStringParm(list, "seedattrib", "Seed Attribute", "id")
         .disableWhen("{ useseedattrib == 0 }")
         .hideWhen(kRandomHide);
-    addFloat(list, "percent", "Percent", 50).setRange(0, 100, 1, 1).hideWhen(kRandomHide);
+    params::addFloatParm(list, "percent", "Percent", 50).setRange(0, 100, 1, 1).hideWhen(kRandomHide);
     list.endFolder();
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, "groupname", "Group Name", "group1");
-    addMenu(list, "grouptype", "Group Type", kGroupTypeMenu, 0);
-    addMenu(list, "mergeop", "Initial Merge", kMergeMenu, 0);
+    params::addStringParm(list, "groupname", "Group Name", "group1");
+    addMenu(list, "grouptype", "Group Type", menus::kElementClass, 0);
+    addMenu(list, "mergeop", "Initial Merge", menus::kGroupMerge, 0);
     declareBase(list);
     declareBounding(list);
     declareNormals(list);
     declareEdges(list);
     declareRandom(list);
-}
-
-int64_t readInt(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0);
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return readInt(list, name) != 0;
-}
-
-// Float components are used at single precision.
-double readFloat(const params::ParmsList& list, const char* name, int32_t component = 0) {
-    return static_cast<float>(params::ParmAccess(list, name).evalFloat(component));
-}
-
-math::Vec3<double> readVector(const params::ParmsList& list, const char* name) {
-    return {readFloat(list, name, 0), readFloat(list, name, 1), readFloat(list, name, 2)};
-}
-
-const TrackedString& readString(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
 }
 
 double positiveOrZero(double v) {
@@ -223,47 +179,47 @@ double positiveOrZero(double v) {
 GroupCreate::Settings readSettings(const params::ParmsList& list, gg::GroupClass c) {
     const bool vertex = c == gg::GroupClass::Vertex;
     GroupCreate::Settings s;
-    s.bounding = readBool(list, "groupbounding");
-    s.boundType = static_cast<int32_t>(readInt(list, "boundtype"));
-    s.size = readVector(list, "size");
-    s.center = readVector(list, "t");
-    s.partial = readBool(list, "includenotwhollycontained");
-    s.byNormal = !vertex && readBool(list, "groupnormal");
-    s.nonPlanar = c == gg::GroupClass::Primitive && readBool(list, "nonplanar");
-    s.nonPlanarTol = positiveOrZero(readFloat(list, "nonplanartol"));
-    s.dir = readVector(list, "dir");
-    s.angle = readFloat(list, "angle");
-    s.opposite = readBool(list, "oppositenormals");
-    s.byEdges = !vertex && readBool(list, "groupedges");
-    s.useMinAngle = readBool(list, "dominedgeangle");
-    s.useMaxAngle = readBool(list, "domaxedgeangle");
-    s.useMinLength = readBool(list, "dominedgelen");
-    s.useMaxLength = readBool(list, "domaxedgelen");
-    s.useDepth = c == gg::GroupClass::Point && readBool(list, "dodepth");
-    s.unshared = readBool(list, "unshared");
-    s.minAngle = readFloat(list, "minedgeangle");
-    s.maxAngle = readFloat(list, "maxedgeangle");
-    s.minLength = positiveOrZero(readFloat(list, "minedgelen"));
-    s.maxLength = positiveOrZero(readFloat(list, "maxedgelen"));
-    s.depthSteps = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "edgestep"), 0, INT32_MAX));
-    s.depthGroup = readString(list, "edgeptgrp");
-    s.random = readBool(list, "grouprandom");
-    s.seed = readFloat(list, "globalseed");
-    s.useSeedAttrib = readBool(list, "useseedattrib");
-    s.seedAttrib = readString(list, "seedattrib");
-    s.percent = std::clamp(readFloat(list, "percent"), 0.0, 100.0);
+    s.bounding = params::readToggle(list, "groupbounding");
+    s.boundType = static_cast<int32_t>(params::readInt(list, "boundtype"));
+    s.size = params::readVector<double>(list, "size");
+    s.center = params::readVector<double>(list, "t");
+    s.partial = params::readToggle(list, "includenotwhollycontained");
+    s.byNormal = !vertex && params::readToggle(list, "groupnormal");
+    s.nonPlanar = c == gg::GroupClass::Primitive && params::readToggle(list, "nonplanar");
+    s.nonPlanarTol = positiveOrZero(params::readSingle(list, "nonplanartol"));
+    s.dir = params::readVector<double>(list, "dir");
+    s.angle = params::readSingle(list, "angle");
+    s.opposite = params::readToggle(list, "oppositenormals");
+    s.byEdges = !vertex && params::readToggle(list, "groupedges");
+    s.useMinAngle = params::readToggle(list, "dominedgeangle");
+    s.useMaxAngle = params::readToggle(list, "domaxedgeangle");
+    s.useMinLength = params::readToggle(list, "dominedgelen");
+    s.useMaxLength = params::readToggle(list, "domaxedgelen");
+    s.useDepth = c == gg::GroupClass::Point && params::readToggle(list, "dodepth");
+    s.unshared = params::readToggle(list, "unshared");
+    s.minAngle = params::readSingle(list, "minedgeangle");
+    s.maxAngle = params::readSingle(list, "maxedgeangle");
+    s.minLength = positiveOrZero(params::readSingle(list, "minedgelen"));
+    s.maxLength = positiveOrZero(params::readSingle(list, "maxedgelen"));
+    s.depthSteps = static_cast<int32_t>(params::readMenu(list, "edgestep", 0, INT32_MAX));
+    s.depthGroup = params::readText(list, "edgeptgrp");
+    s.random = params::readToggle(list, "grouprandom");
+    s.seed = params::readSingle(list, "globalseed");
+    s.useSeedAttrib = params::readToggle(list, "useseedattrib");
+    s.seedAttrib = params::readText(list, "seedattrib");
+    s.percent = std::clamp(static_cast<double>(params::readSingle(list, "percent")), 0.0, 100.0);
     return s;
 }
 
 gg::GroupCreateJob readJob(const params::ParmsList& list, const TrackedString& name) {
     gg::GroupCreateJob job;
     job.name = name;
-    job.groupClass = static_cast<gg::GroupClass>(std::clamp<int64_t>(readInt(list, "grouptype"), 0, 3));
-    job.mode = static_cast<gg::GroupMergeMode>(std::clamp<int64_t>(readInt(list, "mergeop"), 0, 3));
-    job.useBase = readBool(list, "groupbase");
-    job.baseGroup = readString(list, "basegroup");
-    job.ordered = job.useBase && readBool(list, "ordered");
-    job.geoType = readInt(list, "geotype");
+    job.groupClass = static_cast<gg::GroupClass>(params::readMenu(list, "grouptype", 0, 3));
+    job.mode = static_cast<gg::GroupMergeMode>(params::readMenu(list, "mergeop", 0, 3));
+    job.useBase = params::readToggle(list, "groupbase");
+    job.baseGroup = params::readText(list, "basegroup");
+    job.ordered = job.useBase && params::readToggle(list, "ordered");
+    job.geoType = params::readInt(list, "geotype");
     job.settings = readSettings(list, job.groupClass);
     return job;
 }
@@ -285,7 +241,7 @@ void GroupCreate::releaseCookBuffers() {
 
 void GroupCreate::cook() {
     copyInputGeometry(*this, 0);
-    const TrackedString name = readString(parms(), "groupname");
+    const TrackedString name = params::readText(parms(), "groupname");
     if (!isValidName(name)) {
         errorText() = "Invalid group name: \"" + name + "\".";
         failCook(errorText().c_str());
@@ -297,10 +253,7 @@ void GroupCreate::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<gg::Topology>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
-    if (!gg::createGroup(writableOutput(), job, *scratch_, patternScratch().get(), errorText())) {
+    if (!gg::createGroup(writableOutput(), job, *scratch_, &usePatternScratch(), errorText())) {
         failCook(errorText().c_str());
     }
     countCook();

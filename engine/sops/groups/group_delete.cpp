@@ -6,7 +6,7 @@
 #include "geo/groups/remove_unused_groups.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -27,21 +27,17 @@ constexpr MenuEntry kSelectionTypeMenu[] = {{0, "guess", "Guess from Group"},
                                             {3, "edges", "Edges"},
                                             {4, "vertices", "Vertices"}};
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString()));
-}
-
 void declareParms(params::ParmsList& list) {
     params::beginMultiparm(list, "deletions", "Number of Deletions", 1, 1);
     params::ParmHandle enable = params::addToggleParm(list, "enable#", "Enable", 1);
     enable.tmpl->joinNext = true;
     enable.tmpl->labelNone = true;
     addMenu(list, "grouptype#", "Group Type", kGroupTypeMenu, 0).disableWhen("{ enable# == 0 }");
-    addString(list, "group#", "Group Names").disableWhen("{ enable# == 0 }");
+    params::addStringParm(list, "group#", "Group Names").disableWhen("{ enable# == 0 }");
     list.endMultiparm();
     params::addToggleParm(list, "removegrp", "Delete Unused Groups", 0);
     params::addFolderParm(list, "selection_folder", "Output Selection", params::kFolderSimple);
-    addString(list, "selectiongroup", "Selection Group");
+    params::addStringParm(list, "selectiongroup", "Selection Group");
     addMenu(list, "selectiongrouptype", "Selection Group Type", kSelectionTypeMenu, 0);
     list.endFolder();
 }
@@ -69,19 +65,19 @@ void GroupDelete::cook() {
         return;
     }
     const params::ParmsList& list = parms();
-    const int64_t n = params::ParmAccess(list, "deletions").evalInt(0);
+    const int64_t n = params::readInt(list, "deletions");
     for (int64_t i = 1; i <= n; ++i) {
         const auto instance = static_cast<int32_t>(i);
-        if (!params::ParmAccess(list, params::instanceName("enable#", instance).c_str()).evalBool(0)) {
+        if (!params::readToggle(list, params::instanceName("enable#", instance).c_str())) {
             continue;
         }
         const TrackedString& pattern =
-            params::ParmAccess(list, params::instanceName("group#", instance).c_str()).evalString(0);
+            params::readText(list, params::instanceName("group#", instance).c_str());
         if (isBlank(pattern)) {
             continue;
         }
         const auto type = static_cast<gg::DeleteClass>(std::clamp<int64_t>(
-            params::ParmAccess(list, params::instanceName("grouptype#", instance).c_str()).evalInt(0), 0, 4));
+            params::readInt(list, params::instanceName("grouptype#", instance).c_str()), 0, 4));
         if (gg::deleteGroups(out, pattern, type)) {
             continue;
         }
@@ -90,7 +86,7 @@ void GroupDelete::cook() {
                           : "'" + pattern + "' is not a valid group.";
         addNodeMessage(*this, 0, errorText());
     }
-    if (params::ParmAccess(list, "removegrp").evalBool(0)) {
+    if (params::readToggle(list, "removegrp")) {
         gg::removeUnusedGroups(out);
     }
 }

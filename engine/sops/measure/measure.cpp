@@ -9,7 +9,7 @@
 #include "geo/measure/measure_settings.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -106,26 +106,6 @@ struct CookParms {
     int32_t component = 0;
 };
 
-params::ParmHandle& join(params::ParmHandle& h) {
-    h.tmpl->joinNext = true;
-    return h;
-}
-
-params::ParmHandle& noLabel(params::ParmHandle& h) {
-    h.tmpl->labelNone = true;
-    return h;
-}
-
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value) {
-    const double defaults[] = {value};
-    return params::addFloatParm(list, name, label, defaults, 1);
-}
-
 // The range condition, one blank and the further condition.
 std::string rangeCondition(const char* more) {
     return std::string(kRangeCondition) + " " + more;
@@ -134,24 +114,24 @@ std::string rangeCondition(const char* more) {
 void declareMeasurement(params::ParmsList& list) {
     params::addFolderParm(list, "measurement", "Measurement", params::kFolderSimple);
     params::ParmHandle measure = addMenu(list, kMeasure, "Measure", kMeasureMenu, 1);
-    join(measure);
+    measure.joinNext();
     params::ParmHandle curvature = addMenu(list, kCurvatureType, "Curvature Type", kCurvatureTypeMenu, 3);
-    noLabel(curvature).hideWhen("{ measure != curvature }");
+    curvature.hideLabel().hideWhen("{ measure != curvature }");
     params::ParmHandle type = addMenu(list, kPrincipalType, "Report", kPrincipalTypeMenu, 0);
-    join(type).hideWhen(kPrincipalHide);
+    type.joinNext().hideWhen(kPrincipalHide);
     params::ParmHandle sign = addMenu(list, kPrincipalSign, kPrincipalSign, kPrincipalSignMenu, 0);
-    noLabel(join(sign)).hideWhen(kPrincipalHide);
+    sign.joinNext().hideLabel().hideWhen(kPrincipalHide);
     params::ParmHandle report = addMenu(list, kPrincipalReportAs, kPrincipalReportAs, kReportAsMenu, 0);
-    noLabel(report).hideWhen(kPrincipalHide);
-    addFloat(list, kUmbilicCutoff, "Difference Filter", 0)
+    report.hideLabel().hideWhen(kPrincipalHide);
+    params::addFloatParm(list, kUmbilicCutoff, "Difference Filter", 0)
         .setRange(0, 1, 1, 1)
         .hideWhen("{ measure != curvature } { curvaturetype != principal } { principalreportas == scalar }");
     addMenu(list, kIntegrationMode, "Integration Mode", kIntegrationModeMenu, 0)
         .hideWhen("{ measure != boundaryintegral measure != surfaceintegral }");
-    params::ParmHandle source = addString(list, kSourceAttrib, "Source Attribute", "P");
-    join(source).hideWhen(kSourceHide);
+    params::ParmHandle source = params::addStringParm(list, kSourceAttrib, "Source Attribute", "P");
+    source.joinNext().hideWhen(kSourceHide);
     params::ParmHandle component = addMenu(list, kSourceComponent, " ", kComponentMenu, 0);
-    noLabel(component).hideWhen(kSourceHide);
+    component.hideLabel().hideWhen(kSourceHide);
     params::addToggleParm(list, kDivideByArea, "Divide by Element Area", 0)
         .hideWhen("{ measure != curvature } { integrationdomain != element }");
     params::addToggleParm(list, kScaleNormalize, "Make Scale Independent", 1)
@@ -160,13 +140,14 @@ void declareMeasurement(params::ParmsList& list) {
             "{ measure == curvature curvaturetype == gaussian }");
     params::addSeparatorParm(list, "sepparm");
     params::ParmHandle domain = addMenu(list, kDomain, "Accumulate", kDomainMenu, 0);
-    join(domain);
+    domain.joinNext();
     params::addToggleParm(list, kRefine, "Refine to Connected Manifold Pieces", 1)
         .hideWhen("{ integrationdomain != piece }");
-    addString(list, kPieceAttrib, "Piece Attribute", "class").hideWhen("{ integrationdomain != piece }");
+    params::addStringParm(list, kPieceAttrib, "Piece Attribute", "class")
+        .hideWhen("{ integrationdomain != piece }");
     params::ParmHandle custom = params::addToggleParm(list, kUseCustomPos, "Label", 0);
-    noLabel(join(custom));
-    addString(list, kPosAttrib, "Position Attribute", "P").disableWhen("{ usecustompos == 0 }");
+    custom.joinNext().hideLabel();
+    params::addStringParm(list, kPosAttrib, "Position Attribute", "P").disableWhen("{ usecustompos == 0 }");
     list.endFolder();
 }
 
@@ -174,24 +155,24 @@ void declareVisualizedRange(params::ParmsList& list) {
     params::addFolderParm(list, "visrange", "Visualized Range", params::kFolderSimple);
     const std::string centreWidth = rangeCondition("{ usecenterwidth == 0 }");
     params::ParmHandle useMin = params::addToggleParm(list, kUseRangeMin, "Label", 0);
-    noLabel(join(useMin)).disableWhen(kRangeCondition);
-    addFloat(list, kRangeMin, "Minimum", -1)
+    useMin.joinNext().hideLabel().disableWhen(kRangeCondition);
+    params::addFloatParm(list, kRangeMin, "Minimum", -1)
         .setRange(-10, 10, 0, 0)
         .disableWhen(rangeCondition("{ userangemin == 0 }").c_str());
     params::ParmHandle useMax = params::addToggleParm(list, kUseRangeMax, "Label", 0);
-    noLabel(join(useMax)).disableWhen(kRangeCondition);
-    addFloat(list, kRangeMax, "Maximum", 1)
+    useMax.joinNext().hideLabel().disableWhen(kRangeCondition);
+    params::addFloatParm(list, kRangeMax, "Maximum", 1)
         .setRange(-10, 10, 0, 0)
         .disableWhen(rangeCondition("{ userangemax == 0 }").c_str());
     params::ParmHandle useCentre = params::addToggleParm(list, kUseCenterWidth, "Label", 1);
-    noLabel(join(useCentre)).disableWhen(kRangeCondition);
-    params::ParmHandle width = addFloat(list, kWidth, "Width", 6);
-    join(width).setRange(0, 40, 1, 0).disableWhen(centreWidth.c_str());
+    useCentre.joinNext().hideLabel().disableWhen(kRangeCondition);
+    params::ParmHandle width = params::addFloatParm(list, kWidth, "Width", 6);
+    width.joinNext().setRange(0, 40, 1, 0).disableWhen(centreWidth.c_str());
     params::ParmHandle scale = addMenu(list, kWidthScale, " ", kWidthScaleMenu, 2);
-    noLabel(scale).disableWhen(centreWidth.c_str());
+    scale.hideLabel().disableWhen(centreWidth.c_str());
     params::ParmHandle centre = addMenu(list, kCenterType, "Center", kCenterTypeMenu, 2);
-    join(centre).disableWhen(centreWidth.c_str());
-    addFloat(list, kFixedCenter, "\"\"", 0)
+    centre.joinNext().disableWhen(centreWidth.c_str());
+    params::addFloatParm(list, kFixedCenter, "\"\"", 0)
         .setRange(-1, 1, 0, 0)
         .disableWhen(centreWidth.c_str())
         .hideWhen("{ centertype != fixed }");
@@ -199,7 +180,7 @@ void declareVisualizedRange(params::ParmsList& list) {
                                                 {0.5, 1, 1, 1, params::kRampLinear},
                                                 {1, 1, 0, 0, params::kRampLinear}};
     params::addColorRampParm(list, kColorRamp, "Color Mapping", keys, 3).disableWhen(kRangeCondition);
-    addFloat(list, kVectorScale, "Vector Scale", 1)
+    params::addFloatParm(list, kVectorScale, "Vector Scale", 1)
         .setRange(0, 2, 1, 0)
         .disableWhen(
             "{ measure == curvature principalreportas == scalar } { measure == volume } { measure == "
@@ -211,18 +192,18 @@ void declareVisualizedRange(params::ParmsList& list) {
 
 void declareOutput(params::ParmsList& list) {
     params::addFolderParm(list, "output", "Output", params::kFolderSimple);
-    addString(list, kAttribName, "Attribute Name", "area");
+    params::addStringParm(list, kAttribName, "Attribute Name", "area");
     params::ParmHandle useTotal = params::addToggleParm(list, kUseTotalAttrib, kUseTotalAttrib, 0);
-    noLabel(join(useTotal));
-    addString(list, kTotalAttribName, "Total Attribute Name", "totalarea")
+    useTotal.joinNext().hideLabel();
+    params::addStringParm(list, kTotalAttribName, "Total Attribute Name", "totalarea")
         .disableWhen("{ usetotalattrib == 0 }");
     params::ParmHandle useGroup = params::addToggleParm(list, kUseRangeGroup, kUseRangeGroup, 0);
-    noLabel(join(useGroup)).disableWhen(kRangeOutputDisable);
-    addString(list, kRangeGroup, "Range Group", "inrange").disableWhen("{ userangegroup == 0 }");
+    useGroup.joinNext().hideLabel().disableWhen(kRangeOutputDisable);
+    params::addStringParm(list, kRangeGroup, "Range Group", "inrange").disableWhen("{ userangegroup == 0 }");
     params::addToggleParm(list, kBake, "Bake Visualized Range Into Output", 0)
         .disableWhen(kRangeOutputDisable);
     params::ParmHandle useRemap = params::addToggleParm(list, kUseRemapRange, "Label", 0);
-    noLabel(join(useRemap)).disableWhen("{ bakeintooutput == 0 }");
+    useRemap.joinNext().hideLabel().disableWhen("{ bakeintooutput == 0 }");
     const double remap[] = {0, 1};
     params::addFloatParm(list, kRemapRange, "Remap Range", remap, 2)
         .setRange(0, 10, 0, 0)
@@ -231,67 +212,51 @@ void declareOutput(params::ParmsList& list) {
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
+    params::addStringParm(list, kGroup, "Group", "");
     addMenu(list, kElementType, "Element Type", kElementTypeMenu, 1);
     declareMeasurement(list);
     declareVisualizedRange(list);
     declareOutput(list);
 }
 
-int32_t readMenu(const params::ParmsList& list, const char* name, int32_t last) {
-    return static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), 0, last));
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0) != 0;
-}
-
-double readFloat(const params::ParmsList& list, const char* name, int32_t component = 0) {
-    return params::ParmAccess(list, name).evalFloat(component);
-}
-
-const TrackedString& readString(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
-}
-
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
     gm::Settings& s = c.settings;
-    s.points = params::ParmAccess(list, kElementType).evalInt(0) < 1;
-    s.measure = readMenu(list, kMeasure, 8);
-    s.curvatureType = readMenu(list, kCurvatureType, 3);
-    s.reportAs = readMenu(list, kPrincipalReportAs, 2);
-    s.larger = params::ParmAccess(list, kPrincipalType).evalInt(0) == 1;
-    s.absolute = params::ParmAccess(list, kPrincipalSign).evalInt(0) == 1;
-    s.domain = readMenu(list, kDomain, 2);
-    s.integrationMode = readMenu(list, kIntegrationMode, 2);
-    s.scaleIndependent = readBool(list, kScaleNormalize);
-    s.divideByArea = readBool(list, kDivideByArea) && s.domain == gm::kPerElement;
-    s.umbilicCutoff = static_cast<float>(readFloat(list, kUmbilicCutoff));
-    s.refine = readBool(list, kRefine);
-    s.pieceAttrib = readString(list, kPieceAttrib);
-    s.useMin = readBool(list, kUseRangeMin);
-    s.useMax = readBool(list, kUseRangeMax);
-    s.useCenterWidth = readBool(list, kUseCenterWidth);
-    s.rangeMin = readFloat(list, kRangeMin);
-    s.rangeMax = readFloat(list, kRangeMax);
-    s.width = readFloat(list, kWidth);
-    s.widthScale = static_cast<int32_t>(params::ParmAccess(list, kWidthScale).evalInt(0));
-    s.centerType = static_cast<int32_t>(params::ParmAccess(list, kCenterType).evalInt(0));
-    s.fixedCenter = readFloat(list, kFixedCenter);
-    s.useRangeGroup = readBool(list, kUseRangeGroup);
-    s.rangeGroup = readString(list, kRangeGroup);
-    s.bake = readBool(list, kBake);
-    s.remap = readBool(list, kUseRemapRange);
-    s.remapRange = {readFloat(list, kRemapRange, 0), readFloat(list, kRemapRange, 1)};
-    s.attribName = readString(list, kAttribName);
-    s.useTotal = readBool(list, kUseTotalAttrib);
-    s.totalName = readString(list, kTotalAttribName);
-    c.group = readString(list, kGroup);
-    c.customPosition = readBool(list, kUseCustomPos);
-    c.positionName = readString(list, kPosAttrib);
-    c.sourceName = readString(list, kSourceAttrib);
-    c.component = readMenu(list, kSourceComponent, 3);
+    s.points = params::readInt(list, kElementType) < 1;
+    s.measure = params::readMenu(list, kMeasure, 0, 8);
+    s.curvatureType = params::readMenu(list, kCurvatureType, 0, 3);
+    s.reportAs = params::readMenu(list, kPrincipalReportAs, 0, 2);
+    s.larger = params::readInt(list, kPrincipalType) == 1;
+    s.absolute = params::readInt(list, kPrincipalSign) == 1;
+    s.domain = params::readMenu(list, kDomain, 0, 2);
+    s.integrationMode = params::readMenu(list, kIntegrationMode, 0, 2);
+    s.scaleIndependent = params::readToggle(list, kScaleNormalize);
+    s.divideByArea = params::readToggle(list, kDivideByArea) && s.domain == gm::kPerElement;
+    s.umbilicCutoff = params::readSingle(list, kUmbilicCutoff);
+    s.refine = params::readToggle(list, kRefine);
+    s.pieceAttrib = params::readText(list, kPieceAttrib);
+    s.useMin = params::readToggle(list, kUseRangeMin);
+    s.useMax = params::readToggle(list, kUseRangeMax);
+    s.useCenterWidth = params::readToggle(list, kUseCenterWidth);
+    s.rangeMin = params::readFloat(list, kRangeMin);
+    s.rangeMax = params::readFloat(list, kRangeMax);
+    s.width = params::readFloat(list, kWidth);
+    s.widthScale = static_cast<int32_t>(params::readInt(list, kWidthScale));
+    s.centerType = static_cast<int32_t>(params::readInt(list, kCenterType));
+    s.fixedCenter = params::readFloat(list, kFixedCenter);
+    s.useRangeGroup = params::readToggle(list, kUseRangeGroup);
+    s.rangeGroup = params::readText(list, kRangeGroup);
+    s.bake = params::readToggle(list, kBake);
+    s.remap = params::readToggle(list, kUseRemapRange);
+    s.remapRange = {params::readFloat(list, kRemapRange), params::readFloat(list, kRemapRange, 1)};
+    s.attribName = params::readText(list, kAttribName);
+    s.useTotal = params::readToggle(list, kUseTotalAttrib);
+    s.totalName = params::readText(list, kTotalAttribName);
+    c.group = params::readText(list, kGroup);
+    c.customPosition = params::readToggle(list, kUseCustomPos);
+    c.positionName = params::readText(list, kPosAttrib);
+    c.sourceName = params::readText(list, kSourceAttrib);
+    c.component = params::readMenu(list, kSourceComponent, 0, 3);
     return c;
 }
 
@@ -365,13 +330,9 @@ void Measure::cook() {
 
     const geo::AttributeOwner owner = s.owner();
     geo::ElementGroup selection(nullptr, {}, owner, out.attributes(owner).elementCount, false, true);
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     bool all = true;
     const geo::GroupTypeParm type = s.points ? geo::GroupTypeParm::Points : geo::GroupTypeParm::Prims;
-    if (!geo::selectElements(out, c.group, type, owner, selection, all, &errorText(),
-                             patternScratch().get())) {
+    if (!geo::selectElements(out, c.group, type, owner, selection, all, &errorText(), &usePatternScratch())) {
         failCook(errorText().c_str());
     }
     sources.selection = all ? nullptr : &selection;

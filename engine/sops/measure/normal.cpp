@@ -9,7 +9,7 @@
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -79,17 +79,14 @@ void declareParms(params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.name = params::ParmAccess(list, kOverride).evalBool(0)
-                 ? params::ParmAccess(list, kAttribName).evalString(0)
-                 : TrackedString("N");
-    c.owner = static_cast<geo::AttributeOwner>(
-        std::clamp<int64_t>(params::ParmAccess(list, kType).evalInt(0), 0, 3));
-    c.compute = params::ParmAccess(list, kCompute).evalBool(0);
-    c.method = static_cast<int>(std::clamp<int64_t>(params::ParmAccess(list, kMethod).evalInt(0), 0, 2));
-    c.cuspAngle = static_cast<float>(params::ParmAccess(list, kCuspAngle).evalFloat(0));
-    c.keepIfZero = params::ParmAccess(list, kKeepIfZero).evalBool(0);
-    c.normalize = params::ParmAccess(list, kNormalize).evalBool(0);
-    c.reverse = params::ParmAccess(list, kReverse).evalBool(0);
+    c.name = params::readToggle(list, kOverride) ? params::readText(list, kAttribName) : TrackedString("N");
+    c.owner = static_cast<geo::AttributeOwner>(params::readMenu(list, kType, 0, 3));
+    c.compute = params::readToggle(list, kCompute);
+    c.method = static_cast<int>(params::readMenu(list, kMethod, 0, 2));
+    c.cuspAngle = params::readSingle(list, kCuspAngle);
+    c.keepIfZero = params::readToggle(list, kKeepIfZero);
+    c.normalize = params::readToggle(list, kNormalize);
+    c.reverse = params::readToggle(list, kReverse);
     return c;
 }
 

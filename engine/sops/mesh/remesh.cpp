@@ -10,9 +10,8 @@
 #include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
-#include "sops/attributes/attrib_parm_reads.h"
-#include "sops/parm_rows.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -33,15 +32,11 @@ constexpr const char* kUniform = "{ sizing == uniform }";
 constexpr const char* kReferenceWarning =
     "Reference geometry has a different number of points; it is ignored.";
 
-using parm_rows::addFloat;
-using parm_rows::addInlineToggle;
-using parm_rows::addString;
-
 void declareMeshing(params::ParmsList& list) {
     params::addFolderParm(list, "meshing", "Meshing", kCollapsible);
     const int iterations = 2;
     params::addIntParm(list, "iterations", "Iterations", &iterations, 1).setRange(0, 10, 1, 0);
-    addFloat(list, "smoothing", "Smoothing", 0.1, 0, 1, false);
+    params::addFloatParm(list, "smoothing", "Smoothing", 0.1).setRange(0, 1, 1, 0);
     params::addToggleParm(list, "inputptsonly", "Use Input Points Only", 0);
     params::addToggleParm(list, "detachfromnongroup", "Detach From Non-Group Geometry", 0);
     params::addToggleParm(list, "recomputenormals", "Recompute Normals", 1);
@@ -51,28 +46,30 @@ void declareMeshing(params::ParmsList& list) {
 void declareSizing(params::ParmsList& list) {
     params::addFolderParm(list, "sizinggroup", "Element Sizing", kCollapsible);
     addMenu(list, "sizing", "Edge Lengths", kSizingMenu, 0);
-    addFloat(list, "targetsize", "Target Size", 0.2, 0, 1, false).hideWhen(kAdaptive);
-    addInlineToggle(list, "usemaxsize").hideWhen(kUniform);
-    addFloat(list, "maxsize", "Max Size", 0.1, 0, 1, false)
+    params::addFloatParm(list, "targetsize", "Target Size", 0.2).setRange(0, 1, 1, 0).hideWhen(kAdaptive);
+    params::addRowToggle(list, "usemaxsize", "usemaxsize", 0).hideWhen(kUniform);
+    params::addFloatParm(list, "maxsize", "Max Size", 0.1)
+        .setRange(0, 1, 1, 0)
         .disableWhen("{ usemaxsize == 0 }")
         .hideWhen(kUniform);
-    addInlineToggle(list, "useminsize").hideWhen(kUniform);
-    addFloat(list, "minsize", "Min Size", 0.1, 0, 1, false)
+    params::addRowToggle(list, "useminsize", "useminsize", 0).hideWhen(kUniform);
+    params::addFloatParm(list, "minsize", "Min Size", 0.1)
+        .setRange(0, 1, 1, 0)
         .disableWhen("{ useminsize == 0 }")
         .hideWhen(kUniform);
-    addFloat(list, "density", "Relative Density", 2, 1, 10, false).hideWhen(kUniform);
-    addFloat(list, "gradation", "Gradation", 0.25, 0, 1, true).hideWhen(kUniform);
+    params::addFloatParm(list, "density", "Relative Density", 2).setRange(1, 10, 1, 0).hideWhen(kUniform);
+    params::addFloatParm(list, "gradation", "Gradation", 0.25).setRange(0, 1, 1, 1).hideWhen(kUniform);
     params::addFolderParm(list, "sizingattribs", "Control Attributes", kSimple).hideWhen(kUniform);
-    addInlineToggle(list, "usemeshsizeattrib").hideWhen(kUniform);
-    addString(list, "meshsizeattrib", "Mesh Size Attribute", "targetmeshsize")
+    params::addRowToggle(list, "usemeshsizeattrib", "usemeshsizeattrib", 0).hideWhen(kUniform);
+    params::addStringParm(list, "meshsizeattrib", "Mesh Size Attribute", "targetmeshsize")
         .disableWhen("{ usemeshsizeattrib == 0 }")
         .hideWhen(kUniform);
-    addInlineToggle(list, "useminsizeattrib");
-    addString(list, "minsizeattrib", "Min Size Attribute", "minmeshsize")
+    params::addRowToggle(list, "useminsizeattrib", "useminsizeattrib", 0);
+    params::addStringParm(list, "minsizeattrib", "Min Size Attribute", "minmeshsize")
         .disableWhen("{ useminsizeattrib == 0 }")
         .hideWhen(kUniform);
-    addInlineToggle(list, "usemaxsizeattrib").hideWhen(kUniform);
-    addString(list, "maxsizeattrib", "Max Size Attribute", "maxmeshsize")
+    params::addRowToggle(list, "usemaxsizeattrib", "usemaxsizeattrib", 0).hideWhen(kUniform);
+    params::addStringParm(list, "maxsizeattrib", "Max Size Attribute", "maxmeshsize")
         .disableWhen("{ usemaxsizeattrib == 0 }")
         .hideWhen(kUniform);
     list.endFolder();
@@ -81,24 +78,20 @@ void declareSizing(params::ParmsList& list) {
 
 void declareOutputs(params::ParmsList& list) {
     params::addFolderParm(list, "outputattribs", "Output Groups and Attributes", kCollapsible);
-    addInlineToggle(list, "useouthardedgesgroup");
-    addString(list, "outhardedgesgroup", "Hard Edges", "hardedges")
-        .disableWhen("{ useouthardedgesgroup == 0 }");
-    addInlineToggle(list, "useoutmeshsizeattrib");
-    addString(list, "outmeshsizeattrib", "Mesh Size", "meshsize")
-        .disableWhen("{ useoutmeshsizeattrib == 0 }");
-    addInlineToggle(list, "useoutmeshqualityattrib");
-    addString(list, "outmeshqualityattrib", "Mesh Quality", "meshquality")
-        .disableWhen("{ useoutmeshqualityattrib == 0 }");
+    params::addToggledString(list, "useouthardedgesgroup", "useouthardedgesgroup", 0, "outhardedgesgroup",
+                             "Hard Edges", "hardedges");
+    params::addToggledString(list, "useoutmeshsizeattrib", "useoutmeshsizeattrib", 0, "outmeshsizeattrib",
+                             "Mesh Size", "meshsize");
+    params::addToggledString(list, "useoutmeshqualityattrib", "useoutmeshqualityattrib", 0,
+                             "outmeshqualityattrib", "Mesh Quality", "meshquality");
     list.endFolder();
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, "group", "Group", "");
-    addString(list, "hard_edges", "Hard Edges Group", "");
-    addString(list, "hard_points", "Hard Points Group", "");
-    addInlineToggle(list, "hardenuvseams");
-    addString(list, "uvattriv", "Harden UV Seams", "uv").disableWhen("{ hardenuvseams == 0 }");
+    params::addStringParm(list, "group", "Group", "");
+    params::addStringParm(list, "hard_edges", "Hard Edges Group", "");
+    params::addStringParm(list, "hard_points", "Hard Points Group", "");
+    params::addToggledString(list, "hardenuvseams", "hardenuvseams", 0, "uvattriv", "Harden UV Seams", "uv");
     declareMeshing(list);
     declareSizing(list);
     declareOutputs(list);
@@ -133,20 +126,17 @@ void Remesh::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<Scratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     Scratch& s = *scratch_;
-    geo::PatternScratch* patterns = patternScratch().get();
+    geo::PatternScratch* patterns = &usePatternScratch();
     const params::ParmsList& list = parms();
     auto text = [&](const char* name) -> const TrackedString& {
-        return attribs::readString(list.findParm(name));
+        return params::readText(list, name);
     };
     auto number = [&](const char* name) {
-        return attribs::readDouble(list.findParm(name), 0);
+        return params::readFloat(list, name);
     };
     auto toggle = [&](const char* name) {
-        return attribs::readToggle(list.findParm(name));
+        return params::readToggle(list, name);
     };
 
     geo::ElementGroup candidates(nullptr, {}, geo::AttributeOwner::Primitive, in->primitiveCount(), false,
@@ -194,7 +184,7 @@ void Remesh::cook() {
         }
     }
 
-    const bool adaptive = attribs::readInt(list.findParm("sizing"), 0) == 1;
+    const bool adaptive = params::readInt(list, "sizing") == 1;
     if (adaptive) {
         gr::SizingOptions sizing;
         sizing.density = number("density");
@@ -212,7 +202,7 @@ void Remesh::cook() {
     }
 
     gr::Options options;
-    options.iterations = static_cast<int32_t>(attribs::readInt(list.findParm("iterations"), 0));
+    options.iterations = static_cast<int32_t>(params::readInt(list, "iterations"));
     options.smoothing = number("smoothing");
     options.inputPointsOnly = toggle("inputptsonly");
     options.targetSize = number("targetsize");

@@ -13,8 +13,7 @@
 #include "geo/subdivide/weights.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
-#include "nodes/params/type_codes.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -65,13 +64,9 @@ struct CookParms {
     bool removeHoles = false;
 };
 
-void addString(params::ParmsList& list, const char* name, const char* label, const char* text) {
-    list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(text)));
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, "subdivide", "Group", "");
-    addString(list, "creases", "Creases", "");
+    params::addStringParm(list, "subdivide", "Group", "");
+    params::addStringParm(list, "creases", "Creases", "");
     addMenu(list, "algorithm", "Algorithm", kAlgorithmMenu, 2);
     const int one[] = {1};
     params::addIntParm(list, "iterations", "Depth", one, 1).setRange(0, 3, 1, 0);
@@ -79,7 +74,7 @@ void declareParms(params::ParmsList& list) {
     const double zero[] = {0.0};
     params::addFloatParm(list, "creaseweight", "Crease Weight", zero, 1).setRange(0, 10, 1, 0);
     params::addToggleParm(list, "outputcrease", "Generate Resulting Creases", 0);
-    addString(list, "outcreasegroup", "New Group", "creases");
+    params::addStringParm(list, "outcreasegroup", "New Group", "creases");
     addMenu(list, "closeholes", "Close Cracks", kCloseHolesMenu, 1);
     addMenu(list, "surroundpoly", "Boundary", kSurroundMenu, 1);
     const double unit[] = {1.0};
@@ -97,10 +92,6 @@ void declareParms(params::ParmsList& list) {
     addMenu(list, "trianglesubd", "Triangle Subdivision", kTriangleMenu, 0);
 }
 
-int64_t readInt(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0);
-}
-
 bool hasFloatingAttribute(const geo::Detail& in, geo::AttributeOwner owner) {
     for (const auto& a : in.attributes(owner).live) {
         if (a->storage == geo::Storage::Float || a->storage == geo::Storage::Double) {
@@ -114,10 +105,10 @@ bool hasFloatingAttribute(const geo::Detail& in, geo::AttributeOwner owner) {
 void weighLevelZero(const geo::Detail& in, const CookParms& c, const params::ParmsList& list,
                     bool creaseInput, geo::subdivide::Level& level,
                     TrackedVector<geo::subdivide::FVar>& fvars) {
-    if (readInt(list, "overridecrease") == 0) {
+    if (params::readInt(list, "overridecrease") == 0) {
         geo::subdivide::applyCreaseAttributes(in, level);
     } else if (!creaseInput) {
-        geo::subdivide::setUniformEdgeWeight(level, params::ParmAccess(list, "creaseweight").evalFloat(0));
+        geo::subdivide::setUniformEdgeWeight(level, params::readFloat(list, "creaseweight"));
     }
     geo::subdivide::applyCornerWeights(in, level);
     const bool vertexChannels = hasFloatingAttribute(in, geo::AttributeOwner::Vertex);
@@ -136,10 +127,10 @@ void weighLevelZero(const geo::Detail& in, const CookParms& c, const params::Par
 
 // The optional empty primitive group named by "outcreasegroup".
 void addCreaseGroup(const params::ParmsList& list, geo::Detail& out) {
-    if (readInt(list, "outputcrease") == 0) {
+    if (params::readInt(list, "outputcrease") == 0) {
         return;
     }
-    const TrackedString& name = params::ParmAccess(list, "outcreasegroup").evalString(0);
+    const TrackedString& name = params::readText(list, "outcreasegroup");
     if (!name.empty() && !out.groupTables[static_cast<size_t>(geo::AttributeOwner::Primitive)].find(name)) {
         out.addGroup(geo::AttributeOwner::Primitive, name, false, false);
     }
@@ -147,17 +138,17 @@ void addCreaseGroup(const params::ParmsList& list, geo::Detail& out) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    const int64_t algorithm = std::clamp<int64_t>(readInt(list, "algorithm"), 0, 4);
+    const int64_t algorithm = params::readMenu(list, "algorithm", 0, 4);
     c.scheme = algorithm == 3 ? Scheme::Loop : algorithm == 4 ? Scheme::Bilinear : Scheme::CatmullClark;
     c.legacyEdgeOrder = algorithm <= 1;
-    c.depth = std::max<int64_t>(readInt(list, "iterations"), 0);
-    c.boundaryMode = std::clamp<int64_t>(readInt(list, "vtxboundary"), 0, 2);
-    c.fvarMode = std::clamp<int64_t>(readInt(list, "fvarlinear"), 0, 5);
-    c.chaikin = readInt(list, "creasemethod") == 1;
-    c.smoothTriangleWeights = readInt(list, "trianglesubd") == 1;
-    c.linearVertexAttribs = readInt(list, "smoothvertex") == 0;
-    c.recomputeNormals = readInt(list, "updatenmls") != 0;
-    c.removeHoles = readInt(list, "removeholes") != 0;
+    c.depth = std::max<int64_t>(params::readInt(list, "iterations"), 0);
+    c.boundaryMode = params::readMenu(list, "vtxboundary", 0, 2);
+    c.fvarMode = params::readMenu(list, "fvarlinear", 0, 5);
+    c.chaikin = params::readInt(list, "creasemethod") == 1;
+    c.smoothTriangleWeights = params::readInt(list, "trianglesubd") == 1;
+    c.linearVertexAttribs = params::readInt(list, "smoothvertex") == 0;
+    c.recomputeNormals = params::readInt(list, "updatenmls") != 0;
+    c.removeHoles = params::readInt(list, "removeholes") != 0;
     return c;
 }
 
@@ -187,15 +178,12 @@ void Subdivide::cook() {
         countCook();
         return;
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, in->primitiveCount(), false,
                                 false);
     bool all = true;
-    const TrackedString& group = params::ParmAccess(parms(), "subdivide").evalString(0);
+    const TrackedString& group = params::readText(parms(), "subdivide");
     if (!geo::selectElements(*in, group, geo::GroupTypeParm::Prims, geo::AttributeOwner::Primitive, selection,
-                             all, &errorText(), patternScratch().get())) {
+                             all, &errorText(), &usePatternScratch())) {
         failCook(errorText().c_str());
     }
     if (!all && selection.memberCount() == 0) {

@@ -11,7 +11,8 @@
 #include "nodes/object_node.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -58,7 +59,6 @@ constexpr MenuEntry kXformTypes[] = {
     {1, "local", "Into This Object"},
     {2, "object", "Into Specified Object"},
 };
-constexpr MenuEntry kPivots[] = {{0, "origin", "Origin"}, {1, "centroid", "Centroid"}};
 constexpr MenuEntry kDisplayAs[] = {
     {0, "full", "Full Geometry"}, {1, "points", "Point Cloud"}, {2, "box", "Bounding Box"},
     {3, "centroid", "Centroid"},  {4, "hidden", "Hidden"},
@@ -88,11 +88,6 @@ struct CookParms {
     TrackedString pathAttribute;
 };
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
 void addPathString(params::ParmsList& list, const char* name, const char* label, const char* filter) {
     params::Template path(params::kTypeString, 1, name, label, TrackedString());
     path.setTag("opfilter", filter);
@@ -104,7 +99,7 @@ void declareParms(params::ParmsList& list) {
     params::beginMultiparm(list, kCount, "Number of Objects", 1, 1);
     params::addToggleParm(list, kEnable, "Enable Merge #", 1);
     addPathString(list, kPath, "Object #", "!!SOP!!");
-    addString(list, kGroup, "Group #", "");
+    params::addStringParm(list, kGroup, "Group #", "");
     params::addToggleParm(list, kExpand, "Expand Group #", 0);
     list.endMultiparm();
     params::addSeparatorParm(list, "_separator");
@@ -112,40 +107,32 @@ void declareParms(params::ParmsList& list) {
     addPathString(list, kXformPath, "Transform Object", "!!OBJ!!");
     params::addToggleParm(list, kInvert, "Invert Transform", 0);
     params::addToggleParm(list, kPointGroups, "Create Point Groups", 0);
-    addString(list, kPointPrefix, "Point Group Prefix", "_ptgrp_");
+    params::addStringParm(list, kPointPrefix, "Point Group Prefix", "_ptgrp_");
     params::addToggleParm(list, kPrimGroups, "Create Primitive Groups", 0);
-    addString(list, kPrimPrefix, "Primitive Group Prefix", "_primgrp_");
+    params::addStringParm(list, kPrimPrefix, "Primitive Group Prefix", "_primgrp_");
     params::addToggleParm(list, kVerbose, "Verbose Group Names", 0);
     params::addToggleParm(list, kSuffixFirst, "Add Suffix to First Group", 1);
     params::addToggleParm(list, kPointPath, "Create Per-Point Path", 0);
     params::addToggleParm(list, kPrimPath, "Create Per-Primitive Path", 0);
-    addString(list, kPathAttribute, "Path Attribute", "objname");
+    params::addStringParm(list, kPathAttribute, "Path Attribute", "objname");
     params::addToggleParm(list, kPack, "Pack Geometry Before Merging", 0);
-    addMenu(list, "pivot", "Pivot Location", kPivots, 1);
+    addMenu(list, "pivot", "Pivot Location", menus::kPivot, 1);
     addMenu(list, "viewportlod", "Display As", kDisplayAs, 0);
     params::addToggleParm(list, "addpath", "Add Path Attribute", 1);
 }
 
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalBool(0);
-}
-
-const TrackedString& readString(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
-}
-
 // The instances of the multiparm; only the enabled ones are read further.
 TrackedVector<Source> readSources(const params::ParmsList& list) {
-    const int64_t count = std::min<int64_t>(params::ParmAccess(list, kCount).evalInt(0), INT32_MAX);
+    const int64_t count = std::min<int64_t>(params::readInt(list, kCount), INT32_MAX);
     TrackedVector<Source> sources;
     for (int64_t i = 1; i <= count; ++i) {
         const auto n = static_cast<int32_t>(i);
         Source s;
-        s.enabled = readBool(list, params::instanceName(kEnable, n).c_str());
+        s.enabled = params::readToggle(list, params::instanceName(kEnable, n).c_str());
         if (s.enabled) {
-            s.path = readString(list, params::instanceName(kPath, n).c_str());
-            s.group = readString(list, params::instanceName(kGroup, n).c_str());
-            s.expand = readBool(list, params::instanceName(kExpand, n).c_str());
+            s.path = params::readText(list, params::instanceName(kPath, n).c_str());
+            s.group = params::readText(list, params::instanceName(kGroup, n).c_str());
+            s.expand = params::readToggle(list, params::instanceName(kExpand, n).c_str());
         }
         sources.push_back(std::move(s));
     }
@@ -154,21 +141,20 @@ TrackedVector<Source> readSources(const params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.pack = readBool(list, kPack);
+    p.pack = params::readToggle(list, kPack);
     p.sources = readSources(list);
-    p.xformType =
-        static_cast<int>(std::clamp<int64_t>(params::ParmAccess(list, kXformType).evalInt(0), 0, 2));
-    p.xformPath = readString(list, kXformPath);
-    p.invert = readBool(list, kInvert);
-    p.pointGroups = readBool(list, kPointGroups);
-    p.primGroups = readBool(list, kPrimGroups);
-    p.pointPrefix = readString(list, kPointPrefix);
-    p.primPrefix = readString(list, kPrimPrefix);
-    p.verbose = readBool(list, kVerbose);
-    p.suffixFirst = readBool(list, kSuffixFirst);
-    p.pointPath = readBool(list, kPointPath);
-    p.primPath = readBool(list, kPrimPath);
-    p.pathAttribute = readString(list, kPathAttribute);
+    p.xformType = static_cast<int>(params::readMenu(list, kXformType, 0, 2));
+    p.xformPath = params::readText(list, kXformPath);
+    p.invert = params::readToggle(list, kInvert);
+    p.pointGroups = params::readToggle(list, kPointGroups);
+    p.primGroups = params::readToggle(list, kPrimGroups);
+    p.pointPrefix = params::readText(list, kPointPrefix);
+    p.primPrefix = params::readText(list, kPrimPrefix);
+    p.verbose = params::readToggle(list, kVerbose);
+    p.suffixFirst = params::readToggle(list, kSuffixFirst);
+    p.pointPath = params::readToggle(list, kPointPath);
+    p.primPath = params::readToggle(list, kPrimPath);
+    p.pathAttribute = params::readText(list, kPathAttribute);
     return p;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "nodes/params/builders.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -19,7 +19,7 @@ void declareParms(params::ParmsList& list) {
 }
 
 int64_t readSelection(const params::ParmsList& list) {
-    return std::max<int64_t>(params::ParmAccess(list, kInput).evalInt(0), 0);
+    return std::max<int64_t>(params::readInt(list, kInput), 0);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include "geo/transform/geo_transform_attribute.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 #include "sops/transform_parms.h"
@@ -19,15 +20,8 @@ namespace {
 
 constexpr const char* kGroup = "group";
 constexpr const char* kGroupType = "grouptype";
-constexpr const char* kOrder = "xOrd";
-constexpr const char* kRotateOrder = "rOrd";
 constexpr const char* kTranslate = "t";
-constexpr const char* kRotate = "r";
-constexpr const char* kScale = "s";
-constexpr const char* kShear = "shear";
-constexpr const char* kUniformScale = "scale";
 constexpr const char* kPivot = "p";
-constexpr const char* kPivotRotate = "pr";
 constexpr const char* kPreOrder = "prexform_xOrd";
 constexpr const char* kPreRotateOrder = "prexform_rOrd";
 constexpr const char* kPreTranslate = "prexform_t";
@@ -47,17 +41,6 @@ constexpr const char* kCombine = "outputmerge";
 
 const char* const kInputLabels[] = {"Transform geometry"};
 
-constexpr MenuEntry kGroupTypes[] = {
-    {0, "guess", "Guess from Group"}, {1, "breakpoints", "Breakpoints"}, {2, "edges", "Edges"},
-    {3, "points", "Points"},          {4, "prims", "Primitives"},
-};
-
-constexpr MenuEntry kCombineModes[] = {
-    {0, "replace", "Replace Existing"},
-    {1, "pre", "Pre-Multiply"},
-    {2, "post", "Post-Multiply"},
-};
-
 struct CookParms {
     math::Mat4 xform;
     XformTarget target;
@@ -66,44 +49,22 @@ struct CookParms {
     int combine = 0;
 };
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addVector(params::ParmsList& list, const char* name, const char* label, double value,
-                             double min, double max) {
-    const double values[3] = {value, value, value};
-    return params::addFloatParm(list, name, label, values, 3).setRange(min, max, 0, 0);
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", kGroupTypes, 0);
-    addXformOrderMenus(list, kOrder, "Transform Order", kRotateOrder, "Rotate Order");
-    addVector(list, kTranslate, "Translate", 0, -1, 1);
-    addVector(list, kRotate, "Rotate", 0, 0, 360);
-    addVector(list, kScale, "Scale", 1, -1, 1);
-    addVector(list, kShear, "Shear", 0, 0, 10);
-    const double one = 1;
-    params::addFloatParm(list, kUniformScale, "Uniform Scale", &one, 1).setRange(0, 10, 0, 0);
-
-    params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderCollapsible);
-    addVector(list, kPivot, "Pivot Translate", 0, -1, 1);
-    addVector(list, kPivotRotate, "Pivot Rotate", 0, 0, 360);
-    list.endFolder();
+    params::addStringParm(list, kGroup, "Group", "");
+    addMenu(list, kGroupType, "Group Type", menus::kBreakpointGroupType, 0);
+    addXformBlock(list);
 
     params::addFolderParm(list, "parmgroup_prexform", "Pre-Transform", params::kFolderCollapsible);
     addXformOrderMenus(list, kPreOrder, "Pre-Transform Order", kPreRotateOrder, "Pre-Rotate Order");
-    addVector(list, kPreTranslate, "Pre-Translate", 0, 0, 10);
-    addVector(list, kPreRotate, "Pre-Rotate", 0, 0, 10);
-    addVector(list, kPreScale, "Pre-Scale", 1, 0, 10);
-    addVector(list, kPreShear, "Pre-Shear", 0, 0, 10);
+    params::addFloatParm(list, kPreTranslate, "Pre-Translate", {0, 0, 0}).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, kPreRotate, "Pre-Rotate", {0, 0, 0}).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, kPreScale, "Pre-Scale", {1, 1, 1}).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, kPreShear, "Pre-Shear", {0, 0, 0}).setRange(0, 10, 0, 0);
     list.endFolder();
 
     params::addButtonParm(list, kMoveCentroid, "Move Centroid to Origin").tmpl->joinNext = true;
     params::addButtonParm(list, kMovePivot, "Move Pivot to Centroid");
-    addString(list, kAttribs, "Attributes", "*");
+    params::addStringParm(list, kAttribs, "Attributes", "*");
     params::addToggleParm(list, kUpdateNormals, "Recompute Point Normals", 0);
     params::addToggleParm(list, kUpdateAffectedNormals, "Recompute Affected Normals", 1)
         .disableWhen("{ updatenmls == 1 }");
@@ -113,18 +74,12 @@ void declareParms(params::ParmsList& list) {
     params::ParmHandle add = params::addToggleParm(list, kAddAttribute, "Output Attribute", 0);
     add.tmpl->joinNext = true;
     add.tmpl->labelNone = true;
-    params::ParmHandle attribute = addString(list, kOutputAttribute, "Output Attribute", "xform");
+    params::ParmHandle attribute = params::addStringParm(list, kOutputAttribute, "Output Attribute", "xform");
     attribute.tmpl->joinNext = true;
     attribute.disableWhen("{ addattrib == 0 }");
-    params::ParmHandle combine = addMenu(list, kCombine, "Combine", kCombineModes, 2);
+    params::ParmHandle combine = addMenu(list, kCombine, "Combine", menus::kXformCombine, 2);
     combine.tmpl->labelNone = true;
     combine.disableWhen("{ addattrib == 0 }");
-}
-
-int readInt(const params::ParmsList& list, const char* name) {
-    const int64_t v = params::ParmAccess(list, name).evalInt(0);
-    return static_cast<int>(
-        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // The whole transform: the main transform after the pre-transform,
@@ -132,25 +87,23 @@ int readInt(const params::ParmsList& list, const char* name) {
 CookParms readParms(const SopNode& node) {
     const params::ParmsList& list = node.parms();
     CookParms p;
-    const math::Mat4 main =
-        math::buildXform(readXformParms(node, kOrder, kRotateOrder, kTranslate, kRotate, kScale, kShear,
-                                        kUniformScale, kPivot, kPivotRotate));
+    const math::Mat4 main = math::buildXform(readXformBlock(node));
     const math::Mat4 pre =
         math::buildXform(readXformParms(node, kPreOrder, kPreRotateOrder, kPreTranslate, kPreRotate,
                                         kPreScale, kPreShear, nullptr, nullptr, nullptr));
     p.xform = main * pre;
-    if (params::ParmAccess(list, kInvert).evalBool(0)) {
+    if (params::readToggle(list, kInvert)) {
         p.xform = math::inverted(p.xform);
     }
-    p.target.group = params::ParmAccess(list, kGroup).evalString(0);
-    p.target.groupType = readInt(list, kGroupType);
-    p.target.attribs = params::ParmAccess(list, kAttribs).evalString(0);
-    p.target.updateNormals = params::ParmAccess(list, kUpdateNormals).evalBool(0);
-    p.target.updateAffectedNormals = params::ParmAccess(list, kUpdateAffectedNormals).evalBool(0);
-    p.target.preserveNormalLength = params::ParmAccess(list, kPreserveNormalLength).evalBool(0);
-    p.addAttribute = params::ParmAccess(list, kAddAttribute).evalBool(0);
-    p.attributeName = params::ParmAccess(list, kOutputAttribute).evalString(0);
-    p.combine = readInt(list, kCombine);
+    p.target.group = params::readText(list, kGroup);
+    p.target.groupType = params::readInt32(list, kGroupType);
+    p.target.attribs = params::readText(list, kAttribs);
+    p.target.updateNormals = params::readToggle(list, kUpdateNormals);
+    p.target.updateAffectedNormals = params::readToggle(list, kUpdateAffectedNormals);
+    p.target.preserveNormalLength = params::readToggle(list, kPreserveNormalLength);
+    p.addAttribute = params::readToggle(list, kAddAttribute);
+    p.attributeName = params::readText(list, kOutputAttribute);
+    p.combine = params::readInt32(list, kCombine);
     return p;
 }
 
@@ -178,10 +131,7 @@ void Xform::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<XformScratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
-    if (!transformDetail(*output(), p.xform, p.target, *scratch_, errorText(), *patternScratch())) {
+    if (!transformDetail(*output(), p.xform, p.target, *scratch_, errorText(), usePatternScratch())) {
         failCook(errorText().c_str());
     }
     if (p.addAttribute && !storeXformAttribute(*output(), p.attributeName, p.xform, p.combine)) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/element_group.h"
+#include "geo/merge/merge_details.h"
 #include "geo/scatter/transfer.h"
 #include "geo/volume/dense_lattice.h"
 #include "geo/volume/field.h"
@@ -21,8 +23,6 @@
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
 #include "sops/internal_node.h"
-#include "sops/network/merge.h"
-#include "sops/parm_rows.h"
 #include "sops/points/scatter.h"
 #include "sops/sop_factories.h"
 
@@ -82,54 +82,53 @@ constexpr MenuEntry kInitTypeMenu[] = {
     {1, "tetrahedral", "Tetrahedral"},
 };
 
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max) {
-    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, 0, 0);
-}
-
-params::ParmHandle addInlineToggle(params::ParmsList& list, const char* name, const char* label) {
-    params::ParmHandle h = params::addToggleParm(list, name, label, 0);
-    h.tmpl->joinNext = true;
-    h.tmpl->labelNone = true;
-    return h;
-}
-
 void declareParms(params::ParmsList& list) {
     addMenu(list, kSource, "Source Type", kSourceMenu, 0);
     addMenu(list, kPointMethod, "Construction Method", kMethodMenu, 1);
     params::addToggleParm(list, kInvert, "Invert Volume", 0);
     addMenu(list, kInitType, "Point Configuration", kInitTypeMenu, 0);
-    parm_rows::addFloat(list, kSep, "Point Separation", 0.1, 0, 10, false);
-    addFloat(list, kIso, "Isovalue", 0, -10, 10).disableWhen(kSparseOnlyIso);
-    addInlineToggle(list, kDoMinIso, kDoMinIso).disableWhen(kSparseOnlyIso);
-    addFloat(list, kMinIso, "Min Isovalue", 0, -10, 10)
+    params::addFloatParm(list, kSep, "Point Separation", 0.1).setRange(0, 10, 1, 0);
+    params::addFloatParm(list, kIso, "Isovalue", 0).setRange(-10, 10, 0, 0).disableWhen(kSparseOnlyIso);
+    params::addRowToggle(list, kDoMinIso, kDoMinIso, 0).disableWhen(kSparseOnlyIso);
+    params::addFloatParm(list, kMinIso, "Min Isovalue", 0)
+        .setRange(-10, 10, 0, 0)
         .disableWhen("{ pointmethod != sparse } { dominiso == 0 } { source == fog }");
-    addFloat(list, kJitterSeed, "Jitter Seed", 0, 0, 10);
-    addFloat(list, kJitterScale, "Jitter Scale", 0, 0, 10);
+    params::addFloatParm(list, kJitterSeed, "Jitter Seed", 0).setRange(0, 10, 0, 0);
+    params::addFloatParm(list, kJitterScale, "Jitter Scale", 0).setRange(0, 10, 0, 0);
     params::addToggleParm(list, kConvertToFog, "Convert to Fog", 1)
         .disableWhen("{ source == fog } { source == sdf } { pointmethod == sparse }");
     const double offset[] = {0, 0, 0};
     params::addFloatParm(list, kOffset, "Grid Offset", offset, 3).setRange(-1, 1, 0, 0);
     params::addToggleParm(list, kAddScale, "Add Scale Attribute", 0);
-    addFloat(list, kRadiusScale, "Particle Radius Scale", 2, 0, 10).disableWhen("{ addscale == 0 }");
+    params::addFloatParm(list, kRadiusScale, "Particle Radius Scale", 2)
+        .setRange(0, 10, 0, 0)
+        .disableWhen("{ addscale == 0 }");
     params::addToggleParm(list, kDoDither, "Dither Surface", 0).hideWhen(kHiddenUnlessSparse);
     const double normal[] = {0, 1, 0};
     params::addFloatParm(list, kDitherNormal, "Dither Normal", normal, 3)
         .setRange(-1, 1, 0, 0)
         .hideWhen(kHiddenUnlessDither);
-    addFloat(list, kDitherAngle, "Dither Angle", 45, 0, 180).hideWhen(kHiddenUnlessDither);
-    addInlineToggle(list, kDoScatter, "doshell");
-    addFloat(list, kScatter, "Scatter Density", 1, 0, 10).disableWhen(kNeedsScatter);
-    addInlineToggle(list, kRelaxPoints, "Relax Points").disableWhen(kNeedsScatter);
+    params::addFloatParm(list, kDitherAngle, "Dither Angle", 45)
+        .setRange(0, 180, 0, 0)
+        .hideWhen(kHiddenUnlessDither);
+    params::addRowToggle(list, kDoScatter, "doshell", 0);
+    params::addFloatParm(list, kScatter, "Scatter Density", 1)
+        .setRange(0, 10, 0, 0)
+        .disableWhen(kNeedsScatter);
+    params::addRowToggle(list, kRelaxPoints, "Relax Points", 0).disableWhen(kNeedsScatter);
     const int iterations[] = {10};
     params::addIntParm(list, kRelaxIterations, "Relax Iterations", iterations, 1)
         .setRange(0, 100, 1, 0)
         .disableWhen("{ doscatter == 0 } { relaxpoints == 0 }");
-    addInlineToggle(list, kDoOversampling, kDoOversampling);
-    addFloat(list, kOversampling, "Oversampling", 2, 1, 10).disableWhen(kNeedsOversampling);
-    addFloat(list, kBandwidth, "Oversampling Bandwidth", 1, 0, 10).disableWhen(kNeedsOversampling);
+    params::addRowToggle(list, kDoOversampling, kDoOversampling, 0);
+    params::addFloatParm(list, kOversampling, "Oversampling", 2)
+        .setRange(1, 10, 0, 0)
+        .disableWhen(kNeedsOversampling);
+    params::addFloatParm(list, kBandwidth, "Oversampling Bandwidth", 1)
+        .setRange(0, 10, 0, 0)
+        .disableWhen(kNeedsOversampling);
     params::addToggleParm(list, kNewGroup, "Create Output Group", 0);
-    parm_rows::addString(list, kOutputGroup, "Output Group", "").disableWhen("{ newg == 0 }");
+    params::addStringParm(list, kOutputGroup, "Output Group", "").disableWhen("{ newg == 0 }");
 }
 
 const params::Parm* firstParm(const SopNode& node, std::string_view name) {
@@ -361,6 +360,10 @@ void PointsFromVolume::cook() {
     if (c.newGroup && c.outputGroup.empty()) {
         failCook("No name has been specified for the renaming of the group.");
     }
+    // The lattice is placed at the offset: an infinite or NaN one places none.
+    if (!std::all_of(std::begin(c.offset), std::end(c.offset), [](double v) { return std::isfinite(v); })) {
+        failCook("Grid Offset must be finite.");
+    }
 
     const double minIso = c.doMinIso ? c.minIso : 1e23;
     const double a = c.doOversampling && c.invert ? c.bandwidth : 0.0;
@@ -428,15 +431,12 @@ void PointsFromVolume::cook() {
         scatter.setString("vertattribs", 0, "");
         TrackedString& message = errorText();
         if (!scatter.cook(message)) {
-            failCook(message.empty() ? "Internal cook failed." : message.c_str());
+            failCook(message.c_str());
         }
-        InternalNode<Merge> merge(id(), strings(), 2);
-        vol::writePointPositions(count, sdf, *merge.sources[0]->output());
-        merge.setInput(1, *scatter.output());
-        if (!merge.cook(message)) {
-            failCook(message.empty() ? "Internal cook failed." : message.c_str());
-        }
-        out = *merge.output();
+        geo::Detail lattice(strings());
+        vol::writePointPositions(count, sdf, lattice);
+        const geo::Detail* sources[] = {&lattice, scatter.output()};
+        mergeDetailsWhole(out, sources, 2);
         if (!c.sparse && c.invert) {
             out.setPointCount(count);
         }

@@ -19,7 +19,7 @@
 #include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/template.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
@@ -88,110 +88,89 @@ constexpr int kIdEntry = 4;
 // Detail, primitive, point and vertex patterns.
 constexpr const char* kTransferPatterns[] = {"detailattribs", "primattribs", "pointattribs", "vertattribs"};
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label, const char* text) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(text)));
-}
-
-// A toggle that shares its row with the next parameter and shows no label.
-params::ParmHandle addRowToggle(params::ParmsList& list, const char* name, const char* label, int value) {
-    params::ParmHandle h = params::addToggleParm(list, name, label, value);
-    h.tmpl->joinNext = true;
-    h.tmpl->labelNone = true;
-    return h;
-}
-
-params::ParmHandle addInt(params::ParmsList& list, const char* name, const char* label, int value, double min,
-                          double max, int32_t strict) {
-    params::ParmHandle h = params::addIntParm(list, name, label, &value, 1);
-    h.setRange(min, max, strict, strict);
-    return h;
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max, int32_t strict) {
-    params::ParmHandle h = params::addFloatParm(list, name, label, &value, 1);
-    h.setRange(min, max, strict, strict);
-    return h;
-}
-
 void declareParms(params::ParmsList& list) {
     constexpr const char* kNotByDensity = "{ generateby != bydensity }";
     constexpr const char* kNotTexture = "{ generateby != texturespace }";
     constexpr const char* kTexture = "{ generateby == texturespace }";
     constexpr const char* kNoRelaxRadius = "{ relaxpoints == 0 useoutputradiusattrib == 0 }";
-    addString(list, kGroup, "Group", "");
+    params::addStringParm(list, kGroup, "Group", "");
     params::addFolderParm(list, "stdswitcher", "Options", params::kFolderTabs);
     addMenu(list, kGenerateBy, "Generate", kGenerateMenu, 0);
     params::addToggleParm(list, kIndepVoxel, "Scatter on Voxels Independently", 0).hideWhen(kNotByDensity);
-    addRowToggle(list, kForceTotal, "Force Total Count", 1)
+    params::addRowToggle(list, kForceTotal, "Force Total Count", 1)
         .disableWhen("{ indepvoxel == 1 }")
         .hideWhen(kNotByDensity);
-    addInt(list, kNpts, "Force Total Count", 1000, 1, 10000, 0)
+    params::addIntParm(list, kNpts, "Force Total Count", 1000)
+        .setRange(1, 10000, 0, 0)
         .disableWhen("{ forcetotal == 0 } { indepvoxel == 1 }")
         .hideWhen(kNotByDensity);
-    addFloat(list, kDensityScale, "Density Scale", 10, 0.1, 100, 0)
+    params::addFloatParm(list, kDensityScale, "Density Scale", 10)
+        .setRange(0.1, 100, 0, 0)
         .disableWhen("{ generateby == bydensity forcetotal == 1 indepvoxel == 0 }")
         .hideWhen("{ generateby == countperprimitive }");
-    addRowToggle(list, kUseDensityAttrib, "Use Density Attribute", 0).hideWhen(kNotByDensity);
-    addString(list, kDensityAttrib, "Density Attribute", "density")
+    params::addRowToggle(list, kUseDensityAttrib, "Use Density Attribute", 0).hideWhen(kNotByDensity);
+    params::addStringParm(list, kDensityAttrib, "Density Attribute", "density")
         .disableWhen("{ usedensityattrib == 0 }")
         .hideWhen(kNotByDensity);
-    addRowToggle(list, kUseAreaAttrib, "Override Prim Area", 0).hideWhen(kNotByDensity);
-    addString(list, kAreaAttrib, "Override Prim Area", "area")
+    params::addRowToggle(list, kUseAreaAttrib, "Override Prim Area", 0).hideWhen(kNotByDensity);
+    params::addStringParm(list, kAreaAttrib, "Override Prim Area", "area")
         .disableWhen("{ useareaattrib == 0 }")
         .hideWhen(kNotByDensity);
     params::addToggleParm(list, "useareaforvolumes", "Use Area for 2D Volumes", 0)
         .disableWhen("{ forcetotal == 1 indepvoxel == 0 }")
         .hideWhen(kNotByDensity);
-    addRowToggle(list, kUseDensityTexture, "Use Density Texture", 0).hideWhen(kNotTexture);
-    params::ParmHandle texture = addString(list, "densitytexture", "Density Texture", "default.pic");
+    params::addRowToggle(list, kUseDensityTexture, "Use Density Texture", 0).hideWhen(kNotTexture);
+    params::ParmHandle texture =
+        params::addStringParm(list, "densitytexture", "Density Texture", "default.pic");
     texture.tmpl->fileKind = 3;
     texture.disableWhen("{ usedensitytexture == 0 }").hideWhen(kNotTexture);
-    addString(list, kUvAttrib, "UV Attribute", "uv").hideWhen(kNotTexture);
-    addString(list, kPrimCountAttrib, "Count per Prim Attribute", "count")
+    params::addStringParm(list, kUvAttrib, "UV Attribute", "uv").hideWhen(kNotTexture);
+    params::addStringParm(list, kPrimCountAttrib, "Count per Prim Attribute", "count")
         .hideWhen("{ generateby != countperprimitive }");
-    addRowToggle(list, kUseEmergencyLimit, "Use Max Points", 1);
-    addInt(list, kEmergencyLimit, "Max Point Limit", 1000000, 1000, 1000000, 0)
+    params::addRowToggle(list, kUseEmergencyLimit, "Use Max Points", 1);
+    params::addIntParm(list, kEmergencyLimit, "Max Point Limit", 1000000)
+        .setRange(1000, 1000000, 0, 0)
         .disableWhen("{ useemergencylimit == 0 }");
-    addFloat(list, kSeed, "Global Seed", 0, 0, 100, 0);
-    addRowToggle(list, kOverridePrimSeed, "Override Primitive Seed", 0).hideWhen(kTexture);
-    addString(list, kPrimSeedAttrib, "Primitive Seed Attribute", "primid")
+    params::addFloatParm(list, kSeed, "Global Seed", 0).setRange(0, 100, 0, 0);
+    params::addRowToggle(list, kOverridePrimSeed, "Override Primitive Seed", 0).hideWhen(kTexture);
+    params::addStringParm(list, kPrimSeedAttrib, "Primitive Seed Attribute", "primid")
         .disableWhen("{ overrideprimseed == 0 }")
         .hideWhen(kTexture);
     params::addToggleParm(list, kRandomizeOrder, "Randomize Point Order", 1);
-    addRowToggle(list, kRelaxPoints, "Relax Points", 1);
-    addInt(list, kRelaxIterations, "Relax Iterations", 10, 0, 100, 1).disableWhen("{ relaxpoints == 0 }");
+    params::addRowToggle(list, kRelaxPoints, "Relax Points", 1);
+    params::addIntParm(list, kRelaxIterations, "Relax Iterations", 10)
+        .setRange(0, 100, 1, 1)
+        .disableWhen("{ relaxpoints == 0 }");
     params::addToggleParm(list, kUseGeometricNormals, "Use Geometric Normals", 0)
         .disableWhen("{ relaxpoints == 0 }");
-    addFloat(list, kScaleRadiiBy, "Scale Radii By", 1, 0, 2, 1).disableWhen(kNoRelaxRadius);
-    addRowToggle(list, kUseMaxRadius, "Use Max Relax Radius", 1).disableWhen(kNoRelaxRadius);
-    addFloat(list, kMaxRadius, "Max Relax Radius", 10, 0, 100, 1)
+    params::addFloatParm(list, kScaleRadiiBy, "Scale Radii By", 1)
+        .setRange(0, 2, 1, 1)
+        .disableWhen(kNoRelaxRadius);
+    params::addRowToggle(list, kUseMaxRadius, "Use Max Relax Radius", 1).disableWhen(kNoRelaxRadius);
+    params::addFloatParm(list, kMaxRadius, "Max Relax Radius", 10)
+        .setRange(0, 100, 1, 1)
         .disableWhen("{ relaxpoints == 0 useoutputradiusattrib == 0 } { usemaxradius == 0 }");
     list.endFolder();
 
     params::addFolderParm(list, "stdswitcher_1", "Output Attributes", params::kFolderTabs);
-    addRowToggle(list, "useprimnumattrib", "Use Prim Num Attribute", 0);
-    addString(list, "primnumattrib", "Prim Num Attribute", "sourceprim")
-        .disableWhen("{ useprimnumattrib == 0 }");
-    addRowToggle(list, "useprimuvwattrib", "Use Prim uvw Attribute", 0);
-    addString(list, "primuvwattrib", "Prim UVW Attribute", "sourceprimuv")
-        .disableWhen("{ useprimuvwattrib == 0 }");
-    addRowToggle(list, "useoutputdensityattrib", "Use Output Density Attribute", 0);
-    addString(list, "outputdensityattrib", "Output Density Attribute", "density")
-        .disableWhen("{ useoutputdensityattrib == 0 }");
-    addRowToggle(list, "useoutputradiusattrib", "Use Output Radius Attribute", 0);
-    addString(list, "outputradiusattrib", "Output Radius Attribute", "pscale")
-        .disableWhen("{ useoutputradiusattrib == 0 }");
-    addRowToggle(list, "useoutputidattrib", "Use Output ID Attribute", 0);
-    addString(list, "outputidattrib", "Output ID Attribute", "id").disableWhen("{ useoutputidattrib == 0 }");
+    params::addToggledString(list, "useprimnumattrib", "Use Prim Num Attribute", 0, "primnumattrib",
+                             "Prim Num Attribute", "sourceprim");
+    params::addToggledString(list, "useprimuvwattrib", "Use Prim uvw Attribute", 0, "primuvwattrib",
+                             "Prim UVW Attribute", "sourceprimuv");
+    params::addToggledString(list, "useoutputdensityattrib", "Use Output Density Attribute", 0,
+                             "outputdensityattrib", "Output Density Attribute", "density");
+    params::addToggledString(list, "useoutputradiusattrib", "Use Output Radius Attribute", 0,
+                             "outputradiusattrib", "Output Radius Attribute", "pscale");
+    params::addToggledString(list, "useoutputidattrib", "Use Output ID Attribute", 0, "outputidattrib",
+                             "Output ID Attribute", "id");
     params::addToggleParm(list, kRadiusInTextureSpace, "Output Radius and Density in Texture Space", 0)
         .disableWhen(
             "{ generateby != texturespace } { useoutputradiusattrib == 0 useoutputdensityattrib == 0 }");
-    addString(list, "pointattribs", "Point Attributes", "*");
-    addString(list, "vertattribs", "Vertex Attributes", "N uv*");
-    addString(list, "primattribs", "Primitive Attributes", "");
-    addString(list, "detailattribs", "Detail Attributes", "");
-    addString(list, kDetailAttribsAsDetail, "Detail as Detail", "");
+    params::addStringParm(list, "pointattribs", "Point Attributes", "*");
+    params::addStringParm(list, "vertattribs", "Vertex Attributes", "N uv*");
+    params::addStringParm(list, "primattribs", "Primitive Attributes", "");
+    params::addStringParm(list, "detailattribs", "Detail Attributes", "");
+    params::addStringParm(list, kDetailAttribsAsDetail, "Detail as Detail", "");
     list.endFolder();
 }
 
@@ -232,18 +211,14 @@ int modeOf(int64_t g) {
     return g == sc::kCountPerPrimitive ? sc::kCountPerPrimitive : sc::kByDensity;
 }
 
-double floatParm(const params::ParmAccess& parm) {
-    return static_cast<float>(parm.evalFloat(0));
-}
-
 // Letters, digits and "_", not starting with a digit, not "P", not taken
 // by an earlier entry.
 void resolveOutputNames(const params::ParmsList& list, CookParms& c) {
     for (size_t k = 0; k < std::size(kOutputSpecs); ++k) {
-        if (!params::ParmAccess(list, kOutputSpecs[k].toggle).evalBool(0)) {
+        if (!params::readToggle(list, kOutputSpecs[k].toggle)) {
             continue;
         }
-        c.outputNames[k] = params::ParmAccess(list, kOutputSpecs[k].nameParm).evalString(0);
+        c.outputNames[k] = params::readText(list, kOutputSpecs[k].nameParm);
         const TrackedString& name = c.outputNames[k];
         bool taken = false;
         for (size_t j = 0; j < k; ++j) {
@@ -254,42 +229,39 @@ void resolveOutputNames(const params::ParmsList& list, CookParms& c) {
 }
 
 CookParms readParms(const params::ParmsList& list) {
-    const auto read = [&](const char* name) {
-        return params::ParmAccess(list, name);
-    };
     CookParms c;
-    c.group = read(kGroup).evalString(0);
-    c.mode = modeOf(read(kGenerateBy).evalInt(0));
-    c.forcedTotal =
-        c.mode == sc::kByDensity && read(kForceTotal).evalBool(0) && !read(kIndepVoxel).evalBool(0);
-    c.npts = std::max<int64_t>(static_cast<int32_t>(read(kNpts).evalInt(0)), 0);
-    const double scale = floatParm(read(kDensityScale));
+    c.group = params::readText(list, kGroup);
+    c.mode = modeOf(params::readInt(list, kGenerateBy));
+    c.forcedTotal = c.mode == sc::kByDensity && params::readToggle(list, kForceTotal) &&
+                    !params::readToggle(list, kIndepVoxel);
+    c.npts = std::max<int64_t>(static_cast<int32_t>(params::readInt(list, kNpts)), 0);
+    const double scale = static_cast<double>(params::readSingle(list, kDensityScale));
     c.densityScale = scale > 0 ? scale : 0.0;
-    c.seedWord = sc::seedWordOf(static_cast<float>(read(kSeed).evalFloat(0)));
-    c.useDensityTexture = read(kUseDensityTexture).evalBool(0);
-    c.uvAttrib = read(kUvAttrib).evalString(0);
-    c.useDensityAttrib = read(kUseDensityAttrib).evalBool(0);
-    c.densityAttrib = read(kDensityAttrib).evalString(0);
-    c.useAreaAttrib = read(kUseAreaAttrib).evalBool(0);
-    c.areaAttrib = read(kAreaAttrib).evalString(0);
-    c.primCountAttrib = read(kPrimCountAttrib).evalString(0);
-    c.overridePrimSeed = read(kOverridePrimSeed).evalBool(0);
-    c.primSeedAttrib = read(kPrimSeedAttrib).evalString(0);
-    c.useLimit = read(kUseEmergencyLimit).evalBool(0);
-    c.limit = std::max<int64_t>(read(kEmergencyLimit).evalInt(0), 0);
-    c.randomizeOrder = read(kRandomizeOrder).evalBool(0);
-    c.relax = read(kRelaxPoints).evalBool(0);
-    c.relaxIterations = read(kRelaxIterations).evalInt(0);
-    c.geometricNormals = read(kUseGeometricNormals).evalBool(0);
-    c.radius.scale = std::max(floatParm(read(kScaleRadiiBy)), 0.0);
-    c.radius.useMax = read(kUseMaxRadius).evalBool(0);
-    c.radius.maxRadius = std::max(floatParm(read(kMaxRadius)), 0.0);
-    c.radiusInTextureSpace = c.mode == sc::kTextureSpace && read(kRadiusInTextureSpace).evalBool(0);
+    c.seedWord = sc::seedWordOf(params::readSingle(list, kSeed));
+    c.useDensityTexture = params::readToggle(list, kUseDensityTexture);
+    c.uvAttrib = params::readText(list, kUvAttrib);
+    c.useDensityAttrib = params::readToggle(list, kUseDensityAttrib);
+    c.densityAttrib = params::readText(list, kDensityAttrib);
+    c.useAreaAttrib = params::readToggle(list, kUseAreaAttrib);
+    c.areaAttrib = params::readText(list, kAreaAttrib);
+    c.primCountAttrib = params::readText(list, kPrimCountAttrib);
+    c.overridePrimSeed = params::readToggle(list, kOverridePrimSeed);
+    c.primSeedAttrib = params::readText(list, kPrimSeedAttrib);
+    c.useLimit = params::readToggle(list, kUseEmergencyLimit);
+    c.limit = std::max<int64_t>(params::readInt(list, kEmergencyLimit), 0);
+    c.randomizeOrder = params::readToggle(list, kRandomizeOrder);
+    c.relax = params::readToggle(list, kRelaxPoints);
+    c.relaxIterations = params::readInt(list, kRelaxIterations);
+    c.geometricNormals = params::readToggle(list, kUseGeometricNormals);
+    c.radius.scale = std::max(static_cast<double>(params::readSingle(list, kScaleRadiiBy)), 0.0);
+    c.radius.useMax = params::readToggle(list, kUseMaxRadius);
+    c.radius.maxRadius = std::max(static_cast<double>(params::readSingle(list, kMaxRadius)), 0.0);
+    c.radiusInTextureSpace = c.mode == sc::kTextureSpace && params::readToggle(list, kRadiusInTextureSpace);
     resolveOutputNames(list, c);
     for (size_t k = 0; k < c.transferPatterns.size(); ++k) {
-        c.transferPatterns[k] = read(kTransferPatterns[k]).evalString(0);
+        c.transferPatterns[k] = params::readText(list, kTransferPatterns[k]);
     }
-    c.detailAsDetail = read(kDetailAttribsAsDetail).evalString(0);
+    c.detailAsDetail = params::readText(list, kDetailAttribsAsDetail);
     return c;
 }
 
@@ -459,7 +431,7 @@ sc::ScatterScratch& Scatter::scratch() {
 void Scatter::cook() {
     const geo::Detail* in = inputGeo(0);
     if (!in) {
-        fail("Not enough sources specified.");
+        failCook("Not enough sources specified.");
     }
     const CookParms c = readParms(parms());
     sc::ScatterScratch& s = scratch();
@@ -470,7 +442,7 @@ void Scatter::cook() {
         src = s.curveDetail.get();
     }
     if (c.mode == sc::kTextureSpace && c.useDensityTexture) {
-        fail("Density textures are not supported.");
+        failCook("Density textures are not supported.");
     }
 
     selectPrimitivesOrAll(*src, c.group, s.primitiveGroup);
@@ -482,12 +454,13 @@ void Scatter::cook() {
     surface.detail = src;
     surface.positions = &std::get<geo::PageAttribute<float>>(src->P()->values);
     surface.primitiveMap = all ? nullptr : s.selected.data();
+    sc::tabulateSurface(surface, slotCount, s.slotRecords, s.vertexPositions);
     sc::PrimContext prims;
     prims.surface = &surface;
     prims.seedWord = c.seedWord;
     const geo::Attribute* countAttribute = nullptr;
     if (const char* failure = findModeAttributes(*src, c, surface, prims, countAttribute, errorText())) {
-        fail(failure);
+        failCook(failure);
     }
 
     s.weights.resize(static_cast<size_t>(slotCount));
@@ -506,7 +479,7 @@ void Scatter::cook() {
         sc::countPoints(prims, countAttribute, c.densityScale, slotCount, s.weights.data());
         n = sc::budgetCounts(s.weights, c.useLimit, c.limit, s.ranges);
         if (n < 0) {
-            fail("Too many points to scatter.");
+            failCook("Too many points to scatter.");
         }
     }
     s.ranges.push_back({static_cast<int32_t>(slotCount), static_cast<int32_t>(n)});
@@ -546,7 +519,7 @@ void Scatter::cook() {
                         normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
     }
     if (c.randomizeOrder && n >= 2) {
-        sc::shufflePoints(c.seedWord, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n);
+        sc::shufflePoints(c.seedWord, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n, s.shuffle);
     }
 
     stop.check();

@@ -31,8 +31,6 @@ public:
     bool hasScratch() const { return scratch_ != nullptr; }
 
 private:
-    [[noreturn]] void fail(const char* text) { failCook(text); }
-
     TrackedPtr<geo::scatter::ScatterScratch> scratch_;
 };
 

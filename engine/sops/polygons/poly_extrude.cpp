@@ -25,9 +25,9 @@
 #include "geo/extrude/spine_input.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
-#include "nodes/params/type_codes.h"
+#include "nodes/params/shared_menus.h"
 #include "sops/sop_factories.h"
 #include "sops/transform_parms.h"
 
@@ -52,19 +52,11 @@ constexpr int64_t kElementLimit = int64_t{1} << 29;
 
 constexpr MenuEntry kSplitMenu[] = {{0, "elements", "Individual Elements"},
                                     {1, "components", "Connected Components"}};
-constexpr MenuEntry kExtrusionModeMenu[] = {{0, "primnormal", "Primitive/Edge Normal"},
-                                            {1, "pointnormal", "Point Normal"}};
 constexpr MenuEntry kPointNormalMenu[] = {
     {0, "precompute", "Precompute"}, {1, "existing", "Existing"}, {2, "attribute", "Attribute"}};
 constexpr MenuEntry kSpineMenu[] = {
     {0, "straight", "Straight"}, {1, "curved", "Curved"}, {2, "external", "Curve From Second Input"}};
 constexpr MenuEntry kSpaceMenu[] = {{0, "local", "Local"}, {1, "global", "Global"}};
-constexpr MenuEntry kTransformOrderMenu[] = {{0, "srt", "Scale Rot Trans"}, {1, "str", "Scale Trans Rot"},
-                                             {2, "rst", "Rot Scale Trans"}, {3, "rts", "Rot Trans Scale"},
-                                             {4, "tsr", "Trans Scale Rot"}, {5, "trs", "Trans Rot Scale"}};
-constexpr MenuEntry kRotateOrderMenu[] = {{0, "xyz", "Rx Ry Rz"}, {1, "xzy", "Rx Rz Ry"},
-                                          {2, "yxz", "Ry Rx Rz"}, {3, "yzx", "Ry Rz Rx"},
-                                          {4, "zxy", "Rz Rx Ry"}, {5, "zyx", "Rz Ry Rx"}};
 constexpr MenuEntry kUvStyleMenu[] = {
     {0, "unitsquare", "Unit Square"}, {1, "rectangular", "Rectangular"}, {2, "proprtional", "Proportional"}};
 constexpr MenuEntry kUvScalingMenu[] = {{0, "fitunitsquare", "Fit Unit Square"},
@@ -78,65 +70,32 @@ constexpr const char* kNoFrontXform = "{ xformfront == 0 }";
 constexpr const char* kStraight = "{ spinetype == straight }";
 constexpr const char* kNoExternal = "{ spinetype != external } { hasinput(1) == 0 }";
 
-params::ParmHandle& joinNext(params::ParmHandle& h, bool labelNone) {
-    h.tmpl->joinNext = true;
-    h.tmpl->labelNone = labelNone;
-    return h;
-}
-
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max, bool clamped = false) {
-    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, clamped, clamped);
-}
-
-params::ParmHandle addVector(params::ParmsList& list, const char* name, const char* label, double value,
-                             double min, double max) {
-    const double values[] = {value, value, value};
-    return params::addFloatParm(list, name, label, values, 3).setRange(min, max, 0, 0);
-}
-
-// A toggle labelled by its name, sharing its row with the next parameter.
-params::ParmHandle addInlineToggle(params::ParmsList& list, const char* name, int value) {
-    params::ParmHandle h = params::addToggleParm(list, name, name, value);
-    return joinNext(h, true);
-}
-
 void addTransformSet(params::ParmsList& list, const char* order, const char* orderLabel, const char* rotate,
                      const char* rotateLabel, const char* hide) {
-    params::ParmHandle o = addMenu(list, order, orderLabel, kTransformOrderMenu, 0);
-    joinNext(o, false).hideWhen(hide ? hide : "");
-    params::ParmHandle r = addMenu(list, rotate, rotateLabel, kRotateOrderMenu, 0);
+    params::ParmHandle o = addMenu(list, order, orderLabel, menus::kTransformOrder, 0);
+    o.joinNext().hideWhen(hide ? hide : "");
+    params::ParmHandle r = addMenu(list, rotate, rotateLabel, menus::kRotateOrder, 0);
     r.tmpl->labelNone = true;
     r.hideWhen(hide ? hide : "");
 }
 
-void addAttributeSwitch(params::ParmsList& list, const char* toggle, const char* name, const char* label,
-                        const char* value, const char* disable) {
-    addInlineToggle(list, toggle, 0).disableWhen("");
-    addString(list, name, label, value).disableWhen(disable);
-}
-
 void declareRoot(params::ParmsList& list) {
-    addString(list, "group", "Group", "");
+    params::addStringParm(list, "group", "Group", "");
     addMenu(list, "splittype", "Divide Into", kSplitMenu, 1);
-    addInlineToggle(list, "usesplitgroup", 0).disableWhen("{ splittype != components }");
-    addString(list, "splitgroup", "Split Group", "")
+    params::addRowToggle(list, "usesplitgroup", "usesplitgroup", 0)
+        .disableWhen("{ splittype != components }");
+    params::addStringParm(list, "splitgroup", "Split Group", "")
         .disableWhen("{ splittype != components } { usesplitgroup != 1 }");
-    params::ParmHandle mode = addMenu(list, "extrusionmode", "Extrusion Mode", kExtrusionModeMenu, 0);
-    joinNext(mode, false);
+    params::ParmHandle mode = addMenu(list, "extrusionmode", "Extrusion Mode", menus::kExtrusionMode, 0);
+    mode.joinNext();
     params::ParmHandle source = addMenu(list, "ptnormalsrc", "ptnormalsrc", kPointNormalMenu, 0);
     source.tmpl->labelNone = true;
     source.hideWhen("{ extrusionmode != pointnormal }");
-    addString(list, "ptnormalattrib", "Normal Attribute", "N")
+    params::addStringParm(list, "ptnormalattrib", "Normal Attribute", "N")
         .hideWhen("{ extrusionmode != pointnormal } { ptnormalsrc != attribute }");
-    addFloat(list, "dist", "Distance", 0, -1, 1);
-    addFloat(list, "inset", "Inset", 0, -1, 1);
-    addFloat(list, "twist", "Twist", 0, -180, 180);
+    params::addFloatParm(list, "dist", "Distance", 0).setRange(-1, 1, false, false);
+    params::addFloatParm(list, "inset", "Inset", 0).setRange(-1, 1, false, false);
+    params::addFloatParm(list, "twist", "Twist", 0).setRange(-180, 180, false, false);
     const int divs[] = {1};
     params::addIntParm(list, "divs", "Divisions", divs, 1).setRange(1, 50, 0, 0);
     addMenu(list, "spinetype", "Spine Shape", kSpineMenu, 0);
@@ -147,20 +106,22 @@ void declareFrontTransform(params::ParmsList& list) {
     params::addToggleParm(list, "xformfront", "Transform Extruded Front", 0);
     addMenu(list, "xformspace", "Transform Space", kSpaceMenu, 0).hideWhen(kNoFrontXform);
     addTransformSet(list, "rst", "Transform Order", "xyz", "Rotate Order", kNoFrontXform);
-    addVector(list, "translate", "Translate", 0, -1, 1).hideWhen(kNoFrontXform);
-    addVector(list, "rotate", "Rotate", 0, 0, 360).hideWhen(kNoFrontXform);
-    addVector(list, "scale", "Scale", 1, -1, 1).hideWhen(kNoFrontXform);
-    addVector(list, "shear", "Shear", 0, 0, 10).hideWhen(kNoFrontXform);
+    params::addFloatParm(list, "translate", "Translate", {0, 0, 0})
+        .setRange(-1, 1, 0, 0)
+        .hideWhen(kNoFrontXform);
+    params::addFloatParm(list, "rotate", "Rotate", {0, 0, 0}).setRange(0, 360, 0, 0).hideWhen(kNoFrontXform);
+    params::addFloatParm(list, "scale", "Scale", {1, 1, 1}).setRange(-1, 1, 0, 0).hideWhen(kNoFrontXform);
+    params::addFloatParm(list, "shear", "Shear", {0, 0, 0}).setRange(0, 10, 0, 0).hideWhen(kNoFrontXform);
     params::addFolderParm(list, "pivotxformsection", "Pivot Transform", kSimple).hideWhen(kNoFrontXform);
-    addVector(list, "pivot", "Pivot Translate", 0, -1, 1);
-    addVector(list, "pivotrotate", "Pivot Rotate", 0, 0, 360);
+    params::addFloatParm(list, "pivot", "Pivot Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, "pivotrotate", "Pivot Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
     list.endFolder();
     params::addFolderParm(list, "prexformsection", "Pre-Transform", kSimple).hideWhen(kNoFrontXform);
     addTransformSet(list, "prexform_rst", "Pre-Transform Order", "prexform_xyz", "Pre-Rotate Order", nullptr);
-    addVector(list, "prexform_translate", "Pre-Translate", 0, -1, 1);
-    addVector(list, "prexform_rotate", "Pre-Rotate", 0, 0, 360);
-    addVector(list, "prexform_scale", "Pre-Scale", 1, -1, 1);
-    addVector(list, "prexform_shear", "Pre-Shear", 0, 0, 10);
+    params::addFloatParm(list, "prexform_translate", "Pre-Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, "prexform_rotate", "Pre-Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
+    params::addFloatParm(list, "prexform_scale", "Pre-Scale", {1, 1, 1}).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, "prexform_shear", "Pre-Shear", {0, 0, 0}).setRange(0, 10, 0, 0);
     list.endFolder();
     list.endFolder();
 }
@@ -168,18 +129,18 @@ void declareFrontTransform(params::ParmsList& list) {
 void declareOutput(params::ParmsList& list) {
     params::addFolderParm(list, "outputsection", "Output Geometry and Groups", kCollapsible);
     params::addToggleParm(list, "outputfront", "Output Front", 1);
-    addAttributeSwitch(list, "outputfrontgrp", "frontgrp", "Front Group", "extrudeFront",
-                       "{ outputfrontgrp == 0 }");
+    params::addToggledString(list, "outputfrontgrp", "outputfrontgrp", 0, "frontgrp", "Front Group",
+                             "extrudeFront");
     params::addToggleParm(list, "outputback", "Output Back", 0);
-    addAttributeSwitch(list, "outputbackgrp", "backgrp", "Back Group", "extrudeBack",
-                       "{ outputbackgrp == 0 }");
+    params::addToggledString(list, "outputbackgrp", "outputbackgrp", 0, "backgrp", "Back Group",
+                             "extrudeBack");
     params::addToggleParm(list, "outputside", "Output Side", 1);
-    addAttributeSwitch(list, "outputsidegrp", "sidegrp", "Side Group", "extrudeSide",
-                       "{ outputsidegrp == 0 }");
-    addAttributeSwitch(list, "outputfrontseamgrp", "frontseamgrp", "Front Boundary Group", "extrudeFrontSeam",
-                       "{ outputfrontseamgrp == 0 }");
-    addAttributeSwitch(list, "outputbackseamgrp", "backseamgrp", "Back Boundary Group", "extrudeBackSeam",
-                       "{ outputbackseamgrp == 0 }");
+    params::addToggledString(list, "outputsidegrp", "outputsidegrp", 0, "sidegrp", "Side Group",
+                             "extrudeSide");
+    params::addToggledString(list, "outputfrontseamgrp", "outputfrontseamgrp", 0, "frontseamgrp",
+                             "Front Boundary Group", "extrudeFrontSeam");
+    params::addToggledString(list, "outputbackseamgrp", "outputbackseamgrp", 0, "backseamgrp",
+                             "Back Boundary Group", "extrudeBackSeam");
     params::addToggleParm(list, "preservegroups", "Preserve Groups", 1);
     params::addToggleParm(list, "copyedgegroups", "Copy Edge Groups", 0);
     list.endFolder();
@@ -195,7 +156,9 @@ void declareExtrusionTab(params::ParmsList& list) {
     list.endFolder();
     params::addFolderParm(list, "normalsection", "Normals", kCollapsible);
     params::addToggleParm(list, "addvertexnomrals", "Add Vertex Normals", 0);
-    addFloat(list, "cuspangle", "Cusp Angle", 60, 0, 180, true).disableWhen("{ addvertexnomrals == 0 }");
+    params::addFloatParm(list, "cuspangle", "Cusp Angle", 60)
+        .setRange(0, 180, true, true)
+        .disableWhen("{ addvertexnomrals == 0 }");
     params::addToggleParm(list, "cuspfront", "Cusp All Front Boundary Edges", 1)
         .disableWhen("{ addvertexnomrals == 0 }");
     params::addToggleParm(list, "cuspback", "Cusp All Back Boundary Edges", 1)
@@ -212,40 +175,54 @@ void declareExtrusionTab(params::ParmsList& list) {
 void declareSpineTab(params::ParmsList& list) {
     params::addFolderParm(list, "stdswitcher_1", "Spine Control", kTab);
     params::addFolderParm(list, "shapecontrolsection", "Shape Adjustment", kCollapsible);
-    addFloat(list, "frontmagnitude", "Front Magnitude", 1, 0.0001, 1).disableWhen(kStraight);
-    addFloat(list, "backmagnitude", "Back Magnitude", 1, 0.0001, 1).disableWhen(kStraight);
-    addFloat(list, "frontstiffness", "Front Stiffness", 0, 0, 1, true).disableWhen(kStraight);
-    addFloat(list, "backstiffness", "Back Stiffness", 0, 0, 1, true).disableWhen(kStraight);
+    params::addFloatParm(list, "frontmagnitude", "Front Magnitude", 1)
+        .setRange(0.0001, 1, false, false)
+        .disableWhen(kStraight);
+    params::addFloatParm(list, "backmagnitude", "Back Magnitude", 1)
+        .setRange(0.0001, 1, false, false)
+        .disableWhen(kStraight);
+    params::addFloatParm(list, "frontstiffness", "Front Stiffness", 0)
+        .setRange(0, 1, true, true)
+        .disableWhen(kStraight);
+    params::addFloatParm(list, "backstiffness", "Back Stiffness", 0)
+        .setRange(0, 1, true, true)
+        .disableWhen(kStraight);
     addMenu(list, "interpolation", "Interpolation", kInterpolationMenu, 1);
     addMenu(list, "spacing", "Division Spacing", kSpacingMenu, 0);
     list.endFolder();
     params::addFolderParm(list, "externalspinesection", "External Spine", kCollapsible);
     params::addToggleParm(list, "reversespinedirection", "Reverse Direction", 0).disableWhen(kNoExternal);
-    addFloat(list, "axialrotation", "Axial Rotation", 0, 0, 360, true).disableWhen(kNoExternal);
-    addFloat(list, "frontblend", "Front Blend", 0.1, 0, 1, true).disableWhen(kNoExternal);
-    addFloat(list, "backblend", "Back Blend", 0.1, 0, 1, true).disableWhen(kNoExternal);
+    params::addFloatParm(list, "axialrotation", "Axial Rotation", 0)
+        .setRange(0, 360, true, true)
+        .disableWhen(kNoExternal);
+    params::addFloatParm(list, "frontblend", "Front Blend", 0.1)
+        .setRange(0, 1, true, true)
+        .disableWhen(kNoExternal);
+    params::addFloatParm(list, "backblend", "Back Blend", 0.1)
+        .setRange(0, 1, true, true)
+        .disableWhen(kNoExternal);
     list.endFolder();
     params::addFolderParm(list, "thicknesssection", "Thickness", kCollapsible);
-    addFloat(list, "thicknessscale", "Thickness Scale", 1, 0, 10);
-    addInlineToggle(list, "usethicknessattrib", 1).disableWhen(kNoExternal);
-    addString(list, "thicknessattrib", "Thickness Attribute", "thickness")
+    params::addFloatParm(list, "thicknessscale", "Thickness Scale", 1).setRange(0, 10, false, false);
+    params::addRowToggle(list, "usethicknessattrib", "usethicknessattrib", 1).disableWhen(kNoExternal);
+    params::addStringParm(list, "thicknessattrib", "Thickness Attribute", "thickness")
         .disableWhen("{ spinetype != external } { hasinput(1) == 0 } { usethicknessattrib == 0 }");
-    addInlineToggle(list, "usethicknessramp", 1);
+    params::addRowToggle(list, "usethicknessramp", "usethicknessramp", 1);
     const params::Ramp::Key thicknessKeys[] = {{0, 1, params::kRampCatmullRom},
                                                {1, 1, params::kRampCatmullRom}};
     params::addRampParm(list, "thicknessramp", "Thickness Ramp", thicknessKeys, 2, 0, 10)
         .disableWhen("{ usethicknessramp == 0 }");
     list.endFolder();
     params::addFolderParm(list, "twistsection", "Twist", kCollapsible);
-    addInlineToggle(list, "usetwistattrib", 1).disableWhen(kNoExternal);
-    addString(list, "twistattrib", "Twist Attribute", "twist")
+    params::addRowToggle(list, "usetwistattrib", "usetwistattrib", 1).disableWhen(kNoExternal);
+    params::addStringParm(list, "twistattrib", "Twist Attribute", "twist")
         .disableWhen("{ spinetype != external } { hasinput(1) == 0 } { usetwistattrib == 0 }");
-    addInlineToggle(list, "usetwistramp", 1);
+    params::addRowToggle(list, "usetwistramp", "usetwistramp", 1);
     const params::Ramp::Key twistKeys[] = {{0, 0.5, params::kRampCatmullRom},
                                            {1, 0.5, params::kRampCatmullRom}};
     params::addRampParm(list, "twistramp", "Local Twist Ramp", twistKeys, 2, 0, 10)
         .disableWhen("{ usetwistramp == 0 }");
-    addFloat(list, "twistscale", "Range Half-Width", 180, 0, 360);
+    params::addFloatParm(list, "twistscale", "Range Half-Width", 180).setRange(0, 360, false, false);
     list.endFolder();
     list.endFolder();
 }
@@ -253,22 +230,22 @@ void declareSpineTab(params::ParmsList& list) {
 void declareLocalTab(params::ParmsList& list) {
     params::addFolderParm(list, "stdswitcher_2", "Local Control", kTab);
     params::addFolderParm(list, "localattribs", "Local Attributes", kCollapsible);
-    addAttributeSwitch(list, "uselocalzscaleattrib", "localzscaleattrib", "Distance Scale", "zscale",
-                       "{ uselocalzscaleattrib == 0 }");
-    addAttributeSwitch(list, "uselocalinsetscaleattrib", "localinsetscaleattrib", "Inset Scale", "insetscale",
-                       "{ uselocalinsetscaleattrib == 0 }");
-    addAttributeSwitch(list, "uselocaltwistattrib", "localtwistscaleattrib", "Twist Scale", "twistscale",
-                       "{ uselocaltwistattrib == 0 }");
-    addAttributeSwitch(list, "uselocaldivsattrib", "locadivscaleattrib", "Divisions Scale", "divsscale",
-                       "{ uselocaldivsattrib == 0 }");
+    params::addToggledString(list, "uselocalzscaleattrib", "uselocalzscaleattrib", 0, "localzscaleattrib",
+                             "Distance Scale", "zscale");
+    params::addToggledString(list, "uselocalinsetscaleattrib", "uselocalinsetscaleattrib", 0,
+                             "localinsetscaleattrib", "Inset Scale", "insetscale");
+    params::addToggledString(list, "uselocaltwistattrib", "uselocaltwistattrib", 0, "localtwistscaleattrib",
+                             "Twist Scale", "twistscale");
+    params::addToggledString(list, "uselocaldivsattrib", "uselocaldivsattrib", 0, "locadivscaleattrib",
+                             "Divisions Scale", "divsscale");
     list.endFolder();
     params::addFolderParm(list, "localframeattribs", "Local Frames", kCollapsible);
-    addAttributeSwitch(list, "uselocalxattrib", "localxattrib", "X Direction", "localx",
-                       "{ uselocalxattrib == 0 }");
-    addAttributeSwitch(list, "uselocalzattirb", "localzattirb", "Z Direction", "localz",
-                       "{ uselocalzattirb == 0 }");
-    addAttributeSwitch(list, "uselocalctrattrib", "localctrattrib", "Center", "localctr",
-                       "{ uselocalctrattrib == 0 }");
+    params::addToggledString(list, "uselocalxattrib", "uselocalxattrib", 0, "localxattrib", "X Direction",
+                             "localx");
+    params::addToggledString(list, "uselocalzattirb", "uselocalzattirb", 0, "localzattirb", "Z Direction",
+                             "localz");
+    params::addToggledString(list, "uselocalctrattrib", "uselocalctrattrib", 0, "localctrattrib", "Center",
+                             "localctr");
     list.endFolder();
     list.endFolder();
 }
@@ -278,47 +255,6 @@ void declareParms(params::ParmsList& list) {
     declareExtrusionTab(list);
     declareSpineTab(list);
     declareLocalTab(list);
-}
-
-// The reading rules of the cook: a float only from a float parameter,
-// rounded to single precision; an integer truncated toward zero from an
-// integer-valued parameter; a switch on when that value is not 0.
-const params::Parm* numericParm(const params::ParmsList& list, const char* name, bool floatOnly) {
-    const params::Parm* parm = list.findParm(name);
-    if (!parm || parm->size < 1) {
-        return nullptr;
-    }
-    const bool accepted = floatOnly ? parm->type == params::kTypeFloat : params::isIntegerValued(parm->type);
-    return accepted ? parm : nullptr;
-}
-
-double readFloat(const params::ParmsList& list, const char* name, double fallback) {
-    const params::Parm* parm = numericParm(list, name, true);
-    return parm ? static_cast<double>(static_cast<float>(parm->evalNumeric(0))) : fallback;
-}
-
-int32_t readInt(const params::ParmsList& list, const char* name, int32_t fallback) {
-    const params::Parm* parm = numericParm(list, name, false);
-    if (!parm) {
-        return fallback;
-    }
-    const double v = std::trunc(parm->evalNumeric(0));
-    if (std::isnan(v)) {
-        return 0;
-    }
-    constexpr double kMax = std::numeric_limits<int32_t>::max();
-    constexpr double kMin = std::numeric_limits<int32_t>::min();
-    return v >= kMax ? std::numeric_limits<int32_t>::max()
-                     : (v <= kMin ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(v));
-}
-
-bool readSwitch(const params::ParmsList& list, const char* name, bool fallback) {
-    const params::Parm* parm = numericParm(list, name, false);
-    return parm ? parm->evalNumeric(0) != 0.0 : fallback;
-}
-
-std::string_view readString(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
 }
 
 struct CookParms {
@@ -350,31 +286,31 @@ struct CookParms {
 // The settings table in order.
 CookParms readParms(const SopNode& node, const params::ParmsList& list) {
     CookParms c;
-    c.spineType = readInt(list, "spinetype", 0);
-    c.dist = readFloat(list, "dist", 0);
-    c.inset = readFloat(list, "inset", 0);
-    c.twist = readFloat(list, "twist", 0);
-    c.divisions = std::max(1, readInt(list, "divs", 1));
-    c.splitComponents = readInt(list, "splittype", 0) != 0;
-    c.extrusionMode = readInt(list, "extrusionmode", 0);
-    c.pointNormalSource = readInt(list, "ptnormalsrc", 0);
-    c.xformFront = readSwitch(list, "xformfront", false);
-    c.globalSpace = readInt(list, "xformspace", 0) == 1;
-    c.outputFront = readSwitch(list, "outputfront", false);
-    c.outputBack = readSwitch(list, "outputback", false);
-    c.outputSide = readSwitch(list, "outputside", false);
-    c.copyEdgeGroups = readSwitch(list, "copyedgegroups", false);
-    c.limitInset = readSwitch(list, "limitinset", false);
-    c.commonLimit = readSwitch(list, "commonlimit", false);
-    c.rotatingFrame = readInt(list, "interpolation", 0) == 1;
-    c.thicknessScale = readFloat(list, "thicknessscale", 0);
-    if (readSwitch(list, "usethicknessramp", false)) {
+    c.spineType = params::readInt32(list, "spinetype");
+    c.dist = params::readSingle(list, "dist");
+    c.inset = params::readSingle(list, "inset");
+    c.twist = params::readSingle(list, "twist");
+    c.divisions = std::max(1, params::readInt32(list, "divs"));
+    c.splitComponents = params::readInt32(list, "splittype") != 0;
+    c.extrusionMode = params::readInt32(list, "extrusionmode");
+    c.pointNormalSource = params::readInt32(list, "ptnormalsrc");
+    c.xformFront = params::readToggle(list, "xformfront");
+    c.globalSpace = params::readInt32(list, "xformspace") == 1;
+    c.outputFront = params::readToggle(list, "outputfront");
+    c.outputBack = params::readToggle(list, "outputback");
+    c.outputSide = params::readToggle(list, "outputside");
+    c.copyEdgeGroups = params::readToggle(list, "copyedgegroups");
+    c.limitInset = params::readToggle(list, "limitinset");
+    c.commonLimit = params::readToggle(list, "commonlimit");
+    c.rotatingFrame = params::readInt32(list, "interpolation") == 1;
+    c.thicknessScale = params::readSingle(list, "thicknessscale");
+    if (params::readToggle(list, "usethicknessramp")) {
         c.thicknessRamp = params::Ramp::fromParms(list, "thicknessramp");
     }
-    if (readSwitch(list, "usetwistramp", false)) {
+    if (params::readToggle(list, "usetwistramp")) {
         c.twistRamp = params::Ramp::fromParms(list, "twistramp");
     }
-    c.twistScale = readFloat(list, "twistscale", 0) * kPi / 180;
+    c.twistScale = params::readSingle(list, "twistscale") * kPi / 180;
     if (c.xformFront) {
         const math::XformParms front = readXformParms(node, "rst", "xyz", "translate", "rotate", "scale",
                                                       "shear", nullptr, "pivot", "pivotrotate");
@@ -406,18 +342,18 @@ bool isBlank(std::string_view pattern) {
 // The local attribute a toggle and a name parameter ask for.
 ge::LocalAttrib localAttrib(const params::ParmsList& list, const geo::Detail& input, const char* toggle,
                             const char* name, int64_t minSize) {
-    if (!readSwitch(list, toggle, false)) {
+    if (!params::readToggle(list, toggle)) {
         return {};
     }
-    return ge::findLocalAttrib(input, readString(list, name), minSize);
+    return ge::findLocalAttrib(input, params::readText(list, name), minSize);
 }
 
 const geo::Attribute* spineAttrib(const params::ParmsList& list, const geo::Detail& spine, const char* toggle,
                                   const char* name) {
-    if (!readSwitch(list, toggle, false)) {
+    if (!params::readToggle(list, toggle)) {
         return nullptr;
     }
-    return ge::findSpineAttrib(spine, readString(list, name));
+    return ge::findSpineAttrib(spine, params::readText(list, name));
 }
 
 // The thickness scale times the ramp at t (1 without a ramp).
@@ -441,27 +377,27 @@ ge::Profile twistProfile(const CookParms& c) {
 
 const geo::Attribute* primitiveScale(const params::ParmsList& list, const geo::Detail& input,
                                      const char* toggle, const char* name) {
-    if (!readSwitch(list, toggle, false)) {
+    if (!params::readToggle(list, toggle)) {
         return nullptr;
     }
-    return ge::findPrimitiveScale(input, readString(list, name));
+    return ge::findPrimitiveScale(input, params::readText(list, name));
 }
 
 ge::GroupRequest groupRequest(const params::ParmsList& list, const char* toggle, const char* name) {
     ge::GroupRequest r;
-    r.on = readSwitch(list, toggle, false);
+    r.on = params::readToggle(list, toggle);
     if (r.on) {
-        r.name = TrackedString(readString(list, name));
+        r.name = TrackedString(params::readText(list, name));
     }
     return r;
 }
 
 ge::NormalSettings normalSettings(const params::ParmsList& list) {
     ge::NormalSettings n;
-    n.addVertexNormals = readSwitch(list, "addvertexnomrals", false);
-    n.cuspFront = readSwitch(list, "cuspfront", false);
-    n.cuspBack = readSwitch(list, "cuspback", false);
-    n.cuspAngle = readFloat(list, "cuspangle", 0);
+    n.addVertexNormals = params::readToggle(list, "addvertexnomrals");
+    n.cuspFront = params::readToggle(list, "cuspfront");
+    n.cuspBack = params::readToggle(list, "cuspback");
+    n.cuspAngle = params::readSingle(list, "cuspangle");
     return n;
 }
 
@@ -472,23 +408,23 @@ ge::CurveSettings curveSettings(const params::ParmsList& list, const geo::Detail
     cs.divisions = c.divisions;
     cs.extrusionMode = c.extrusionMode == 1 ? ge::kPointNormal : ge::kPrimitiveNormal;
     cs.pointNormalSource = c.pointNormalSource;
-    cs.pointNormalAttrib = TrackedString(readString(list, "ptnormalattrib"));
+    cs.pointNormalAttrib = TrackedString(params::readText(list, "ptnormalattrib"));
     cs.globalSpace = c.globalSpace;
     cs.outputFront = c.outputFront;
     cs.outputBack = c.outputBack;
     cs.outputSide = c.outputSide;
     cs.copyEdgeGroups = c.copyEdgeGroups;
     cs.rotatingFrame = c.rotatingFrame;
-    cs.generateUVs = readSwitch(list, "genuvs", false);
-    cs.uvStyle = readInt(list, "uvstyle", 0);
-    cs.uvScaling = readInt(list, "uvscaling", 0);
+    cs.generateUVs = params::readToggle(list, "genuvs");
+    cs.uvStyle = params::readInt32(list, "uvstyle");
+    cs.uvScaling = params::readInt32(list, "uvscaling");
     cs.frontXform = c.frontXform;
     cs.xformFront = c.xformActive;
     cs.thicknessProfile = thicknessProfile(c);
     cs.twistProfile = twistProfile(c);
     cs.distanceScale = primitiveScale(list, input, "uselocalzscaleattrib", "localzscaleattrib");
     cs.twistScale = primitiveScale(list, input, "uselocaltwistattrib", "localtwistscaleattrib");
-    cs.divisionsScaleOn = readSwitch(list, "uselocaldivsattrib", false);
+    cs.divisionsScaleOn = params::readToggle(list, "uselocaldivsattrib");
     cs.divisionsScale = primitiveScale(list, input, "uselocaldivsattrib", "locadivscaleattrib");
     cs.frontGroup = groupRequest(list, "outputfrontgrp", "frontgrp");
     cs.backGroup = groupRequest(list, "outputbackgrp", "backgrp");
@@ -509,16 +445,16 @@ ge::FaceSettings faceSettings(const params::ParmsList& list, const geo::Detail& 
     f.splitComponents = c.splitComponents;
     f.extrusionMode = c.extrusionMode;
     f.pointNormalSource = c.pointNormalSource;
-    f.pointNormalAttrib = TrackedString(readString(list, "ptnormalattrib"));
+    f.pointNormalAttrib = TrackedString(params::readText(list, "ptnormalattrib"));
     f.xformFront = c.xformActive;
     f.globalSpace = c.globalSpace;
     f.frontXform = c.frontXform;
     f.outputFront = c.outputFront;
     f.outputBack = c.outputBack;
     f.outputSide = c.outputSide;
-    f.generateUVs = readSwitch(list, "genuvs", false);
-    f.uvStyle = readInt(list, "uvstyle", 0);
-    f.uvScaling = readInt(list, "uvscaling", 0);
+    f.generateUVs = params::readToggle(list, "genuvs");
+    f.uvStyle = params::readInt32(list, "uvstyle");
+    f.uvScaling = params::readInt32(list, "uvscaling");
     f.limitInset = c.limitInset;
     f.commonLimit = c.commonLimit;
     f.rotatingFrame = c.rotatingFrame;
@@ -535,11 +471,11 @@ ge::FaceSettings faceSettings(const params::ParmsList& list, const geo::Detail& 
     f.locals.axisZ = localAttrib(list, input, "uselocalzattirb", "localzattirb", 3);
     f.locals.centre = localAttrib(list, input, "uselocalctrattrib", "localctrattrib", 3);
     if (!s.spinePoints.empty()) {
-        f.keepsSpineOrder = !readSwitch(list, "reversespinedirection", false);
+        f.keepsSpineOrder = !params::readToggle(list, "reversespinedirection");
     }
-    f.axialRotation = readFloat(list, "axialrotation", 0) * kPi / 180;
-    f.frontBlend = std::clamp(readFloat(list, "frontblend", 0), 0.0, 1.0);
-    f.backBlend = std::clamp(readFloat(list, "backblend", 0), 0.0, 1.0);
+    f.axialRotation = params::readSingle(list, "axialrotation") * kPi / 180;
+    f.frontBlend = std::clamp(static_cast<double>(params::readSingle(list, "frontblend")), 0.0, 1.0);
+    f.backBlend = std::clamp(static_cast<double>(params::readSingle(list, "backblend")), 0.0, 1.0);
     f.copyEdgeGroups = c.copyEdgeGroups;
     f.frontGroup = groupRequest(list, "outputfrontgrp", "frontgrp");
     f.backGroup = groupRequest(list, "outputbackgrp", "backgrp");
@@ -591,7 +527,7 @@ void PolyExtrude::cook() {
         failCook("Too many elements.");
     }
     const params::ParmsList& list = parms();
-    if (readInt(list, "spinetype", 0) == kSpineCurved) {
+    if (params::readInt32(list, "spinetype") == kSpineCurved) {
         failCook("Spine Shape Curved is not supported.");
     }
     const CookParms c = readParms(*this, list);
@@ -604,7 +540,7 @@ void PolyExtrude::cook() {
         countCook();
         return;
     }
-    selectPrimitives(*working, readString(list, "group"));
+    selectPrimitives(*working, params::readText(list, "group"));
     readSpineInput(c.spineType == kSpineExternal);
     if (s.facePrims.empty() && !s.curvePrims.empty()) {
         if (!s.spinePoints.empty()) {
@@ -612,10 +548,16 @@ void PolyExtrude::cook() {
         }
     }
     const bool curves = s.facePrims.empty() && !s.curvePrims.empty();
-    const ge::FacePathResult result =
-        curves ? ge::cookCurves(writableOutput(), *working, curveSettings(list, *working, c), s, errorText())
-               : ge::extrudeFaces(writableOutput(), *working, faceSettings(list, *working, c, s), s,
-                                  errorText());
+    ge::FacePathResult result = ge::FacePathResult::Done;
+    if (curves) {
+        ge::CurveSettings cs = curveSettings(list, *working, c);
+        cs.normals.refresh = refreshNormals_;
+        result = ge::cookCurves(writableOutput(), *working, cs, s, errorText());
+    } else {
+        ge::FaceSettings fs = faceSettings(list, *working, c, s);
+        fs.normals.refresh = refreshNormals_;
+        result = ge::extrudeFaces(writableOutput(), *working, fs, s, errorText());
+    }
     switch (result) {
         case ge::FacePathResult::InvalidPointNormal:
             failCook(errorText().c_str());
@@ -631,9 +573,6 @@ void PolyExtrude::selectPrimitives(const geo::Detail& input, std::string_view pa
     ge::CookScratch& s = *scratch_;
     const int64_t prims = input.primitiveCount();
     ge::assignInParallel(s.selectedMask, static_cast<size_t>(prims), uint8_t{0});
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     geo::ElementGroup& selection = s.selection;
     selection.resize(prims);
     selection.clear();
@@ -647,7 +586,7 @@ void PolyExtrude::selectPrimitives(const geo::Detail& input, std::string_view pa
             failCook("Edge extrusion is not supported.");
         }
         if (!geo::parseElementPattern(input, geo::AttributeOwner::Primitive, pattern, selection, &errorText(),
-                                      patternScratch().get())) {
+                                      &usePatternScratch())) {
             failCook(errorText().c_str());
         }
     }
@@ -724,7 +663,7 @@ void PolyExtrude::readSpineInput(bool external) {
     const params::ParmsList& list = parms();
     ge::readSpine(*spine, wasCurve, spineAttrib(list, *spine, "usethicknessattrib", "thicknessattrib"),
                   spineAttrib(list, *spine, "usetwistattrib", "twistattrib"),
-                  readSwitch(list, "reversespinedirection", false), s);
+                  params::readToggle(list, "reversespinedirection"), s);
 }
 
 TrackedPtr<NodeBase> makePolyExtrude(const NodeArgs& args) {

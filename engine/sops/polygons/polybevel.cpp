@@ -21,7 +21,7 @@
 #include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
@@ -61,27 +61,6 @@ constexpr int32_t kProfileBasic = 0;
 constexpr int32_t kProfileRamp = 1;
 constexpr int64_t kMaxInputElements = 268435454;
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value = "") {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value) {
-    return params::addFloatParm(list, name, label, &value, 1);
-}
-
-void joinNext(const params::ParmHandle& h) {
-    if (h.tmpl) {
-        h.tmpl->joinNext = true;
-    }
-}
-
-void noLabel(const params::ParmHandle& h) {
-    if (h.tmpl) {
-        h.tmpl->labelNone = true;
-    }
-}
-
 void declareExclusions(params::ParmsList& list) {
     params::addFolderParm(list, "ignoregroup", "Exclusions", params::kFolderCollapsible);
     params::addToggleParm(list, "ignorebridgededges", "Ignore Polygon Bridge Edges", 1)
@@ -95,7 +74,7 @@ void declareExclusions(params::ParmsList& list) {
     params::addToggleParm(list, "ignoreinlinepoints",
                           "Ignore Inline Points (Incident Polygons on Two Planes)", 0)
         .hideWhen("{ grouptype != points }");
-    addFloat(list, "flatangle", "Maximum Normal Angle", 2)
+    params::addFloatParm(list, "flatangle", "Maximum Normal Angle", 2)
         .setRange(0, 180, 1, 1)
         .disableWhen("{ ignoreflatedges == 0 ignoreflatpoints == 0 ignoreinlinepoints == 0 }");
     list.endFolder();
@@ -103,16 +82,16 @@ void declareExclusions(params::ParmsList& list) {
 
 void declareOffsetting(params::ParmsList& list) {
     params::addFolderParm(list, "offsettingsection", "Offsetting", params::kFolderSimple);
-    params::ParmHandle offset = addFloat(list, "offset", "Distance", 0).setRange(0, 1, 0, 0);
-    joinNext(offset);
-    noLabel(addMenu(list, "useoffsetscale", "useoffsetscale", kOffsetScaleMenu, 0));
-    addString(list, "pointscaleattr", "Point Offset Scale", "pscale")
+    params::ParmHandle offset = params::addFloatParm(list, "offset", "Distance", 0).setRange(0, 1, 0, 0);
+    offset.joinNext();
+    addMenu(list, "useoffsetscale", "useoffsetscale", kOffsetScaleMenu, 0).hideLabel();
+    params::addStringParm(list, "pointscaleattr", "Point Offset Scale", "pscale")
         .hideWhen("{ useoffsetscale == unscaled }");
     addMenu(list, "sliding", "Slide on Ring Edges", kSlidingMenu, 0);
-    addFloat(list, "asymtol", "Asymmetry Tolerance", 0.5)
+    params::addFloatParm(list, "asymtol", "Asymmetry Tolerance", 0.5)
         .setRange(0, 1, 1, 1)
         .hideWhen("{ sliding != auto } { grouptype == points }");
-    addString(list, "slideedges", "Always Slide On").disableWhen("{ sliding == always }");
+    params::addStringParm(list, "slideedges", "Always Slide On").disableWhen("{ sliding == always }");
     params::addFolderParm(list, "collisionsandlimits", "Collisions and Limits", params::kFolderCollapsible);
     params::addToggleParm(list, "detectcollisions", "Detect Collisions", 1);
     params::addToggleParm(list, "restrictslides", "Restrict Sliding to Ring Edges", 1);
@@ -121,7 +100,7 @@ void declareOffsetting(params::ParmsList& list) {
         .disableWhen("{ limit == never } { restrictslides == 0 }");
     params::addToggleParm(list, "stopatpinches", "When the Offset Front Pinches", 1)
         .disableWhen("{ limit == never } { detectcollisions == 0 }");
-    addFloat(list, "pinchangle", "Pinch Angle", 0)
+    params::addFloatParm(list, "pinchangle", "Pinch Angle", 0)
         .setRange(0, 45, 0, 0)
         .disableWhen("{ stopatpinches == 0 }");
     params::addToggleParm(list, "stopatcollisions", "When the Offset Front Collides with Itself", 1)
@@ -138,24 +117,26 @@ void declareFillet(params::ParmsList& list) {
         params::addIntParm(list, "divisions", "Divisions", &one, 1)
             .setRange(1, 20, 0, 0)
             .disableWhen("{ filletshape == none } { profilesampling == controlpoints }");
-    joinNext(divisions);
-    noLabel(addMenu(list, "profilesampling", "profilesampling", kSamplingMenu, 0)
-                .disableWhen("{ grouptype == points } { filletshape != round } { profilesource == basic }"));
-    addFloat(list, "convexity", "Convexity", 1)
+    divisions.joinNext();
+    addMenu(list, "profilesampling", "profilesampling", kSamplingMenu, 0)
+        .disableWhen("{ grouptype == points } { filletshape != round } { profilesource == basic }")
+        .hideLabel();
+    params::addFloatParm(list, "convexity", "Convexity", 1)
         .setRange(-1, 1, 1, 1)
         .hideWhen("{ filletshape != round } { grouptype == points }");
     addMenu(list, "profilesource", "Profile", kProfileSourceMenu, 0)
         .hideWhen("{ grouptype == points } { filletshape != round }");
     params::addFolderParm(list, "profilegroup", "Profile Control", params::kFolderCollapsible)
         .hideWhen(kProfileHidden);
-    addFloat(list, "profilescale", "Scale", 1).setRange(-1, 1, 0, 0).hideWhen(kProfileHidden);
+    params::addFloatParm(list, "profilescale", "Scale", 1).setRange(-1, 1, 0, 0).hideWhen(kProfileHidden);
     params::addToggleParm(list, "reverseprofile", "Reverse", 0).hideWhen(kProfileHidden);
     params::addToggleParm(list, "symmetrizeprofile", "Symmetrize", 1).hideWhen(kProfileHidden);
-    addString(list, "profiledirection", "Direction Overrides").disableWhen("{ symmetrizeprofile == 1 }");
+    params::addStringParm(list, "profiledirection", "Direction Overrides")
+        .disableWhen("{ symmetrizeprofile == 1 }");
     const params::Ramp::Key keys[] = {{0, 0.5, params::kRampCatmullRom}, {1, 0.5, params::kRampCatmullRom}};
     params::addRampParm(list, "profileramp", "Profile Ramp", keys, 2, 0, 1)
         .hideWhen("{ grouptype == points } { filletshape != round } { profilesource != ramp }");
-    addFloat(list, "flatboost", "Flat Edge Profile Boost", 30).setRange(0, 90, 1, 1);
+    params::addFloatParm(list, "flatboost", "Flat Edge Profile Boost", 30).setRange(0, 90, 1, 1);
     list.endFolder();
     list.endFolder();
 }
@@ -164,9 +145,9 @@ void declareFillet(params::ParmsList& list) {
 void declareOutputGroup(params::ParmsList& list, const char* toggle, const char* name, const char* label,
                         const char* value, const char* disable, const char* hide = nullptr) {
     params::ParmHandle on = params::addToggleParm(list, toggle, toggle, 0);
-    joinNext(on);
-    noLabel(on);
-    params::ParmHandle text = addString(list, name, label, value).disableWhen(disable);
+    on.joinNext();
+    on.hideLabel();
+    params::ParmHandle text = params::addStringParm(list, name, label, value).disableWhen(disable);
     if (hide) {
         on.hideWhen(hide);
         text.hideWhen(hide);
@@ -191,24 +172,12 @@ void declareOutputGroups(params::ParmsList& list) {
 }
 
 void declareParms(params::ParmsList& list) {
-    addString(list, "group", "Group");
+    params::addStringParm(list, "group", "Group");
     addMenu(list, "grouptype", "Group Type", kGroupTypeMenu, 3);
     declareExclusions(list);
     declareOffsetting(list);
     declareFillet(list);
     declareOutputGroups(list);
-}
-
-int32_t readClamped(const params::ParmsList& list, const char* name, int32_t low, int32_t high) {
-    return static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), low, high));
-}
-
-bool readBool(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0) != 0;
-}
-
-float readFloat32(const params::ParmsList& list, const char* name) {
-    return static_cast<float>(params::ParmAccess(list, name).evalFloat(0));
 }
 
 // The values every cook reads before the mesh is built.
@@ -230,21 +199,20 @@ struct CookParms {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.profileSource = readClamped(list, "profilesource", 0, 2);
-    c.filletShape = readClamped(list, "filletshape", 0, 4);
-    c.groupType = readClamped(list, "grouptype", 0, 3);
-    c.divisions = static_cast<int32_t>(
-        std::clamp<int64_t>(params::ParmAccess(list, "divisions").evalInt(0), 1, INT32_MAX));
+    c.profileSource = params::readMenu(list, "profilesource", 0, 2);
+    c.filletShape = params::readMenu(list, "filletshape", 0, 4);
+    c.groupType = params::readMenu(list, "grouptype", 0, 3);
+    c.divisions = static_cast<int32_t>(params::readMenu(list, "divisions", 1, INT32_MAX));
     c.effectiveDivisions = c.filletShape == gb::kShapeNone ? 1 : c.divisions;
-    c.offset = readFloat32(list, "offset");
-    c.sliding = static_cast<gb::Sliding>(readClamped(list, "sliding", 0, 2));
-    const float asym = readFloat32(list, "asymtol");
+    c.offset = params::readSingle(list, "offset");
+    c.sliding = static_cast<gb::Sliding>(params::readMenu(list, "sliding", 0, 2));
+    const float asym = params::readSingle(list, "asymtol");
     c.asymTol = asym > 1 ? 1.0f : (asym >= 0 ? asym : 0.0f);
-    c.limit = readClamped(list, "limit", 0, 2);
-    c.detectCollisions = readBool(list, "detectcollisions");
-    c.restrictSlides = readBool(list, "restrictslides");
-    c.stopAtSlideEnd = readBool(list, "stopatslideend");
-    c.stopAtPinches = readBool(list, "stopatpinches");
+    c.limit = params::readMenu(list, "limit", 0, 2);
+    c.detectCollisions = params::readToggle(list, "detectcollisions");
+    c.restrictSlides = params::readToggle(list, "restrictslides");
+    c.stopAtSlideEnd = params::readToggle(list, "stopatslideend");
+    c.stopAtPinches = params::readToggle(list, "stopatpinches");
     return c;
 }
 
@@ -253,12 +221,12 @@ gb::SelectionParms readSelectionParms(const params::ParmsList& list, gb::BevelCl
     gb::SelectionParms p;
     p.groupClass = groupClass;
     p.group = std::string_view(group.data(), group.size());
-    p.flatAngle = readFloat32(list, "flatangle");
-    p.ignoreSharedEdges = readBool(list, "ignoresharededges");
-    p.ignoreFlatEdges = readBool(list, "ignoreflatedges");
-    p.ignoreFlatPoints = readBool(list, "ignoreflatpoints");
-    p.ignoreInlinePoints = readBool(list, "ignoreinlinepoints");
-    const TrackedString& slide = params::ParmAccess(list, "slideedges").evalString(0);
+    p.flatAngle = params::readSingle(list, "flatangle");
+    p.ignoreSharedEdges = params::readToggle(list, "ignoresharededges");
+    p.ignoreFlatEdges = params::readToggle(list, "ignoreflatedges");
+    p.ignoreFlatPoints = params::readToggle(list, "ignoreflatpoints");
+    p.ignoreInlinePoints = params::readToggle(list, "ignoreinlinepoints");
+    const TrackedString& slide = params::readText(list, "slideedges");
     p.slideEdges = std::string_view(slide.data(), slide.size());
     p.sliding = sliding;
     return p;
@@ -267,8 +235,8 @@ gb::SelectionParms readSelectionParms(const params::ParmsList& list, gb::BevelCl
 gb::OffsetParms offsetParms(const params::ParmsList& list, const CookParms& c) {
     gb::OffsetParms p;
     p.offset = c.offset;
-    p.scaleByAttribute = params::ParmAccess(list, "useoffsetscale").evalInt(0) == 1;
-    const TrackedString& attribute = params::ParmAccess(list, "pointscaleattr").evalString(0);
+    p.scaleByAttribute = params::readInt(list, "useoffsetscale") == 1;
+    const TrackedString& attribute = params::readText(list, "pointscaleattr");
     p.scaleAttribute = std::string_view(attribute.data(), attribute.size());
     p.sliding = c.sliding;
     p.asymTol = c.asymTol;
@@ -285,7 +253,7 @@ double readConvexity(const params::ParmsList& list, bool pointBevel) {
     if (pointBevel) {
         return 1.0;
     }
-    const double b = readFloat32(list, "convexity");
+    const double b = params::readSingle(list, "convexity");
     return b > 1 ? 1.0 : (b < -1 ? -1.0 : b);
 }
 
@@ -312,27 +280,27 @@ bool readProfileSource(const params::ParmsList& list, int32_t source, const geo:
     } else if (!curve || !gb::readProfileCurve(*curve, c)) {
         return false;
     }
-    c.reverse = readBool(list, "reverseprofile");
-    c.scale = readFloat32(list, "profilescale");
+    c.reverse = params::readToggle(list, "reverseprofile");
+    c.scale = params::readSingle(list, "profilescale");
     return true;
 }
 
 gb::ProfileSettings readProfileSettings(const params::ParmsList& list, int32_t divisions) {
     gb::ProfileSettings p;
-    p.sampling = readClamped(list, "profilesampling", 0, 2);
-    p.symmetric = readBool(list, "symmetrizeprofile");
+    p.sampling = params::readMenu(list, "profilesampling", 0, 2);
+    p.symmetric = params::readToggle(list, "symmetrizeprofile");
     p.divisions = divisions;
-    p.flatBoost = readFloat32(list, "flatboost");
+    p.flatBoost = params::readSingle(list, "flatboost");
     return p;
 }
 
 // The name of an output group when its toggle is on and the name is valid,
 // else the empty text.
 std::string outputGroupName(const params::ParmsList& list, const char* toggle, const char* name) {
-    if (!readBool(list, toggle)) {
+    if (!params::readToggle(list, toggle)) {
         return {};
     }
-    const TrackedString& text = params::ParmAccess(list, name).evalString(0);
+    const TrackedString& text = params::readText(list, name);
     std::string value(text.data(), text.size());
     return isValidName(value) ? value : std::string();
 }
@@ -379,7 +347,7 @@ void PolyBevel::cook() {
     }
     gb::BevelScratch& s = *scratch_;
     gb::buildBevelMesh(*in, s);
-    const TrackedString& group = params::ParmAccess(list, "group").evalString(0);
+    const TrackedString& group = params::readText(list, "group");
     const gb::BevelClass groupClass =
         gb::resolveGroupClass(*in, c.groupType, std::string_view(group.data(), group.size()));
     gb::ProfileCurve profileCurve;
@@ -396,11 +364,8 @@ void PolyBevel::cook() {
         }
         c.effectiveDivisions = static_cast<int32_t>(segments);
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     if (!gb::selectBevelElements(*in, readSelectionParms(list, groupClass, group, c.sliding), s,
-                                 patternScratch().get(), &errorText())) {
+                                 &usePatternScratch(), &errorText())) {
         failCook(errorText().c_str());
     }
     gb::buildBevelCorners(*in, groupClass == gb::BevelClass::Points, c.sliding, s);

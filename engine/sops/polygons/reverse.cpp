@@ -8,7 +8,7 @@
 #include "geo/topology/reverse_plan.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -52,10 +52,10 @@ int64_t effectiveMode(int64_t value) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.mode = effectiveMode(params::ParmAccess(list, "vtxsort").evalInt(0));
+    c.mode = effectiveMode(params::readInt(list, "vtxsort"));
     if (c.mode != 0) {
-        c.group = params::ParmAccess(list, "group").evalString(0);
-        c.offset = params::ParmAccess(list, "vtxuoff").evalInt(0);
+        c.group = params::readText(list, "group");
+        c.offset = params::readInt(list, "vtxuoff");
     }
     return c;
 }
@@ -90,14 +90,11 @@ void Reverse::cook() {
     if (in->pointCount() > kMax || in->vertexCount() > kMax || in->primitiveCount() > kMax) {
         failCook("Too many elements.");
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, in->primitiveCount(), false,
                                 false);
     bool all = true;
     if (!geo::selectElements(*in, c.group, geo::GroupTypeParm::Prims, geo::AttributeOwner::Primitive,
-                             selection, all, &errorText(), patternScratch().get())) {
+                             selection, all, &errorText(), &usePatternScratch())) {
         failCook(errorText().c_str());
     }
     if (!plan_) {

@@ -7,7 +7,7 @@
 #include "geo/topology/split_write.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -50,14 +50,13 @@ void declareParms(params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.groupType = static_cast<gt::SplitGroupType>(
-        std::clamp<int64_t>(params::ParmAccess(list, "grouptype").evalInt(0), 0, 3));
-    c.group = params::ParmAccess(list, "group").evalString(0);
-    c.useAttributes = params::ParmAccess(list, "useattrib").evalInt(0) != 0;
-    c.promote = c.useAttributes && params::ParmAccess(list, "promote").evalInt(0) != 0;
-    c.tol = params::ParmAccess(list, "tol").evalFloat(0);
+    c.groupType = static_cast<gt::SplitGroupType>(params::readMenu(list, "grouptype", 0, 3));
+    c.group = params::readText(list, "group");
+    c.useAttributes = params::readToggle(list, "useattrib");
+    c.promote = c.useAttributes && params::readToggle(list, "promote");
+    c.tol = params::readFloat(list, "tol");
     if (c.useAttributes) {
-        c.attributes = params::ParmAccess(list, "attribname").evalString(0);
+        c.attributes = params::readText(list, "attribname");
     }
     return c;
 }
@@ -88,11 +87,8 @@ void SplitPoints::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<gt::SplitPointsScratch>();
     }
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     gt::SplitPointsScratch& s = *scratch_;
-    if (!gt::selectSplitVertices(out, c.group, c.groupType, s, &errorText(), patternScratch().get())) {
+    if (!gt::selectSplitVertices(out, c.group, c.groupType, s, &errorText(), &usePatternScratch())) {
         failCook(errorText().c_str());
     }
     if (c.useAttributes) {

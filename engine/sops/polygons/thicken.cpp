@@ -8,7 +8,8 @@
 #include "geo/topology/shell_groups.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
 #include "sops/attributes/attrib_blur.h"
 #include "sops/cleanup/dissolve.h"
@@ -28,13 +29,6 @@ namespace gt = geo::topology;
 
 const char* const kInputLabels[] = {"Mesh To Add Thickness To"};
 
-constexpr MenuEntry kGroupTypeMenu[] = {{0, "guess", "Guess from Group"},
-                                        {1, "breakpoints", "Breakpoints"},
-                                        {2, "edges", "Edges"},
-                                        {3, "points", "Points"},
-                                        {4, "prims", "Primitives"}};
-constexpr MenuEntry kExtrusionModeMenu[] = {{0, "primnormal", "Primitive/Edge Normal"},
-                                            {1, "pointnormal", "Point Normal"}};
 constexpr MenuEntry kNormalTypeMenu[] = {{0, "typepoint", "Points"},
                                          {1, "typevertex", "Vertices"},
                                          {2, "typeprim", "Primitives"},
@@ -79,30 +73,12 @@ struct CookParms {
     float cuspAngle = 0;
 };
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-// A toggle labelled by its own name sharing its row with the name parameter
-// that follows it.
-void addOutputGroupParms(params::ParmsList& list, const char* toggle, const char* name, const char* label,
-                         const char* value, const char* toggleDisable, const char* nameDisable) {
-    params::ParmHandle t = params::addToggleParm(list, toggle, toggle, 0);
-    t.tmpl->joinNext = true;
-    t.tmpl->labelNone = true;
-    if (toggleDisable) {
-        t.disableWhen(toggleDisable);
-    }
-    addString(list, name, label, value).disableWhen(nameDisable);
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, "group", "Group", "");
-    addMenu(list, "grouptype", "Group Type", kGroupTypeMenu, 0);
+    params::addStringParm(list, "group", "Group", "");
+    addMenu(list, "grouptype", "Group Type", menus::kBreakpointGroupType, 0);
     params::addToggleParm(list, "negate", "Invert Selection", 0);
     params::addFolderParm(list, "fd_thicken", "Thicken", params::kFolderSimple);
-    addMenu(list, "extrusionmode", "Extrusion Mode", kExtrusionModeMenu, 1);
+    addMenu(list, "extrusionmode", "Extrusion Mode", menus::kExtrusionMode, 1);
     const double depth = 0.1;
     params::addFloatParm(list, "depth", "Depth", &depth, 1).setRange(0, 1, false, false);
     params::addToggleParm(list, "both_directions", "Both Directions", 0);
@@ -116,42 +92,42 @@ void declareParms(params::ParmsList& list) {
     params::addFloatParm(list, "cuspangle", "Cusp Angle", &cusp, 1).setRange(0, 180, true, true);
     list.endFolder();
     params::addFolderParm(list, "fd_outputgroups", "Output Groups", params::kFolderCollapsible);
-    addOutputGroupParms(list, "outputbackgrp", "backgrp", "Back Group", "thickenBack", nullptr,
-                        "{ outputbackgrp == 0 }");
-    addOutputGroupParms(list, "outputfrontgrp", "frontgrp", "Front Group", "thickenFront", nullptr,
-                        "{ outputfrontgrp == 0 }");
-    addOutputGroupParms(list, "outputsidegrp", "sidegrp", "Side Group", "thickenSide", nullptr,
-                        "{ outputsidegrp == 0 }");
-    addOutputGroupParms(list, "outputbackseamgrp", "backseamgrp", "Back Seam Group", "thickenBackSeam",
-                        nullptr, "{ outputbackseamgrp == 0 }");
-    addOutputGroupParms(list, "outputfrontseamgrp", "frontseamgrp", "Front Seam Group", "thickenFrontSeam",
-                        nullptr, "{ outputfrontseamgrp == 0 }");
-    addOutputGroupParms(
-        list, "outputmiddleseamgrp", "middleseamgrp", "Middle Seam Group", "thickenMiddleSeam",
-        "{ both_directions == 0 } { dissolve_middle_edge == 1 }",
-        "{ outputmiddleseamgrp == 0 } { both_directions == 0 } { dissolve_middle_edge == 1 }");
+    params::addToggledString(list, "outputbackgrp", "outputbackgrp", 0, "backgrp", "Back Group",
+                             "thickenBack");
+    params::addToggledString(list, "outputfrontgrp", "outputfrontgrp", 0, "frontgrp", "Front Group",
+                             "thickenFront");
+    params::addToggledString(list, "outputsidegrp", "outputsidegrp", 0, "sidegrp", "Side Group",
+                             "thickenSide");
+    params::addToggledString(list, "outputbackseamgrp", "outputbackseamgrp", 0, "backseamgrp",
+                             "Back Seam Group", "thickenBackSeam");
+    params::addToggledString(list, "outputfrontseamgrp", "outputfrontseamgrp", 0, "frontseamgrp",
+                             "Front Seam Group", "thickenFrontSeam");
+    params::addRowToggle(list, "outputmiddleseamgrp", "outputmiddleseamgrp", 0)
+        .disableWhen("{ both_directions == 0 } { dissolve_middle_edge == 1 }");
+    params::addStringParm(list, "middleseamgrp", "Middle Seam Group", "thickenMiddleSeam")
+        .disableWhen("{ outputmiddleseamgrp == 0 } { both_directions == 0 } { dissolve_middle_edge == 1 }");
     list.endFolder();
 }
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    c.group = params::ParmAccess(list, "group").evalString(0);
-    c.groupType = params::ParmAccess(list, "grouptype").evalInt(0);
-    c.negate = params::ParmAccess(list, "negate").evalBool(0);
-    c.extrusionMode = params::ParmAccess(list, "extrusionmode").evalInt(0);
-    c.depth = static_cast<float>(params::ParmAccess(list, "depth").evalFloat(0));
-    c.bothDirections = params::ParmAccess(list, "both_directions").evalBool(0);
-    c.normalType = params::ParmAccess(list, "type").evalInt(0);
-    c.cuspAngle = static_cast<float>(params::ParmAccess(list, "cuspangle").evalFloat(0));
+    c.group = params::readText(list, "group");
+    c.groupType = params::readInt(list, "grouptype");
+    c.negate = params::readToggle(list, "negate");
+    c.extrusionMode = params::readInt(list, "extrusionmode");
+    c.depth = params::readSingle(list, "depth");
+    c.bothDirections = params::readToggle(list, "both_directions");
+    c.normalType = params::readInt(list, "type");
+    c.cuspAngle = params::readSingle(list, "cuspangle");
     return c;
 }
 
 // Gives the working group of one pair the user's name when its toggle is on.
 void publishOutputGroup(const params::ParmsList& list, geo::Detail& out, const OutputGroup& g) {
-    if (!params::ParmAccess(list, g.toggle).evalBool(0)) {
+    if (!params::readToggle(list, g.toggle)) {
         return;
     }
-    const TrackedString& name = params::ParmAccess(list, g.name).evalString(0);
+    const TrackedString& name = params::readText(list, g.name);
     const std::string_view text(name.c_str(), name.size());
     if (g.edges) {
         gt::renameEdgeGroup(out, g.working, text);
@@ -196,7 +172,7 @@ public:
         blast.setString("group", 0, c_.group.c_str());
         blast.setNumeric("grouptype", 0, static_cast<double>(c_.groupType));
         blast.setToggle("negate", 0, pass == (c_.negate ? 1 : 0));
-        return take(blast, result);
+        return blast.cookInto(result, error_);
     }
 
     // Point normals, blurred.
@@ -213,7 +189,7 @@ public:
         blur.setString("attributes", 0, "N");
         blur.setNumeric("iterations", 0, 5);
         blur.setToggle("pinborder", 0, false);
-        return take(blur, result);
+        return blur.cookInto(result, error_);
     }
 
     // The extrusion against the normals, reversed.
@@ -229,7 +205,7 @@ public:
         }
         InternalNode<Reverse> reverse(id_, strings_, 1);
         reverse.setInput(0, *extrude.output());
-        return take(reverse, shell);
+        return reverse.cookInto(shell, error_);
     }
 
     // The extrusion along the normals, fused to the shell along the middle
@@ -252,7 +228,7 @@ public:
         if (!fuse.cook(error_)) {
             return false;
         }
-        if (!params::ParmAccess(list, "dissolve_middle_edge").evalBool(0)) {
+        if (!params::readToggle(list, "dissolve_middle_edge")) {
             shell = *fuse.output();
             return true;
         }
@@ -260,7 +236,7 @@ public:
         dissolve.setInput(0, *fuse.output());
         dissolve.setString("group", 0, kMiddleSeam);
         dissolve.setNumeric("bridge", 0, 1);
-        return take(dissolve, shell);
+        return dissolve.cookInto(shell, error_);
     }
 
     // The final normals of the shell.
@@ -270,12 +246,14 @@ public:
         normal.setNumeric("type", 0, static_cast<double>(c_.normalType));
         normal.setFloat("cuspangle", 0, static_cast<double>(c_.cuspAngle));
         normal.setToggle("origifzero", 0, false);
-        return take(normal, result);
+        return normal.cookInto(result, error_);
     }
 
 private:
     // The settings both extrusions share, then the cook.
     bool runExtrusion(InternalNode<PolyExtrude>& inner, const geo::Detail& prepared, float distance) {
+        // The final normals replace every normal of the shell.
+        inner.node.setRefreshNormals(false);
         inner.setInput(0, prepared);
         inner.setNumeric("extrusionmode", 0, static_cast<double>(c_.extrusionMode));
         inner.setNumeric("ptnormalsrc", 0, 1);
@@ -287,15 +265,6 @@ private:
         inner.setToggle("outputbackseamgrp", 0, true);
         inner.setString("backseamgrp", 0, kMiddleSeam);
         return inner.cook(error_);
-    }
-
-    template <class T>
-    bool take(InternalNode<T>& inner, geo::Detail& result) {
-        if (!inner.cook(error_)) {
-            return false;
-        }
-        result = *inner.output();
-        return true;
     }
 
     uint32_t id_;
@@ -343,7 +312,7 @@ void Thicken::cook() {
     }
     geo::Detail& out = writableOutput();
     const geo::Detail* sources[] = {&finished, &passed};
-    mergeDetails(out, sources, 2);
+    mergeDetailsWhole(out, sources, 2);
     for (const OutputGroup& g : kOutputGroups) {
         publishOutputGroup(parms(), out, g);
     }

@@ -11,8 +11,7 @@
 #include "geo/wire/wire_input.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
-#include "nodes/params/type_codes.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -74,74 +73,54 @@ struct CookParms {
     TrackedString group;
 };
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addFloats(params::ParmsList& list, const char* name, const char* label,
-                             std::initializer_list<double> values, double min, double max,
-                             int32_t minStrict) {
-    return params::addFloatParm(list, name, label, values.begin(), static_cast<int>(values.size()))
-        .setRange(min, max, minStrict, 0);
-}
-
-params::ParmHandle addInt(params::ParmsList& list, const char* name, const char* label, int value, double min,
-                          double max, int32_t minStrict) {
-    return params::addIntParm(list, name, label, &value, 1).setRange(min, max, minStrict, 0);
-}
-
 // The constant-or-attribute menu of an override attribute.
 params::ParmHandle addAttribMenu(params::ParmsList& list, const char* name, const char* label) {
     return addMenu(list, name, label, kAttribMenu, 0);
 }
 
-void joinNext(params::ParmHandle handle) {
-    if (handle.tmpl) {
-        handle.tmpl->joinNext = true;
-    }
-}
-
-void noLabel(params::ParmHandle handle) {
-    if (handle.tmpl) {
-        handle.tmpl->labelNone = true;
-    }
-}
-
 void declareParms(params::ParmsList& list) {
-    addString(list, kGroup, "Group", "");
-    joinNext(addFloats(list, kRadius, "Wire Radius", {0.1}, 0, 10, 0));
-    noLabel(addAttribMenu(list, kUseScaleAttrib, "Scale Attrib"));
-    addString(list, kScaleAttrib, "Scale Attrib", "pscale").hideWhen("{ usescaleattrib == constant }");
+    params::addStringParm(list, kGroup, "Group", "");
+    params::addFloatParm(list, kRadius, "Wire Radius", {0.1}).setRange(0, 10, 0, 0).joinNext();
+    addAttribMenu(list, kUseScaleAttrib, "Scale Attrib").hideLabel();
+    params::addStringParm(list, kScaleAttrib, "Scale Attrib", "pscale")
+        .hideWhen("{ usescaleattrib == constant }");
     params::addToggleParm(list, kJointCorrect, "Prevent Joint Buckling", 1);
-    addFloats(list, kMaxScale, "Max Joint Scale", {2.0}, 1, 10, 1).disableWhen("{ jointcorrect == 0 }");
-    joinNext(addInt(list, kSmooth, "Smooth Point", 1, 0, 10, 0));
-    noLabel(addAttribMenu(list, kUseSmoothAttrib, "Smooth Attrib"));
-    addString(list, kSmoothAttrib, "Smooth Attrib", "smooth").hideWhen("{ usesmoothattrib == constant }");
-    addInt(list, kMaxValence, "Max Valence", 25, 0, 100, 1);
-    joinNext(addInt(list, kDiv, "Divisions", 4, 3, 10, 1));
-    noLabel(addAttribMenu(list, kUseDivAttrib, "Div Attrib"));
-    addString(list, kDivAttrib, "Div Attrib", "div").hideWhen("{ usedivattrib == constant }");
-    joinNext(addInt(list, kSegs, "Segments", 1, 1, 10, 1));
-    noLabel(addAttribMenu(list, kUseSegsAttrib, "Segs Attrib"));
-    addString(list, kSegsAttrib, "Segs Attrib", "segs").hideWhen("{ usesegsattrib == constant }");
-    const params::ParmHandle useSegScale = params::addToggleParm(list, kUseSegScale, "Segment Scales", 1);
-    joinNext(useSegScale);
-    noLabel(useSegScale);
-    addFloats(list, kSegScale, "Segment Scales", {0, 0}, 0, 10, 0).disableWhen("{ usesegscale == 0 }");
+    params::addFloatParm(list, kMaxScale, "Max Joint Scale", {2.0})
+        .setRange(1, 10, 1, 0)
+        .disableWhen("{ jointcorrect == 0 }");
+    params::addIntParm(list, kSmooth, "Smooth Point", 1).setRange(0, 10, 0, 0).joinNext();
+    addAttribMenu(list, kUseSmoothAttrib, "Smooth Attrib").hideLabel();
+    params::addStringParm(list, kSmoothAttrib, "Smooth Attrib", "smooth")
+        .hideWhen("{ usesmoothattrib == constant }");
+    params::addIntParm(list, kMaxValence, "Max Valence", 25).setRange(0, 100, 1, 0);
+    params::addIntParm(list, kDiv, "Divisions", 4).setRange(3, 10, 1, 0).joinNext();
+    addAttribMenu(list, kUseDivAttrib, "Div Attrib").hideLabel();
+    params::addStringParm(list, kDivAttrib, "Div Attrib", "div").hideWhen("{ usedivattrib == constant }");
+    params::addIntParm(list, kSegs, "Segments", 1).setRange(1, 10, 1, 0).joinNext();
+    addAttribMenu(list, kUseSegsAttrib, "Segs Attrib").hideLabel();
+    params::addStringParm(list, kSegsAttrib, "Segs Attrib", "segs").hideWhen("{ usesegsattrib == constant }");
+    params::ParmHandle useSegScale = params::addToggleParm(list, kUseSegScale, "Segment Scales", 1);
+    useSegScale.joinNext();
+    useSegScale.hideLabel();
+    params::addFloatParm(list, kSegScale, "Segment Scales", {0, 0})
+        .setRange(0, 10, 0, 0)
+        .disableWhen("{ usesegscale == 0 }");
     params::addToggleParm(list, kDoTexture, "Do Vertex Textures", 1);
-    addFloats(list, kUOff, "U Seam Offset", {0}, 0, 10, 0).disableWhen(kNoTexture);
-    addFloats(list, kTextU, "U Textures", {0, 1}, 0, 10, 0).disableWhen(kNoTexture);
+    params::addFloatParm(list, kUOff, "U Seam Offset", {0}).setRange(0, 10, 0, 0).disableWhen(kNoTexture);
+    params::addFloatParm(list, kTextU, "U Textures", {0, 1}).setRange(0, 10, 0, 0).disableWhen(kNoTexture);
     addMenu(list, kUseTextVAttrib, "V Texture", kTextVMenu, 0).disableWhen(kNoTexture);
-    addString(list, kTextVAttrib, "V Texture Attrib", "arc")
+    params::addStringParm(list, kTextVAttrib, "V Texture Attrib", "arc")
         .disableWhen(kNoTexture)
         .hideWhen("{ usetextvattrib != attrib }");
-    addFloats(list, kTextV, "V Textures", {0, 1}, 0, 10, 0)
+    params::addFloatParm(list, kTextV, "V Textures", {0, 1})
+        .setRange(0, 10, 0, 0)
         .disableWhen(kNoTexture)
         .hideWhen("{ usetextvattrib != constant }");
     addMenu(list, kUpEnable, "Use Up Vector", kUpMenu, 0);
-    addFloats(list, kUpVector, "Joint Up Vector", {0, 1, 0}, -1, 1, 0).hideWhen("{ upenable != on }");
-    addString(list, kUpAttrib, "Joint Up Attrib", "up").hideWhen("{ upenable != attrib }");
+    params::addFloatParm(list, kUpVector, "Joint Up Vector", {0, 1, 0})
+        .setRange(-1, 1, 0, 0)
+        .hideWhen("{ upenable != on }");
+    params::addStringParm(list, kUpAttrib, "Joint Up Attrib", "up").hideWhen("{ upenable != attrib }");
 }
 
 int32_t toInt(int64_t v) {
@@ -149,43 +128,34 @@ int32_t toInt(int64_t v) {
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-double readFloat(const params::ParmsList& list, const char* name, int32_t component = 0) {
-    return params::ParmAccess(list, name).evalFloat(component);
-}
-
-int64_t readInt(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalInt(0);
-}
-
 // A numeric point attribute of in named by the string parameter, or null.
 const geo::Attribute* pointAttribute(const geo::Detail& in, const params::ParmsList& list, const char* name) {
-    const geo::Attribute* a =
-        in.findAttribute(geo::AttributeOwner::Point, params::ParmAccess(list, name).evalString(0));
+    const geo::Attribute* a = in.findAttribute(geo::AttributeOwner::Point, params::readText(list, name));
     return a && a->storage != geo::Storage::String ? a : nullptr;
 }
 
 // The override attribute when its menu is on "attrib".
 const geo::Attribute* overrideAttribute(const geo::Detail& in, const params::ParmsList& list,
                                         const char* menu, const char* name) {
-    return readInt(list, menu) == 1 ? pointAttribute(in, list, name) : nullptr;
+    return params::readInt(list, menu) == 1 ? pointAttribute(in, list, name) : nullptr;
 }
 
 CookParms readParms(const params::ParmsList& list, const geo::Detail& in) {
     CookParms p;
     gw::WireSettings& w = p.settings;
-    w.radius = readFloat(list, kRadius);
-    w.jointCorrection = readInt(list, kJointCorrect) != 0;
-    w.maxJointScale = std::max(readFloat(list, kMaxScale), 1.0);
-    w.maxValence = toInt(readInt(list, kMaxValence));
-    w.texture = readInt(list, kDoTexture) != 0;
-    w.uOffset = readFloat(list, kUOff);
-    w.uStart = readFloat(list, kTextU, 0);
-    w.uEnd = readFloat(list, kTextU, 1);
-    w.vStart = readFloat(list, kTextV, 0);
-    w.vEnd = readFloat(list, kTextV, 1);
-    w.upMode = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, kUpEnable), 0, 2));
-    w.upVector = {readFloat(list, kUpVector, 0), readFloat(list, kUpVector, 1),
-                  readFloat(list, kUpVector, 2)};
+    w.radius = params::readFloat(list, kRadius);
+    w.jointCorrection = params::readInt(list, kJointCorrect) != 0;
+    w.maxJointScale = std::max(params::readFloat(list, kMaxScale), 1.0);
+    w.maxValence = toInt(params::readInt(list, kMaxValence));
+    w.texture = params::readInt(list, kDoTexture) != 0;
+    w.uOffset = params::readFloat(list, kUOff);
+    w.uStart = params::readFloat(list, kTextU);
+    w.uEnd = params::readFloat(list, kTextU, 1);
+    w.vStart = params::readFloat(list, kTextV);
+    w.vEnd = params::readFloat(list, kTextV, 1);
+    w.upMode = static_cast<int32_t>(params::readMenu(list, kUpEnable, 0, 2));
+    w.upVector = {params::readFloat(list, kUpVector), params::readFloat(list, kUpVector, 1),
+                  params::readFloat(list, kUpVector, 2)};
     w.scale = overrideAttribute(in, list, kUseScaleAttrib, kScaleAttrib);
     w.smooth = overrideAttribute(in, list, kUseSmoothAttrib, kSmoothAttrib);
     w.divisions = overrideAttribute(in, list, kUseDivAttrib, kDivAttrib);
@@ -195,10 +165,10 @@ CookParms readParms(const params::ParmsList& list, const geo::Detail& in) {
         const geo::Attribute* up = pointAttribute(in, list, kUpAttrib);
         w.up = up && up->tupleSize >= 3 ? up : nullptr;
     }
-    w.smoothing = toInt(readInt(list, kSmooth));
-    w.divisionCount = toInt(readInt(list, kDiv));
-    w.segmentCount = toInt(readInt(list, kSegs));
-    p.group = params::ParmAccess(list, kGroup).evalString(0);
+    w.smoothing = toInt(params::readInt(list, kSmooth));
+    w.divisionCount = toInt(params::readInt(list, kDiv));
+    w.segmentCount = toInt(params::readInt(list, kSegs));
+    p.group = params::readText(list, kGroup);
     return p;
 }
 
@@ -235,11 +205,8 @@ void PolyWire::cook() {
     selection.clear();
     const geo::ElementGroup* selected = nullptr;
     if (!p.group.empty()) {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
         if (!geo::parseElementPattern(*in, geo::AttributeOwner::Primitive, p.group, selection, &errorText(),
-                                      patternScratch().get())) {
+                                      &usePatternScratch())) {
             failCook(errorText().c_str());
         }
         selected = &selection;

@@ -7,6 +7,7 @@
 #include "core/build_subset.h"
 #include "geo/curve/convert_to_polygons.h"
 #include "geo/curve/sample_parameters.h"
+#include "geo/merge/merge_details.h"
 #include "geo/skin/select_cross_sections.h"
 #include "geo/skin/skin_base.h"
 #include "geo/skin/skin_layout.h"
@@ -14,10 +15,9 @@
 #include "geo/skin/skin_transfer.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
+#include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
-#include "sops/internal_node.h"
-#include "sops/network/merge.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -32,28 +32,6 @@ constexpr const char* kNoV = "{ hasinput(1) == 1 } { vprims != \"\" }";
 constexpr const char* kNoOrder = "{ hasinput(1) == 1 } { vprims != \"\" } { force == 0 }";
 constexpr const char* kNoStep = "{ hasinput(1) == 1 } { vprims != \"\" } { skinops == all }";
 
-constexpr MenuEntry kConnectivityMenu[] = {
-    {0, "rows", "Rows"},
-    {1, "cols", "Columns"},
-    {2, "rowcol", "Rows and Columns"},
-    {3, "triangles", "Triangles"},
-    {4, "quads", "Quadrilaterals"},
-    {5, "alttriangles", "Alternating Triangles"},
-    {6, "revtriangles", "Reverse Triangles"},
-};
-
-constexpr MenuEntry kWrapMenu[] = {
-    {0, "nonewv", "Off"},
-    {1, "wv", "On"},
-    {2, "ifprimwv", "If primitive does"},
-};
-
-constexpr MenuEntry kSetMenu[] = {
-    {0, "all", "All primitives"},
-    {1, "group", "Groups of N primitives"},
-    {2, "skip", "Skip every Nth primitive"},
-};
-
 enum class SetOperation { All = 0, Groups = 1, Skip = 2 };
 
 constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
@@ -64,9 +42,9 @@ constexpr const char* kUnskinnable = "Some primitive types in the source geometr
 void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, "uprims", "U Cross-sections", TrackedString()));
     list.add(params::Template(params::kTypeString, 1, "vprims", "V Cross-sections", TrackedString()));
-    addMenu(list, "surftype", "Connectivity", kConnectivityMenu, 4);
+    addMenu(list, "surftype", "Connectivity", menus::kConnectivity, 4);
     params::addToggleParm(list, "keepshape", "Preserve Shape", 0);
-    addMenu(list, "closev", "V Wrap", kWrapMenu, 0).disableWhen(kNoV);
+    addMenu(list, "closev", "V Wrap", menus::kWrapV, 0).disableWhen(kNoV);
     params::ParmHandle force = params::addToggleParm(list, "force", "Use V Order", 0);
     force.disableWhen(kNoV);
     if (force.tmpl) {
@@ -75,15 +53,11 @@ void declareParms(params::ParmsList& list) {
     }
     const int order = 4;
     params::addIntParm(list, "orderv", "V Order", &order, 1).setRange(2, 11, 1, 1).disableWhen(kNoOrder);
-    addMenu(list, "skinops", "Skin", kSetMenu, 0).disableWhen(kNoV);
+    addMenu(list, "skinops", "Skin", menus::kPrimitiveSets, 0).disableWhen(kNoV);
     const int step = 2;
     params::addIntParm(list, "inc", "N", &step, 1).setRange(1, 20, 1, 0).disableWhen(kNoStep);
     params::addToggleParm(list, "prim", "Keep Primitives", 0);
     params::addToggleParm(list, "polys", "Output Polygons", 1);
-}
-
-int64_t readInt(const params::ParmsList& list, const char* name, int64_t low, int64_t high) {
-    return std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), low, high);
 }
 
 bool fitsElements(const geo::Detail& d) {
@@ -170,14 +144,11 @@ void Skin::cook() {
         failCook(kTooMany);
     }
     const params::ParmsList& list = parms();
-    const TrackedString vText = params::ParmAccess(list, "vprims").evalString(0);
-    const TrackedString& uText = params::ParmAccess(list, "uprims").evalString(0);
+    const TrackedString vText = params::readText(list, "vprims");
+    const TrackedString& uText = params::readText(list, "uprims");
     const auto select = [&](const geo::Detail& source, const TrackedString& pattern,
                             TrackedVector<int32_t>& out) {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
-        if (!gs::selectCrossSections(source, pattern, s.selection, *patternScratch(), errorText(), out)) {
+        if (!gs::selectCrossSections(source, pattern, s.selection, usePatternScratch(), errorText(), out)) {
             failCook(errorText().c_str());
         }
         if (!skinnable(source, out)) {
@@ -195,11 +166,11 @@ void Skin::cook() {
         s.vPrims.clear();
     }
 
-    const auto connectivity = static_cast<gs::Connectivity>(readInt(list, "surftype", 0, 6));
-    const auto wrap = static_cast<gs::VWrap>(readInt(list, "closev", 0, 2));
-    const auto op = static_cast<SetOperation>(readInt(list, "skinops", 0, 2));
-    const int64_t step = std::max<int64_t>(params::ParmAccess(list, "inc").evalInt(0), 1);
-    const bool keep = params::ParmAccess(list, "prim").evalInt(0) != 0;
+    const auto connectivity = static_cast<gs::Connectivity>(params::readMenu(list, "surftype", 0, 6));
+    const auto wrap = static_cast<gs::VWrap>(params::readMenu(list, "closev", 0, 2));
+    const auto op = static_cast<SetOperation>(params::readMenu(list, "skinops", 0, 2));
+    const int64_t step = std::max<int64_t>(params::readInt(list, "inc"), 1);
+    const bool keep = params::readToggle(list, "prim");
     formSets(s, op, step, twoDirection);
     if (s.sets.empty()) {
         return;
@@ -228,13 +199,10 @@ void Skin::cook() {
         }
     } else if (in1 && twoDirection) {
         gs::planCrossSections(s.plan, *in1, s.vPrims);
-        InternalNode<Merge> merge(id(), strings(), 2);
-        merge.setInput(0, out);
-        geo::buildSubset(*merge.sources[1]->output(), *in1, s.plan);
-        if (!merge.cook(errorText())) {
-            failCook(errorText().c_str());
-        }
-        out = *merge.output();
+        geo::Detail sections(strings());
+        geo::buildSubset(sections, *in1, s.plan);
+        const geo::Detail* sources[] = {&out, &sections};
+        mergeDetails(out, sources, 2);
     }
 
     const int64_t oldPoints = out.pointCount();

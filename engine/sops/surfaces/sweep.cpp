@@ -18,9 +18,8 @@
 #include "geo/sweep/settings.h"
 #include "geo/sweep/topology.h"
 #include "geo/sweep/transfer.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
-#include "nodes/params/type_codes.h"
 #include "sops/frame_parms_read.h"
 #include "sops/sop_factories.h"
 #include "sops/surfaces/sweep_parms.h"
@@ -38,24 +37,6 @@ constexpr int64_t kPrimMesh = 2;
 constexpr int64_t kPrimNurbs = 3;
 constexpr int64_t kPrimBezier = 4;
 constexpr int64_t kPrimPolySoup = 5;
-
-// Component 0 of an int, toggle or menu parameter, truncated; fallback
-// when there is none.
-int64_t readInt(const params::ParmsList& list, const char* name, int64_t fallback) {
-    const params::Parm* p = list.findParm(name);
-    const bool fits =
-        p && p->size >= 1 &&
-        (p->type == params::kTypeInt || p->type == params::kTypeToggle || p->type == params::kTypeMenu);
-    return fits ? params::ParmAccess(p).evalInt(0) : fallback;
-}
-
-bool readToggle(const params::ParmsList& list, const char* name) {
-    return readInt(list, name, 0) != 0;
-}
-
-const TrackedString& readText(const params::ParmsList& list, const char* name) {
-    return params::ParmAccess(list, name).evalString(0);
-}
 
 // Whether the curves of an input become polygons for this primtype.
 bool convertsCurves(int64_t primType) {
@@ -98,50 +79,40 @@ sw::Connectivity connectivityOf(int64_t surfaceType, bool& pointsOnly) {
 // The construction settings, read in their order; with copy order
 // "attrib" the look-up is built, falling back to cycling per vertex.
 void readSettings(const params::ParmsList& list, sw::Settings& s, sw::Scratch& scratch) {
-    s.columns = std::max<int64_t>(readInt(list, "cols", 1), 1);
+    s.columns = std::max<int64_t>(params::readInt(list, "cols"), 1);
     if (s.surfaceShape == sw::kShapeSquare) {
         s.columns *= 4;
     }
-    s.copyOrder = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "copyorder", 0), 0, 4));
+    s.copyOrder = static_cast<int32_t>(std::clamp<int64_t>(params::readInt(list, "copyorder"), 0, 4));
     if (!s.crossSections || !s.backbones) {
         s.copyOrder = sw::kOrderCycleVertex;
     }
-    const int64_t surfaceType = readInt(list, "surfacetype", 5);
+    const int64_t surfaceType = params::readInt(list, "surfacetype");
     s.connectivity = connectivityOf(surfaceType, s.pointsOnly);
-    s.unrollSeams = readToggle(list, "unrollclosedrowcol");
-    s.endCapType = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "endcaptype", 0), 0, 3));
-    const int64_t capDivisions = std::max<int64_t>(readInt(list, "capdivs", 1), 1);
+    s.unrollSeams = params::readToggle(list, "unrollclosedrowcol");
+    s.endCapType = static_cast<int32_t>(std::clamp<int64_t>(params::readInt(list, "endcaptype"), 0, 3));
+    const int64_t capDivisions = std::max<int64_t>(params::readInt(list, "capdivs"), 1);
     s.capDivisions = s.endCapType == sw::kCapGrid ? capDivisions : 0;
-    s.triangularPoles = readToggle(list, "triangularpoles");
-    s.swapRowsColumns = readToggle(list, "swaprowcol");
-    s.closeImplicit = readToggle(list, "closeifnocurveinput");
+    s.triangularPoles = params::readToggle(list, "triangularpoles");
+    s.swapRowsColumns = params::readToggle(list, "swaprowcol");
+    s.closeImplicit = params::readToggle(list, "closeifnocurveinput");
     if (s.copyOrder == sw::kOrderAttrib &&
-        !sw::buildOrderAttrib(scratch.orderAttrib, readText(list, "crosssectionattrib"), *s.backbones,
+        !sw::buildOrderAttrib(scratch.orderAttrib, params::readText(list, "crosssectionattrib"), *s.backbones,
                               *s.crossSections, scratch.crossList)) {
         s.copyOrder = sw::kOrderCycleVertex;
     }
-}
-
-// Component 0 of a float parameter rounded to single precision; 0 when
-// there is none.
-double readSingle(const params::ParmsList& list, const char* name) {
-    const params::Parm* p = list.findParm(name);
-    if (!p || p->type != params::kTypeFloat || p->size < 1) {
-        return 0;
-    }
-    return static_cast<float>(params::ParmAccess(p).evalFloat(0));
 }
 
 // The cross-section scale of the frames by surface shape.
 double sectionScale(const params::ParmsList& list, int32_t shape) {
     switch (shape) {
         case sw::kShapeTube:
-            return readSingle(list, "radius");
+            return params::readSingle(list, "radius");
         case sw::kShapeSquare:
         case sw::kShapeRibbon:
-            return readSingle(list, "width") / 2;
+            return static_cast<double>(params::readSingle(list, "width")) / 2;
         default:
-            return readSingle(list, "scale");
+            return params::readSingle(list, "scale");
     }
 }
 
@@ -167,11 +138,8 @@ bool Sweep::selectPrimitives(const geo::Detail& d, const TrackedString& pattern,
     group.resize(d.primitiveCount());
     group.clear();
     group.setOrdered(false);
-    if (!patternScratch()) {
-        patternScratch() = makeTracked<geo::PatternScratch>();
-    }
     if (!geo::parseElementPattern(d, geo::AttributeOwner::Primitive, pattern, group, nullptr,
-                                  patternScratch().get())) {
+                                  &usePatternScratch())) {
         failCook("Invalid group pattern.");
     }
     return group.memberCount() > 0 || !geo::patternNamesOnly(pattern);
@@ -183,7 +151,7 @@ void Sweep::selectList(const geo::Detail* d, const char* parm, geo::ElementGroup
     if (!d) {
         return;
     }
-    filters = selectPrimitives(*d, readText(parms(), parm), group);
+    filters = selectPrimitives(*d, params::readText(parms(), parm), group);
     for (int64_t p = 0; p < d->primitiveCount(); ++p) {
         if (!filters || group.contains(p)) {
             list.push_back(static_cast<int32_t>(p));
@@ -200,10 +168,10 @@ void Sweep::cook() {
     out.clear();
 
     const params::ParmsList& list = parms();
-    const auto shape = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "surfaceshape", 0), 0, 3));
+    const auto shape = static_cast<int32_t>(std::clamp<int64_t>(params::readInt(list, "surfaceshape"), 0, 3));
     const geo::Detail* raw1 = inputGeo(1);
     const geo::Detail* crossInput = shape == sw::kShapeInput ? raw1 : nullptr;
-    const int64_t primType = readInt(list, "primtype", -1);
+    const int64_t primType = params::readInt(list, "primtype");
     const bool convert = convertsCurves(primType);
     const geo::Detail* cross = usedGeometry(crossInput, convert, scratch.convertedCrossSections, strings());
     const geo::Detail* backbones = usedGeometry(inputGeo(0), convert, scratch.convertedBackbones, strings());
@@ -245,32 +213,32 @@ void Sweep::cook() {
         countCook();
         return;
     }
-    const TrackedString& crossPattern = readText(list, "attribsfromcrosssection");
-    const TrackedString& backbonePattern = readText(list, "attribsfrombackbone");
-    const bool computeUvs = readToggle(list, "computeuvs");
-    const bool overrideUvs = computeUvs && readToggle(list, "overrideexistinguvs");
-    const bool reversed = readToggle(list, "reversecrosssections");
+    const TrackedString& crossPattern = params::readText(list, "attribsfromcrosssection");
+    const TrackedString& backbonePattern = params::readText(list, "attribsfrombackbone");
+    const bool computeUvs = params::readToggle(list, "computeuvs");
+    const bool overrideUvs = computeUvs && params::readToggle(list, "overrideexistinguvs");
+    const bool reversed = params::readToggle(list, "reversecrosssections");
     sw::pairAttributes(out, settings, crossPattern, backbonePattern, computeUvs, overrideUvs, scratch);
     sw::pairGroups(out, settings, crossPattern, backbonePattern, scratch);
     setUpUvs(out, settings, computeUvs, overrideUvs, reversed);
 
-    const sw::CapShape caps{settings.capDivisions, readSingle(list, "capscale"),
-                            readSingle(list, "caproundness")};
+    const sw::CapShape caps{settings.capDivisions, params::readSingle(list, "capscale"),
+                            params::readSingle(list, "caproundness")};
     params::Ramp ramp;
     frame::ScaleRampLookup rampLookup;
     if (backbones) {
         frame::FrameParms frameParms;
         frame::readFrameParms(*this, *backbones, frameParms);
         frameParms.scale = sectionScale(list, shape);
-        if (readToggle(list, "applyscale")) {
+        if (params::readToggle(list, "applyscale")) {
             ramp = params::Ramp::fromParms(list, "scaleramp");
             frameParms.scaleRamp = &ramp;
             rampLookup = [&ramp](double u) {
                 return ramp.lookup(u);
             };
         }
-        frameParms.stretchAroundTurns = readToggle(list, "stretcharoundturns");
-        frameParms.maxStretchAroundTurns = readSingle(list, "maxstretcharoundturns");
+        frameParms.stretchAroundTurns = params::readToggle(list, "stretcharoundturns");
+        frameParms.maxStretchAroundTurns = params::readSingle(list, "maxstretcharoundturns");
         frame::prepareFrameParms(*backbones, frameParms, false);
         sw::computeFrames(*backbones, frameParms, rampLookup, scratch);
     }

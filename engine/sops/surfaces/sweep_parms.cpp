@@ -46,41 +46,6 @@ constexpr const char* kTangentNone = "{ tangenttype == none }";
 constexpr const char* kNoUvs = "{ computeuvs == 0 }";
 constexpr const char* kNoLengthUvs = "{ computeuvs == 0 } { lengthweighteduvs == 0 }";
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* defaultText) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(defaultText)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max, int32_t minStrict = 0) {
-    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, minStrict, 0);
-}
-
-params::ParmHandle addInt(params::ParmsList& list, const char* name, const char* label, int value, double min,
-                          double max, int32_t minStrict) {
-    return params::addIntParm(list, name, label, &value, 1).setRange(min, max, minStrict, 0);
-}
-
-params::ParmHandle& joinNext(params::ParmHandle& h) {
-    if (h.tmpl) {
-        h.tmpl->joinNext = true;
-    }
-    return h;
-}
-
-// A toggle that shares its row with the name field after it and shows no
-// label, then that field, disabled while the toggle is off.
-void addNamedToggle(params::ParmsList& list, const char* toggle, const char* toggleLabel,
-                    const char* nameParm, const char* nameLabel, const char* defaultName) {
-    params::ParmHandle h = params::addToggleParm(list, toggle, toggleLabel, 0);
-    joinNext(h);
-    if (h.tmpl) {
-        h.tmpl->labelNone = true;
-    }
-    const TrackedString off = TrackedString("{ ") + toggle + " == 0 }";
-    addString(list, nameParm, nameLabel, defaultName).disableWhen(off.c_str());
-}
-
 void both(params::ParmHandle h, const char* condition) {
     h.disableWhen(condition).hideWhen(condition);
 }
@@ -88,13 +53,13 @@ void both(params::ParmHandle h, const char* condition) {
 void declareEndCaps(params::ParmsList& list) {
     params::addFolderParm(list, "endcaps_folder", "End Caps", params::kFolderCollapsible);
     addMenu(list, "endcaptype", "End Cap Type", kEndCapMenu, 0);
-    params::ParmHandle divs = addInt(list, "capdivs", "Cap Divisions", 3, 1, 10, 1);
-    both(joinNext(divs), kCapsOff);
+    params::ParmHandle divs = params::addIntParm(list, "capdivs", "Cap Divisions", 3).setRange(1, 10, 1, 0);
+    both(divs.joinNext(), kCapsOff);
     both(params::addToggleParm(list, "triangularpoles", "Triangular Poles", 0), kCapsOff);
-    both(addFloat(list, "capscale", "End Cap Scale", 1, 0, 1), kCapsOff);
-    both(addFloat(list, "caproundness", "End Cap Roundness", 1, 0, 1), kCapsOff);
-    addNamedToggle(list, "addendcapsgroup", "Add End Caps Group", "endcapsgroup", "End Caps Group",
-                   "endcaps");
+    both(params::addFloatParm(list, "capscale", "End Cap Scale", 1).setRange(0, 1, 0, 0), kCapsOff);
+    both(params::addFloatParm(list, "caproundness", "End Cap Roundness", 1).setRange(0, 1, 0, 0), kCapsOff);
+    params::addToggledString(list, "addendcapsgroup", "Add End Caps Group", 0, "endcapsgroup",
+                             "End Caps Group", "endcaps");
     list.endFolder();
 }
 
@@ -116,15 +81,18 @@ void declareAngle(params::ParmsList& list, const char* axis, const char* applyLa
     const TrackedString notByAttrib = off + " { " + apply + " == 1 " + per + " != attrib }";
     const bool roll = name == "roll";
     params::addToggleParm(list, apply.c_str(), applyLabel, roll ? 1 : 0);
-    addFloat(list, axis, angleLabel, 0, -180, 180).hideWhen(off.c_str());
+    params::addFloatParm(list, axis, angleLabel, 0).setRange(-180, 180, 0, 0).hideWhen(off.c_str());
     if (roll) {
-        addInt(list, "fulltwists", "Full Twists", 0, -10, 10, 0).hideWhen(off.c_str());
+        params::addIntParm(list, "fulltwists", "Full Twists", 0)
+            .setRange(-10, 10, 0, 0)
+            .hideWhen(off.c_str());
     }
-    params::ParmHandle inc = addFloat(list, ("inc" + name).c_str(), incLabel, 0, -180, 180);
-    joinNext(inc).hideWhen(off.c_str());
+    params::ParmHandle inc =
+        params::addFloatParm(list, ("inc" + name).c_str(), incLabel, 0).setRange(-180, 180, 0, 0);
+    inc.joinNext().hideWhen(off.c_str());
     addMenu(list, per.c_str(), perLabel, roll ? std::span<const MenuEntry>(kRollPerMenu) : kAnglePerMenu, 4)
         .hideWhen(off.c_str());
-    both(addString(list, (name + "attrib").c_str(), attribLabel, axis), notByAttrib.c_str());
+    both(params::addStringParm(list, (name + "attrib").c_str(), attribLabel, axis), notByAttrib.c_str());
     if (separator) {
         params::addSeparatorParm(list, ("sepparm" + name).c_str()).hideWhen(off.c_str());
     }
@@ -145,13 +113,17 @@ void declareSurface(params::ParmsList& list) {
     params::addFolderParm(list, "surface_folder", "Surface", params::kFolderTabs);
     addMenu(list, "surfaceshape", "Surface Shape", kSurfaceShapeMenu, 0);
     addMenu(list, "surfacetype", "Surface Type", kSurfaceTypeMenu, 5);
-    both(addFloat(list, "scale", "Scale Cross Sections", 1, 0, 4), "{ surfaceshape != input }");
-    both(addInt(list, "cols", "Columns", 8, 1, 24, 1), "{ surfaceshape == input }");
-    both(addFloat(list, "radius", "Radius", 0.1, 0, 1), "{ surfaceshape != tube }");
-    both(addFloat(list, "width", "Width", 0.2, 0, 1), "{ surfaceshape != ribbon surfaceshape != square }");
+    both(params::addFloatParm(list, "scale", "Scale Cross Sections", 1).setRange(0, 4, 0, 0),
+         "{ surfaceshape != input }");
+    both(params::addIntParm(list, "cols", "Columns", 8).setRange(1, 24, 1, 0), "{ surfaceshape == input }");
+    both(params::addFloatParm(list, "radius", "Radius", 0.1).setRange(0, 1, 0, 0),
+         "{ surfaceshape != tube }");
+    both(params::addFloatParm(list, "width", "Width", 0.2).setRange(0, 1, 0, 0),
+         "{ surfaceshape != ribbon surfaceshape != square }");
     params::addToggleParm(list, "reversecrosssections", "Reverse Cross Sections", 0);
     params::addToggleParm(list, "stretcharoundturns", "Stretch Around Turns", 1);
-    addFloat(list, "maxstretcharoundturns", "Max Stretch", 10, 1, 100, 1)
+    params::addFloatParm(list, "maxstretcharoundturns", "Max Stretch", 10)
+        .setRange(1, 100, 1, 0)
         .disableWhen("{ stretcharoundturns == 0 }");
     declareEndCaps(list);
     declareScale(list);
@@ -163,7 +135,7 @@ void declareCrossSections(params::ParmsList& list) {
     params::addFolderParm(list, "cross_sections_folder", "Cross Sections", params::kFolderCollapsible);
     addMenu(list, "copyorder", "Cross Section Order", kCopyOrderMenu, 1)
         .disableWhen("{ surfaceshape != input }");
-    both(addString(list, "crosssectionattrib", "Cross Section Attribute", "variant"),
+    both(params::addStringParm(list, "crosssectionattrib", "Cross Section Attribute", "variant"),
          "{ surfaceshape != input } { copyorder != attrib }");
     addMenu(list, "primtype", "Primitive Type", kPrimTypeMenu, 0).disableWhen("{ surfacetype == points }");
     params::addToggleParm(list, "unrollclosedrowcol", "Ensure Unique Seam Vertices", 0)
@@ -187,8 +159,8 @@ void declareUpVectors(params::ParmsList& list) {
     constexpr const char* kCustomUp = "{ tangenttype == none } { upvectortype != custom }";
     constexpr const char* kCustomEndUp =
         "{ tangenttype == none } { upvectortype != custom } { useendupvector == 0 } { upvectoratstart == 0 }";
-    both(addString(list, "upvectorattrib", "Start Up Attribute", "start_up"), kAttribUp);
-    both(addString(list, "endupvectorattrib", "End Up Attribute", "end_up"), kAttribEndUp);
+    both(params::addStringParm(list, "upvectorattrib", "Start Up Attribute", "start_up"), kAttribUp);
+    both(params::addStringParm(list, "endupvectorattrib", "End Up Attribute", "end_up"), kAttribEndUp);
     const double up[3] = {0, 1, 0};
     both(params::addFloatParm(list, "upvector", "Start Up Vector", up, 3).setRange(0, 10, 0, 0), kCustomUp);
     both(params::addFloatParm(list, "endupvector", "End Up Vector", up, 3).setRange(0, 10, 0, 0),
@@ -246,23 +218,23 @@ void declareUvs(params::ParmsList& list) {
 void declareAttributes(params::ParmsList& list) {
     params::addFolderParm(list, "attributes_folder", "Attributes", params::kFolderSimple);
     params::addFolderParm(list, "input_folder", "Input", params::kFolderCollapsible);
-    addString(list, "attribsfrombackbone", "From Backbone Curves",
-              "* ^P ^N ^up ^pscale ^scale ^orient ^rot ^pivot ^trans ^transform");
-    addString(list, "attribsfromcrosssection", "From Cross Sections", "*");
+    params::addStringParm(list, "attribsfrombackbone", "From Backbone Curves",
+                          "* ^P ^N ^up ^pscale ^scale ^orient ^rot ^pivot ^trans ^transform");
+    params::addStringParm(list, "attribsfromcrosssection", "From Cross Sections", "*");
     list.endFolder();
     params::addFolderParm(list, "output_folder", "Output", params::kFolderCollapsible);
-    addNamedToggle(list, "addptrow", "Add Point Row Attribute", "ptrowattrib", "Point Row Attribute",
-                   "ptrow");
-    addNamedToggle(list, "addptcol", "Add Point Col Attribute", "ptcolattrib", "Point Col Attribute",
-                   "ptcol");
-    addNamedToggle(list, "addprimrow", "Add Prim Row Attribute", "primrowattrib", "Prim Row Attribute",
-                   "primrow");
-    addNamedToggle(list, "addprimcol", "Add Prim Col Attribute", "primcolattrib", "Prim Col Attribute",
-                   "primcol");
-    addNamedToggle(list, "addcrosssectionnum", "Add Cross Section Num Attribute", "crosssectionnumattrib",
-                   "Cross Section Num Attribute", "crossnum");
-    addNamedToggle(list, "addcurvenum", "Add Curve Num Attribute", "curvenumattrib", "Curve Num Attribute",
-                   "curvenum");
+    params::addToggledString(list, "addptrow", "Add Point Row Attribute", 0, "ptrowattrib",
+                             "Point Row Attribute", "ptrow");
+    params::addToggledString(list, "addptcol", "Add Point Col Attribute", 0, "ptcolattrib",
+                             "Point Col Attribute", "ptcol");
+    params::addToggledString(list, "addprimrow", "Add Prim Row Attribute", 0, "primrowattrib",
+                             "Prim Row Attribute", "primrow");
+    params::addToggledString(list, "addprimcol", "Add Prim Col Attribute", 0, "primcolattrib",
+                             "Prim Col Attribute", "primcol");
+    params::addToggledString(list, "addcrosssectionnum", "Add Cross Section Num Attribute", 0,
+                             "crosssectionnumattrib", "Cross Section Num Attribute", "crossnum");
+    params::addToggledString(list, "addcurvenum", "Add Curve Num Attribute", 0, "curvenumattrib",
+                             "Curve Num Attribute", "curvenum");
     list.endFolder();
     list.endFolder();
 }
@@ -277,8 +249,8 @@ void declareUvsAndAttributes(params::ParmsList& list) {
 }  // namespace
 
 void declareParms(params::ParmsList& list) {
-    addString(list, "curvegroup", "Backbone Curve Group", "");
-    addString(list, "crosssectiongroup", "Cross Section Group", "");
+    params::addStringParm(list, "curvegroup", "Backbone Curve Group", "");
+    params::addStringParm(list, "crosssectiongroup", "Cross Section Group", "");
     params::addSeparatorParm(list, "sepparm");
     declareSurface(list);
     declareConstruction(list);

@@ -8,7 +8,7 @@
 #include "geo/sweep/transfer.h"
 #include "geo/sweep/uv_grid.h"
 #include "geo/sweep/uv_pages.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/surfaces/sweep.h"
 
@@ -20,35 +20,6 @@ namespace sw = geo::sweep;
 
 constexpr int32_t kTypeInfoNone = 0;
 constexpr int32_t kTypeInfoTexture = 13;
-
-bool numeric(const params::Parm* p) {
-    return p && p->size >= 1 &&
-           (p->type == params::kTypeInt || p->type == params::kTypeToggle || p->type == params::kTypeMenu ||
-            p->type == params::kTypeFloat);
-}
-
-bool readToggle(const params::ParmsList& list, const char* name) {
-    const params::Parm* p = list.findParm(name);
-    return numeric(p) && p->type != params::kTypeFloat && params::ParmAccess(p).evalInt(0) != 0;
-}
-
-// A numeric parameter that is not 0, a NaN included.
-bool readSwitch(const params::ParmsList& list, const char* name) {
-    const params::Parm* p = list.findParm(name);
-    if (!numeric(p)) {
-        return false;
-    }
-    return p->type == params::kTypeFloat ? !(params::ParmAccess(p).evalFloat(0) == 0)
-                                         : params::ParmAccess(p).evalInt(0) != 0;
-}
-
-double readSingle(const params::ParmsList& list, const char* name, int32_t c) {
-    const params::Parm* p = list.findParm(name);
-    if (!p || p->type != params::kTypeFloat || p->size <= c) {
-        return 0;
-    }
-    return static_cast<float>(params::ParmAccess(p).evalFloat(c));
-}
 
 bool validName(std::string_view name) {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) {
@@ -78,10 +49,10 @@ bool holdsUvs(const geo::Attribute& a) {
 
 // 0 normalised, 1 snapped to whole tiles, 2 raw.
 int32_t uvMode(const params::ParmsList& list, const char* normalize, const char* wrap) {
-    if (readToggle(list, normalize)) {
+    if (params::readToggle(list, normalize)) {
         return 0;
     }
-    return readToggle(list, wrap) ? 1 : 2;
+    return params::readToggle(list, wrap) ? 1 : 2;
 }
 
 }  // namespace
@@ -113,8 +84,8 @@ void Sweep::setUpUvs(geo::Detail& out, const sw::Settings& settings, bool comput
             return;
         }
         scratch.crossSectionUs.assign(static_cast<size_t>(cross->vertexCount()), 0.0F);
-        sw::computeCurveUVs(*cross, scratch.crossList, reversed, readToggle(parms(), "lengthweighteduvs"),
-                            scratch.crossSectionUs);
+        sw::computeCurveUVs(*cross, scratch.crossList, reversed,
+                            params::readToggle(parms(), "lengthweighteduvs"), scratch.crossSectionUs);
         // A carried "uv" that cannot hold texture coordinates gives way to
         // a fresh one rather than leaving the computed u unwritten.
         if (scratch.uvEntry >= 0 &&
@@ -149,7 +120,7 @@ void Sweep::setUpUvs(geo::Detail& out, const sw::Settings& settings, bool comput
 void Sweep::writeUvs(geo::Detail& out, const sw::Settings& settings, bool reversed) {
     const sw::Scratch& scratch = *scratch_;
     const params::ParmsList& list = parms();
-    const bool lengthWeighted = readToggle(list, "lengthweighteduvs");
+    const bool lengthWeighted = params::readToggle(list, "lengthweighteduvs");
     sw::UvSettings s;
     s.output = &out;
     s.backbones = settings.backbones;
@@ -162,9 +133,9 @@ void Sweep::writeUvs(geo::Detail& out, const sw::Settings& settings, bool revers
         s.uMode = uvMode(list, "normalizeu", "wrapu");
         s.vMode = uvMode(list, "normalizev", "wrapv");
     }
-    s.useMeshEdgeLengths = !settings.backbones || readToggle(list, "usemeshedgelengths");
-    s.propScalePerCurve = !settings.backbones || readToggle(list, "propscalepercurve");
-    const bool flipU = readToggle(list, "flipu");
+    s.useMeshEdgeLengths = !settings.backbones || params::readToggle(list, "usemeshedgelengths");
+    s.propScalePerCurve = !settings.backbones || params::readToggle(list, "propscalepercurve");
+    const bool flipU = params::readToggle(list, "flipu");
     for (size_t k = 0; k < scratch.uvSources.size(); ++k) {
         const sw::UvSource& job = scratch.uvSources[k];
         const bool vertexOwner = job.destOwner == 1;
@@ -180,8 +151,8 @@ void Sweep::writeUvs(geo::Detail& out, const sw::Settings& settings, bool revers
         in.flip = main && flipU;
         in.lengthWeighted = lengthWeighted;
         in.reversed = reversed;
-        in.uScale = readSingle(list, "uvscale", 0);
-        in.vScale = readSingle(list, "uvscale", 1);
+        in.uScale = params::readSingle(list, "uvscale");
+        in.vScale = params::readSingle(list, "uvscale", 1);
         const int64_t count = vertexOwner ? out.vertexCount() : out.pointCount();
         sw::prepareUvPages(job.dest, count);
         if (!scratch.pieces.empty()) {
@@ -196,13 +167,12 @@ void Sweep::writeUvs(geo::Detail& out, const sw::Settings& settings, bool revers
 geo::Attribute* Sweep::addIndexAttribute(geo::Detail& out, const char* toggle, const char* nameParm,
                                          geo::AttributeOwner owner) {
     const params::ParmsList& list = parms();
-    if (!readSwitch(list, toggle)) {
+    if (!params::readToggle(list, toggle)) {
         return nullptr;
     }
     const params::Parm* p = list.findParm(nameParm);
-    const TrackedString& name = p && p->type == params::kTypeString && p->size >= 1
-                                    ? params::ParmAccess(p).evalString(0)
-                                    : params::ParmAccess::kEmpty();
+    const TrackedString& name =
+        p && p->type == params::kTypeString && p->size >= 1 ? params::readText(p) : params::emptyText();
     if (!validName(name) || (owner == geo::AttributeOwner::Point && name == "P")) {
         return nullptr;
     }
@@ -247,10 +217,10 @@ void Sweep::writeLabels(geo::Detail& out, const sw::Settings& settings) {
                                settings.swapRowsColumns, label.column);
         }
     }
-    if (!readToggle(parms(), "addendcapsgroup")) {
+    if (!params::readToggle(parms(), "addendcapsgroup")) {
         return;
     }
-    const TrackedString& name = params::ParmAccess(parms(), "endcapsgroup").evalString(0);
+    const TrackedString& name = params::readText(parms(), "endcapsgroup");
     if (geo::ElementGroup* group = out.addGroup(geo::AttributeOwner::Primitive, name, false, false)) {
         sw::addCapCellsToGroup(*group, scratch, settings);
     }

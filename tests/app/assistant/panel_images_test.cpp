@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -357,6 +358,31 @@ TEST_F(PanelImagesTest, VectorAndTextDataIsLeftToTheTextField) {
             EXPECT_EQ(composer().toPlainText(), path);
         }
     }
+}
+
+// Pastes from an empty clipboard, or of data with nothing to insert, leave the field as it was.
+TEST_F(PanelImagesTest, AnEmptyClipboardPastesNothing) {
+    composer().setPlainText(QStringLiteral("Make a box"));
+    QApplication::clipboard()->clear();
+    composer().paste();
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    composer().paste();
+    auto* emptyText = new QMimeData;
+    emptyText->setText(QString());
+    QApplication::clipboard()->setMimeData(emptyText);
+    composer().paste();
+    auto* unreadable = new QMimeData;
+    unreadable->setData(QStringLiteral("application/octet-stream"), QByteArray("\0\1", 2));
+    QApplication::clipboard()->setMimeData(unreadable);
+    composer().paste();
+    EXPECT_EQ(composer().toPlainText(), QStringLiteral("Make a box"));
+    EXPECT_TRUE(pendingNames().isEmpty());
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral(" now"));
+    QApplication::clipboard()->setMimeData(text);
+    composer().moveCursor(QTextCursor::End);
+    composer().paste();
+    EXPECT_EQ(composer().toPlainText(), QStringLiteral("Make a box now"));
 }
 
 TEST_F(PanelImagesTest, PastedImagesAndBusyPastes) {

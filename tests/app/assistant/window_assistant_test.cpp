@@ -41,10 +41,10 @@ protected:
 
     // Applies the proposal for the context as it stands; the applier's error text.
     QString apply(const QJsonObject& proposal, bool* needsRepair = nullptr) {
-        const QJsonObject request = window.assistantContext();
+        const QJsonObject request = window.assistant().assistantContext();
         QList<QString> warnings;
         bool repair = false;
-        const QString error = window.applyAssistantPlan(request, proposal, warnings, repair);
+        const QString error = window.assistant().applyAssistantPlan(request, proposal, warnings, repair);
         EXPECT_TRUE(warnings.isEmpty());
         if (needsRepair != nullptr) {
             *needsRepair = repair;
@@ -104,7 +104,7 @@ TEST_F(AssistantWindow, AiBoxShowsThePanelAtTheRightOfTheSplitter) {
 TEST_F(AssistantWindow, ContextListsTheShownNetworkSelectionAndDiagnostics) {
     const auto ids = enterGeoWith({"box", "xform"});
     scene().clearSelection();
-    QJsonObject context = window.assistantContext();
+    QJsonObject context = window.assistant().assistantContext();
     EXPECT_EQ(context.keys(), QStringList({"diagnostics", "network", "nodes", "selected", "spare_targets"}));
     EXPECT_EQ(context.value("network"), "/obj/geo1");
     EXPECT_EQ(context.value("selected").toArray(), QJsonArray());
@@ -119,10 +119,12 @@ TEST_F(AssistantWindow, ContextListsTheShownNetworkSelectionAndDiagnostics) {
     EXPECT_EQ(diagnostics.value("/obj/geo1/xform1").toString(), dataModel(ids[1])->cookMessages().left(1600));
 
     ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/box1"));
-    EXPECT_EQ(window.assistantContext().value("selected").toArray(), QJsonArray({"/obj/geo1/box1"}));
+    EXPECT_EQ(window.assistant().assistantContext().value("selected").toArray(),
+              QJsonArray({"/obj/geo1/box1"}));
     // A node of another network stays out of the selection.
     scene().nodeGraphicsObject(geo)->setSelected(true);
-    EXPECT_EQ(window.assistantContext().value("selected").toArray(), QJsonArray({"/obj/geo1/box1"}));
+    EXPECT_EQ(window.assistant().assistantContext().value("selected").toArray(),
+              QJsonArray({"/obj/geo1/box1"}));
 }
 
 TEST_F(AssistantWindow, DiagnosticsAreCutTo1600Characters) {
@@ -148,7 +150,8 @@ TEST_F(AssistantWindow, DiagnosticsAreCutTo1600Characters) {
     engine().cookNode(wrangle->nodeId());
     wrangle->refreshCookMessages();
     ASSERT_GT(wrangle->cookMessages().size(), 1600) << wrangle->cookMessages().toStdString();
-    const QString listed = window.assistantContext()
+    const QString listed = window.assistant()
+                               .assistantContext()
                                .value("diagnostics")
                                .toObject()
                                .value("/obj/geo1/attribwrangle1")
@@ -158,14 +161,14 @@ TEST_F(AssistantWindow, DiagnosticsAreCutTo1600Characters) {
 
 TEST_F(AssistantWindow, StaleProposalIsRefusedWithNothingChanged) {
     enterGeoWith({"box"});
-    const QJsonObject request = window.assistantContext();
+    const QJsonObject request = window.assistant().assistantContext();
     create("null", {0, 200});
     const int steps = scene().undoStack().count();
     const QSet<QString> before = enginePaths();
     QList<QString> warnings;
     bool needsRepair = true;
     EXPECT_EQ(
-        window.applyAssistantPlan(request, parse(boxAndXform), warnings, needsRepair),
+        window.assistant().applyAssistantPlan(request, parse(boxAndXform), warnings, needsRepair),
         "The network changed while this proposal was pending. Send a new request for the current graph.");
     EXPECT_FALSE(needsRepair);
     EXPECT_EQ(scene().undoStack().count(), steps);
@@ -175,7 +178,7 @@ TEST_F(AssistantWindow, StaleProposalIsRefusedWithNothingChanged) {
 TEST_F(AssistantWindow, FailedBuildGivesTheDisplayBackAndAsksForRepair) {
     const auto ids = enterGeoWith({"box", "null"});
     wire(ids[0], 0, ids[1], 0);
-    window.onNodeDisplayFlagClicked(ids[0]);
+    window.sync().onNodeDisplayFlagClicked(ids[0]);
     ASSERT_TRUE(engine().isNodeDisplay(engineId(ids[0])));
     const int steps = scene().undoStack().count();
     const QSet<QString> before = enginePaths();
@@ -193,7 +196,7 @@ TEST_F(AssistantWindow, FailedBuildGivesTheDisplayBackAndAsksForRepair) {
 TEST_F(AssistantWindow, BuildInsideANetworkPlacesByLayerAndUndoesAndRedoes) {
     const auto ids = enterGeoWith({"box"});
     model().setNodeData(ids[0], nodegraph::NodeRole::Position, QPointF(300, 40));
-    window.onNodeDisplayFlagClicked(ids[0]);
+    window.sync().onNodeDisplayFlagClicked(ids[0]);
     const int steps = scene().undoStack().count();
     const QMap<QString, EditorNode> before = editorNodes();
     ASSERT_EQ(apply(parse(boxAndXform)), "");
@@ -209,7 +212,7 @@ TEST_F(AssistantWindow, BuildInsideANetworkPlacesByLayerAndUndoesAndRedoes) {
     const int shownX = engineId(built["/obj/geo1/x"].id);
     EXPECT_TRUE(engine().isNodeDisplay(shownX));
     EXPECT_EQ(model().allConnectionIds(built["/obj/geo1/x"].id).size(), 1u);
-    EXPECT_EQ(window.assistantContext().value("selected").toArray(), QJsonArray({"/obj/geo1/x"}));
+    EXPECT_EQ(window.assistant().assistantContext().value("selected").toArray(), QJsonArray({"/obj/geo1/x"}));
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -256,14 +259,14 @@ TEST_F(AssistantWindow, BuildAtTheRootMakesAnObjectAndUndoReturnsToTheRoot) {
         EXPECT_TRUE(visible(built["/obj/geo2"].id));
         EXPECT_FALSE(visible(built["/obj/geo2/b"].id));
         // Back inside for the next undo, which must come out again.
-        window.onNodeDoubleClicked(built["/obj/geo2"].id);
+        window.sync().onNodeDoubleClicked(built["/obj/geo2"].id);
         EXPECT_EQ(shown(), "/obj/geo2");
     }
 }
 
 TEST_F(AssistantWindow, RedoThatCannotRestoreDropsTheStep) {
     const auto ids = enterGeoWith({"box"});
-    window.onNodeDisplayFlagClicked(ids[0]);
+    window.sync().onNodeDisplayFlagClicked(ids[0]);
     ASSERT_EQ(apply(parse(boxAndXform)), "");
     QUndoStack& undo = scene().undoStack();
     const int steps = undo.count();

@@ -26,10 +26,11 @@ protected:
     void SetUp() override {
         // The null is made before the build, so that undo takes back the build alone.
         ids = enterGeoWith({"box", "null"});
-        window.onNodeDisplayFlagClicked(ids[0]);
+        window.sync().onNodeDisplayFlagClicked(ids[0]);
         QList<QString> messages;
         bool repair = false;
-        ASSERT_EQ(window.applyAssistantPlan(window.assistantContext(), parse(boxAndXform), messages, repair),
+        ASSERT_EQ(window.assistant().applyAssistantPlan(window.assistant().assistantContext(),
+                                                        parse(boxAndXform), messages, repair),
                   "");
         x = editorNode("/obj/geo1/x");
         ASSERT_NE(x, nodegraph::InvalidNodeId);

@@ -22,6 +22,7 @@
 #include "app/assistant/support/assistant_test_support.h"
 #include "app/mainwindow/window_fixture.h"
 #include "assistant/spare_edit.h"
+#include "engine/graph_document.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "nodeeditor/graphics_view.h"
 
@@ -93,11 +94,13 @@ protected:
     }
 
     // Applies the proposal for the context as it stands; the applier's error text.
-    QString apply(const QJsonObject& proposal) { return applyFor(window.assistantContext(), proposal); }
+    QString apply(const QJsonObject& proposal) {
+        return applyFor(window.assistant().assistantContext(), proposal);
+    }
     QString applyFor(const QJsonObject& request, const QJsonObject& proposal) {
         messages.clear();
         bool repair = true;
-        const QString error = window.applyAssistantPlan(request, proposal, messages, repair);
+        const QString error = window.assistant().applyAssistantPlan(request, proposal, messages, repair);
         EXPECT_FALSE(repair);
         return error;
     }
@@ -197,7 +200,7 @@ TEST_F(WindowDeletion, AcceptUndoAndRedoKeepEditorIdsAndPositions) {
 TEST_F(WindowDeletion, SubnetworkIsListedWithItsInsideAndAChangeDuringReviewIsRefused) {
     const nodegraph::NodeId subnet = create("subnet", {0, 400});
     ASSERT_NE(subnet, nodegraph::InvalidNodeId);
-    window.onNodeDoubleClicked(subnet);
+    window.sync().onNodeDoubleClicked(subnet);
     ASSERT_EQ(shown(), "/obj/geo1/subnet1");
     ASSERT_NE(create("box", {0, 0}), nodegraph::InvalidNodeId);
     ASSERT_NE(create("null", {0, 200}), nodegraph::InvalidNodeId);
@@ -205,7 +208,7 @@ TEST_F(WindowDeletion, SubnetworkIsListedWithItsInsideAndAChangeDuringReviewIsRe
     ASSERT_EQ(shown(), "/obj/geo1");
     QStringList inside;
     for (const QString& path : enginePaths() + editorPaths()) {
-        if (MainWindow::isPathAtOrUnder(path, "/obj/geo1/subnet1") && !inside.contains(path)) {
+        if (isAtOrBelow(path, QStringLiteral("/obj/geo1/subnet1")) && !inside.contains(path)) {
             inside.append(path);
         }
     }
@@ -227,11 +230,77 @@ TEST_F(WindowDeletion, SubnetworkIsListedWithItsInsideAndAChangeDuringReviewIsRe
     EXPECT_EQ(undo().count(), steps);
 }
 
+// A subnetwork made from the node menu comes with editor input nodes and an output node;
+// undoing its deletion brings back exactly those, once each.
+TEST_F(WindowDeletion, UndoingTheDeletionOfAMenuMadeSubnetworkBringsBackItsNodesOnce) {
+    const nodegraph::NodeId subnet = create("subnet", {0, 400});
+    ASSERT_NE(subnet, nodegraph::InvalidNodeId);
+    settle();  // the input nodes and the output node follow on the next turn of the event loop
+    window.sync().onNodeDoubleClicked(subnet);
+    ASSERT_NE(create("box", {0, 0}), nodegraph::InvalidNodeId);
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/subnet1"));
+    const auto inside = [this] {
+        QStringList paths;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (NodeDataModel* node = dataModel(id);
+                node != nullptr && node->path().startsWith("/obj/geo1/subnet1/")) {
+                paths.append(node->path());
+            }
+        }
+        paths.sort();
+        return paths;
+    };
+    const auto shownNodes = [this] {
+        QStringList paths;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (visible(id)) {
+                paths.append(dataModel(id)->path());
+            }
+        }
+        paths.sort();
+        return paths;
+    };
+    const QStringList before = inside();
+    const QStringList shownBefore = shownNodes();
+    ASSERT_EQ(before.size(), 6) << before.join(' ').toStdString();
+    answer("Delete Nodes");
+    ASSERT_EQ(apply(QJsonObject{{"delete", QJsonArray{"/obj/geo1/subnet1"}}}), "");
+    EXPECT_TRUE(inside().isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo().undo();
+        settle();
+        EXPECT_EQ(inside(), before);
+        EXPECT_EQ(shownNodes(), shownBefore) << shownNodes().join(' ').toStdString();
+        undo().redo();
+        settle();
+        EXPECT_TRUE(inside().isEmpty());
+    }
+}
+
+TEST_F(WindowDeletion, UndoingTheDeletionOfTheObjectAroundAMenuMadeSubnetworkBringsItBackOnce) {
+    ASSERT_NE(create("subnet", {0, 400}), nodegraph::InvalidNodeId);
+    settle();
+    const QSet<QString> before = editorPaths();
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1"));
+    answer("Delete Nodes");
+    ASSERT_EQ(apply(QJsonObject{{"delete", QJsonArray{"/obj/geo1"}}}), "");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo().undo();
+        settle();
+        EXPECT_EQ(editorPaths(), before);
+        EXPECT_EQ(model().allNodeIds().size(), static_cast<size_t>(before.size()));
+        undo().redo();
+        settle();
+    }
+}
+
 TEST_F(WindowDeletion, DeletingTheShownNetworkMovesTheViewUp) {
     ASSERT_TRUE(window.selectNodeByPath("/obj/geo1"));
     ASSERT_EQ(shown(), "/obj");
     const QSet<QString> before = enginePaths();
-    answer("Delete Nodes", [this] { window.onNodeDoubleClicked(geo); });
+    answer("Delete Nodes", [this] { window.sync().onNodeDoubleClicked(geo); });
     ASSERT_EQ(apply(QJsonObject{{"delete", QJsonArray{"/obj/geo1"}}}), "");
     EXPECT_EQ(shown(), "/obj");
     EXPECT_TRUE(enginePaths().isEmpty());
@@ -244,7 +313,7 @@ TEST_F(WindowDeletion, DeletingTheShownNetworkMovesTheViewUp) {
 }
 
 TEST_F(WindowDeletion, StaleAndUnremovableProposalsAreRefused) {
-    const QJsonObject request = window.assistantContext();
+    const QJsonObject request = window.assistant().assistantContext();
     struct Case {
         const char* name;
         QJsonObject proposal;
@@ -350,7 +419,7 @@ TEST_F(WindowSpareEdit, StepWhoseNodeHasGoneChangesNothing) {
 }
 
 TEST_F(WindowSpareEdit, ChangedSpareParametersAreRefused) {
-    const QJsonObject request = window.assistantContext();
+    const QJsonObject request = window.assistant().assistantContext();
     ZV_SpareParmTemplate more{};
     more.type = ZV_PARMTYPE_INT;
     more.name = "more";
@@ -392,12 +461,12 @@ TEST(WindowReviewRound, DeletionFromThePanelsReviewButton) {
     int made = -1;
     ASSERT_EQ(zvCreateNode(window.engineAdapter().getSession(), 0, "geo", "geo1", 0, &made),
               ZV_RESULT_SUCCESS);
-    window.restoreAssistantScene(QByteArray::fromStdString([&] {
-                                     std::string text;
-                                     window.engineAdapter().saveGraph(text);
-                                     return text;
-                                 }()),
-                                 {});
+    window.assistant().restoreAssistantScene(QByteArray::fromStdString([&] {
+                                                 std::string text;
+                                                 window.engineAdapter().saveGraph(text);
+                                                 return text;
+                                             }()),
+                                             {});
     graphassistant::AssistantPanel& panel = window.assistantPanel();
     server.enqueue({200,
                     "OK",
@@ -444,7 +513,7 @@ TEST(WindowReviewRound, PendingReviewShowsTheButtonUnderTheTranscript) {
               ZV_RESULT_SUCCESS);
     std::string text;
     window.engineAdapter().saveGraph(text);
-    ASSERT_TRUE(window.restoreAssistantScene(QByteArray::fromStdString(text), {}));
+    ASSERT_TRUE(window.assistant().restoreAssistantScene(QByteArray::fromStdString(text), {}));
     graphassistant::AssistantPanel& panel = window.assistantPanel();
     server.enqueue({200, "OK", "application/json", openAiReply(R"({"delete": ["/obj/geo1"]})"), {}});
     panel.findChild<QPlainTextEdit*>()->setPlainText("remove the object");

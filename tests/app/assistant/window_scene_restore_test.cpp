@@ -54,13 +54,13 @@ protected:
         model().setNodeData(ids[2], nodegraph::NodeRole::Position, QPointF(130, 250));
         subnet = create("subnet", {0, 400});
         ASSERT_NE(subnet, nodegraph::InvalidNodeId);
-        window.onNodeDoubleClicked(subnet);
+        window.sync().onNodeDoubleClicked(subnet);
         const nodegraph::NodeId box = create("box", {0, 0});
         const nodegraph::NodeId null = create("null", {0, 200});
         ASSERT_NE(box, nodegraph::InvalidNodeId);
         ASSERT_NE(null, nodegraph::InvalidNodeId);
         wire(box, 0, null, 0);
-        window.onNodeDoubleClicked(geo);
+        window.sync().onNodeDoubleClicked(geo);
         ASSERT_EQ(shown(), "/obj/geo1");
     }
 
@@ -139,8 +139,8 @@ protected:
                                    .arg(node != nullptr && node->nodeId() == entries[i].engineId)
                                    .arg(window.parameterArea().panelAt(i) != nullptr));
         }
-        seen.shownNode = window.shownNode() >= 0
-                             ? QString::fromStdString(engine().getNodePath(window.shownNode()))
+        seen.shownNode = window.sync().shownNode() >= 0
+                             ? QString::fromStdString(engine().getNodePath(window.sync().shownNode()))
                              : QString();
         return seen;
     }
@@ -202,8 +202,8 @@ TEST_F(WindowSceneRestore, UndoGivesBackTheSceneAsItWas) {
     bool repair = true;
     pressInNextDialog("Delete Nodes");
     ASSERT_EQ(
-        window.applyAssistantPlan(
-            window.assistantContext(),
+        window.assistant().applyAssistantPlan(
+            window.assistant().assistantContext(),
             QJsonObject{{"delete", QJsonArray{"/obj/geo1/xform1", "/obj/geo1/subnet1"}}}, messages, repair),
         "");
     ASSERT_FALSE(editorScene().items.contains("/obj/geo1/subnet1/box1"));
@@ -250,11 +250,11 @@ TEST_F(WindowSceneRestore, KeptNodesGiveTheSceneOfNewOnes) {
          }},
         {"the display moved",
          [this] {
-             window.onNodeDisplayFlagClicked(ids[0]);
+             window.sync().onNodeDisplayFlagClicked(ids[0]);
          }},
         {"a node of the subnetwork deleted",
          [this] {
-             window.onNodeDoubleClicked(subnet);
+             window.sync().onNodeDoubleClicked(subnet);
              for (nodegraph::NodeId id : model().allNodeIds()) {
                  if (dataModel(id) != nullptr && dataModel(id)->path() == "/obj/geo1/subnet1/box1") {
                      model().deleteNode(id);
@@ -263,10 +263,11 @@ TEST_F(WindowSceneRestore, KeptNodesGiveTheSceneOfNewOnes) {
          }},
     };
     // A rebuild gives subnet1's inputs editor nodes, whose records are then saved too.
-    ASSERT_TRUE(window.restoreAssistantScene(window.assistantScene(), window.assistantModels()));
+    ASSERT_TRUE(window.assistant().restoreAssistantScene(window.assistant().assistantScene(),
+                                                         window.assistant().assistantModels()));
     ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/null1"));
-    const QByteArray document = window.assistantScene();
-    const QHash<QString, QJsonObject> models = window.assistantModels();
+    const QByteArray document = window.assistant().assistantScene();
+    const QHash<QString, QJsonObject> models = window.assistant().assistantModels();
     ASSERT_FALSE(document.isEmpty());
     const Scene saved = editorScene(true);
     ASSERT_TRUE(saved.items.contains("/obj/geo1/subnet1/1"));
@@ -293,9 +294,9 @@ TEST_F(WindowSceneRestore, KeptNodesGiveTheSceneOfNewOnes) {
         SCOPED_TRACE(row.name);
         row.change();
         settle();
-        window.onNodeDoubleClicked(geo);
+        window.sync().onNodeDoubleClicked(geo);
         reselect();
-        ASSERT_TRUE(window.restoreAssistantScene(document, models));
+        ASSERT_TRUE(window.assistant().restoreAssistantScene(document, models));
         settle();
         const Scene kept = editorScene(true);
 
@@ -307,9 +308,9 @@ TEST_F(WindowSceneRestore, KeptNodesGiveTheSceneOfNewOnes) {
         }
         settle();
         ASSERT_TRUE(model().allNodeIds().empty());
-        ASSERT_TRUE(window.restoreAssistantScene(document, models));
+        ASSERT_TRUE(window.assistant().restoreAssistantScene(document, models));
         settle();
-        window.onNodeDoubleClicked(geo);
+        window.sync().onNodeDoubleClicked(geo);
         reselect();
         settle();
         expectSameScene(kept, editorScene(true));

@@ -175,6 +175,14 @@ TEST(CsHelpers, EachTextWhenItsNeedArisesAndBeginAroundThem) {
     const std::string plain = cs("{\"path\": \"/obj/geo1\", \"type\": \"geo\", \"parms\": {\"s\": \"a\"}}");
     EXPECT_EQ(plain.find("using System;"), std::string::npos);
     EXPECT_EQ(plain.substr(plain.size() - 11), ");\n    }\n}\n");
+    // An input node or a geometry in a network that is not written calls no helper.
+    const std::string skipped = cs(
+        "{\"path\": \"/obj/none/in\", \"type\": \"null\", \"input\": true, \"geometry\": {\"points\": 1}}, "
+        "{\"path\": \"/obj/geo1\", \"type\": \"geo\"}");
+    EXPECT_EQ(skipped.find("CreateInput"), std::string::npos);
+    EXPECT_EQ(skipped.find("Geometry"), std::string::npos);
+    EXPECT_EQ(skipped.find("using System;"), std::string::npos);
+    EXPECT_EQ(skipped.substr(skipped.size() - 11), ");\n    }\n}\n");
 }
 
 TEST(CsBody, TheExampleNetwork) {

@@ -68,13 +68,15 @@ struct Run {
     std::string document;
 };
 
-// Runs dir/name.exe: the layout line of its spare template, its error lines and the document.
-inline Run run(const std::string& name) {
+// Runs dir/name.exe (the component class `component` when it holds several): the layout line of its
+// spare template, its error lines and the document.
+inline Run run(const std::string& name, const std::string& component = "") {
     const std::filesystem::path dir = workDir(name);
     const std::filesystem::path library(ZV_ZORVAN_LIBRARY);
-    const std::string command =
-        "cd " + dir.string() + " && LD_LIBRARY_PATH=" + library.parent_path().string() + " " +
-        ZV_CODEGEN_MONO + " " + (dir / (name + ".exe")).string() + " 2>" + (dir / "run.log").string();
+    const std::string command = "cd " + dir.string() +
+                                " && LD_LIBRARY_PATH=" + library.parent_path().string() + " " +
+                                ZV_CODEGEN_MONO + " " + (dir / (name + ".exe")).string() + " " + component +
+                                " 2>" + (dir / ("run" + component + ".log")).string();
     Run result;
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");

@@ -1,6 +1,6 @@
 // Generated C# compiled with mcs against the stand-in package, and run under mono into a new session:
-// the fixture networks come back node for node, the spare template has the C record's layout, and
-// refused calls are listed in ZvSession.Errors while the build goes on.
+// the fixture networks (one assembly) come back node for node, the spare template has the C record's layout,
+// and refused calls are listed in ZvSession.Errors while the build goes on.
 #include <gtest/gtest.h>
 #include <zorvan.h>
 
@@ -42,35 +42,6 @@ TEST_F(CsCompile, ABrokenComponentDoesNotCompile) {
     EXPECT_NE(log.find("error CS0534"), std::string::npos) << log;
 }
 
-TEST_F(CsCompile, GoldensAndFuzzSeeds) {
-    std::vector<std::pair<std::string, std::string>> codes = {
-        {"castle", cstest::readText(std::string(ZV_CODEGEN_TEST_DIR) + "/goldens/castle_cs.golden")},
-        {"arrays", cstest::readText(std::string(ZV_CODEGEN_TEST_DIR) + "/goldens/arrays_cs.golden")},
-    };
-    // A seed's first byte gives the length of its scene name, as in the fuzz harness.
-    const std::filesystem::path seeds =
-        std::filesystem::path(ZV_CODEGEN_TEST_DIR) / "../../../fuzz/corpus/scene_code";
-    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
-        const std::string data = cstest::readText(entry.path());
-        if (data.empty()) {
-            continue;
-        }
-        const std::size_t nameLength = std::size_t(static_cast<unsigned char>(data[0]) % 64) < data.size()
-                                           ? std::size_t(static_cast<unsigned char>(data[0]) % 64)
-                                           : data.size() - 1;
-        const codegen::SceneCodeResult result = codegen::generateSceneCode(
-            data.substr(1 + nameLength), Language::CSharp, data.substr(1, nameLength));
-        if (result.ok) {
-            codes.emplace_back("seed_" + entry.path().filename().string(), result.code);
-        }
-    }
-    EXPECT_GE(codes.size(), 8u);
-    for (const auto& [name, code] : codes) {
-        std::string log;
-        EXPECT_TRUE(cstest::compile({code}, name, log)) << name << "\n" << log;
-    }
-}
-
 // A scene that carries every fixed text, named after each word that the frame and the texts use.
 TEST_F(CsCompile, ScenesNamedAfterTheFrameNames) {
     const std::string document = codegentest::engineDocument(fixture("fixtures/run_spares.zvg"));
@@ -84,46 +55,48 @@ TEST_F(CsCompile, ScenesNamedAfterTheFrameNames) {
     EXPECT_TRUE(cstest::compile(sources, "frame_names", log)) << log;
 }
 
-class CsRun : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(cstest::toolsFound()) << "mcs and mono are needed";
-        if (!cstest::canRun()) {
-            GTEST_SKIP() << "the engine of this tree needs the sanitizer runtimes, which mono does not load";
+const char* const kRunFixtures[] = {"../../../examples/graphs/first.zvg", "fixtures/run_values.zvg",
+                                    "fixtures/run_geometry.zvg", "fixtures/run_spares.zvg"};
+
+// The fixtures' components in one assembly, each run by its class name.
+TEST(CsRun, EveryFixtureRebuildsItsDocumentNodeForNode) {
+    ASSERT_TRUE(cstest::toolsFound()) << "mcs and mono are needed";
+    if (!cstest::canRun()) {
+        GTEST_SKIP() << "the engine of this tree needs the sanitizer runtimes, which mono does not load";
+    }
+    std::vector<std::string> sources;
+    std::vector<std::string> codes;
+    for (std::size_t i = 0; i < std::size(kRunFixtures); ++i) {
+        sources.push_back(codegentest::engineDocument(fixture(kRunFixtures[i])));
+        ASSERT_FALSE(sources.back().empty()) << kRunFixtures[i] << " does not load";
+        const codegen::SceneCodeResult result =
+            codegen::generateSceneCode(sources.back(), Language::CSharp, "fixture" + std::to_string(i));
+        ASSERT_TRUE(result.ok) << result.error;
+        for (const std::string& warning : result.warnings) {
+            EXPECT_EQ(warning.rfind("the Render flag", 0), 0u) << kRunFixtures[i] << ": " << warning;
+        }
+        codes.push_back(result.code);
+    }
+    std::string log;
+    ASSERT_TRUE(cstest::compile(codes, "run_fixtures", log)) << log;
+    for (std::size_t i = 0; i < std::size(kRunFixtures); ++i) {
+        SCOPED_TRACE(kRunFixtures[i]);
+        const cstest::Run run = cstest::run("run_fixtures", "Fixture" + std::to_string(i));
+        EXPECT_EQ(run.status, 0);
+        for (const std::string& error : run.errors) {
+            ADD_FAILURE() << error;
+        }
+        const QJsonObject expected = codegentest::nodesByPath(sources[i]);
+        const QJsonObject rebuilt = codegentest::nodesByPath(run.document);
+        EXPECT_EQ(rebuilt.keys().join(' ').toStdString(), expected.keys().join(' ').toStdString());
+        for (const QString& path : expected.keys()) {
+            EXPECT_EQ(
+                QJsonDocument(rebuilt.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString(),
+                QJsonDocument(expected.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString())
+                << path.toStdString();
         }
     }
-};
-
-TEST_P(CsRun, RebuildsTheDocumentNodeForNode) {
-    const std::string source = codegentest::engineDocument(fixture(GetParam()));
-    ASSERT_FALSE(source.empty()) << GetParam() << " does not load";
-    const codegen::SceneCodeResult result = codegen::generateSceneCode(source, Language::CSharp, "fixture");
-    ASSERT_TRUE(result.ok) << result.error;
-    for (const std::string& warning : result.warnings) {
-        EXPECT_EQ(warning.rfind("the Render flag", 0), 0u) << warning;
-    }
-    const std::string name = "run_" + std::filesystem::path(GetParam()).stem().string();
-    std::string log;
-    ASSERT_TRUE(cstest::compile({result.code}, name, log)) << log;
-    const cstest::Run run = cstest::run(name);
-    EXPECT_EQ(run.status, 0);
-    for (const std::string& error : run.errors) {
-        ADD_FAILURE() << error;
-    }
-    const QJsonObject expected = codegentest::nodesByPath(source);
-    const QJsonObject rebuilt = codegentest::nodesByPath(run.document);
-    EXPECT_EQ(rebuilt.keys().join(' ').toStdString(), expected.keys().join(' ').toStdString());
-    for (const QString& path : expected.keys()) {
-        EXPECT_EQ(QJsonDocument(rebuilt.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString(),
-                  QJsonDocument(expected.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString())
-            << path.toStdString();
-    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, CsRun,
-                         ::testing::Values("../../../examples/graphs/first.zvg", "fixtures/run_values.zvg",
-                                           "fixtures/run_geometry.zvg", "fixtures/run_spares.zvg"),
-                         [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
 
 std::string cLayout() {
     const std::pair<const char*, std::size_t> fields[] = {

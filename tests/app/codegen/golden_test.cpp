@@ -60,7 +60,7 @@ TEST(SceneGoldens, InACommaLocale) {
     expectGoldens();
 }
 
-TEST(SwiftLexicalCheck, FindsTheCppForms) {
+TEST(SwiftLexicalCheck, FindsTheCppFormsAndBrokenNumbersAndNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"let a = b.c(\"x\")\n", ""},
         {"let a = b.c(\"x\");\n", "line 1: a line that ends in a semicolon"},
@@ -73,6 +73,18 @@ TEST(SwiftLexicalCheck, FindsTheCppForms) {
         {"a((b)\n", "brackets left open"},
         {"a)\n", "line 1: unbalanced )"},
         {"// a; { ( \"\n", ""},
+        {"b.set(\"x\", 1.5e+03, -2, +7, 0.25)\n", ""},
+        {"b.set(\"x\", .5)\n", "line 1: a number that starts with a point"},
+        {"b.set(\"x\", 1.)\n", "line 1: a number that ends with a point"},
+        {"b.set(\"x\", 1e)\n", "line 1: an exponent without digits"},
+        {"b.set(\"x\", 1f)\n", "line 1: a number run into a name"},
+        {"b.set(\"x\", -)\n", "line 1: a sign without a number"},
+        {"b.set(\"x\", --5)\n", "line 1: a sign without a number"},
+        {"b.set(\"x\", std::numeric_limits<double>::infinity())\n", "line 1: a C++ scope"},
+        {"b.set(\"x\", inf)\n", "the undeclared name inf"},
+        {"let inf = b.sop(obj, \"box\", \"inf\")\ninf.set(\"x\", -Double.infinity)\n", ""},
+        {"let in = b.sop(obj, \"box\", \"in\")\n", "line 1: a constant named in"},
+        {"let a = b.c()\nlet a = b.c()\n", "line 2: a second constant named a"},
     };
     for (const auto& [code, problem] : cases) {
         EXPECT_EQ(swiftLexicalProblem(code), problem) << code;

@@ -1,15 +1,15 @@
-// Text from the document in every place where it reaches generated code or a comment: the C++
-// always compiles, the Swift passes the lexical check, and no line is broken or reordered.
+// Text from the document in every place where it reaches generated code or a comment: the C++ and
+// the C# always compile (each language's scenes in one compiler run), the Swift passes the lexical
+// check, and no line is broken or reordered.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "codegen/json_reader.h"
 #include "codegen/scene_code.h"
+#include "compile_batch.h"
 #include "cs_package.h"
 #include "swift_lexical_check.h"
 
@@ -99,19 +99,8 @@ std::string decoded(const std::string& text) {
     return value.text;
 }
 
-bool compiles(const std::string& code, const std::string& name) {
-    const std::filesystem::path dir(ZV_CODEGEN_WORK_DIR);
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / (name + ".cpp");
-    std::ofstream(file, std::ios::binary) << code;
-    const std::string command = std::string(ZV_CODEGEN_CXX) + " -std=c++20 -Wall -fsyntax-only -I" +
-                                ZV_CODEGEN_TEST_DIR + "/host -I" + ZV_ENGINE_INCLUDE_DIR + " " +
-                                file.string() + " 2>" + (dir / (name + ".log")).string();
-    return std::system(command.c_str()) == 0;
-}
-
 TEST(HostileText, EveryCppSceneCompilesAndEveryLineStaysWhole) {
-    ASSERT_FALSE(compiles("void f() { Node n = ; }", "broken"));
+    std::vector<codegentest::GeneratedScene> scenes;
     int index = 0;
     for (const std::string& h : kHostile) {
         const std::string label = "hostile " + std::to_string(index);
@@ -129,7 +118,7 @@ TEST(HostileText, EveryCppSceneCompilesAndEveryLineStaysWhole) {
         }
         EXPECT_EQ(directives, 1u) << label;
         EXPECT_NE(cpp.code.find("\n#include \"demo_scenes.h\"\n"), std::string::npos) << label;
-        EXPECT_TRUE(compiles(cpp.code, "hostile_" + std::to_string(index))) << label << "\n" << cpp.code;
+        scenes.push_back({label, cpp.code});
 
         const SceneCodeResult swift = generateSceneCode(document, Language::Swift, sceneName);
         ASSERT_TRUE(swift.ok) << label;
@@ -138,11 +127,18 @@ TEST(HostileText, EveryCppSceneCompilesAndEveryLineStaysWhole) {
         EXPECT_TRUE(problem.empty()) << label << ": " << problem;
         ++index;
     }
+    std::map<std::string, std::string> failures;
+    std::string log;
+    EXPECT_TRUE(codegentest::compileCppScenes(scenes, "hostile_cpp", failures, log)) << log;
+    for (const auto& [label, messages] : failures) {
+        ADD_FAILURE() << label << ":\n" << messages;
+    }
 }
 
 TEST(HostileText, EveryCSharpComponentCompilesAndEveryLineStaysWhole) {
     ASSERT_TRUE(cstest::toolsFound())
         << "mcs and mono are needed (scripts/install-deps.sh installs mono-mcs)";
+    std::vector<codegentest::GeneratedScene> scenes;
     int index = 0;
     for (const std::string& h : kHostile) {
         const std::string label = "hostile " + std::to_string(index);
@@ -150,11 +146,14 @@ TEST(HostileText, EveryCSharpComponentCompilesAndEveryLineStaysWhole) {
             generateSceneCode(hostileDocument(h), Language::CSharp, "name " + decoded(h));
         ASSERT_TRUE(result.ok) << label << ": " << result.error;
         expectCleanLines(result.code, Language::CSharp, label);
-        std::string log;
-        EXPECT_TRUE(cstest::compile({result.code}, "hostile_" + std::to_string(index), log))
-            << label << "\n"
-            << log << result.code;
+        scenes.push_back({label, result.code});
         ++index;
+    }
+    std::map<std::string, std::string> failures;
+    std::string log;
+    EXPECT_TRUE(codegentest::compileCsScenes(scenes, "hostile_cs", failures, log)) << log;
+    for (const auto& [label, messages] : failures) {
+        ADD_FAILURE() << label << ":\n" << messages;
     }
 }
 

@@ -32,6 +32,19 @@ TEST(MakeIdentifier, Examples) {
         {"HOST_X", "HOST_X_"},
         {"ZVx", "ZVx"},
         {"zv_x", "zv_x"},
+        // Macros of the libraries and compilers, and the compilers' own names.
+        {"NULL", "NULL_"},
+        {"errno", "errno_"},
+        {"INT32_MAX", "INT32_MAX_"},
+        {"unix", "unix_"},
+        {"Double", "Double_"},
+        {"__FILE__", "n__FILE__"},
+        {"__FILE_", "n__FILE_"},
+        {"__arglist", "n__arglist"},
+        {"_Pragma", "n_Pragma"},
+        {"_pragma", "_pragma"},
+        {"_x", "_x"},
+        {"Null", "Null"},
     };
     for (const auto& [text, identifier] : cases) {
         EXPECT_EQ(makeIdentifier(text), identifier) << text;
@@ -76,7 +89,17 @@ TEST(MakeIdentifier, EveryReservedAndHostWordGetsAnUnderscore) {
                              "Spare",
                              "CreateInput",
                              "SetString",
-                             "AddSpare"}) {
+                             "AddSpare",
+                             "Double",
+                             "NULL",
+                             "EOF",
+                             "stdin",
+                             "SIZE_MAX",
+                             "INFINITY",
+                             "M_PI",
+                             "M_SQRT1_2",
+                             "TRUE",
+                             "linux"}) {
         EXPECT_EQ(makeIdentifier(word), std::string(word) + "_");
         EXPECT_EQ(reservedWords().count(word), 0u) << word;
     }
@@ -128,6 +151,20 @@ TEST(GenerateSceneCode, NamesUsedByTheNodeBeforeAreSeen) {
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(declarations(result.code), c.declared) << c.paths.back();
     }
+}
+
+// A counter that completes a reserved name is passed over.
+TEST(GenerateSceneCode, CountersSkipReservedNames) {
+    std::string nodes;
+    for (const char* path : {"/obj/q", "/obj/q/SQRT1", "/obj/M", "/obj/M/M_SQRT1", "/obj/M/SQRT1"}) {
+        nodes += (nodes.empty() ? "" : ", ") + std::string("{\"path\": \"") + path +
+                 "\", \"type\": \"box\", \"inputs\": [{\"from\": \"" + path + "\"}]}";
+    }
+    const std::string document = "{\"format\": \"zorvan.graph\", \"nodes\": [" + nodes + "]}";
+    const SceneCodeResult result = generateSceneCode(document, Language::Cpp, "ids");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(declarations(result.code),
+              (std::vector<std::string>{"q", "SQRT1", "M", "M_SQRT1", "M_SQRT1_3"}));
 }
 
 TEST(GenerateSceneCode, TenThousandClashesStayDistinct) {

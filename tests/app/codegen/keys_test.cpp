@@ -17,8 +17,8 @@ ModelKey key(const char* time, const char* value) {
 
 TEST(KeyListText, FieldsInTheirFixedOrder) {
     SceneModel model;
-    DemoEmitter cpp(&model, Language::Cpp);
-    DemoEmitter cs(&model, Language::CSharp);
+    CppSwiftEmitter cpp(&model, Language::Cpp);
+    CppSwiftEmitter cs(&model, Language::CSharp);
     ModelKey full = key("2", "0.5");
     full.inAccel = "5";
     full.inSlope = "0.25";
@@ -44,8 +44,8 @@ TEST(KeyListText, FieldsInTheirFixedOrder) {
 
 TEST(KeyListText, LongListsTakeOneKeyPerLine) {
     SceneModel model;
-    DemoEmitter cpp(&model, Language::Cpp);
-    DemoEmitter cs(&model, Language::CSharp);
+    CppSwiftEmitter cpp(&model, Language::Cpp);
+    CppSwiftEmitter cs(&model, Language::CSharp);
     // head 10 + opening 1 + closing 2 + indent 4 + 4 = 21; each "Key(0, 1)" adds 11, seven of them 98.
     const std::string head = ".keys(\"t\",";
     const std::vector<ModelKey> fits(7, key("0", "1"));
@@ -80,9 +80,9 @@ ModelParm parmWith(std::initializer_list<ModelValue::Kind> kinds) {
 
 TEST(ExpressionCall, PerLanguage) {
     SceneModel model;
-    const DemoEmitter cpp(&model, Language::Cpp);
-    const DemoEmitter swift(&model, Language::Swift);
-    const DemoEmitter cs(&model, Language::CSharp);
+    const CppSwiftEmitter cpp(&model, Language::Cpp);
+    const CppSwiftEmitter swift(&model, Language::Swift);
+    const CppSwiftEmitter cs(&model, Language::CSharp);
     using K = ModelValue::Kind;
     const ModelParm first = parmWith({K::Expression, K::Number});
     EXPECT_EQ(expressionCall(cpp, first), ".expr(\"p\", \"x0\")");
@@ -106,7 +106,7 @@ TEST(ResolveConnectionSource, VariablesAndSubnetInputs) {
     model.nodes[1].identifier = "box1";
     model.nodeIndex["/obj/subnet1"] = 0;
     model.nodeIndex["/obj/subnet1/box1"] = 1;
-    const DemoEmitter cpp(&model, Language::Cpp);
+    const CppSwiftEmitter cpp(&model, Language::Cpp);
     const struct {
         const char* from;
         bool resolves;

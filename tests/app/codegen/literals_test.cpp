@@ -111,8 +111,8 @@ TEST(SceneStems, PascalAndSnake) {
 
 TEST(ChainedStatement, OneLineUpTo116Bytes) {
     SceneModel model;
-    DemoEmitter cpp(&model, Language::Cpp);
-    DemoEmitter swift(&model, Language::Swift);
+    CppSwiftEmitter cpp(&model, Language::Cpp);
+    CppSwiftEmitter swift(&model, Language::Swift);
     const std::string head(100, 'h');
     const auto written = [&](const Emitter& emitter, const std::vector<std::string>& calls) {
         std::ostringstream out;
@@ -134,8 +134,8 @@ TEST(ListAndVariables, Basics) {
     model.nodes.resize(1);
     model.nodes[0].identifier = "box1";
     model.nodeIndex["/obj/geo1/box1"] = 0;
-    DemoEmitter cpp(&model, Language::Cpp);
-    DemoEmitter swift(&model, Language::Swift);
+    CppSwiftEmitter cpp(&model, Language::Cpp);
+    CppSwiftEmitter swift(&model, Language::Swift);
     EXPECT_EQ(listLiteral(cpp, {}), "{}");
     EXPECT_EQ(listLiteral(swift, {}), "[]");
     EXPECT_EQ(listLiteral(cpp, {"a", "b"}), "{a, b}");
@@ -147,7 +147,7 @@ TEST(ListAndVariables, Basics) {
 
 TEST(ArrayLayout, WrapsAt116AndBreaksAfter60) {
     SceneModel model;
-    DemoEmitter cpp(&model, Language::Cpp);
+    CppSwiftEmitter cpp(&model, Language::Cpp);
     std::vector<std::string> digits(24, "7");
     EXPECT_EQ(
         cpp.writeArray(digits, "        "),
@@ -176,9 +176,19 @@ TEST(IntegerText, RoundsHalvesAwayFromZero) {
         {"1e3", "1000"},
         {"0.4999", "0"},
         {"+12", "+12"},
-        {"012", "012"},
+        // Leading zeros would be octal in C++; malformed runs read as their valid beginning.
+        {"012", "12"},
+        {"08", "8"},
+        {"-0", "-0"},
+        {"00", "0"},
+        {"-", "0"},
+        {"--5", "0"},
+        {"1-2", "1"},
         {"1e300", "9223372036854775807"},
         {"-1e300", "-9223372036854775808"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"99999999999999999999", "9223372036854775807"},
+        {"-99999999999999999999", "-9223372036854775808"},
     };
     for (const auto& [text, integer] : cases) {
         EXPECT_EQ(integerText(text), integer) << text;

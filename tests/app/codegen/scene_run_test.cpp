@@ -1,5 +1,5 @@
 // Generated C++ built with the stand-in host and run into a fresh session gives the graph document
-// it was generated from, node for node.
+// it was generated from, node for node. The fixtures' scenes are built into one program.
 #include <gtest/gtest.h>
 #include <zorvan.h>
 
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "codegen/scene_code.h"
 #include "engine_documents.h"
@@ -28,16 +29,29 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+const char* const kFixtures[] = {"../../../examples/graphs/first.zvg", "fixtures/run_values.zvg",
+                                 "fixtures/run_geometry.zvg"};
+constexpr std::size_t kFixtureCount = std::size(kFixtures);
+
+// Runs the scene function that the argument names into a new session and prints its document.
 const char* kRunner = R"(#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "demo_scenes.h"
-namespace demo_scenes { void sceneFixture(Vessimar& b); }
-int main() {
+namespace demo_scenes { void sceneFixture0(Vessimar& b); void sceneFixture1(Vessimar& b);
+void sceneFixture2(Vessimar& b); }
+int main(int argc, char** argv) {
+    void (*const scenes[])(Vessimar&) = {demo_scenes::sceneFixture0, demo_scenes::sceneFixture1,
+                                         demo_scenes::sceneFixture2};
+    const int scene = argc > 1 ? std::atoi(argv[1]) : -1;
+    if (scene < 0 || scene >= int(sizeof scenes / sizeof scenes[0])) {
+        return 3;
+    }
     int32_t session = -1;
     zvCreateSession(&session);
     Vessimar b{uint32_t(session)};
-    demo_scenes::sceneFixture(b);
+    scenes[scene](b);
     int32_t length = 0;
     zvGetGraphStringBufLength(uint32_t(session), &length);
     std::string text(std::size_t(length), '\0');
@@ -49,75 +63,82 @@ int main() {
 }
 )";
 
-struct SceneProgram {
-    bool built = false;
-    int status = -1;
-    std::string output;
-};
+const std::filesystem::path kDir = std::filesystem::path(ZV_CODEGEN_WORK_DIR) / "scene_run";
 
-SceneProgram buildAndRun(const std::string& code, const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(ZV_CODEGEN_WORK_DIR) / ("run_" + name);
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "scene.cpp", std::ios::binary) << code;
-    std::ofstream(dir / "main.cpp", std::ios::binary) << kRunner;
+// The scenes of the fixtures' documents (as the engine saves them), built into one program with
+// the stand-in host: false when the build fails.
+bool buildScenes(const std::vector<std::string>& sources) {
+    std::string scenes;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        scenes +=
+            codegen::generateSceneCode(sources[i], codegen::Language::Cpp, "fixture" + std::to_string(i))
+                .code;
+    }
+    std::filesystem::create_directories(kDir);
+    std::ofstream(kDir / "scenes.cpp", std::ios::binary) << scenes;
+    std::ofstream(kDir / "main.cpp", std::ios::binary) << kRunner;
     const std::filesystem::path library(ZV_ZORVAN_LIBRARY);
     const std::string host = std::string(ZV_CODEGEN_TEST_DIR) + "/host";
     const std::string build = std::string(ZV_CODEGEN_CXX) + " -std=c++20 -Wall -O0 " + ZV_CODEGEN_CXX_FLAGS +
                               " -I" + host + " -I" + ZV_ENGINE_INCLUDE_DIR + " " +
-                              (dir / "scene.cpp").string() + " " + (dir / "main.cpp").string() + " " + host +
-                              "/vessimar.cpp -L" + library.parent_path().string() + " -lzorvan -Wl,-rpath," +
-                              library.parent_path().string() + " -o " + (dir / "scene").string() + " 2>" +
-                              (dir / "build.log").string();
-    SceneProgram run;
-    run.built = std::system(build.c_str()) == 0;
-    if (!run.built) {
-        return run;
-    }
-    const std::string command = (dir / "scene").string() + " 2>" + (dir / "run.log").string();
+                              (kDir / "scenes.cpp").string() + " " + (kDir / "main.cpp").string() + " " +
+                              host + "/vessimar.cpp -L" + library.parent_path().string() +
+                              " -lzorvan -Wl,-rpath," + library.parent_path().string() + " -o " +
+                              (kDir / "scenes").string() + " 2>" + (kDir / "build.log").string();
+    return std::system(build.c_str()) == 0;
+}
+
+struct SceneRunOutput {
+    int status = -1;
+    std::string document;
+};
+
+SceneRunOutput runScene(std::size_t index) {
+    const std::string log = (kDir / ("run" + std::to_string(index) + ".log")).string();
+    const std::string command = (kDir / "scenes").string() + " " + std::to_string(index) + " 2>" + log;
     FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
     char buffer[65536];
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.output.append(buffer, got);
+        output.append(buffer, got);
     }
+    SceneRunOutput run;
     run.status = pclose(pipe);
-    const std::size_t marker = run.output.find("@@@");
+    const std::size_t marker = output.find("@@@");
     // The engine reports sessions on standard output too; the document ends at its last brace.
-    const std::size_t last = run.output.rfind('}');
-    run.output = marker == std::string::npos || last == std::string::npos || last < marker
-                     ? std::string()
-                     : run.output.substr(marker + 3, last - marker - 2);
+    const std::size_t last = output.rfind('}');
+    if (marker != std::string::npos && last != std::string::npos && last > marker) {
+        run.document = output.substr(marker + 3, last - marker - 2);
+    }
     return run;
 }
 
-class SceneRun : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(SceneRun, RebuildsTheDocumentNodeForNode) {
-    const std::string source = engineDocument(readFile(std::string(ZV_CODEGEN_TEST_DIR) + "/" + GetParam()));
-    ASSERT_FALSE(source.empty()) << GetParam() << " does not load";
-    const codegen::SceneCodeResult result =
-        codegen::generateSceneCode(source, codegen::Language::Cpp, "fixture");
-    ASSERT_TRUE(result.ok) << result.error;
-    for (const std::string& warning : result.warnings) {
-        EXPECT_EQ(warning.rfind("the Render flag", 0), 0u) << warning;
+TEST(SceneRun, EveryFixtureRebuildsItsDocumentNodeForNode) {
+    std::vector<std::string> sources;
+    for (const char* fixture : kFixtures) {
+        sources.push_back(engineDocument(readFile(std::string(ZV_CODEGEN_TEST_DIR) + "/" + fixture)));
+        ASSERT_FALSE(sources.back().empty()) << fixture << " does not load";
+        for (const std::string& warning :
+             codegen::generateSceneCode(sources.back(), codegen::Language::Cpp, "fixture").warnings) {
+            EXPECT_EQ(warning.rfind("the Render flag", 0), 0u) << fixture << ": " << warning;
+        }
     }
-    const std::string name = std::filesystem::path(GetParam()).stem().string();
-    const SceneProgram run = buildAndRun(result.code, name);
-    ASSERT_TRUE(run.built) << "see " << ZV_CODEGEN_WORK_DIR << "/run_" << name << "/build.log";
-    EXPECT_EQ(run.status, 0) << "see " << ZV_CODEGEN_WORK_DIR << "/run_" << name << "/run.log";
-    const QJsonObject expected = nodesByPath(source);
-    const QJsonObject rebuilt = nodesByPath(run.output);
-    EXPECT_EQ(rebuilt.keys().join(' ').toStdString(), expected.keys().join(' ').toStdString());
-    for (const QString& path : expected.keys()) {
-        EXPECT_EQ(QJsonDocument(rebuilt.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString(),
-                  QJsonDocument(expected.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString())
-            << path.toStdString();
+    ASSERT_TRUE(buildScenes(sources)) << "see " << (kDir / "build.log").string();
+    for (std::size_t i = 0; i < kFixtureCount; ++i) {
+        SCOPED_TRACE(kFixtures[i]);
+        const SceneRunOutput run = runScene(i);
+        EXPECT_EQ(run.status, 0) << "see " << (kDir / ("run" + std::to_string(i) + ".log")).string();
+        const QJsonObject expected = nodesByPath(sources[i]);
+        const QJsonObject rebuilt = nodesByPath(run.document);
+        EXPECT_EQ(rebuilt.keys().join(' ').toStdString(), expected.keys().join(' ').toStdString());
+        for (const QString& path : expected.keys()) {
+            EXPECT_EQ(
+                QJsonDocument(rebuilt.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString(),
+                QJsonDocument(expected.value(path).toObject()).toJson(QJsonDocument::Compact).toStdString())
+                << path.toStdString();
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, SceneRun,
-                         ::testing::Values("../../../examples/graphs/first.zvg", "fixtures/run_values.zvg",
-                                           "fixtures/run_geometry.zvg"),
-                         [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
 
 }  // namespace

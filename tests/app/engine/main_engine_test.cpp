@@ -110,6 +110,19 @@ TEST_F(Adapter, DisplayNodesGoThroughObjects) {
     EXPECT_EQ(engine.getDisplayNodes(), std::vector<int>{box});
 }
 
+TEST_F(Adapter, DisplayNodesAreNamedBeforeTheyCook) {
+    const int geo = make(0, "geo");
+    const int box = make(geo, "box");
+    const int sphere = make(geo, "sphere");
+    ASSERT_EQ(engine.setNodeDisplay(sphere), ZV_RESULT_SUCCESS);
+    int32_t state = -1;
+    ASSERT_EQ(zvGetCookState(session(), sphere, &state), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(state, 0) << "never cooked";
+    EXPECT_EQ(engine.getDisplayNodes(), std::vector<int>{sphere});
+    ASSERT_EQ(engine.setNodeDisplay(box), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(engine.getDisplayNodes(), std::vector<int>{box});
+}
+
 TEST_F(Adapter, FlagsAndNetworksOfObjectsAndOperators) {
     const int geo = make(0, "geo");
     const int box = make(geo, "box");

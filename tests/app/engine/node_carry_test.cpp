@@ -25,23 +25,16 @@ class Carry : public EngineSession {
 protected:
     void SetUp() override {
         EngineSession::SetUp();
-        auto registry = std::make_shared<nodegraph::NodeDelegateModelRegistry>();
-        registerNodeTypes(*registry);
-        graph = std::make_unique<nodegraph::DataFlowGraphModel>(registry);
-        s_model_hooks.graph = graph.get();
+        editorGraph();
         ASSERT_TRUE(engine.loadGraph(kGraph));
         engine.cookNode(engine.allNodes().back());
         // Editor nodes for the loaded network, as the window builds them.
         const std::vector<int> ids = engine.allNodes();
         for (size_t i = 0; i < ids.size(); ++i) {
-            NodeDataModel::s_existing_node_id = ids[i];
-            ZV_NodeInfo info{};
-            zvGetNodeInfo(session(), ids[i], &info);
             const std::string path = engine.getNodePath(ids[i]);
             const QString type =
                 path == "/obj/geo1" ? "geo" : QString::fromStdString(path).section('/', -1).chopped(1);
-            const nodegraph::NodeId id = graph->addNode(type);
-            NodeDataModel::s_existing_node_id = -1;
+            const nodegraph::NodeId id = models.adopt(ids[i], type);
             editor[path] = id;
             graph->setNodeData(id, nodegraph::NodeRole::Position, QPointF(10.0 * i, -20.0 * i));
         }
@@ -93,7 +86,6 @@ protected:
         return id;
     }
 
-    std::unique_ptr<nodegraph::DataFlowGraphModel> graph;
     std::map<std::string, nodegraph::NodeId> editor;
 };
 
@@ -331,9 +323,7 @@ TEST_F(Carry, ASubnetComesBackWithItsInputNodesAndInside) {
     const int inner = make(subnet, "xform");
     ASSERT_EQ(zvConnectNodeInput(session(), inner, 0, inputs[0], 0), ZV_RESULT_SUCCESS);
     const auto adopt = [&](int id, const char* type) {
-        NodeDataModel::s_existing_node_id = id;
-        const nodegraph::NodeId editorId = graph->addNode(type);
-        NodeDataModel::s_existing_node_id = -1;
+        const nodegraph::NodeId editorId = models.adopt(id, type);
         graph->setNodeData(editorId, nodegraph::NodeRole::Position, QPointF(id, 2.0 * id));
         return editorId;
     };

@@ -10,25 +10,30 @@ using Models = EngineSession;
 TEST_F(Models, AdoptionBindsTheExistingNodeAndCreatesNothing) {
     const int geo = make(0, "geo");
     const int box = make(geo, "box");
-    NodeDataModel::s_existing_node_id = box;
-    const BoxNode model;
-    EXPECT_EQ(NodeDataModel::s_existing_node_id, -1);
-    EXPECT_EQ(model.nodeId(), box);
-    EXPECT_TRUE(model.adopted());
-    EXPECT_EQ(model.path(), QStringLiteral("/obj/geo1/box1"));
-    EXPECT_EQ(model.label(), QStringLiteral("box1"));
+    editorGraph();
+    const nodegraph::NodeId id = models.adopt(box, QStringLiteral("box"));
+    EXPECT_EQ(models.takeAdoption(), -1) << "the model took it";
+    const BoxNode* model = editorGraph().modelOf<BoxNode>(id);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->nodeId(), box);
+    EXPECT_TRUE(model->adopted());
+    EXPECT_EQ(model->path(), QStringLiteral("/obj/geo1/box1"));
+    EXPECT_EQ(model->label(), QStringLiteral("box1"));
     EXPECT_EQ(engine.allNodes(), (std::vector<int>{geo, box}));
     int32_t state = -1;
     ASSERT_EQ(zvGetCookState(session(), box, &state), ZV_RESULT_SUCCESS);
     EXPECT_EQ(state, 0) << "adoption does not cook";
 }
 
-TEST_F(Models, WithoutEngineNothingIsBoundOrConsumed) {
-    s_model_engine = nullptr;
-    NodeDataModel::s_existing_node_id = 3;
-    const BoxNode model;
-    EXPECT_EQ(NodeDataModel::s_existing_node_id, 3);
-    NodeDataModel::s_existing_node_id = -1;
+TEST_F(Models, WithoutEngineNothingIsBound) {
+    editorGraph();
+    models.engine = nullptr;
+    const BoxNode* adopted = graph->modelOf<BoxNode>(models.adopt(3, QStringLiteral("box")));
+    ASSERT_NE(adopted, nullptr);
+    EXPECT_EQ(adopted->nodeId(), -1);
+    const BoxNode model(&models);
+    const BoxNode unpublished(nullptr);
+    EXPECT_EQ(unpublished.nodeId(), -1);
     EXPECT_EQ(model.nodeId(), -1);
     EXPECT_FALSE(model.creationRefused());
     EXPECT_EQ(model.label(), QStringLiteral("box"));
@@ -41,12 +46,12 @@ TEST_F(Models, WithoutEngineNothingIsBoundOrConsumed) {
 }
 
 TEST_F(Models, NewModelsCreateAndCookInTheCurrentNetwork) {
-    const ObjGeoNode geo;
+    const ObjGeoNode geo(&models);
     ASSERT_GE(geo.nodeId(), 1);
     EXPECT_TRUE(geo.isSubnet());
     EXPECT_FALSE(geo.hasDisplayFlag());
     engine.setCurrentNetwork(geo.nodeId());
-    const TransformNode xform;
+    const TransformNode xform(&models);
     EXPECT_EQ(xform.path(), QStringLiteral("/obj/geo1/xform1"));
     EXPECT_EQ(xform.nPorts(nodegraph::PortType::In), 1u);
     EXPECT_EQ(xform.nPorts(nodegraph::PortType::Out), 1u);
@@ -54,7 +59,7 @@ TEST_F(Models, NewModelsCreateAndCookInTheCurrentNetwork) {
     int32_t state = -1;
     ASSERT_EQ(zvGetCookState(session(), xform.nodeId(), &state), ZV_RESULT_SUCCESS);
     EXPECT_EQ(state, 4) << "an unconnected xform fails its first cook";
-    const MergeNode merge;
+    const MergeNode merge(&models);
     EXPECT_EQ(merge.nPorts(nodegraph::PortType::In), 10u);
     EXPECT_EQ(engine.setNodeDisplay(merge.nodeId()), ZV_RESULT_SUCCESS);
     EXPECT_TRUE(merge.isDisplayed());
@@ -62,7 +67,7 @@ TEST_F(Models, NewModelsCreateAndCookInTheCurrentNetwork) {
 }
 
 TEST_F(Models, ATypeTheEngineRefusesHereLeavesTheModelRefused) {
-    const BoxNode box;  // operators are not made at the root
+    const BoxNode box(&models);  // operators are not made at the root
     EXPECT_EQ(box.nodeId(), -1);
     EXPECT_TRUE(box.creationRefused());
     EXPECT_TRUE(box.path().isEmpty());
@@ -72,7 +77,7 @@ TEST_F(Models, ATypeTheEngineRefusesHereLeavesTheModelRefused) {
 TEST_F(Models, CookErrorsRaiseTheLevelOnce) {
     const int geo = make(0, "geo");
     engine.setCurrentNetwork(geo);
-    TransformNode xform;
+    TransformNode xform(&models);
     QSignalSpy updates(&xform, &nodegraph::NodeDelegateModel::requestNodeUpdate);
     xform.refreshFromEngine();
     EXPECT_EQ(xform.cookMessageLevel(), 2);
@@ -92,7 +97,7 @@ TEST_F(Models, CookErrorsRaiseTheLevelOnce) {
 TEST_F(Models, PortLabelsComeFromTheEngine) {
     const int geo = make(0, "geo");
     engine.setCurrentNetwork(geo);
-    const TransformNode xform;
+    const TransformNode xform(&models);
     EXPECT_FALSE(xform.portLabel(nodegraph::PortType::In, 0).isEmpty());
     EXPECT_EQ(xform.portLabel(nodegraph::PortType::In, 5), QStringLiteral("Input 6"));
 }
@@ -100,12 +105,12 @@ TEST_F(Models, PortLabelsComeFromTheEngine) {
 TEST_F(Models, EveryOutputIsAFreshItemOfTheOneType) {
     const int geo = make(0, "geo");
     engine.setCurrentNetwork(geo);
-    BoxNode box;
+    BoxNode box(&models);
     const auto first = box.outData(0);
     const auto second = box.outData(0);
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->sameType(*second));
-    EXPECT_EQ(box.nodeDataType(nodegraph::PortType::In, 3).id, QStringLiteral("MyNodeData"));
+    EXPECT_EQ(box.nodeDataType(nodegraph::PortType::In, 3).id, QStringLiteral("geometry"));
 }
 
 TEST_F(Models, SubnetInputNodesHaveTheirOwnLabel) {
@@ -113,8 +118,11 @@ TEST_F(Models, SubnetInputNodesHaveTheirOwnLabel) {
     const int subnet = make(geo, "subnet");
     const std::vector<int> inputs = engine.subnetInputs(subnet);
     ASSERT_GE(inputs.size(), 2u);
-    NodeDataModel::s_existing_node_id = inputs[1];
-    const SubnetInputNode input;
+    editorGraph();
+    const SubnetInputNode* adopted =
+        graph->modelOf<SubnetInputNode>(models.adopt(inputs[1], QStringLiteral("subnetinput")));
+    ASSERT_NE(adopted, nullptr);
+    const SubnetInputNode& input = *adopted;
     EXPECT_EQ(input.nodeId(), inputs[1]);
     EXPECT_EQ(input.name(), QStringLiteral("subnetinput"));
     EXPECT_EQ(input.caption(), QStringLiteral("Sub-Network Input #2"));
@@ -123,9 +131,9 @@ TEST_F(Models, SubnetInputNodesHaveTheirOwnLabel) {
     EXPECT_FALSE(input.isNodeDeletable());
     EXPECT_FALSE(input.hasDisplayFlag());
 
-    NodeDataModel::s_existing_node_id = subnet;
-    const SubnetNode model;
-    EXPECT_TRUE(model.isSubnet());
+    const SubnetNode* model = graph->modelOf<SubnetNode>(models.adopt(subnet, QStringLiteral("subnet")));
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->isSubnet());
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 namespace {
 
-nodegraph::NodeDelegateModelRegistry registeredTypes() {
+nodegraph::NodeDelegateModelRegistry registeredTypes(NodeModelContext* context = nullptr) {
     nodegraph::NodeDelegateModelRegistry registry;
-    registerNodeTypes(registry);
+    registerNodeTypes(registry, context);
     return registry;
 }
 
@@ -40,11 +40,8 @@ TEST(NodeTypes, SeventySixNamesInFourteenCategories) {
     }
 }
 
-TEST(NodeTypes, PrototypesWithoutEngineTouchNothing) {
-    NodeDataModel::s_existing_node_id = 7;
+TEST(NodeTypes, CreatesByTheExactName) {
     nodegraph::NodeDelegateModelRegistry registry = registeredTypes();
-    EXPECT_EQ(NodeDataModel::s_existing_node_id, 7);
-    NodeDataModel::s_existing_node_id = -1;
     std::unique_ptr<nodegraph::NodeDelegateModel> box = registry.create(QStringLiteral("box"));
     ASSERT_NE(dynamic_cast<BoxNode*>(box.get()), nullptr);
     EXPECT_EQ(box->name(), QStringLiteral("box"));
@@ -55,14 +52,24 @@ TEST(NodeTypes, PrototypesWithoutEngineTouchNothing) {
 
 TEST(NodeTypes, EveryTypeHasAnIcon) {
     for (QString const& name : typeNames(registeredTypes())) {
-        EXPECT_FALSE(zorvanStyle::nodeIconPath(name).isNull()) << name.toStdString();
+        EXPECT_FALSE(nodegraph::zorvanStyle::nodeIconPath(name).isNull()) << name.toStdString();
     }
 }
 
 using EngineTypes = EngineSession;
 
+TEST_F(EngineTypes, PrototypesBeforeTheEngineIsPublishedTouchNothing) {
+    models.engine = nullptr;
+    nodegraph::NodeDelegateModelRegistry registry = registeredTypes(&models);
+    EXPECT_TRUE(engine.allNodes().empty());
+    models.engine = &engine;
+    const std::unique_ptr<nodegraph::NodeDelegateModel> geo = registry.create(QStringLiteral("geo"));
+    ASSERT_NE(dynamic_cast<ObjGeoNode*>(geo.get()), nullptr);
+    EXPECT_GE(static_cast<ObjGeoNode*>(geo.get())->nodeId(), 1) << "models made later bind to the engine";
+    EXPECT_EQ(engine.allNodes().size(), 1u);
+}
+
 TEST_F(EngineTypes, ProbeTellsObjectsFromOperators) {
-    s_model_engine = nullptr;  // the registry is built before the window publishes its engine
     CreatableTypes const creatable = probeCreatableTypes(typeNames(registeredTypes()));
     EXPECT_TRUE(creatable.atRoot.contains(QStringLiteral("geo")));
     EXPECT_FALSE(creatable.atRoot.contains(QStringLiteral("box")));

@@ -11,6 +11,8 @@
 #include "view_fixture.h"
 #include "viewport/gl_object.h"
 
+using namespace zorvan3DView;
+
 namespace glview {
 namespace {
 
@@ -75,17 +77,17 @@ protected:
     std::shared_ptr<GLObject> drawable_;
 };
 
-// The grey that light 0 gives a white face of world normal n: its ambient 0.2 plus its diffuse 0.8
-// along the eye-space direction (1, 1, 1), with nothing else adding light.
+// The grey that light 0 gives a white face of world normal n: OpenGL's scene ambient 0.2 and the
+// light's ambient 0.2, plus its diffuse 0.8 along the eye-space direction (1, 1, 1), clipped at white.
 int litGrey(const zorvan3DView::Matrix4<float>& view, float nx, float ny, float nz) {
     const float ex = view[0] * nx + view[4] * ny + view[8] * nz;
     const float ey = view[1] * nx + view[5] * ny + view[9] * nz;
     const float ez = view[2] * nx + view[6] * ny + view[10] * nz;
     const float facing = std::max(0.0f, (ex + ey + ez) / std::sqrt(3.0f));
-    return static_cast<int>(std::lround(255.0f * (0.2f + 0.8f * facing)));
+    return static_cast<int>(std::lround(255.0f * std::min(1.0f, 0.4f + 0.8f * facing)));
 }
 
-TEST_F(DrawableTest, ShadedBoxGradesItsFacesByTheLightWithoutClipping) {
+TEST_F(DrawableTest, ShadedBoxGradesItsFacesByTheLight) {
     show(kBox);
     const QImage image = frameIn(0);
     const zorvan3DView::Matrix4<float> viewMatrix = view->currentViewMatrix();

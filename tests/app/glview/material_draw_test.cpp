@@ -8,6 +8,8 @@
 #include "app/viewport/fetch_fixture.h"
 #include "view_fixture.h"
 
+using namespace zorvan3DView;
+
 namespace glview {
 namespace {
 

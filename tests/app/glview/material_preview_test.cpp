@@ -8,6 +8,8 @@
 
 #include "viewport/material_preview.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 QColor colourAt(const QImage& image, int x, int y) {

@@ -12,6 +12,8 @@
 
 #include "viewport/material_renderer.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 class MaterialRendererTest : public ::testing::Test {

@@ -8,6 +8,8 @@
 #include "view_fixture.h"
 #include "viewport/drawable.h"
 
+using namespace zorvan3DView;
+
 namespace glview {
 namespace {
 

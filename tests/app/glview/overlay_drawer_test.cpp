@@ -14,6 +14,8 @@
 #include "viewport/overlay_static_label.h"
 #include "viewport/render_statistics.h"
 
+using namespace zorvan3DView;
+
 namespace glview {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "view_fixture.h"
 #include "viewport/gl_object.h"
 
+using namespace zorvan3DView;
+
 namespace glview {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "viewport/node_parms.h"
 #include "viewport/scene_objects.h"
 
+using namespace zorvan3DView;
+
 namespace glview {
 namespace {
 

@@ -1,9 +1,12 @@
 // Frames of the viewport without geometry: background, gizmo, grid and grabbing.
 #include <QSignalSpy>
+#include <algorithm>
 
 #include "viewport/grid_plane.h"
 
 #include "view_fixture.h"
+
+using namespace zorvan3DView;
 
 namespace glview {
 namespace {
@@ -43,6 +46,31 @@ TEST_F(ViewTest, EmptyFrameIsTheGradientWithTheGizmoInTheLowerLeftCorner) {
         }
     }
     EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+}
+
+TEST_F(ViewTest, TheGizmoIsLitByTheSceneAmbientAndLightZero) {
+    view->showHideGrid(false);
+    const QImage image = frame();
+    // Pixels of one pure hue lie inside an arrow: their brightness is the lighting alone.
+    int darkest[3] = {256, 256, 256};
+    int brightest[3] = {0, 0, 0};
+    for (int py = 0; py < kHeight; ++py) {
+        for (int px = 0; px < kWidth; ++px) {
+            const Rgb c = pixel(image, px, py);
+            const int v[3] = {c.r, c.g, c.b};
+            for (int i = 0; i < 3; ++i) {
+                if (v[i] > 0 && v[(i + 1) % 3] == 0 && v[(i + 2) % 3] == 0) {
+                    darkest[i] = std::min(darkest[i], v[i]);
+                    brightest[i] = std::max(brightest[i], v[i]);
+                }
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        // Turned away from the light, the scene's and the light's ambient: 0.4 of the colour.
+        EXPECT_NEAR(darkest[i], 102, 3) << "channel " << i;
+        EXPECT_EQ(brightest[i], 255) << "channel " << i;
+    }
 }
 
 TEST_F(ViewTest, GridLinesAppearOnlyWhileShown) {

@@ -9,6 +9,8 @@
 #include "asset_window_fixture.h"
 #include "params/numeric_line_edit.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 // geo1 holding box1, subnet1 (box1 and xform1 fed by box1, a spare "amount" on subnet1)
@@ -31,8 +33,8 @@ protected:
         ASSERT_EQ(zvAddSpareParm(session, subnet1, &amount, -1, nullptr), ZV_RESULT_SUCCESS);
         std::string graph;
         ASSERT_TRUE(engine().saveGraph(graph));
-        window.rebuildGraphFromEngine(QJsonDocument::fromJson(QByteArray::fromStdString(graph)).object(), {},
-                                      "/obj/geo1");
+        window.document().rebuildGraphFromEngine(
+            QJsonDocument::fromJson(QByteArray::fromStdString(graph)).object(), {}, "/obj/geo1");
         model().setNodeData(editorNode("/obj/geo1/subnet1"), nodegraph::NodeRole::Position, QPointF(-30, 40));
         model().setNodeData(editorNode("/obj/geo1/subnet1/box1"), nodegraph::NodeRole::Position,
                             QPointF(10, 20.5));
@@ -47,12 +49,12 @@ protected:
     }
 
     // Exports subnet1 answering the dialog with name; the request it showed.
-    MainWindow::FileRequest exportAs(const QString& name) {
+    DocumentController::FileRequest exportAs(const QString& name) {
         answer = name;
         requests.clear();
-        window.onExportAsset(subnet1);
+        window.document().onExportAsset(subnet1);
         EXPECT_EQ(requests.size(), 1u);
-        return requests.empty() ? MainWindow::FileRequest{} : requests.back();
+        return requests.empty() ? DocumentController::FileRequest{} : requests.back();
     }
 
     int subnet1 = -1;
@@ -60,7 +62,7 @@ protected:
 
 TEST_F(AssetExportTest, TheFileIsTheEngineAssetWithThePositionsOfTheSubnetworkSpliced) {
     exportAs(file("rock"));
-    EXPECT_EQ(window.assetFile(), file("rock.zva"));
+    EXPECT_EQ(window.document().assetFile(), file("rock.zva"));
     EXPECT_TRUE(WarningLog::take().isEmpty());
 
     QJsonObject positions{{"subnet1", QJsonArray{-30, 40}},
@@ -97,25 +99,25 @@ TEST_F(AssetExportTest, TheProposalIsTheSubnetworkNameInTheLastUsedFolder) {
     QTemporaryDir graphDir;
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
-    MainWindow::FileRequest request = exportAs({});
-    EXPECT_EQ(request.kind, MainWindow::FileRequest::Save);
+    DocumentController::FileRequest request = exportAs({});
+    EXPECT_EQ(request.kind, DocumentController::FileRequest::Save);
     EXPECT_EQ(request.title, "Export Asset");
     EXPECT_EQ(request.filter, "Zorvan asset (*.zva)");
     EXPECT_EQ(request.start, QDir(elsewhere.path()).absoluteFilePath("subnet1.zva"));
 
-    ASSERT_TRUE(window.saveGraphFile(QDir(graphDir.path()).filePath("scene.zvg")));
+    ASSERT_TRUE(window.document().saveGraphFile(QDir(graphDir.path()).filePath("scene.zvg")));
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
     EXPECT_EQ(exportAs({}).start, QDir(graphDir.path()).absoluteFilePath("subnet1.zva"));
 
     exportAs(file("first.zva"));
     EXPECT_EQ(exportAs({}).start, QDir(dir.path()).absoluteFilePath("subnet1.zva"));
-    EXPECT_EQ(window.assetFile(), file("first.zva"));
+    EXPECT_EQ(window.document().assetFile(), file("first.zva"));
 }
 
 TEST_F(AssetExportTest, TheEndingIsKeptInAnyCaseOrAppended) {
     exportAs(file("Upper.ZVA"));
     exportAs(file("plain"));
-    EXPECT_EQ(window.assetFile(), file("plain.zva"));
+    EXPECT_EQ(window.document().assetFile(), file("plain.zva"));
     QStringList files = QDir(dir.path()).entryList(QDir::Files);
     files.sort();
     EXPECT_EQ(files, (QStringList{"Upper.ZVA", "plain.zva"}));
@@ -124,18 +126,18 @@ TEST_F(AssetExportTest, TheEndingIsKeptInAnyCaseOrAppended) {
 
 TEST_F(AssetExportTest, ACancelOrAnEngineRefusalWritesNothing) {
     exportAs({});
-    EXPECT_TRUE(window.assetFile().isEmpty());
+    EXPECT_TRUE(window.document().assetFile().isEmpty());
 
     answer = file("box.zva");
     requests.clear();
-    window.onExportAsset(engineId(editorNode("/obj/geo1/subnet1/box1")));
+    window.document().onExportAsset(engineId(editorNode("/obj/geo1/subnet1/box1")));
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(
         WarningLog::take(),
         QStringList{"Export Asset: The engine failed to export the asset:\nOnly a SOP subnet can be saved "
                     "as an asset."});
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(window.assetFile().isEmpty());
+    EXPECT_TRUE(window.document().assetFile().isEmpty());
 }
 
 TEST_F(AssetExportTest, AnInterruptedWriteKeepsTheOldFile) {
@@ -153,7 +155,7 @@ TEST_F(AssetExportTest, AnInterruptedWriteKeepsTheOldFile) {
     EXPECT_EQ(WarningLog::take(), QStringList{"Export Asset: Cannot write file:\n" + file("kept.zva")});
     EXPECT_EQ(readAll(file("kept.zva")), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.zva"});
-    EXPECT_TRUE(window.assetFile().isEmpty());
+    EXPECT_TRUE(window.document().assetFile().isEmpty());
 }
 
 TEST_F(AssetExportTest, ThePanelOfASubnetworkExportsWithItsPendingExpression) {

@@ -26,7 +26,7 @@ protected:
     void importAt(const QString& name, QPointF at) {
         answer = name;
         requests.clear();
-        window.onImportAsset(at);
+        window.document().onImportAsset(at);
         EXPECT_EQ(requests.size(), 1u);
     }
 
@@ -38,13 +38,13 @@ TEST_F(AssetImportTest, TwoImportsGiveTwoSubnetworksAtTheirMenuPoints) {
     const int undoSteps = scene().undoStack().count();
     const int undoIndex = scene().undoStack().index();
     importAt(file("rock.zva"), QPointF(100, 50));
-    EXPECT_EQ(requests.back().kind, MainWindow::FileRequest::Open);
+    EXPECT_EQ(requests.back().kind, DocumentController::FileRequest::Open);
     EXPECT_EQ(requests.back().title, "Import Asset");
     EXPECT_EQ(requests.back().filter, "Zorvan asset (*.zva);;All files (*)");
     importAt(file("rock.zva"), QPointF(400, -20));
     EXPECT_EQ(requests.back().start, file("rock.zva"));
     EXPECT_TRUE(WarningLog::take().isEmpty());
-    EXPECT_EQ(window.assetFile(), file("rock.zva"));
+    EXPECT_EQ(window.document().assetFile(), file("rock.zva"));
 
     EXPECT_EQ(position("/obj/geo1/subnet1"), QPointF(100, 50));
     EXPECT_EQ(position("/obj/geo1/subnet2"), QPointF(400, -20));
@@ -67,7 +67,7 @@ TEST_F(AssetImportTest, TwoImportsGiveTwoSubnetworksAtTheirMenuPoints) {
     EXPECT_TRUE(enginePaths().subtract(editorPaths()).isEmpty());
 
     EXPECT_EQ(scene().selectedNodes(), std::vector<nodegraph::NodeId>{editorNode("/obj/geo1/subnet2")});
-    EXPECT_EQ(window.shownNode(), engineId(editorNode("/obj/geo1/subnet2")));
+    EXPECT_EQ(window.sync().shownNode(), engineId(editorNode("/obj/geo1/subnet2")));
     EXPECT_EQ(scene().undoStack().count(), undoSteps);
     EXPECT_EQ(scene().undoStack().index(), undoIndex);
 }
@@ -108,7 +108,7 @@ TEST_F(AssetImportTest, ACancelOrAFileThatIsNoAssetChangesNothing) {
                           "\n\nThe asset must start with a SOP subnet."});
     EXPECT_EQ(editorPaths(), before);
     EXPECT_EQ(enginePaths(), before);
-    EXPECT_TRUE(window.assetFile().isEmpty());
+    EXPECT_TRUE(window.document().assetFile().isEmpty());
 }
 
 TEST_F(AssetImportTest, SkippedNodesAndEngineWarningsAreShown) {
@@ -146,7 +146,7 @@ TEST_F(AssetImportTest, TheMenuOffersTheImportInsideANetworkOnlyAndRunsItAfterwa
     }
     delete root;
 
-    window.onNodeDoubleClicked(geo);
+    window.sync().onNodeDoubleClicked(geo);
     QMenu* menu = scene().createSceneMenu(QPointF(250, 75));
     const QList<QAction*> actions = menu->actions();
     ASSERT_GE(actions.size(), 3);

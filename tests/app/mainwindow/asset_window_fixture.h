@@ -52,7 +52,7 @@ private:
 class AssetWindowTest : public WindowTest {
 protected:
     AssetWindowTest() : startDirectory(QDir::currentPath()) {
-        window.setFileDialog([this](const MainWindow::FileRequest& request) {
+        window.document().setFileDialog([this](const DocumentController::FileRequest& request) {
             requests.push_back(request);
             return answer;
         });
@@ -115,7 +115,7 @@ protected:
     QTemporaryDir dir;
     // The dialogs' answer; empty is a cancel.
     QString answer;
-    std::vector<MainWindow::FileRequest> requests;
+    std::vector<DocumentController::FileRequest> requests;
     WarningLog warnings;
 
 private:

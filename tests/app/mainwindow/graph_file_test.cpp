@@ -1,4 +1,5 @@
 #include "mainwindow/graph_file.h"
+#include "engine/graph_document.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -50,8 +51,8 @@ protected:
 TEST_F(GraphFileTest, SaveSplicesTheUiBlockIntoTheEngineDocument) {
     const auto inner = enterGeoWith({"box", "grid"});
     model().setNodeData(inner[1], nodegraph::NodeRole::Position, QPointF(12.5, -40));
-    ASSERT_TRUE(window.saveGraphFile(file("scene")));
-    EXPECT_EQ(window.graphFile(), file("scene.zvg"));
+    ASSERT_TRUE(window.document().saveGraphFile(file("scene")));
+    EXPECT_EQ(window.document().graphFile(), file("scene.zvg"));
     std::string engineText;
     ASSERT_TRUE(engine().saveGraph(engineText));
     QJsonObject positions;
@@ -68,7 +69,7 @@ TEST_F(GraphFileTest, SaveSplicesTheUiBlockIntoTheEngineDocument) {
     EXPECT_TRUE(QJsonDocument::fromJson(saved).isObject());
     EXPECT_GT(saved.lastIndexOf("\"ui\": "), saved.lastIndexOf("\"nodes\""));
 
-    ASSERT_TRUE(window.saveGraphFile(file("upper.ZVG")));
+    ASSERT_TRUE(window.document().saveGraphFile(file("upper.ZVG")));
     EXPECT_TRUE(QFile::exists(file("upper.ZVG")));
 }
 
@@ -77,7 +78,7 @@ TEST_F(GraphFileTest, OpenRestoresNodesPositionsAndConnections) {
     wire(inner[0], 0, inner[1], 0);
     model().setNodeData(inner[1], nodegraph::NodeRole::Position, QPointF(300, 220));
     model().setNodeData(geo, nodegraph::NodeRole::Position, QPointF(-50, 75));
-    ASSERT_TRUE(window.saveGraphFile(file("wired.zvg")));
+    ASSERT_TRUE(window.document().saveGraphFile(file("wired.zvg")));
 
     MainWindow other;
     other.setBatchMode(true);
@@ -93,7 +94,7 @@ TEST_F(GraphFileTest, OpenRestoresNodesPositionsAndConnections) {
     EXPECT_EQ(otherModel.nodeData(byPath["/obj/geo1"], nodegraph::NodeRole::Position).toPointF(),
               QPointF(-50, 75));
     EXPECT_TRUE(otherModel.connectionExists({byPath["/obj/geo1/box1"], 0, byPath["/obj/geo1/xform1"], 0}));
-    EXPECT_EQ(other.graphFile(), file("wired.zvg"));
+    EXPECT_EQ(other.document().graphFile(), file("wired.zvg"));
     EXPECT_EQ(other.form().graphPathComboBox->currentText(), "/obj");
     EXPECT_EQ(other.form().cameraComboBox->currentIndex(), 0);
     EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).absolutePath());
@@ -130,7 +131,7 @@ TEST_F(GraphFileTest, UnreadableOrInvalidFilesChangeNothing) {
     window.loadGraphFile(file("refused.zvg"));
     EXPECT_EQ(editorPaths(), before);
     EXPECT_EQ(enginePaths(), before);
-    EXPECT_TRUE(window.graphFile().isEmpty());
+    EXPECT_TRUE(window.document().graphFile().isEmpty());
 }
 
 TEST_F(GraphFileTest, ARefusedGraphKeepsTheWorkingDirectory) {
@@ -145,7 +146,7 @@ TEST_F(GraphFileTest, ARefusedGraphKeepsTheWorkingDirectory) {
 
 TEST_F(GraphFileTest, OneDroppedGraphFileIsAcceptedAndLoaded) {
     enterGeoWith({"sphere"});
-    ASSERT_TRUE(window.saveGraphFile(file("drop.zvg")));
+    ASSERT_TRUE(window.document().saveGraphFile(file("drop.zvg")));
     MainWindow target;
     target.setBatchMode(true);
     const auto drag = [&](const QList<QUrl>& urls, QEvent::Type type) {
@@ -165,9 +166,9 @@ TEST_F(GraphFileTest, OneDroppedGraphFileIsAcceptedAndLoaded) {
     EXPECT_FALSE(drag({QUrl::fromLocalFile(file("asset.zva"))}, QEvent::DragEnter));
     EXPECT_FALSE(drag({QUrl("https://example.org/remote.zvg")}, QEvent::DragEnter));
     EXPECT_TRUE(drag({zvg}, QEvent::Drop));
-    EXPECT_TRUE(target.graphFile().isEmpty());
+    EXPECT_TRUE(target.document().graphFile().isEmpty());
     settle();
-    EXPECT_EQ(target.graphFile(), file("drop.zvg"));
+    EXPECT_EQ(target.document().graphFile(), file("drop.zvg"));
     EXPECT_EQ(target.editorModel().allNodeIds().size(), 2u);
 }
 
@@ -181,13 +182,13 @@ TEST_F(GraphFileTest, AnInterruptedSaveKeepsTheOldFile) {
     limit.rlim_cur = 64;
     void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool written = window.saveGraphFile(file("kept.zvg"));
+    const bool written = window.document().saveGraphFile(file("kept.zvg"));
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previous);
     EXPECT_FALSE(written);
     EXPECT_EQ(readAll(file("kept.zvg")), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.zvg"});
-    EXPECT_TRUE(window.graphFile().isEmpty());
+    EXPECT_TRUE(window.document().graphFile().isEmpty());
 }
 
 }  // namespace

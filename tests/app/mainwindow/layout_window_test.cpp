@@ -77,7 +77,7 @@ protected:
     void openNetwork() {
         window.loadGraphFile(writeNetwork(dir));
         settle();
-        window.onNodeDoubleClicked(id("/obj/geo1"));
+        window.sync().onNodeDoubleClicked(id("/obj/geo1"));
         settle();
     }
 
@@ -175,7 +175,7 @@ TEST_F(LayoutWindowTest, LaidOutPositionsReachTheGraphFile) {
     openNetwork();
     window.onLayoutNetwork();
     const QString saved = dir.filePath("saved.zvg");
-    ASSERT_TRUE(window.saveGraphFile(saved));
+    ASSERT_TRUE(window.document().saveGraphFile(saved));
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject positions =

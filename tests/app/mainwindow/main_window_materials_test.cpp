@@ -8,6 +8,8 @@
 #include "viewport/ogl_view.h"
 #include "window_fixture.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 TEST_F(WindowTest, MaterialLibraryChangesReachTheDrawable) {

@@ -78,7 +78,7 @@ TEST_F(WindowTest, NewSubnetworkGetsEditorNodesForItsInputs) {
         }
     }
     EXPECT_EQ(adopted, static_cast<int>(inputs.size()));
-    window.onNodeDoubleClicked(inner[0]);
+    window.sync().onNodeDoubleClicked(inner[0]);
     EXPECT_EQ(window.form().graphPathComboBox->currentText(), "/obj/geo1/subnet1");
 }
 
@@ -108,7 +108,7 @@ TEST_F(WindowTest, MenuOffersWhatTheEngineMakesAtEachLevel) {
     EXPECT_EQ(filter("null", "Utility"), "Utility");
     EXPECT_TRUE(filter("box", "Primitives").isEmpty());
     EXPECT_TRUE(filter("subnetinput", "Subnetwork").isEmpty());
-    window.onNodeDoubleClicked(create("geo"));
+    window.sync().onNodeDoubleClicked(create("geo"));
     EXPECT_EQ(filter("box", "Primitives"), "Primitives");
     EXPECT_EQ(filter("merge", "Transform"), "Transform");
     EXPECT_TRUE(filter("geo", "Subnetwork").isEmpty());
@@ -131,7 +131,7 @@ QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
 
 TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
     EXPECT_EQ(menuEntries(scene()), (QStringList{"cam", "geo", "hlight", "null"}));
-    window.onNodeDoubleClicked(create("geo"));
+    window.sync().onNodeDoubleClicked(create("geo"));
     EXPECT_EQ(menuEntries(scene()), (QStringList{"add",
                                                  "attribblur",
                                                  "attribcreate",
@@ -233,7 +233,7 @@ TEST_F(WindowTest, RefusedPasteLeavesNoEditorNode) {
 TEST_F(WindowTest, CreateWireAndDisplayReachTheEngine) {
     const auto ids = enterGeoWith({"box", "xform"});
     wire(ids[0], 0, ids[1], 0);
-    window.onNodeDisplayFlagClicked(ids[1]);
+    window.sync().onNodeDisplayFlagClicked(ids[1]);
     EXPECT_EQ(enginePaths(), (QSet<QString>{"/obj/geo1", "/obj/geo1/box1", "/obj/geo1/xform1"}));
     const QJsonObject xform = engineEntry("/obj/geo1/xform1");
     const QJsonObject input = xform.value("inputs").toArray().at(0).toObject();
@@ -270,7 +270,7 @@ TEST_F(WindowTest, OnlyTheShownNetworkIsVisible) {
 
 TEST_F(WindowTest, DoubleClickOnAnOperatorChangesNothing) {
     const auto inner = enterGeoWith({"box"});
-    window.onNodeDoubleClicked(inner[0]);
+    window.sync().onNodeDoubleClicked(inner[0]);
     EXPECT_EQ(window.form().graphPathComboBox->currentText(), "/obj/geo1");
 }
 
@@ -280,10 +280,10 @@ TEST_F(WindowTest, SelectionFollowsPathsAndDrivesTheSpreadsheet) {
     EXPECT_FALSE(window.selectNodeByPath("/obj/GEO1/grid1"));
     ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/grid1"));
     EXPECT_EQ(window.form().graphPathComboBox->currentText(), "/obj/geo1");
-    EXPECT_EQ(window.shownNode(), engineId(inner[0]));
+    EXPECT_EQ(window.sync().shownNode(), engineId(inner[0]));
     EXPECT_GT(window.spreadsheet().rowCount(), 0);
     scene().clearSelection();
-    EXPECT_EQ(window.shownNode(), -1);
+    EXPECT_EQ(window.sync().shownNode(), -1);
     EXPECT_EQ(window.spreadsheet().rowCount(), 0);
 }
 
@@ -302,7 +302,7 @@ TEST_F(WindowTest, DeletingANetworkRemovesItsInsideWithOneEngineDeletion) {
 TEST_F(WindowTest, DeletingANetworkRemovesTheNodesOfEveryNetworkInsideIt) {
     const auto inner = enterGeoWith({"subnet", "box"});
     settle();
-    window.onNodeDoubleClicked(inner[0]);
+    window.sync().onNodeDoubleClicked(inner[0]);
     create("sphere");
     settle();
     window.form().graphUpBtn->click();
@@ -355,7 +355,7 @@ protected:
         wire(ids[1], 0, ids[2], 0);
         wire(ids[3], 0, ids[4], 0);
         wire(ids[4], 0, ids[5], 0);
-        window.onNodeDisplayFlagClicked(ids[5]);
+        window.sync().onNodeDisplayFlagClicked(ids[5]);
         settle();
     }
 
@@ -419,8 +419,9 @@ TEST_F(BatchRestoreTest, UndoRestoresTheSameNetworkWithOneRefresh) {
         EXPECT_TRUE(scene().nodeGraphicsObject(id)->isSelected());
         EXPECT_EQ(model().nodeData(id, nodegraph::NodeRole::InPortCount).toUInt(), 1u);
     }
-    EXPECT_TRUE(window.shownNode() == engineId(ids[1]) || window.shownNode() == engineId(ids[4]));
-    EXPECT_EQ(window.spreadsheet().currentNode(), window.shownNode());
+    EXPECT_TRUE(window.sync().shownNode() == engineId(ids[1]) ||
+                window.sync().shownNode() == engineId(ids[4]));
+    EXPECT_EQ(window.spreadsheet().currentNode(), window.sync().shownNode());
     EXPECT_GT(window.spreadsheet().rowCount(), 0) << "the shown node was cooked";
     const QString first = dataModel(ids[1])->path();
     scene().undoStack().redo();
@@ -458,8 +459,8 @@ TEST_F(WindowTest, AChangeBatchReadsTheOutputsOfTheSubnetworkItChangedInside) {
         return model().nodeData(subnet, nodegraph::NodeRole::OutPortCount).toUInt();
     };
     EXPECT_EQ(outputs(), 2u);
-    window.onNodeDoubleClicked(idOf("/obj/geo1"));
-    window.onNodeDoubleClicked(subnet);
+    window.sync().onNodeDoubleClicked(idOf("/obj/geo1"));
+    window.sync().onNodeDoubleClicked(subnet);
     scene().clearSelection();
     scene().nodeGraphicsObject(output)->setSelected(true);
     window.editorView().onDeleteSelectedObjects();

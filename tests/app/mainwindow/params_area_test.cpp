@@ -32,7 +32,7 @@ protected:
                        .toJson(QJsonDocument::Compact));
         file.close();
         window.loadGraphFile(path);
-        window.onNodeDoubleClicked(idOf("/obj/geo1"));
+        window.sync().onNodeDoubleClicked(idOf("/obj/geo1"));
         window.resize(1600, 900);
         window.show();
         settle();
@@ -96,7 +96,7 @@ TEST_F(PanelsTest, AHundredSelectedNodesKeepTheWindowSizeAndScrollThePanels) {
     auto* first = qobject_cast<QScrollArea*>(area().panelAt(0));
     ASSERT_NE(first, nullptr);
     EXPECT_GE(first->height(), first->widget()->sizeHint().height()) << "every row of the panel shows";
-    EXPECT_EQ(window.shownNode(), engineId(area().entries().back().editorId));
+    EXPECT_EQ(window.sync().shownNode(), engineId(area().entries().back().editorId));
 
     scrollToEnd();
     ASSERT_NE(area().panelAt(kBoxes - 1), nullptr);
@@ -119,7 +119,7 @@ TEST_F(PanelsTest, ASelectionChangeBuildsOnlyThePanelsOfTheNodesThatJoined) {
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         EXPECT_EQ(joined.value(it.key()), it.value()) << "a panel of a node that stayed is kept";
     }
-    EXPECT_EQ(window.shownNode(), engineId(area().entries().back().editorId));
+    EXPECT_EQ(window.sync().shownNode(), engineId(area().entries().back().editorId));
 
     scene().nodeGraphicsObject(boxes[0])->setSelected(false);
     settle();
@@ -133,7 +133,7 @@ TEST_F(PanelsTest, ASelectionChangeBuildsOnlyThePanelsOfTheNodesThatJoined) {
     scene().clearSelection();
     settle();
     EXPECT_TRUE(area().entries().empty());
-    EXPECT_EQ(window.shownNode(), -1);
+    EXPECT_EQ(window.sync().shownNode(), -1);
 }
 
 TEST_F(PanelsTest, APanelWhoseNodeCameBackAsAnotherEngineNodeIsBuiltAnew) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/capi.h"
 #include "mainwindow/table_model.h"
 #include "mainwindow/ui_mainwindow.h"
-#include "params/engine_string.h"
 #include "window_fixture.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST_F(SpreadsheetWindowTest, CountsAndColumnsFollowTheShownNode) {
     zvGetParameters(session, xform, parms.data(), 0, info.parmCount);
     const float sixth = -0.1666667f;
     for (const ZV_ParmInfo& record : parms) {
-        if (ParamsPanel::engineString(session, record.nameHandle) == "t") {
+        if (CApi(session).text(record.nameHandle) == "t") {
             ASSERT_EQ(zvSetParmFloatValues(session, xform, &sixth, record.floatValueStart, 1), 0);
         }
     }
@@ -58,6 +58,21 @@ TEST_F(SpreadsheetWindowTest, CountsAndColumnsFollowTheShownNode) {
         EXPECT_LE(table->fontMetrics().horizontalAdvance(text) + 2 * margin, table->columnWidth(0) - 1)
             << text.toStdString();
     }
+}
+
+// A node cooked only upstream of the display node, by the load's own cooks, shows its own
+// primitives: the quadrilaterals of its connectivity, not the triangles of a default cook.
+TEST_F(SpreadsheetWindowTest, AnUpstreamNodeShowsItsOwnPrimitives) {
+    window.loadGraphFile(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../examples/graphs/first.zvg"));
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/box1"));
+    TableModel& model = window.spreadsheet();
+    model.setOwner(BaseTableModel::Primitives);
+    model.updateCurrentNode();
+    ZV_PartInfo part{};
+    ASSERT_EQ(zvGetPartInfo(engine().getSession(), window.sync().shownNode(), 0, &part), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(part.faceCount, 54);
+    EXPECT_EQ(part.vertexCount, 216);
+    EXPECT_EQ(model.rowCount(), 54);
 }
 
 }  // namespace

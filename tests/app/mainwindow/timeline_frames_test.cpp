@@ -6,8 +6,6 @@
 
 namespace {
 
-using namespace timeline;
-
 ZV_TimelineOptions options(double fps, double start, double end) {
     return {fps, start, end};
 }

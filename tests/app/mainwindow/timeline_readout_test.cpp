@@ -19,7 +19,7 @@ protected:
     void setTimeline(double fps, double start, double end) {
         const ZV_TimelineOptions options{fps, start, end};
         ASSERT_EQ(zvSetTimelineOptions(engine().getSession(), &options), 0);
-        window.syncTimelineFromEngine();
+        window.timeline().syncFromEngine();
     }
     bool whole(const QString& text) {
         return readout()->fontMetrics().horizontalAdvance(text) <= readout()->contentsRect().width();
@@ -40,7 +40,7 @@ TEST_F(TimelineReadoutTest, FollowsTheSliderAndTheEngine) {
     EXPECT_EQ(readout()->text(), "Frame 30");
     // A time set in the engine shows after the bar is synchronised, which moves no slider handler.
     ASSERT_EQ(zvSetTime(engine().getSession(), 3.0), 0);
-    window.syncTimelineFromEngine();
+    window.timeline().syncFromEngine();
     EXPECT_EQ(readout()->text(), "Frame 72");
 }
 

@@ -16,6 +16,8 @@
 #include "profile_capture.h"
 #include "window_fixture.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 class TimelineTest : public WindowTest {
@@ -25,7 +27,7 @@ protected:
     void setTimeline(double fps, double start, double end) {
         const ZV_TimelineOptions options{fps, start, end};
         ASSERT_EQ(zvSetTimelineOptions(session(), &options), 0);
-        window.syncTimelineFromEngine();
+        window.timeline().syncFromEngine();
     }
 
     double engineTime() {
@@ -109,7 +111,7 @@ TEST_F(TimelineTest, HooksRefreshTheirViews) {
     setTimeline(24, 0, 4);
     enterGeoWith({"box", "box"});
     ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/box1"));
-    const int box = window.shownNode();
+    const int box = window.sync().shownNode();
     NumericLineEdit* sizeX = nullptr;
     NumericLineEdit* scale = nullptr;
     for (NumericLineEdit* field : window.findChildren<NumericLineEdit*>()) {
@@ -161,8 +163,8 @@ TEST_F(TimelineTest, HooksRefreshTheirViews) {
     EXPECT_EQ(editorKeys(), 4);
 
     ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/box2"));
-    EXPECT_EQ(editor->view()->node, window.shownNode());
-    EXPECT_NE(window.shownNode(), box);
+    EXPECT_EQ(editor->view()->node, window.sync().shownNode());
+    EXPECT_NE(window.sync().shownNode(), box);
     editor->close();
 }
 
@@ -194,9 +196,9 @@ TEST_F(TimelineTest, KeyTicksShowTheSelectedNodesKeys) {
     };
     ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/box1"));
     EXPECT_EQ(tickColumns(), 0);
-    const int box = window.shownNode();
+    const int box = window.sync().shownNode();
     ASSERT_EQ(zvAddKeyframe(session(), box, 0, -1, 1.0), 0);
-    window.updateKeyMarks();
+    window.timeline().updateKeyMarks(window.sync().shownNode());
     EXPECT_GT(tickColumns(), 0);
 }
 
@@ -223,7 +225,7 @@ TEST_F(TimelineTest, FrameByFramePlaybackWrapsToTheFirstFrame) {
 TEST_F(TimelineTest, LoadingAGraphStopsPlayback) {
     QTemporaryDir dir;
     const QString path = dir.filePath("empty.zvg");
-    ASSERT_TRUE(window.saveGraphFile(path));
+    ASSERT_TRUE(window.document().saveGraphFile(path));
     window.startPlayback();
     window.loadGraphFile(path);
     EXPECT_FALSE(window.form().playButton->isChecked());

@@ -16,7 +16,7 @@ namespace {
 class UnsavedTest : public WindowTest {
 protected:
     UnsavedTest() : base(window.windowTitle()) {
-        window.setFileDialog([this](const MainWindow::FileRequest& request) {
+        window.document().setFileDialog([this](const DocumentController::FileRequest& request) {
             requests.push_back(request);
             return answer;
         });
@@ -41,7 +41,7 @@ protected:
 
     QTemporaryDir dir;
     const QString base;
-    std::vector<MainWindow::FileRequest> requests;
+    std::vector<DocumentController::FileRequest> requests;
     QString answer;
     QStringList asked;
     nodegraph::NodeId box = nodegraph::InvalidNodeId;
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(UnsavedTest, ANewWindowClosesWithoutAsking) {
     answerWith(QMessageBox::Cancel);
-    EXPECT_FALSE(window.hasUnsavedChanges());
+    EXPECT_FALSE(window.document().hasUnsavedChanges());
     EXPECT_TRUE(window.close());
     settle();
     EXPECT_TRUE(asked.isEmpty());
@@ -59,17 +59,17 @@ TEST_F(UnsavedTest, ANewWindowClosesWithoutAsking) {
 TEST_F(UnsavedTest, TheTitleIsMarkedWhileThereAreChangesToSave) {
     edit();
     EXPECT_EQ(window.windowTitle(), "*" + base);
-    EXPECT_TRUE(window.hasUnsavedChanges());
+    EXPECT_TRUE(window.document().hasUnsavedChanges());
     scene().undoStack().undo();
     scene().undoStack().undo();
     EXPECT_EQ(window.windowTitle(), base) << "undone back to the graph as it was";
-    EXPECT_FALSE(window.hasUnsavedChanges());
+    EXPECT_FALSE(window.document().hasUnsavedChanges());
     scene().undoStack().redo();
     scene().undoStack().redo();
-    ASSERT_TRUE(window.saveGraphFile(file("scene.zvg")));
+    ASSERT_TRUE(window.document().saveGraphFile(file("scene.zvg")));
     EXPECT_EQ(window.windowTitle(), base);
-    EXPECT_FALSE(window.hasUnsavedChanges());
-    window.onNodeDisplayFlagClicked(geo);
+    EXPECT_FALSE(window.document().hasUnsavedChanges());
+    window.sync().onNodeDisplayFlagClicked(geo);
     EXPECT_EQ(window.windowTitle(), "*" + base) << "an edit outside the undo steps";
 }
 
@@ -88,7 +88,7 @@ TEST_P(CloseTest, ClosingWithUnsavedChangesAsksFirst) {
     const CloseCase& c = GetParam();
     const QString named = file("named.zvg");
     if (c.named) {
-        ASSERT_TRUE(window.saveGraphFile(named));
+        ASSERT_TRUE(window.document().saveGraphFile(named));
         QFile::remove(named);
     }
     edit();
@@ -113,42 +113,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(UnsavedTest, OpeningAnotherGraphOverUnsavedChangesAsksFirst) {
-    ASSERT_TRUE(window.saveGraphFile(file("other.zvg")));
+    ASSERT_TRUE(window.document().saveGraphFile(file("other.zvg")));
     edit();
     answerWith(QMessageBox::Cancel);
-    window.onOpenGraph();
+    window.document().onOpenGraph();
     EXPECT_EQ(asked, QStringList{"Open Graph"});
     EXPECT_TRUE(requests.empty()) << "kept: no graph is chosen";
     EXPECT_TRUE(model().nodeExists(box));
 
     answer = file("other.zvg");
     answerWith(QMessageBox::Discard);
-    window.onOpenGraph();
+    window.document().onOpenGraph();
     EXPECT_EQ(asked.size(), 2);
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].kind, MainWindow::FileRequest::Open);
+    EXPECT_EQ(requests[0].kind, DocumentController::FileRequest::Open);
     EXPECT_TRUE(model().allNodeIds().empty()) << "the other graph is empty";
     EXPECT_EQ(window.windowTitle(), base);
 }
 
 TEST_F(UnsavedTest, EditsThatBypassTheWindowAreFoundBeforeClosing) {
     edit();
-    ASSERT_TRUE(window.saveGraphFile(file("scene.zvg")));
+    ASSERT_TRUE(window.document().saveGraphFile(file("scene.zvg")));
     const unsigned session = engine().getSession();
     ASSERT_EQ(zvSetTime(session, 1.5), ZV_RESULT_SUCCESS);
-    EXPECT_FALSE(window.hasUnsavedChanges()) << "the current time is no edit";
+    EXPECT_FALSE(window.document().hasUnsavedChanges()) << "the current time is no edit";
     float size = 0;
     ASSERT_EQ(zvGetParmFloatValues(session, engineId(box), &size, 0, 1), ZV_RESULT_SUCCESS);
     size += 1;
     ASSERT_EQ(zvSetParmFloatValues(session, engineId(box), &size, 0, 1), ZV_RESULT_SUCCESS);
-    EXPECT_TRUE(window.hasUnsavedChanges());
+    EXPECT_TRUE(window.document().hasUnsavedChanges());
     answerWith(QMessageBox::Cancel);
     EXPECT_FALSE(window.close());
     EXPECT_EQ(asked, QStringList{"Close Graph"});
 }
 
 TEST_F(UnsavedTest, TheSaveKeyAsksForTheFileStartingAtTheGraphsOwn) {
-    ASSERT_TRUE(window.saveGraphFile(file("scene.zvg")));
+    ASSERT_TRUE(window.document().saveGraphFile(file("scene.zvg")));
     edit();
     QShortcut* save = nullptr;
     for (QShortcut* shortcut : window.findChildren<QShortcut*>()) {
@@ -160,9 +160,9 @@ TEST_F(UnsavedTest, TheSaveKeyAsksForTheFileStartingAtTheGraphsOwn) {
     answer = file("scene.zvg");
     emit save->activated();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].kind, MainWindow::FileRequest::Save);
+    EXPECT_EQ(requests[0].kind, DocumentController::FileRequest::Save);
     EXPECT_EQ(requests[0].start, file("scene.zvg"));
-    EXPECT_FALSE(window.hasUnsavedChanges());
+    EXPECT_FALSE(window.document().hasUnsavedChanges());
     EXPECT_EQ(window.windowTitle(), base);
 }
 

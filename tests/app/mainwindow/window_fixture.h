@@ -12,9 +12,14 @@
 #include <QSet>
 #include <QUndoStack>
 
+#include "assistant/assistant_controller.h"
 #include "engine/engine_interface.h"
 #include "engine/node_data_model.h"
+#include "mainwindow/document_controller.h"
+#include "mainwindow/editor_engine_sync.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/timeline_controller.h"
+#include "mainwindow/viewport_controller.h"
 #include "nodeeditor/create_command.h"
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/data_flow_graphics_scene.h"
@@ -56,7 +61,7 @@ protected:
     // The geometry object geo1 entered, holding the given operators.
     std::vector<nodegraph::NodeId> enterGeoWith(const QStringList& types) {
         geo = create("geo");
-        window.onNodeDoubleClicked(geo);
+        window.sync().onNodeDoubleClicked(geo);
         std::vector<nodegraph::NodeId> ids;
         double x = 0;
         for (const QString& type : types) {

@@ -89,7 +89,7 @@ TEST_F(WindowTest, PolylineDrawingNeedsOneSelectedAddNode) {
     EXPECT_TRUE(window.viewport3D().pickMode());
     const nodegraph::NodeId node = create("geo");
     scene().nodeGraphicsObject(node)->setSelected(true);
-    EXPECT_EQ(window.selectedAddNode(), -1);
+    EXPECT_EQ(window.sync().selectedAddNode(), -1);
     EXPECT_FALSE(draw->isChecked());
     EXPECT_FALSE(draw->isEnabled());
     EXPECT_FALSE(window.viewport3D().pickMode());

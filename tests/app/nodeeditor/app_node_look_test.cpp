@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/main_engine.h"
+#include "engine/node_model_context.h"
 #include "engine/node_types.h"
 #include "nodeeditor/app_node_geometry.h"
 #include "nodeeditor/app_node_painter.h"
@@ -18,6 +19,8 @@
 #include "nodeeditor/connection_graphics_object.h"
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/node_graphics_object.h"
+
+using namespace nodegraph;
 
 namespace {
 
@@ -30,10 +33,11 @@ class AppNodeLook : public ::testing::Test {
 protected:
     void SetUp() override {
         auto registry = std::make_shared<nodegraph::NodeDelegateModelRegistry>();
-        registerNodeTypes(*registry);
+        registerNodeTypes(*registry, &models);
         engine.initEngine();
-        s_model_engine = &engine;
+        models.engine = &engine;
         graph = std::make_unique<nodegraph::DataFlowGraphModel>(registry);
+        models.graph = graph.get();
         scene = std::make_unique<nodegraph::BasicGraphicsScene>(*graph);
         scene->setOrientation(Qt::Vertical);
         scene->setNodeGeometry(std::make_unique<zorvanNodeGeometry>(*graph));
@@ -45,7 +49,6 @@ protected:
     void TearDown() override {
         scene.reset();
         graph.reset();
-        s_model_engine = nullptr;
     }
 
     nodegraph::NodeId add(const char* type, QPointF at) {
@@ -70,6 +73,7 @@ protected:
     }
 
     MainEngine engine;
+    NodeModelContext models;
     std::unique_ptr<nodegraph::DataFlowGraphModel> graph;
     std::unique_ptr<nodegraph::BasicGraphicsScene> scene;
     nodegraph::NodeId geo = nodegraph::InvalidNodeId;
@@ -112,9 +116,9 @@ TEST_F(AppNodeLook, SubnetInputNamesStandWholeAboveTheirBoxesClearOfTheirNeighbo
     // Adopted and placed as the window places a new subnetwork's inputs, 180 apart.
     std::vector<nodegraph::NodeId> ids;
     for (size_t i = 0; i < inputs.size(); ++i) {
-        NodeDataModel::s_existing_node_id = inputs[i];
-        ids.push_back(add("subnetinput", {(static_cast<double>(i) - 1.5) * 180, -160}));
-        NodeDataModel::s_existing_node_id = -1;
+        ids.push_back(models.adopt(inputs[i], QStringLiteral("subnetinput")));
+        graph->setNodeData(ids.back(), nodegraph::NodeRole::Position,
+                           QPointF((static_cast<double>(i) - 1.5) * 180, -160));
     }
     const QFontMetricsF metrics(zorvanNodeGeometry::labelFont());
     for (size_t i = 0; i < ids.size(); ++i) {

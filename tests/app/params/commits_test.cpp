@@ -5,8 +5,11 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "engine/capi.h"
 #include "params/parm_actions.h"
 #include "params_fixture.h"
+
+using namespace ParamsPanel;
 
 namespace {
 
@@ -154,7 +157,7 @@ TEST_F(CommitsTest, PathsAreWrittenOnlyWhenChanged) {
     EXPECT_EQ(changed, 1);
     int32_t handle = -1;
     zvGetParmStringValues(session, box, 0, &handle, record(box, QStringLiteral("model")).stringValueStart, 1);
-    EXPECT_EQ(ParamsPanel::engineString(session, handle), QStringLiteral("/tmp/b.obj"));
+    EXPECT_EQ(CApi(session).text(handle), QStringLiteral("/tmp/b.obj"));
 }
 
 TEST_F(CommitsTest, StringsCommitEveryChange) {
@@ -167,7 +170,7 @@ TEST_F(CommitsTest, StringsCommitEveryChange) {
     EXPECT_EQ(changed, 2);
     int32_t handle = -1;
     zvGetParmStringValues(session, box, 0, &handle, record(box, QStringLiteral("note")).stringValueStart, 1);
-    EXPECT_EQ(ParamsPanel::engineString(session, handle), QStringLiteral("ab"));
+    EXPECT_EQ(CApi(session).text(handle), QStringLiteral("ab"));
 }
 
 TEST_F(CommitsTest, RadioTabsWriteTheFolderIndex) {

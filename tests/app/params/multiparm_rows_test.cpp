@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include "engine/capi.h"
 #include "params_fixture.h"
 
 namespace {
@@ -68,7 +69,7 @@ protected:
         int32_t handle = -1;
         zvGetParmStringValues(session, add, 0, &handle,
                               record(add, QStringLiteral("prim%1").arg(n)).stringValueStart, 1);
-        return ParamsPanel::engineString(session, handle);
+        return CApi(session).text(handle);
     }
 
     int add = -1;
@@ -198,7 +199,7 @@ TEST_F(MultiparmTest, RampsAreOneRowWithoutTheirKeyParameters) {
     for (const ZV_ParmInfo& r : records(box)) {
         if (r.isInstanceChild != 0) {
             ++keys;
-            EXPECT_EQ(labelOf(ParamsPanel::engineString(session, r.nameHandle)), nullptr);
+            EXPECT_EQ(labelOf(CApi(session).text(r.nameHandle)), nullptr);
         }
     }
     EXPECT_GT(keys, 0);

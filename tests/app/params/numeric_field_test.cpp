@@ -6,6 +6,8 @@
 
 #include "params/numeric_line_edit.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 // Sends one wheel event with the given angle deltas; true when the field accepted it.

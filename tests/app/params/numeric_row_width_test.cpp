@@ -4,6 +4,8 @@
 
 #include "params_fixture.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 class NumericRowWidthTest : public ParamsTest {

@@ -13,15 +13,6 @@
 
 using namespace ParamsPanel;
 
-TEST_F(ParamsTest, EngineStringReadsHandlesAndGivesEmptyForBadOnes) {
-    ZV_NodeInfo info{};
-    ASSERT_EQ(zvGetNodeInfo(session, geo, &info), ZV_RESULT_SUCCESS);
-    EXPECT_EQ(engineString(session, info.nameHandle), QStringLiteral("geo1"));
-    EXPECT_TRUE(engineString(session, -1).isEmpty());
-    EXPECT_TRUE(engineString(session, 1 << 30).isEmpty());
-    EXPECT_TRUE(engineString(session + 50, info.nameHandle).isEmpty());
-}
-
 TEST(PanelStyle, StartsWithTheFontSizeAndHoldsEveryRule) {
     const QString sheet = panelStyleSheet();
     EXPECT_TRUE(

@@ -5,8 +5,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "engine/capi.h"
 #include "params/panel_style.h"
 #include "params_fixture.h"
+
+using namespace ParamsPanel;
 
 namespace {
 
@@ -31,7 +34,7 @@ protected:
     QString nodeName(int node) {
         ZV_NodeInfo info{};
         zvGetNodeInfo(session, node, &info);
-        return ParamsPanel::engineString(session, info.nameHandle);
+        return CApi(session).text(info.nameHandle);
     }
 
     int box = -1;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/capi.h"
+// The parameter interface editor's tests read handles through it.
 #include "params/engine_string.h"
 #include "params/numeric_line_edit.h"
 #include "params/parameter_panel.h"
@@ -70,7 +72,7 @@ protected:
 
     ZV_ParmInfo record(int node, const QString& name) {
         for (const ZV_ParmInfo& r : records(node)) {
-            if (ParamsPanel::engineString(session, r.nameHandle) == name) {
+            if (CApi(session).text(r.nameHandle) == name) {
                 return r;
             }
         }
@@ -99,7 +101,7 @@ protected:
     QString expression(int node, const char* name, int component = 0) {
         int32_t handle = -1;
         zvGetParmExpression(session, node, name, component, &handle);
-        return ParamsPanel::engineString(session, handle);
+        return CApi(session).text(handle);
     }
 
     // Builds the panel of node in a shown host widget; the hooks count their calls.
@@ -175,12 +177,13 @@ protected:
         return nullptr;
     }
 
-    NumericLineEdit* field(const QString& name, int component = 0) const {
+    ParamsPanel::NumericLineEdit* field(const QString& name, int component = 0) const {
         QWidget* row = rowOf(name);
         if (row == nullptr) {
             return nullptr;
         }
-        const QList<NumericLineEdit*> fields = row->findChildren<NumericLineEdit*>();
+        const QList<ParamsPanel::NumericLineEdit*> fields =
+            row->findChildren<ParamsPanel::NumericLineEdit*>();
         return component < fields.size() ? fields[component] : nullptr;
     }
 

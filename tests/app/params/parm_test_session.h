@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "params/engine_string.h"
+#include "engine/capi.h"
 
 class ParmTestSession {
 public:
@@ -31,7 +31,7 @@ public:
     }
     int sop(const char* type, const char* name = nullptr) { return create(geo_, type, name); }
 
-    QString text(int32_t handle) const { return ParamsPanel::engineString(session_, handle); }
+    QString text(int32_t handle) const { return CApi(session_).text(handle); }
 
     std::vector<ZV_ParmInfo> parms(int node) const {
         ZV_NodeInfo info{};

@@ -9,6 +9,8 @@
 #include "params/parms_body.h"
 #include "params_fixture.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 class BodyTest : public ParamsTest {

@@ -6,6 +6,8 @@
 #include "params/parm_actions.h"
 #include "params_fixture.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 class RefreshTest : public ParamsTest {

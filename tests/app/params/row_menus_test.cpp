@@ -17,6 +17,8 @@
 #include "params_fixture.h"
 #include "popup_driver.h"
 
+using namespace ParamsPanel;
+
 namespace {
 
 // What a context menu offered: each action's text and whether it was enabled.

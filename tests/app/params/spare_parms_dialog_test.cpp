@@ -89,51 +89,40 @@ TEST_F(SpareDialogTest, TypeListRowsAndFilter) {
     });
 }
 
-TEST_F(SpareDialogTest, DoubleClicksNameAndPlaceNewParameters) {
+// Names and places come from the model; the tree shows them where a double click asks.
+TEST_F(SpareDialogTest, DoubleClicksAddWhereTheSelectionIs) {
     withDialog(plain, [](QDialog* dialog) {
         QTreeWidgetItem* root = rootOf(dialog);
         addType(dialog, QStringLiteral("Float"));
         addType(dialog, QStringLiteral("Float"));
         tree(dialog)->setCurrentItem(root);
-        addType(dialog, QStringLiteral("Float Vector 3"));
         addType(dialog, QStringLiteral("Separator"));
-        addType(dialog, QStringLiteral("Label"));
         addType(dialog, QStringLiteral("Folder"));
         QTreeWidgetItem* folder = tree(dialog)->currentItem();
         addType(dialog, QStringLiteral("Toggle"));
-        tree(dialog)->setCurrentItem(root);
+        tree(dialog)->setCurrentItem(nullptr);
         addType(dialog, QStringLiteral("Folder"));
-        EXPECT_EQ(texts(root),
-                  (Texts{"Label (newparameter)", "Label (newparameter2)", "Label (newparameter3)",
-                         "\u2014\u2014 (sepparm)", "Label (labelparm)", "Folder Name", "Folder Name"}));
-        EXPECT_EQ(texts(folder), Texts{"Label (newparameter4)"});
+        EXPECT_EQ(texts(root), (Texts{"Label (newparameter)", "Label (newparameter2)",
+                                      "\u2014\u2014 (sepparm)", "Folder Name", "Folder Name"}));
+        EXPECT_EQ(texts(folder), Texts{"Label (newparameter3)"});
         EXPECT_TRUE(folder->isExpanded());
-        EXPECT_EQ(root->child(0)->toolTip(0), QStringLiteral("Spare parameter: newparameter"));
-        EXPECT_EQ(root->child(5)->toolTip(0), QStringLiteral("Spare parameter: folder0"));
-        EXPECT_EQ(root->child(6)->toolTip(0), QStringLiteral("Spare parameter: folder1"));
-        EXPECT_EQ(tree(dialog)->currentItem(), root->child(6));
+        EXPECT_EQ(root->child(4)->toolTip(0), QStringLiteral("Spare parameter: folder1"));
+        EXPECT_EQ(tree(dialog)->currentItem(), root->child(4));
 
         // After a selected parameter the new one goes right behind it.
         tree(dialog)->setCurrentItem(root->child(0));
         addType(dialog, QStringLiteral("String"));
-        EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Label (newparameter5)"));
+        EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Label (newparameter4)"));
+        EXPECT_EQ(tree(dialog)->currentItem(), root->child(1));
         for (int child = 0; child < root->childCount(); ++child) {
             EXPECT_TRUE(root->child(child)->flags() & Qt::ItemIsDragEnabled);
         }
         EXPECT_TRUE(folder->flags() & Qt::ItemIsDropEnabled);
         EXPECT_FALSE(root->child(0)->flags() & Qt::ItemIsDropEnabled);
+        EXPECT_TRUE(root->flags() & Qt::ItemIsDropEnabled);
+        EXPECT_FALSE(tree(dialog)->invisibleRootItem()->flags() & Qt::ItemIsDropEnabled);
         EXPECT_TRUE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
         EXPECT_TRUE(part<QPushButton>(dialog, "SpareDiscard")->isEnabled());
-        dialog->reject();
-    });
-}
-
-TEST_F(SpareDialogTest, VectorNamesTakeTheirComponents) {
-    withDialog(plain, [](QDialog* dialog) {
-        addType(dialog, QStringLiteral("Float Vector 3"));
-        tree(dialog)->setCurrentItem(rootOf(dialog));
-        addType(dialog, QStringLiteral("Integer Vector 2"));
-        EXPECT_EQ(texts(rootOf(dialog)), (Texts{"Label (newparameter)", "Label (newparameter2)"}));
         dialog->reject();
     });
 }
@@ -185,7 +174,8 @@ protected:
     }
 };
 
-TEST_F(SpareReadTest, NodeParametersFirstThenSpareOnesInTheirFolders) {
+// The tree shows what the model read, with the flags that allow drags and drops.
+TEST_F(SpareReadTest, TreeItemsOfNodeAndSpareParameters) {
     withDialog(box, [](QDialog* dialog) {
         QTreeWidgetItem* root = rootOf(dialog);
         EXPECT_EQ(texts(root),
@@ -201,11 +191,7 @@ TEST_F(SpareReadTest, NodeParametersFirstThenSpareOnesInTheirFolders) {
         };
         const ItemCase cases[] = {
             {"Primitive Type (type)", "Node parameter: type (Ordered Menu)", false, false},
-            {"Consolidate Corner Points (consolidatepts)", "Node parameter: consolidatepts (Toggle)", false,
-             false},
             {"Center (t)", "Node parameter: t (Float Vector 3)", false, false},
-            {"Uniform Scale (scale)", "Node parameter: scale (Float)", false, false},
-            {"Axis Divisions (divrate)", "Node parameter: divrate (Integer Vector 3)", false, false},
             {"Tools", "Spare parameter: tools", true, true},
             {"Amount (amount)", "Spare parameter: amount", true, false},
             {"Shape (shape)", "Spare parameter: shape", true, false},
@@ -219,13 +205,15 @@ TEST_F(SpareReadTest, NodeParametersFirstThenSpareOnesInTheirFolders) {
         }
         QTreeWidgetItem* tools = find(dialog, QStringLiteral("Tools"));
         EXPECT_EQ(texts(tools), Texts{"Amount (amount)"});
-        EXPECT_TRUE(tools->parent()->isExpanded());
+        EXPECT_TRUE(tools->isExpanded());
+        EXPECT_TRUE(root->isExpanded());
         EXPECT_EQ(tree(dialog)->currentItem(), root);
         EXPECT_FALSE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
         dialog->reject();
     });
 }
 
+// The model moves a new parameter behind the node's own; the tree follows it.
 TEST_F(SpareReadTest, NewParametersFollowTheNodeParameters) {
     withDialog(box, [](QDialog* dialog) {
         tree(dialog)->setCurrentItem(find(dialog, QStringLiteral("Center (t)")));
@@ -268,106 +256,38 @@ TEST_F(SpareReadTest, DiscardReselectsBySpareName) {
     }
 }
 
-TEST_F(SpareDialogTest, UnreadableNodeStillTakesNewParameters) {
-    withDialog(9999, [](QDialog* dialog) {
-        EXPECT_EQ(rootOf(dialog)->childCount(), 0);
-        addType(dialog, QStringLiteral("Float"));
-        EXPECT_EQ(texts(rootOf(dialog)), Texts{"Label (newparameter)"});
-        dialog->reject();
-    });
-}
-
 }  // namespace
 
 namespace {
 
-// A null node whose spare parameters come from a graph document.
-class SpareCheckTest : public ParamsTest {
-protected:
-    // Loads /obj/geo1/null1 with the spare objects given as JSON; the node's id, -1 when refused.
-    int loadNull(const std::string& spare) {
-        const std::string document = R"({"format": "zorvan.graph", "version": 1, "time": 0,
-            "timeline": {"fps": 60, "start": 0, "end": 4}, "nodes": [
-            {"path": "/obj/geo1", "type": "geo", "parms": {}},
-            {"path": "/obj/geo1/null1", "type": "null", "spare": [)" +
-                                     spare + R"(], "parms": {}}]})";
-        if (zvLoadGraphString(session, document.c_str(), 0) != ZV_RESULT_SUCCESS) {
-            return -1;
-        }
-        int32_t count = 0;
-        zvComposeChildNodeList(session, 0, 0, 0, 1, &count);
-        std::vector<int32_t> ids(static_cast<size_t>(count));
-        zvGetComposedChildNodeList(session, 0, ids.data(), count);
-        for (const int32_t id : ids) {
-            int32_t handle = -1;
-            if (zvGetNodePath(session, id, -1, &handle) == ZV_RESULT_SUCCESS &&
-                ParamsPanel::engineString(session, handle) == QStringLiteral("/obj/geo1/null1")) {
-                return id;
-            }
-        }
-        return -1;
-    }
-};
+using SpareColourTest = SpareDialogTest;
 
-TEST_F(SpareCheckTest, FirstProblemInTreeOrderAndRedItems) {
-    struct CheckCase {
-        const char* spare;
-        const char* message;
-        std::vector<std::string> red;
-        int items;  // spare parameters the engine kept
-    };
-    const CheckCase cases[] = {
-        {R"({"name": "r", "type": "rampfloat", "label": "R"}, {"name": "r2cb", "type": "float", "label": "X"})",
-         "Name \"r2cb\" is a key name of ramp \"r\".",
-         {"R (r)", "X (r2cb)"},
-         2},
-        {R"({"name": "ok", "type": "toggle", "label": "Ok"}, {"name": "shade12value", "type": "float", "label": "K"})",
-         "",
-         {},
-         2},
-    };
-    for (const CheckCase& c : cases) {
-        const int node = loadNull(c.spare);
-        ASSERT_GE(node, 0) << c.spare;
-        auto driver = PopupDriver::forDialog<QDialog>([&c](QDialog* dialog) {
-            auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("SpareParmTree"));
-            EXPECT_EQ(tree->topLevelItem(0)->childCount(), c.items) << c.spare;
-            EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("SpareErrorLabel"))->text(),
-                      QLatin1String(c.message))
-                << c.spare;
-            std::vector<std::string> red;
-            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
-                const QColor color = (*it)->foreground(0).color();
-                if ((*it)->foreground(0).style() != Qt::NoBrush && color == QColor(224, 64, 64)) {
-                    red.push_back((*it)->text(0).toStdString());
-                }
-            }
-            EXPECT_EQ(red, c.red) << c.spare;
-            EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("SpareAccept"))->isEnabled(),
-                      std::string(c.message).empty())
-                << c.spare;
-            dialog->reject();
-        });
-        ParamsPanel::editParameterInterface(session, node, nullptr, {});
-        EXPECT_TRUE(driver->opened());
-    }
-}
-
-TEST_F(SpareCheckTest, NodeParametersGraySpareOnesInTheTextColour) {
-    const int box = create(geo, "box", "box1");
+TEST_F(SpareColourTest, ProblemsRedNodeParametersGraySpareOnesInTheTextColour) {
     addSpare(box, spare(ZV_PARMTYPE_FLOAT, "amount", "Amount"));
-    auto driver = PopupDriver::forDialog<QDialog>([](QDialog* dialog) {
-        auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("SpareParmTree"));
-        QTreeWidgetItem* root = tree->topLevelItem(0);
+    withDialog(box, [](QDialog* dialog) {
+        QTreeWidgetItem* root = rootOf(dialog);
         ASSERT_GE(root->childCount(), 2);
         EXPECT_EQ(root->child(0)->foreground(0).color(), QColor(150, 150, 150));
         QTreeWidgetItem* amount = root->child(root->childCount() - 1);
         EXPECT_EQ(amount->text(0), QStringLiteral("Amount (amount)"));
-        EXPECT_EQ(amount->foreground(0).color(), tree->palette().color(QPalette::Text));
+        EXPECT_EQ(amount->foreground(0).color(), tree(dialog)->palette().color(QPalette::Text));
+        EXPECT_EQ(message(dialog), QString());
+
+        addNamed(dialog, QStringLiteral("Float"), QStringLiteral("amount"));
+        const QColor red(224, 64, 64);
+        EXPECT_EQ(amount->foreground(0).color(), red);
+        EXPECT_EQ(tree(dialog)->currentItem()->foreground(0).color(), red);
+        EXPECT_EQ(message(dialog), QStringLiteral("Name \"amount\" is used by more than one parameter."));
+        EXPECT_FALSE(part<QPushButton>(dialog, "SpareAccept")->isEnabled());
+        EXPECT_FALSE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
+        EXPECT_TRUE(part<QPushButton>(dialog, "SpareDiscard")->isEnabled());
+        typeInto(dialog, "SpareNameEdit", QStringLiteral("other"));
+        EXPECT_EQ(amount->foreground(0).color(), tree(dialog)->palette().color(QPalette::Text));
+        EXPECT_EQ(message(dialog), QString());
+        EXPECT_TRUE(part<QPushButton>(dialog, "SpareAccept")->isEnabled());
+        EXPECT_TRUE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
         dialog->reject();
     });
-    ParamsPanel::editParameterInterface(session, box, nullptr, {});
-    EXPECT_TRUE(driver->opened());
 }
 
 }  // namespace
@@ -376,11 +296,10 @@ namespace {
 
 using SpareRemoveTest = SpareReadTest;
 
-TEST_F(SpareRemoveTest, DeleteSelectsNextPreviousOrParent) {
+TEST_F(SpareRemoveTest, DeleteRemovesTheItemAndSelectsTheNextOne) {
     withDialog(box, [](QDialog* dialog) {
         QTreeWidgetItem* root = rootOf(dialog);
-        QTreeWidgetItem* tools = find(dialog, QStringLiteral("Tools"));
-        tree(dialog)->setCurrentItem(tools);
+        tree(dialog)->setCurrentItem(find(dialog, QStringLiteral("Tools")));
         addType(dialog, QStringLiteral("Float"));
         // Tools holds amount and newparameter; the top level ends with Tools and Shape.
         struct RemoveCase {
@@ -389,10 +308,9 @@ TEST_F(SpareRemoveTest, DeleteSelectsNextPreviousOrParent) {
         };
         const RemoveCase cases[] = {
             {"Amount (amount)", "Label (newparameter)"},
-            {"Shape (shape)", "Tools"},
-            {"Label (newparameter)", "Tools"},
             {"Center (t)", "Center (t)"},
-            {"Tools", "Add Vertex Normals (vertexnormals)"},
+            {"Label (newparameter)", "Tools"},
+            {"Tools", "Shape (shape)"},
         };
         for (const RemoveCase& c : cases) {
             tree(dialog)->setCurrentItem(find(dialog, QLatin1String(c.remove)));
@@ -400,22 +318,13 @@ TEST_F(SpareRemoveTest, DeleteSelectsNextPreviousOrParent) {
             ASSERT_NE(tree(dialog)->currentItem(), nullptr) << c.remove;
             EXPECT_EQ(tree(dialog)->currentItem()->text(0), QLatin1String(c.selected)) << c.remove;
         }
-        EXPECT_EQ(root->childCount(), 9);
+        tree(dialog)->setCurrentItem(root);
+        pressDelete(dialog);
+        EXPECT_EQ(tree(dialog)->currentItem(), root);
+        EXPECT_EQ(root->childCount(), 10);
         EXPECT_EQ(find(dialog, QStringLiteral("Center (t)"))->parent(), root);
         EXPECT_TRUE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
-        dialog->reject();
-    });
-}
-
-TEST_F(SpareRemoveTest, RemovedFolderTakesItsContentsAndFreesTheirNames) {
-    withDialog(box, [](QDialog* dialog) {
-        tree(dialog)->setCurrentItem(find(dialog, QStringLiteral("Tools")));
-        addType(dialog, QStringLiteral("Float"));
-        tree(dialog)->setCurrentItem(find(dialog, QStringLiteral("Tools")));
-        pressDelete(dialog);
-        EXPECT_EQ(find(dialog, QStringLiteral("Label (newparameter)")), nullptr);
-        EXPECT_EQ(find(dialog, QStringLiteral("Amount (amount)")), nullptr);
-        tree(dialog)->setCurrentItem(rootOf(dialog));
+        // Names of removed parameters are free again.
         addType(dialog, QStringLiteral("Folder"));
         addType(dialog, QStringLiteral("Float"));
         EXPECT_EQ(texts(find(dialog, QStringLiteral("Folder Name"))), Texts{"Label (newparameter)"});

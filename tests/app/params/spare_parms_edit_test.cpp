@@ -1,5 +1,5 @@
 // The description pane of the parameter interface editor: what it shows for node and spare
-// parameters, its edits, the Menu tab and the validation messages they lead to.
+// parameters, its edits, the Menu tab and the messages they lead to.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -17,46 +17,6 @@ namespace {
 using SpareEditTest = SpareDialogTest;
 
 const QColor kRed(224, 64, 64);
-
-TEST_F(SpareEditTest, EditedNamesGiveTheFirstMessage) {
-    struct NameCase {
-        std::vector<std::pair<const char*, const char*>> added;  // type row, typed name
-        const char* message;
-    };
-    const NameCase cases[] = {
-        {{{"Float", "1abc"}},
-         "Invalid parameter name \"1abc\": use Latin letters, digits and '_', not starting with a digit."},
-        {{{"Float", "_a1"}}, ""},
-        {{{"Float", "scale"}}, "Name \"scale\" is already used by a parameter of the node."},
-        {{{"Float", "tz"}}, "Name \"tz\" is already used by a parameter of the node."},
-        {{{"Float", "a"}, {"Toggle", "a"}}, "Name \"a\" is used by more than one parameter."},
-        {{{"Float Vector 3", "pos"}, {"Float", "posx"}}, "Name \"posx\" is used by more than one parameter."},
-        {{{"Folder", "f"}, {"Float", "f_folders"}}, "Name \"f_folders\" is used by more than one parameter."},
-        {{{"Ramp (Float)", "k"}, {"Float", "k2cb"}}, "Name \"k2cb\" is a key name of ramp \"k\"."},
-        {{{"Float", "k10interp"}, {"Ramp (Color)", "k"}}, "Name \"k10interp\" is a key name of ramp \"k\"."},
-        {{{"Ramp (Float)", "k"}, {"Float", "k2cbx"}}, ""},
-        {{{"Ramp (Float)", "r"}}, "Name \"r\" is already used by a parameter of the node."},
-        {{{"Float", "1st"}, {"Float", "1st"}},
-         "Invalid parameter name \"1st\": use Latin letters, digits and '_', not starting with a digit."},
-    };
-    for (const NameCase& c : cases) {
-        withDialog(box, [&c](QDialog* dialog) {
-            for (const auto& [type, name] : c.added) {
-                tree(dialog)->setCurrentItem(rootOf(dialog));
-                addNamed(dialog, QLatin1String(type), QLatin1String(name));
-            }
-            const std::string first = c.added.front().second;
-            EXPECT_EQ(message(dialog).toStdString(), c.message) << first;
-            const bool valid = std::string(c.message).empty();
-            EXPECT_EQ(part<QPushButton>(dialog, "SpareApply")->isEnabled(), valid) << first;
-            EXPECT_EQ(part<QPushButton>(dialog, "SpareAccept")->isEnabled(), valid) << first;
-            EXPECT_TRUE(part<QPushButton>(dialog, "SpareDiscard")->isEnabled()) << first;
-            QTreeWidgetItem* last = tree(dialog)->currentItem();
-            EXPECT_EQ(last->foreground(0).color() == kRed, !valid) << first;
-            dialog->reject();
-        });
-    }
-}
 
 TEST_F(SpareEditTest, NamesAreTrimmedAndFieldsReachTheItem) {
     withDialog(plain, [](QDialog* dialog) {

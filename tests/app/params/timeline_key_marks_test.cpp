@@ -9,6 +9,8 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
+using namespace ParamsPanel;
+
 namespace {
 
 class KeyMarksTest : public ::testing::Test {

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/capi.h"
 #include "engine/main_engine.h"
-#include "params/engine_string.h"
 #include "viewport/add_polyline.h"
+
+using namespace zorvan3DView;
 
 namespace {
 
@@ -34,7 +36,7 @@ protected:
         int32_t handle = -1;
         EXPECT_EQ(zvGetParmStringValues(session(), add, 0, &handle, parm(name).stringValueStart, 1),
                   ZV_RESULT_SUCCESS);
-        return ParamsPanel::engineString(session(), handle).toStdString();
+        return CApi(session()).text(handle).toStdString();
     }
 
     void setText(const std::string& name, const char* text) {

@@ -8,6 +8,8 @@
 
 #include "viewport/depth_order.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 std::vector<uint32_t> sortedIndices(const std::vector<float>& depths) {

@@ -129,10 +129,10 @@ protected:
     }
 
     // The part that setNodes makes of one node alone.
-    const GLObject::PartData& fetchOne(GLObject& object, int id) {
+    const zorvan3DView::GLObject::PartData& fetchOne(zorvan3DView::GLObject& object, int id) {
         object.setNodes({id});
         EXPECT_EQ(object.parts().size(), 1u);
-        static const GLObject::PartData empty;
+        static const zorvan3DView::GLObject::PartData empty;
         return object.parts().empty() ? empty : object.parts().front();
     }
 

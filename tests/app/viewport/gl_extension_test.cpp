@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zorvan3DView;
+
 TEST(GlExtension, WithoutAContextTheListStaysEmpty) {
     glExtension extensions;
     EXPECT_TRUE(extensions.getExtensions().empty());

@@ -1,5 +1,7 @@
 #include "fetch_fixture.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 std::vector<float> along(int count) {

@@ -1,5 +1,7 @@
 #include "fetch_fixture.h"
 
+using namespace zorvan3DView;
+
 using zorvan3DView::Vector3;
 
 namespace {

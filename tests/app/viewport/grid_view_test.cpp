@@ -3,6 +3,8 @@
 
 #include "viewport/grid_plane.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 using zorvan3DView::GridPlane;

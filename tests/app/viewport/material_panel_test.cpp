@@ -27,6 +27,8 @@
 
 #include "viewport/material_panel.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 // Answers the modal dialogs that open next, one handler per dialog in order, also a dialog that a

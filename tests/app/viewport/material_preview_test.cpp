@@ -6,6 +6,8 @@
 
 #include "viewport/material_preview.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 TEST(MaterialPreviewWithoutGL, EveryPreviewIsNullAndFailureIsKept) {

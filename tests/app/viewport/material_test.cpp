@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zorvan3DView;
+
 TEST(MaterialNameFromPath, DropsBlanksAndTheMatPrefix) {
     struct Case {
         const char* path;

@@ -8,6 +8,8 @@
 
 #include "viewport/obj_model.h"
 
+using namespace zorvan3DView;
+
 using zorvan3DView::ObjModel;
 using zorvan3DView::Vector3;
 

@@ -11,6 +11,8 @@
 #include "viewport/common_resources.h"
 #include "viewport/obj_model.h"
 
+using namespace zorvan3DView;
+
 using zorvan3DView::ObjModel;
 
 namespace {

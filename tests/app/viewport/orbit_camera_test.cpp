@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace zorvan3DView;
+
 using zorvan3DView::Matrix4;
 using zorvan3DView::OrbitCamera;
 using zorvan3DView::Quaternion;

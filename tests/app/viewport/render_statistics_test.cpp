@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zorvan3DView;
+
 using zorvan3DView::CpuTimeQuery;
 using zorvan3DView::IRenderStatistics;
 using zorvan3DView::RenderStatistics;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zorvan3DView;
+
 namespace {
 
 class CountingItem : public zorvan3DView::IRenderable {

@@ -12,6 +12,8 @@
 #include "viewport/scene_icons.h"
 #include "viewport/scene_objects.h"
 
+using namespace zorvan3DView;
+
 using zorvan3DView::SceneCamera;
 using zorvan3DView::SceneLight;
 

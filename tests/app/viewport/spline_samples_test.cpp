@@ -6,6 +6,8 @@
 
 #include "viewport/spline_samples.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 struct Control {

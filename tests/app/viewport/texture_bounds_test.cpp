@@ -12,6 +12,8 @@
 #include "viewport/material_renderer.h"
 #include "viewport/texture_bounds.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 using Range = std::pair<uint8_t, uint8_t>;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <random>
 
+using namespace zorvan3DView;
+
 namespace {
 
 using Point = std::array<double, 3>;

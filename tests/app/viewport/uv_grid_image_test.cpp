@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+using namespace zorvan3DView;
+
 namespace {
 
 QColor pixel(const QImage& image, int x, int y) {

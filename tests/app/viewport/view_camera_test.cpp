@@ -14,6 +14,8 @@
 #include "viewport/ogl_view.h"
 #include "viewport/scene_objects.h"
 
+using namespace zorvan3DView;
+
 using zorvan3DView::Matrix4;
 using zorvan3DView::SceneCamera;
 using zorvan3DView::Vector3;

@@ -5,6 +5,8 @@
 
 #include "viewport/ogl_view.h"
 
+using namespace zorvan3DView;
+
 namespace {
 
 TEST(ViewWithoutContextTest, DrawsNothingAndGrabsNothing) {

@@ -488,6 +488,40 @@ TEST_F(FitGeometryTest, PositionsOfOtherThanThreeComponents) {
     }
 }
 
+// Kept points take the first three components of a "P" of any size (zeros
+// where it has fewer), as the samples do: points 5 and 6 are used by no
+// primitive and stay, and so does the polyline over 7 to 9 that is not
+// selected.
+TEST_F(FitGeometryTest, KeptPointsKeepPositionsOfOtherThanThreeComponents) {
+    for (const int64_t size : {1, 2, 4}) {
+        SCOPED_TRACE(size);
+        build(in, 10, {{range(0, 5)}, {range(7, 10)}});
+        in.attributes(AttributeOwner::Point).remove("P");
+        Attribute* p = in.attributes(AttributeOwner::Point).create("P", Storage::Float, size, 0, nullptr);
+        ASSERT_NE(p, nullptr);
+        const auto value = [](int64_t point, int64_t k) {
+            return static_cast<double>(point * point) / 4 + 0.5 * static_cast<double>(k + 1);
+        };
+        for (int64_t i = 0; i < 10; ++i) {
+            for (int64_t k = 0; k < size; ++k) {
+                p->setFromDouble(i, k, value(i, k));
+            }
+        }
+        const Detail& d = run(select({0}));
+        ASSERT_EQ(d.primitiveCount(), 2);
+        ASSERT_EQ(d.primitiveKind(1), 1);
+        const std::vector<int64_t> kept = {5, 6, 7, 8, 9};
+        for (size_t i = 0; i < kept.size(); ++i) {
+            ASSERT_EQ(valueOf(d, AttributeOwner::Point, "id", static_cast<int64_t>(i)),
+                      static_cast<double>(kept[i]));
+            for (int64_t k = 0; k < 3; ++k) {
+                const double expected = k < size ? static_cast<float>(value(kept[i], k)) : 0.0;
+                EXPECT_EQ(d.P()->getAsDouble(static_cast<int64_t>(i), k), expected) << kept[i] << " " << k;
+            }
+        }
+    }
+}
+
 TEST_F(FitGeometryTest, NonFinitePositionsFitOrPassThrough) {
     const double values[] = {std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(), 1e300};

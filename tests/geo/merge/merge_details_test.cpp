@@ -588,5 +588,40 @@ TEST_F(MergeTest, ElementTotalsStopAtTheIntegerLimit) {
     EXPECT_EQ(target.pointCount(), kLimit);
 }
 
+// A whole merge that fails changes nothing of the target; one that succeeds
+// replaces it.
+TEST_F(MergeTest, AFailedWholeMergeLeavesTheTargetAsItWas) {
+    constexpr int64_t kLimit = 2147483647;
+    geo::Detail& big = make();
+    big.setPointCount(kLimit - 3);
+    geo::Detail& four = make();
+    test::addPoints(four, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 1, 1}});
+    geo::Detail& target = make();
+    test::addCube(target);
+    target.addGroup(AttributeOwner::Point, "kept", false, false)->add(2);
+    const int64_t points = target.pointCount();
+    const int64_t primitives = target.primitiveCount();
+    const geo::Detail* sources[] = {&four, &big};
+    try {
+        mergeDetailsWhole(target, sources, 2);
+        FAIL() << "expected a cook error";
+    } catch (const CookError& e) {
+        EXPECT_STREQ(e.message, "Too many elements.");
+    }
+    EXPECT_EQ(target.pointCount(), points);
+    EXPECT_EQ(target.primitiveCount(), primitives);
+    EXPECT_NE(target.groupTables[0].find("kept"), nullptr);
+    EXPECT_EQ(target.findAttribute(AttributeOwner::Point, "N"), nullptr);
+
+    geo::Detail& three = make();
+    test::addPoints(three, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}});
+    const geo::Detail* fitting[] = {&four, &three};
+    mergeDetailsWhole(target, fitting, 2);
+    EXPECT_EQ(target.pointCount(), 7);
+    EXPECT_EQ(target.primitiveCount(), 0);
+    EXPECT_EQ(test::pointPosition(target, 6), (V3{1, 0, 0}));
+    EXPECT_EQ(target.groupTables[0].find("kept"), nullptr);
+}
+
 }  // namespace
 }  // namespace zv

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -239,6 +240,31 @@ TEST(Shaping, FitTable) {
         EXPECT_FLOAT_EQ(fit(c.v, c.omin, c.omax, c.nmin, c.nmax), c.expected)
             << c.v << " " << c.omin << " " << c.omax;
     }
+}
+
+// Ranges near the float limit overflow a product in single precision: the
+// result stays finite and inside the new range.
+TEST(Shaping, FitOfHugeRangesStaysInsideTheNewRange) {
+    struct Case {
+        float v, omin, omax, nmin, nmax;
+    };
+    const Case cases[] = {
+        {0.5f, -1e30f, 1, -1e30f - 0.5f, 1.5f},
+        {0.5f, -1e20f, 1, -1e20f - 0.5f, 1.5f},
+        {0.5f, -3e38f, 1, -3e38f - 0.5f, 1.5f},
+        {1e38f, -3e38f, 3e38f, -3e38f, 3e38f},
+        {0.5f, 0, 1, -3e38f, 3e38f},
+        {-2e38f, 3e38f, -3e38f, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const float out = fit(c.v, c.omin, c.omax, c.nmin, c.nmax);
+        ASSERT_TRUE(std::isfinite(out)) << c.v << " " << c.omin << " " << c.omax;
+        EXPECT_GE(out, std::min(c.nmin, c.nmax)) << c.v << " " << c.omin << " " << c.omax;
+        EXPECT_LE(out, std::max(c.nmin, c.nmax)) << c.v << " " << c.omin << " " << c.omax;
+    }
+    EXPECT_FLOAT_EQ(fit(1e38f, -3e38f, 3e38f, -3e38f, 3e38f), 1e38f);
+    EXPECT_FLOAT_EQ(fit(0.5f, 0, 1, -3e38f, 3e38f), 0.0f);
+    EXPECT_TRUE(std::isnan(fit(std::numeric_limits<float>::quiet_NaN(), 0, 1, 10, 20)));
 }
 
 TEST(Shaping, BiasGainAndCorrect) {

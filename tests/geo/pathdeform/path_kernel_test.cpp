@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +145,29 @@ TEST_F(PathKernelTest, SpecialRecords) {
     s.pointCurve.assign({-1});
     pd::deformPoints(in, 0, 1);
     EXPECT_EQ(pd::pointPosition(out, 0).x, 3) << "no record, no change";
+}
+
+// A NaN fraction blends the curve's own vertices, and a point or record
+// value that is not finite gives a NaN position rather than a read off the
+// curve tables.
+TEST_F(PathKernelTest, NonFiniteValuesStayOnTheCurveTables) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (const pd::PathCurve& c : s.curves) {
+        const pd::CurveWeights w = pd::curveWeights(s, c, kNan);
+        ASSERT_GE(w.count, 1);
+        for (int32_t i = 0; i < w.count; ++i) {
+            EXPECT_GE(w.entries[i].first, c.firstVertex);
+            EXPECT_LT(w.entries[i].first, c.firstVertex + c.vertexCount);
+        }
+    }
+    EXPECT_TRUE(std::isnan(deform({0, 0, kNan}).x));
+    EXPECT_TRUE(std::isnan(deform({0, 0, kNan}, 1).x));
+    line().uniformScale = kNan;
+    EXPECT_TRUE(std::isnan(deform({0, 0, 0.5f}).x));
+    line().uniformScale = 1;
+    line().curveStart = kInf;
+    EXPECT_FALSE(std::isfinite(deform({0, 0, 0.5f}).x));
 }
 
 TEST_F(PathKernelTest, CrossSectionsScaleAndTwist) {

@@ -181,5 +181,43 @@ TEST(VertexOrderSources, PermutingVerticesEqualsTheSubsetBuild) {
     }
 }
 
+// Malformed primitives whose vertex slots overlap, spread over many pages:
+// each slot ends up as the last primitive that holds it reverses it, every
+// run alike.
+TEST(VertexOrderSources, OverlappingPrimitivesFollowThePrimitiveOrder) {
+    StringsTable strings;
+    Detail in(&strings);
+    const int64_t prims = 8192;
+    const int64_t vertices = 24;
+    in.setPointCount(vertices);
+    in.setVertexAndPrimitiveCounts(vertices, prims);
+    for (int64_t v = 0; v < vertices; ++v) {
+        in.setVertexPoint(v, v);
+    }
+    std::vector<int32_t> expected(static_cast<size_t>(vertices));
+    for (int64_t v = 0; v < vertices; ++v) {
+        expected[static_cast<size_t>(v)] = static_cast<int32_t>(v);
+    }
+    for (int64_t p = 0; p < prims; ++p) {
+        const int64_t start = (p * 5) % 20;
+        const int32_t n = static_cast<int32_t>(3 + p % 3);
+        const bool closed = p % 2 == 1;
+        in.setPrimitive(p, start, n, closed);
+        for (int64_t j = 0; j < n; ++j) {
+            const int64_t source = closed ? (j == 0 ? 0 : n - j) : n - 1 - j;
+            expected[static_cast<size_t>(start + j)] = static_cast<int32_t>(start + source);
+        }
+    }
+    for (int run = 0; run < 20; ++run) {
+        SubsetPlan plan;
+        planVertexOrder(in, nullptr, VertexOrder::Reverse, 0, plan);
+        ASSERT_EQ(std::vector<int32_t>(plan.vertexSources.begin(), plan.vertexSources.end()), expected)
+            << run;
+        UnfilledVector<int32_t> sources;
+        vertexOrderSources(in, nullptr, VertexOrder::Reverse, 0, sources);
+        ASSERT_EQ(std::vector<int32_t>(sources.data(), sources.data() + vertices), expected) << run;
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::topology

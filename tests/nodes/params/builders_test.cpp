@@ -64,6 +64,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.25, 1.5}},
         BuiltCase{
             "NoFloats", [](ParmsList& l) { return addFloatParm(l, "f", "F", kFloats, 0); }, 1, 1, 1, {0}},
+        BuiltCase{"OneInt", [](ParmsList& l) { return addIntParm(l, "i", "I", 6); }, 0, 1, 1, {6}},
+        BuiltCase{"OneFloat", [](ParmsList& l) { return addFloatParm(l, "f", "F", 0.5); }, 1, 1, 1, {0.5}},
+        BuiltCase{"FloatList",
+                  [](ParmsList& l) {
+                      return addFloatParm(l, "f", "F", {1, 2, 3});
+                  },
+                  1,
+                  3,
+                  3,
+                  {1, 2, 3}},
+        BuiltCase{"RowToggle", [](ParmsList& l) { return addRowToggle(l, "t", "T", 1); }, 3, 1, 1, {1}},
         BuiltCase{"MenuGivenDefault",
                   [](ParmsList& l) { return addMenuParm(l, "m", "M", kItems, 2, 2); },
                   4,
@@ -187,6 +198,45 @@ TEST(Builders, PickingParms) {
     EXPECT_EQ(script.label, "Select Script");
     EXPECT_EQ(script.fileKind, 1);
     EXPECT_EQ(list.parmAt(1)->getString(0), "");
+}
+
+TEST(Builders, StringsRowTogglesAndToggledStrings) {
+    ParmsList list;
+    addStringParm(list, "path", "Path", "a b");
+    addStringParm(list, "empty", "Empty");
+    addStringParm(list, "null", "Null", nullptr);
+    addRowToggle(list, "use", "Use", 0);
+    const ParmHandle name = addToggledString(list, "usename", "Use Name", 1, "name", "Name", "n");
+    ASSERT_EQ(list.count(), 6);
+    EXPECT_EQ(list.templateAt(0)->type, kTypeString);
+    EXPECT_EQ(list.parmAt(0)->getString(0), "a b");
+    EXPECT_EQ(list.parmAt(1)->getString(0), "");
+    EXPECT_EQ(list.parmAt(2)->getString(0), "");
+    for (int32_t i : {3, 4}) {
+        EXPECT_EQ(list.templateAt(i)->type, kTypeToggle) << i;
+        EXPECT_TRUE(list.templateAt(i)->joinNext) << i;
+        EXPECT_TRUE(list.templateAt(i)->labelNone) << i;
+    }
+    EXPECT_EQ(list.templateAt(4)->label, "Use Name");
+    EXPECT_EQ(list.parmAt(4)->values[0], 1);
+    EXPECT_EQ(name.tmpl, list.templateAt(5));
+    EXPECT_EQ(name.tmpl->disableWhen, "{ usename == 0 }");
+    EXPECT_FALSE(name.tmpl->joinNext);
+    EXPECT_EQ(list.parmAt(5)->getString(0), "n");
+    EXPECT_FALSE(list.evalCondition(name.tmpl->disableWhen));
+    list.parmAt(4)->setNumeric(0, 0);
+    EXPECT_TRUE(list.evalCondition(name.tmpl->disableWhen));
+}
+
+TEST(Builders, RowFlagsOnHandlesAndTheEmptyHandle) {
+    ParmsList list;
+    ParmHandle h = addFloatParm(list, "f", "F", 1.0).joinNext();
+    EXPECT_TRUE(h.tmpl->joinNext);
+    EXPECT_FALSE(h.tmpl->labelNone);
+    h.hideLabel();
+    EXPECT_TRUE(h.tmpl->labelNone);
+    ParmHandle none;
+    EXPECT_TRUE(none.joinNext().hideLabel().empty());
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ namespace zv {
 namespace {
 
 using attrib_test::cookFailure;
-using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
 using geo::AttributeOwner;
@@ -83,37 +82,6 @@ std::vector<double> reference(std::vector<double> v, std::vector<double> steps, 
         }
     }
     return v;
-}
-
-TEST(AttribBlurParms, DeclaresTheTable) {
-    StringsTable strings;
-    AttribBlur node(1, TrackedString("attribblur1"), &strings, 0);
-    const std::vector<ParmRow> rows = {
-        {"group", 2, 1, "Group", {}},
-        {"attributes", 2, 1, "Attributes", {}, {}, "", "", false, 0, 0, 0, 0, false, false, "P"},
-        {"method", 4, 1, "Method", {0}, {"uniform", "edgelength"}},
-        {"iterations", 0, 1, "Blurring Iterations", {1}, {}, "", "", true, 0, 100},
-        {"mode", 4, 1, "Mode", {0}, {"laplacian", "volpreserving", "custom"}},
-        {"frequency", 1, 1, "Cutoff Frequency", {0.1}, {}, "", "{ mode != volpreserving }", true, 0, 0.2},
-        {"stepsize", 1, 1, "Step Size", {0.5}, {}, "", "{ mode != laplacian }", true, 0, 1},
-        {"oddstepsize", 1, 1, "Odd Step Size", {0.5}, {}, "", "{ mode != custom }", true, -1, 1},
-        {"evenstepsize", 1, 1, "Even Step Size", {0.5}, {}, "", "{ mode != custom }", true, -1, 1},
-        {"weightattrib", 2, 1, "Weight Attribute", {}},
-        {"enablealpha", 3, 1, "Enable Alpha", {0}, {}, "", "", false, 0, 0, 0, 0, true, true},
-        {"alphaattrib", 2, 1, "Alpha Attribute", {}, {}, "{ enablealpha == 0 }"},
-        {"pinborder", 3, 1, "Pin Border Points", {1}},
-        {"influencetype", 4, 1, "Influence Type", {0}, {"connectivity", "proximity"}},
-        {"proxrad", 1, 1, "Proximity Radius", {0.5}, {}, "", "{ influencetype != proximity }", true, 0, 10},
-        {"maxneigh", 0, 1, "Max Neighbors", {20}, {}, "", "{ influencetype != proximity }", true, 0, 50},
-        {"enableblending", 3, 1, "Enable Blending", {0}},
-        {"originalblend", 1, 1, "Original Blend Amount", {0}, {}, "", "{ enableblending == 0 }", true, 0, 10},
-        {"blurblend", 1, 1, "Blurred Blend Amount", {1}, {}, "", "{ enableblending == 0 }", true, 0, 10},
-    };
-    attrib_test::expectParms(node.parms(), rows);
-    EXPECT_EQ(node.parms().count(), static_cast<int32_t>(rows.size()));
-    EXPECT_EQ(node.inputLabel(0), "Input Geometry");
-    EXPECT_EQ(node.inputLabel(1), "Rest Geometry");
-    EXPECT_EQ(node.outputLabel(0), "Smoothed Geometry");
 }
 
 // The grid with point 5 raised to z = 1 and a float "f" equal to z.

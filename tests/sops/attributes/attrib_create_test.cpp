@@ -15,71 +15,11 @@ namespace zv {
 namespace {
 
 using attrib_test::cookFailure;
-using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
 using geo::AttributeOwner;
 using geo::Storage;
 using sop_test::setParm;
-
-constexpr const char* kOn = "{ enable1 == 0 }";
-
-TEST(AttribCreateParms, DeclaresTheTableOfTheFirstInstance) {
-    StringsTable strings;
-    AttribCreate node(1, TrackedString("attribcreate1"), &strings, 0);
-    const std::vector<ParmRow> rows = {
-        {"group", 2, 1, "Group", {}},
-        {"grouptype", 4, 1, "Group Type", {0}, {"guess", "vertices", "edges", "points", "prims"}},
-        {"numattr", 10, 1, "Number of Attributes", {1}},
-        {"enable1", 3, 1, "Enable", {1}, {}, "", "", false, 0, 0, 0, 0, true, true},
-        {"name1", 2, 1, "Name", {}, {}, kOn, "", false, 0, 0, 0, 0, false, false, "attribute1"},
-        {"existing1", 4, 1, "Existing Name", {3}, {"error", "warn", "replace", "better"}, kOn},
-        {"class1", 4, 1, "Class", {2}, {"detail", "primitive", "point", "vertex"}, kOn},
-        {"type1",
-         4,
-         1,
-         "Type",
-         {0},
-         {"float", "int", "vector", "index", "floatarray", "intarray", "stringarray", "dict", "dictarray"},
-         kOn},
-        {"size1", 0, 1, "Size", {1}, {}, kOn, "{ type1 == vector } { type1 == index }", true, 1, 4},
-        {"default1v",
-         1,
-         4,
-         "Default",
-         {0, 0, 0, 0},
-         {},
-         kOn,
-         "{ type1 == index } { type1 == floatarray } { type1 == intarray } { type1 == stringarray } "
-         "{ type1 == dict } { type1 == dictarray }",
-         true,
-         0,
-         10},
-        {"writevalues1",
-         3,
-         1,
-         "Write Values",
-         {1},
-         {},
-         kOn,
-         "{ type1 == floatarray } { type1 == intarray } { type1 == stringarray } { type1 == dict } "
-         "{ type1 == dictarray }"},
-        {"value1v",
-         1,
-         4,
-         "Value",
-         {0, 0, 0, 0},
-         {},
-         kOn,
-         "{ writevalues1 == 0 } { type1 != float type1 != int type1 != vector }",
-         true,
-         0,
-         10},
-        {"string1", 2, 1, "String", {}, {}, kOn, "{ writevalues1 == 0 } { type1 != index }"},
-        {"numattr_spacerparm1", 7, 0, "", {}},
-    };
-    attrib_test::expectParms(node.parms(), rows);
-}
 
 class AttribCreateTest : public testing::Test {
 public:

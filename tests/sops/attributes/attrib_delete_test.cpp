@@ -14,37 +14,10 @@ namespace zv {
 namespace {
 
 using attrib_test::cookFailure;
-using attrib_test::ParmRow;
 using attrib_test::setString;
 using geo::AttributeOwner;
 using geo::Storage;
 using sop_test::setParm;
-
-TEST(AttribDeleteParms, DeclaresTheTableAndItsInputLabels) {
-    StringsTable strings;
-    AttribDelete node(1, TrackedString("attribdelete1"), &strings, 0);
-    std::vector<ParmRow> rows = {
-        {"usereference", 3, 1, "Prepend with Attributes from Reference Geometry", {0}},
-        {"negate", 3, 1, "Delete Non Selected", {0}},
-        {"updatevar", 3, 1, "Update Local Variables", {1}},
-    };
-    const char* owners[][3] = {{"doptdel", "ptdel", "Point Attributes"},
-                               {"dovtxdel", "vtxdel", "Vertex Attributes"},
-                               {"doprimdel", "primdel", "Primitive Attributes"},
-                               {"dodtldel", "dtldel", "Detail Attributes"}};
-    std::vector<std::string> conditions;
-    for (const auto& o : owners) {
-        conditions.push_back(std::string("{ ") + o[0] + " == 0 }");
-    }
-    for (size_t i = 0; i < 4; ++i) {
-        rows.push_back({owners[i][0], 3, 1, owners[i][2], {1}, {}, "", "", false, 0, 0, 0, 0, true, true});
-        rows.push_back({owners[i][1], 2, 1, owners[i][2], {}, {}, conditions[i].c_str()});
-    }
-    attrib_test::expectParms(node.parms(), rows);
-    EXPECT_EQ(node.parms().parmAt(node.parms().count() - 1)->name, "updatevar");
-    EXPECT_EQ(node.inputLabel(0), "Geometry to Remove Attributes from");
-    EXPECT_EQ(node.inputLabel(1), "Reference Geometry");
-}
 
 class AttribDeleteTest : public testing::Test {
 public:

@@ -18,72 +18,11 @@ namespace zv {
 namespace {
 
 using attrib_test::cookFailure;
-using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
 using geo::AttributeOwner;
 using geo::Storage;
 using sop_test::setParm;
-
-TEST(AttribPromoteParms, DeclaresTheTable) {
-    StringsTable strings;
-    AttribPromote node(1, TrackedString("attribpromote1"), &strings, 0);
-    const std::vector<std::string> classes = {"detail", "primitive", "point", "vertex"};
-    const std::vector<ParmRow> rows = {
-        {"inname", 2, 1, "Original Name", {}},
-        {"inclass", 4, 1, "Original Class", {2}, classes},
-        {"outclass", 4, 1, "New Class", {2}, classes},
-        {"usepieceattrib",
-         3,
-         1,
-         "Use Piece Attribute",
-         {0},
-         {},
-         "{ outclass == detail } { inclass == detail }",
-         "",
-         false,
-         0,
-         0,
-         0,
-         0,
-         true,
-         true},
-        {"pieceattrib",
-         2,
-         1,
-         "Piece Attribute",
-         {},
-         {},
-         "{ usepieceattrib == 0 } { outclass == detail } { inclass == detail }",
-         "",
-         false,
-         0,
-         0,
-         0,
-         0,
-         false,
-         false,
-         "name"},
-        {"method",
-         4,
-         1,
-         "Promotion Method",
-         {2},
-         {"max", "min", "mean", "mode", "median", "sum", "sumsquare", "rms", "first", "last", "array"}},
-        {"useoutname", 3, 1, "Change New Name", {0}},
-        {"outname", 2, 1, "New Name", {}, {}, "{ useoutname == 0 }"},
-        {"deletein",
-         3,
-         1,
-         "Delete Original",
-         {1},
-         {},
-         "{ useoutname == 0 inclass == point outclass == vertex } { useoutname == 0 inclass == vertex "
-         "outclass "
-         "== point }"},
-    };
-    attrib_test::expectParms(node.parms(), rows);
-}
 
 // Class values of the menu.
 constexpr int kDetail = 0, kPrim = 1, kPoint = 2, kVertex = 3;

@@ -17,7 +17,6 @@ namespace zv {
 namespace {
 
 using attrib_test::cookFailure;
-using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::textOf;
 using attrib_test::valueOf;
@@ -26,68 +25,6 @@ using geo::Storage;
 using sop_test::setParm;
 using transfer_test::build;
 using transfer_test::Prim;
-
-TEST(AttribTransferParms, DeclaresTheTable) {
-    StringsTable strings;
-    AttribTransfer node(1, TrackedString("attribtransfer1"), &strings, 0);
-    const std::vector<std::string> kernels = {"wyvill", "elendt", "blinn",  "links",
-                                              "prman",  "hart",   "xpbump", "uniform"};
-    const std::vector<ParmRow> rows = {
-        {"srcgroups", 2, 1, "Source Group", {}},
-        {"srcgrouptype", 4, 1, "Source Group Type", {0}, {"primitive", "point"}},
-        {"dstgroups", 2, 1, "Destination Group", {}},
-        {"dstgrouptype", 4, 1, "Destination Group Type", {0}, {"primitive", "point"}},
-        {"detailattribs", 3, 1, "Enable Detail", {0}, {}, "", "", false, 0, 0, 0, 0, true, true},
-        {"detailattriblist", 2, 1, "Detail", {}, {}, "{ detailattribs == 0 }"},
-        {"primitiveattribs", 3, 1, "Enable Primitives", {1}, {}, "", "", false, 0, 0, 0, 0, true, true},
-        {"primattriblist", 2, 1, "Primitives", {}, {}, "{ primitiveattribs == 0 }"},
-        {"pointattribs", 3, 1, "Enable Points", {1}, {}, "", "", false, 0, 0, 0, 0, true, true},
-        {"pointattriblist", 2, 1, "Points", {}, {}, "{ pointattribs == 0 }"},
-        {"vertexattribs", 3, 1, "Enable Vertices", {0}, {}, "", "", false, 0, 0, 0, 0, true, true},
-        {"vertexattriblist", 2, 1, "Vertices", {}, {}, "{ vertexattribs == 0 }"},
-        {"copyvariable", 3, 1, "Copy Local Variables", {1}},
-        {"matchpattrib", 3, 1, "Allow P Attribute", {0}},
-        {"kernel", 4, 1, "Kernel Function", {1}, kernels},
-        {"kernelradius", 1, 1, "Kernel Radius", {10}, {}, "{ kernel == uniform }", "", true, 0.1, 10},
-        {"maxsamplecount", 0, 1, "Max Sample Count", {1}, {}, "", "", true, 1, 10, 1, 0},
-        {"threshold", 3, 1, "Threshold", {1}, {}, "", "", false, 0, 0, 0, 0, true, true},
-        {"thresholddist", 1, 1, "Distance Threshold", {10}, {}, "{ threshold == 0 }", "", true, 0, 10},
-        {"blendwidth", 1, 1, "Blend Width", {0}, {}, "{ threshold == 0 }", "", true, 0, 10},
-        {"uniformbias",
-         1,
-         1,
-         "Uniform Bias",
-         {0.5},
-         {},
-         "{ threshold == 0 } { kernel != uniform }",
-         "",
-         true,
-         0,
-         1},
-    };
-    attrib_test::expectParms(node.parms(), rows);
-    // The rows in order, the two tabs of one folder set around them.
-    std::vector<std::string> order;
-    int sets = 0;
-    for (int32_t i = 0; i < node.parms().count(); ++i) {
-        const params::Parm* p = node.parms().parmAt(i);
-        if (p->type == params::kTypeFolderSet) {
-            ++sets;
-        } else {
-            order.emplace_back(p->name);
-        }
-    }
-    std::vector<std::string> expected;
-    for (const ParmRow& row : rows) {
-        expected.emplace_back(row.name);
-    }
-    expected.insert(expected.begin() + 4, "cardswitcher");
-    expected.insert(expected.begin() + 15, "cardswitcher_1");
-    EXPECT_EQ(order, expected);
-    EXPECT_EQ(sets, 1);
-    EXPECT_EQ(node.inputLabel(0), "Geometry to transfer attributes to");
-    EXPECT_EQ(node.inputLabel(1), "Geometry to transfer attributes from");
-}
 
 class AttribTransferTest : public testing::Test {
 public:

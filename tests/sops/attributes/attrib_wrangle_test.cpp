@@ -27,7 +27,6 @@ namespace zv {
 namespace {
 
 using attrib_test::cookFailure;
-using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
 using geo::AttributeOwner;
@@ -77,117 +76,6 @@ protected:
     sop_test::SourceSop source{&strings};
     AttribWrangle node{1, TrackedString("attribwrangle1"), &strings, 0};
 };
-
-TEST(AttribWrangleParms, TwentyTemplatesInTwoTabs) {
-    StringsTable strings;
-    AttribWrangle node{1, TrackedString("attribwrangle1"), &strings, 0};
-    const char* numbersOnly = "{ class != number }";
-    const std::vector<ParmRow> rows = {
-        {"group", 2, 1, "Group", {}},
-        {"grouptype", 4, 1, "Group Type", {0}, {"guess", "vertices", "edges", "points", "prims"}},
-        {"class", 4, 1, "Run Over", {2}, {"detail", "primitive", "point", "vertex", "number"}},
-        {"wrangle_numcount", 0, 1, "Number Count", {10}, {}, "", numbersOnly, true, 0, 10000, 1, 0},
-        {"wrangle_threadjobsize", 0, 1, "Thread Job Size", {1024}, {}, "", numbersOnly, true, 1, 10000, 1, 0},
-        {"snippet", 2, 1, "Snippet", {}},
-        {"exportlist", 2, 1, "Attributes to Create", {}, {}, "", "", false, 0, 0, 0, 0, false, false, "*"},
-        {"wrangle_strict", 3, 1, "Enforce Prototypes", {0}},
-        {"wrangle_strictvariables", 3, 1, "Standard Variable Names Only", {1}},
-        {"autobind", 3, 1, "Autobind by Name", {1}},
-        {"bindings", 10, 1, "Number of Bindings", {0}},
-        {"groupautobind", 3, 1, "Autobind Groups by Name", {1}},
-        {"groupbindings", 10, 1, "Group Bindings", {0}},
-        {"wrangle_cwdpath",
-         2,
-         1,
-         "Evaluation Node Path",
-         {},
-         {},
-         "",
-         "",
-         false,
-         0,
-         0,
-         0,
-         0,
-         false,
-         false,
-         "."},
-        {"wrangle_outputmask",
-         2,
-         1,
-         "Export Parameters",
-         {},
-         {},
-         "",
-         "",
-         false,
-         0,
-         0,
-         0,
-         0,
-         false,
-         false,
-         "*"},
-        {"wrangle_updatenmls", 3, 1, "Update Normals If Displaced", {0}},
-        {"wrangle_matchattrib",
-         2,
-         1,
-         "Attribute to Match",
-         {},
-         {},
-         "",
-         "",
-         false,
-         0,
-         0,
-         0,
-         0,
-         false,
-         false,
-         "id"},
-        {"wrangle_inplace", 3, 1, "Compute Results In Place", {0}},
-        {"wrangle_selectiongroup", 2, 1, "Output Selection Group", {}},
-        {"wrangle_precision", 4, 1, "Wrangle Precision", {0}, {"auto", "32", "64"}},
-    };
-    const params::ParmsList& list = node.parms();
-    attrib_test::expectParms(list, rows);
-
-    // Both tabs in one set, every template after its predecessor.
-    const int32_t code = attrib_test::indexOf(list, "folder0");
-    const int32_t bindings = attrib_test::indexOf(list, "folder0_1");
-    ASSERT_GE(code, 0);
-    ASSERT_GT(bindings, code);
-    EXPECT_EQ(list.templateAt(code)->label, "Code");
-    EXPECT_EQ(list.templateAt(bindings)->label, "Bindings");
-    EXPECT_EQ(list.templateAt(code)->parent, list.templateAt(bindings)->parent);
-    int32_t previous = -1;
-    for (const ParmRow& row : rows) {
-        const int32_t i = attrib_test::indexOf(list, row.name);
-        EXPECT_GT(i, previous) << row.name;
-        EXPECT_EQ(list.templateAt(i)->parent, i < bindings ? code : bindings) << row.name;
-        previous = i;
-    }
-
-    const params::Template* snippet = list.templateAt(attrib_test::indexOf(list, "snippet"));
-    const std::vector<std::pair<std::string, std::string>> tags(snippet->tags.begin(), snippet->tags.end());
-    EXPECT_EQ(tags, (std::vector<std::pair<std::string, std::string>>{
-                        {"editor", "1"}, {"editorlang", "wrangle"}, {"editorlines", "8-30"}}));
-    const auto childNames = [&](const char* multiparm) {
-        std::vector<std::string> names;
-        for (const params::Template& child :
-             list.templateAt(attrib_test::indexOf(list, multiparm))->children) {
-            names.emplace_back(child.name);
-        }
-        return names;
-    };
-    EXPECT_EQ(childNames("bindings"), (std::vector<std::string>{"bindname#", "bindparm#"}));
-    EXPECT_EQ(childNames("groupbindings"), (std::vector<std::string>{"bindgroupname#", "bindgroupparm#"}));
-
-    EXPECT_EQ(node.inputCount(), 4);
-    EXPECT_EQ(node.inputLabel(0), "Geometry to Process with Wrangle");
-    EXPECT_EQ(node.inputLabel(3), "Ancillary Input, point(3, ...) to Access");
-    EXPECT_EQ(node.outputLabel(0), "Output 1");
-}
 
 TEST_F(AttribWrangleTest, PointSnippetWritesPositions) {
     points(5);

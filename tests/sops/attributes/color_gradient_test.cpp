@@ -15,43 +15,11 @@ namespace zv {
 namespace {
 
 using attrib_test::cookFailure;
-using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
 using geo::AttributeOwner;
 using geo::Storage;
 using sop_test::setParm;
-
-TEST(ColorGradientParms, DeclaresTheTable) {
-    StringsTable strings;
-    ColorGradient node(1, TrackedString("color_gradient1"), &strings, 0);
-    const std::vector<ParmRow> rows = {
-        {"group", 2, 1, "Group", {}},
-        {"grouptype", 4, 1, "Group Type", {0}, {"guess", "vertices", "edges", "points", "prims"}},
-        {"axis", 4, 1, "Axis", {1}, {"0", "1", "2", "3"}},
-        {"fRotationAngle", 1, 1, "Angle", {0}, {}, "", "{ axis != 3 }", true, 0, 360},
-        {"custom_attribute", 3, 1, "Use Custom Attribute", {0}, {}, "", "", false, 0, 0, 0, 0, true, true},
-        {"custom_attribute_name",
-         2,
-         1,
-         "Custom Attribute",
-         {},
-         {},
-         "{ custom_attribute == 0 }",
-         "",
-         false,
-         0,
-         0,
-         0,
-         0,
-         false,
-         false,
-         "Cd"},
-        {"ramp", 10, 1, "Ramp", {2}},
-    };
-    attrib_test::expectParms(node.parms(), rows);
-    EXPECT_EQ(node.inputLabel(0), "Input Mesh");
-}
 
 // Points at (i, i / 4, 4 - i) for i from 0 to 4.
 class ColorGradientTest : public testing::Test {

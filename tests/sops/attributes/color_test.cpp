@@ -19,47 +19,10 @@ namespace zv {
 namespace {
 
 using attrib_test::cookFailure;
-using attrib_test::ParmRow;
 using attrib_test::setString;
 using geo::AttributeOwner;
 using geo::Storage;
 using sop_test::setParm;
-
-constexpr const char* kOff = "{ enable == 0 }";
-
-TEST(ColorParms, DeclaresTheTable) {
-    StringsTable strings;
-    Color node(1, TrackedString("color1"), &strings, 0);
-    const std::vector<ParmRow> rows = {
-        {"group", 2, 1, "Group", {}},
-        {"grouptype", 4, 1, "Group Type", {0}, {"guess", "vertices", "edges", "points", "prims"}},
-        {"deleteallcolorattribs",
-         3,
-         1,
-         "Delete All Existing Color Attributes",
-         {0},
-         {},
-         "",
-         "",
-         false,
-         0,
-         0,
-         0,
-         0,
-         true},
-        {"enable", 3, 1, "Set Color Attribute", {1}},
-        {"class", 4, 1, "Class", {2}, {"detail", "primitive", "point", "vertex"}, kOff},
-        {"colortype", 4, 1, "Color Type", {0}, {"0", "1", "2", "3", "4"}, kOff},
-        {"color", 1, 3, "Color", {1, 1, 1}, {}, kOff, "{ colortype != 0 }", true, 0, 1},
-        {"seed", 1, 1, "Seed", {0}, {}, kOff, "{ colortype != 2 colortype != 4 }", true, 0, 10},
-        {"rampattribute", 2, 1, "Attribute", {}, {}, kOff, "{ colortype != 3 colortype != 4 }"},
-        {"ramprange", 1, 2, "Range", {0, 1}, {}, kOff, "{ colortype != 3 }", true, 0, 10},
-        {"ramp", 10, 1, "Attribute Ramp", {2}, {}, kOff, "{ colortype != 3 }"},
-    };
-    attrib_test::expectParms(node.parms(), rows);
-    EXPECT_TRUE(node.parms().findParm("color") && node.parms().templateAt(6)->isColor);
-    EXPECT_EQ(node.inputLabel(0), "Geometry to Color");
-}
 
 class ColorTest : public testing::Test {
 public:

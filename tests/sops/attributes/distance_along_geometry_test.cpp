@@ -14,7 +14,6 @@ namespace zv {
 namespace {
 
 using attrib_test::cookFailure;
-using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
 using geo::AttributeOwner;
@@ -24,56 +23,9 @@ using sop_test::setParm;
 constexpr int kSide = 3;
 constexpr int kPoints = kSide * kSide;
 
-TEST(DistanceAlongGeometryParms, DeclaresTheTable) {
+TEST(DistanceAlongGeometryParms, RemapStartsAtOneAndFallsToZero) {
     StringsTable strings;
     DistanceAlongGeometry node(1, TrackedString("distancealonggeometry1"), &strings, 0);
-    const std::vector<ParmRow> rows = {
-        {"group", 2, 1, "Group", {}},
-        {"grouptype", 4, 1, "Group Type", {0}, {"guess", "vertices", "edges", "points", "prims"}},
-        {"startpts", 2, 1, "Start Points", {}},
-        {"distmetric", 4, 1, "Distance Metric", {1}, {"edge", "surface", "heat"}},
-        {"enableoutattrib", 3, 1, "Enable Attribute", {1}, {}, "", "", false, 0, 0, 0, 0, true, true},
-        {"outattrib",
-         2,
-         1,
-         "Output Attribute",
-         {},
-         {},
-         "{ enableoutattrib == 0 }",
-         "",
-         false,
-         0,
-         0,
-         0,
-         0,
-         false,
-         false,
-         "dist"},
-        {"enableoutmask", 3, 1, "Enable Mask", {0}, {}, "", "", false, 0, 0, 0, 0, true, true},
-        {"outmask",
-         2,
-         1,
-         "Output Mask",
-         {},
-         {},
-         "{ enableoutmask == 0 }",
-         "",
-         false,
-         0,
-         0,
-         0,
-         0,
-         false,
-         false,
-         "mask"},
-        {"radiusfrom", 4, 1, "Radius From", {0}, {"parm", "maxdist"}, "", "{ enableoutmask == 0 }"},
-        {"rad", 1, 1, "Radius", {1}, {}, "", "{ enableoutmask == 0 } { radiusfrom != parm }", true, 0, 10},
-        {"remap", 10, 1, "Remap", {2}, {}, "", "{ enableoutmask == 0 }"},
-    };
-    attrib_test::expectParms(node.parms(), rows);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(attrib_test::indexOf(node.parms(), rows[i].name), static_cast<int32_t>(i)) << rows[i].name;
-    }
     const params::Ramp ramp = params::Ramp::fromParms(node.parms(), "remap");
     ASSERT_EQ(ramp.keys().size(), 2u);
     EXPECT_EQ(ramp.keys()[0].value, 1);

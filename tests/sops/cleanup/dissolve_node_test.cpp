@@ -23,6 +23,25 @@ TEST_F(DissolveTest, EmptyGroupDissolvesEveryEdge) {
     EXPECT_EQ(out().pointCount(), 6);
 }
 
+// Stored values that are not whole numbers: a toggle is on for any value but
+// 0, while "invertsel" inverts only when its integer part is 1.
+TEST_F(DissolveTest, TogglesAreOnForAnyValueButZero) {
+    setGrid(input(), 2, 1);
+    setGroup("");
+    const struct {
+        double removeUnused;
+        double invert;
+        int64_t points;
+    } cases[] = {{0, 0, 6}, {0.5, 0, 0}, {-0.25, 0, 0}, {0, 0.5, 6}, {0, 1.5, 6}};
+    for (const auto& c : cases) {
+        node.findParm("remunusedpts")->values[0] = c.removeUnused;
+        node.findParm("invertsel")->values[0] = c.invert;
+        cook();
+        EXPECT_EQ(out().primitiveCount(), c.invert >= 1 ? 2 : 0) << c.removeUnused << " " << c.invert;
+        EXPECT_EQ(out().pointCount(), c.points) << c.removeUnused << " " << c.invert;
+    }
+}
+
 TEST_F(DissolveTest, InvertedSelectionDissolvesTheOtherEdges) {
     setGrid(input(), 2, 1);
     setGroup("p0-1 p1-2 p2-5 p5-4 p4-3 p3-0");

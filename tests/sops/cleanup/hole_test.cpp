@@ -135,6 +135,19 @@ TEST_F(HoleTest, BridgingAndUnbridgingRoundTrip) {
     EXPECT_EQ(out().pointCount(), 8);
 }
 
+// Stored values that are not whole numbers: "break" is on for any value
+// but 0.
+TEST_F(HoleTest, UnbridgingIsOnForAnyValueButZero) {
+    setPolygons(kFrame);
+    cook();
+    input() = out();
+    for (const double value : {0.5, -0.25}) {
+        node.findParm("break")->values[0] = value;
+        cook();
+        EXPECT_EQ(primitives(), (Prims{{0, 1, 2, 3}, {5, 4, 7, 6}})) << value;
+    }
+}
+
 TEST_F(HoleTest, SplitPolygonsFollowEveryOtherPrimitive) {
     std::vector<Polygon> polygons = kFrame;
     polygons.insert(polygons.begin() + 1, Polygon{{20, 0, 0}, {21, 0, 0}, {20, 1, 0}});

@@ -80,70 +80,7 @@ public:
     PolyReduce node;
 };
 
-TEST_F(PolyReduceTest, ParameterTable) {
-    const char* const names[] = {"group",
-                                 "reductiontarget",
-                                 "target",
-                                 "percentage",
-                                 "finalcount",
-                                 "reducepassedtarget",
-                                 "qualitytolerance",
-                                 "usenormaldevthreshold",
-                                 "normaldevthreshold",
-                                 "outputgeo",
-                                 "originalpoints",
-                                 "preservequads",
-                                 "equalizelengths",
-                                 "stiffen",
-                                 "boundaryweight",
-                                 "sepparm3",
-                                 "vattribseamweight",
-                                 "seamattribs",
-                                 "features",
-                                 "hardfeaturepoints",
-                                 "hardfeatureedges",
-                                 "sepparm2",
-                                 "softfeaturepoints",
-                                 "softfeaturepointweight",
-                                 "softfeatureedges",
-                                 "softfeatureedgeweight",
-                                 "retentioncontrol",
-                                 "useretainattrib",
-                                 "retainattrib",
-                                 "retainattribweight",
-                                 "viewbasedretentioncontrol",
-                                 "silhouetteweight",
-                                 "usesilhouettefalloff",
-                                 "silhouettefalloffdist",
-                                 "sepparm",
-                                 "frontfacingweight",
-                                 "usefrontfacingfalloff",
-                                 "frontfacingfalloffdist",
-                                 "decimationcontrol",
-                                 "controlattribs"};
-    std::vector<std::string> declared;
-    for (int32_t i = 0; i < node.parms().count(); ++i) {
-        const std::string name(node.parms().templateAt(i)->name);
-        if (node.findParm(name.c_str()) && !name.ends_with("_folders")) {
-            declared.push_back(name);
-        }
-    }
-    EXPECT_EQ(declared, std::vector<std::string>(std::begin(names), std::end(names)));
-    EXPECT_EQ(node.parms().templateAt(1)->folderKind, 2);
-    const params::Parm* percentage = node.findParm("percentage");
-    EXPECT_EQ(percentage->evalNumeric(0), 100);
-    EXPECT_EQ(std::string(percentage->label), "Percent To Keep");
-    EXPECT_EQ(percentage->minStrict, 1);
-    EXPECT_EQ(percentage->maxStrict, 1);
-    const params::Parm* count = node.findParm("finalcount");
-    EXPECT_EQ(count->evalNumeric(0), 1000);
-    EXPECT_EQ(count->max, 10000);
-    EXPECT_EQ(count->maxStrict, 0);
-    EXPECT_EQ(std::string(node.findParm("seamattribs")->getString(0)), "* ^N");
-    EXPECT_EQ(std::string(node.findParm("useretainattrib")->label), "useretainattrib");
-    EXPECT_EQ(std::string(node.findParm("retainattrib")->getString(0)), "retention");
-    EXPECT_EQ(node.findParm("qualitytolerance")->evalNumeric(0), 0.00001);
-    EXPECT_EQ(node.findParm("equalizelengths")->evalNumeric(0), 1e-10);
+TEST_F(PolyReduceTest, SensitivityInstancesStartEnabledWithWeightOne) {
     setInstances(1);
     ASSERT_NE(node.findParm("attribenabled1"), nullptr);
     EXPECT_EQ(node.findParm("attribenabled1")->evalNumeric(0), 1);

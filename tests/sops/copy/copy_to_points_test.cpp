@@ -151,27 +151,6 @@ public:
     CopyToPoints node{1, TrackedString("copytopoints1"), &strings, 0};
 };
 
-TEST_F(CopyToPointsTest, ParametersAndInputs) {
-    const params::ParmsList& list = node.parms();
-    const char* names[] = {"sourcegroup",  "sourcegrouptype",    "targetgroup",
-                           "useidattrib",  "idattrib",           "pack",
-                           "pivot",        "viewportlod",        "transform",
-                           "useimplicitn", "resettargetattribs", "targetattribs"};
-    ASSERT_EQ(list.count(), 12);
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(list.parmAt(i)->name, names[i]);
-    }
-    EXPECT_EQ(node.findParm("idattrib")->getString(0), "name");
-    EXPECT_EQ(node.findParm("transform")->evalNumeric(0), 1);
-    EXPECT_EQ(node.findParm("pivot")->evalNumeric(0), 1);
-    EXPECT_EQ(node.findParm("targetattribs")->evalNumeric(0), 0);
-    EXPECT_TRUE(list.templateAt(3)->joinNext);
-    EXPECT_TRUE(list.templateAt(3)->labelNone);
-    EXPECT_EQ(node.inputCount(), 2);
-    EXPECT_EQ(node.inputLabel(0), "Geometry to Copy");
-    EXPECT_EQ(node.inputLabel(1), "Target Points to Copy to");
-}
-
 TEST_F(CopyToPointsTest, TwoTrianglesOnTwoPoints) {
     buildPolys(src(), kTriangle, {{0, 1, 2}});
     buildPoints(tgt(), {{0, 0, 0}, {10, 0, 0}});

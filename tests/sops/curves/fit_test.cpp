@@ -163,8 +163,9 @@ TEST_F(FitTest, GroupSelectsThePrimitivesToFit) {
         if (c.fitted == 0 && std::string(c.failure) == "no failure") {
             sop_test::expectSameGeometry(*node.outputGeo(0), in(), 0);
         }
+        // A cook counts before anything can fail.
+        EXPECT_EQ(node.cookCount(), 1) << c.group;
         if (std::string(c.failure) != "no failure") {
-            EXPECT_EQ(node.cookCount(), 0);
             continue;
         }
         const geo::Detail& d = *node.outputGeo(0);

@@ -188,6 +188,29 @@ TEST_F(BendTest, AMaskAttributeWeakensTheBend) {
     sop_test::expectNear(position(out(), 1), {0, 0, 0.5}, 0);
 }
 
+// Stored values that are not whole numbers: the mask and the bend's scale
+// by attribute count as on only at exactly 1, not at every value whose
+// integer part is 1. On, the attribute's 0.5 at point 2 weakens its bend.
+TEST_F(BendTest, MaskAndScaleModesAreOnOnlyAtExactlyOne) {
+    geo::Attribute* m =
+        input().addAttribute(geo::AttributeOwner::Point, "bend_attrib", geo::Storage::Float, 1, 0, nullptr);
+    m->setFromDouble(2, 0, 0.5);
+    setParm(bend, "bend", 0, 90);
+    const double r = 4 / std::numbers::pi;
+    const math::Vec3<double> full{0, r + 1, r};
+    for (const char* mode : {"maskmode", "bendscalemode_angle"}) {
+        for (const double value : {1.0, 1.5, 1.75}) {
+            bend.findParm("maskmode")->values[0] = 0;
+            bend.findParm("bendscalemode_angle")->values[0] = 0;
+            bend.findParm(mode)->values[0] = value;
+            cook();
+            const math::Vec3<float> p = position(out(), 2);
+            const bool bentFully = std::fabs(p.y - full.y) < 1e-5 && std::fabs(p.z - full.z) < 1e-5;
+            EXPECT_EQ(bentFully, value != 1.0) << mode << " " << value;
+        }
+    }
+}
+
 TEST_F(BendTest, RestPositions) {
     const double r = 4 / std::numbers::pi;
     setParm(bend, "bend", 0, 90);

@@ -7,7 +7,7 @@
 
 #include "core/strings_table.h"
 #include "geo/deform/chain_test_geometry.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/deform/chain.h"
 #include "sops/sop_test_support.h"
 
@@ -40,7 +40,7 @@ public:
         sop_test::setText(node, "classattrib", name);
     }
 
-    int64_t instanceCount() { return params::ParmAccess(list(), "numweights").evalInt(0); }
+    int64_t instanceCount() { return params::readInt(list(), "numweights"); }
 
     StringsTable strings;
     sop_test::SourceSop source{&strings, 7};
@@ -174,11 +174,9 @@ TEST_F(ChainButtonTest, FillsOneWeightPerClass) {
             ASSERT_EQ(instanceCount(), static_cast<int64_t>(c.pieces.size())) << c.what;
             for (size_t n = 1; n <= c.pieces.size(); ++n) {
                 const std::string suffix = std::to_string(n);
-                EXPECT_EQ(params::ParmAccess(list(), ("piece" + suffix).c_str()).evalString(0),
-                          c.pieces[n - 1].c_str())
+                EXPECT_EQ(params::readText(list(), ("piece" + suffix).c_str()), c.pieces[n - 1].c_str())
                     << c.what << " " << n;
-                EXPECT_DOUBLE_EQ(params::ParmAccess(list(), ("weight" + suffix).c_str()).evalFloat(0),
-                                 c.weights[n - 1])
+                EXPECT_DOUBLE_EQ(params::readFloat(list(), ("weight" + suffix).c_str()), c.weights[n - 1])
                     << c.what << " " << n;
             }
             EXPECT_EQ(list().findParm(("piece" + std::to_string(c.pieces.size() + 1)).c_str()), nullptr)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -261,6 +262,57 @@ TEST_F(MountainTest, RecomputesOnlyTheNormalsThatExist) {
             EXPECT_NEAR(vn->getAsDouble(v, 2), -1, 1e-6) << v;
         }
     }
+}
+
+bool hasWarning(const NodeBase& node, const std::string& text) {
+    for (const NodeMessage& m : node.messages()) {
+        if (m.kind == kMessageWarning && std::string(m.text) == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Clipping ranges near the float limit still give finite positions.
+TEST_F(MountainTest, HugeClippingRangesKeepPositionsFinite) {
+    for (const double clipMin : {-1e20, -1e30, -3e38}) {
+        SCOPED_TRACE(clipMin);
+        source.setPoints(kPoints);
+        setParm(node, "clipmin", 0, clipMin);
+        ASSERT_EQ(cookFailure(node), "no failure");
+        const geo::Detail& out = *node.outputGeo(0);
+        for (int64_t p = 0; p < out.pointCount(); ++p) {
+            const math::Vec3<float> v = position(out, p);
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << p;
+        }
+        EXPECT_TRUE(node.messages().empty());
+    }
+}
+
+// A displacement past the float range warns; a point already infinite does not.
+TEST_F(MountainTest, WarnsWhenADisplacedPositionIsNoLongerFinite) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const std::string warning = "Some displaced positions are not finite.";
+    source.setPoints(kPoints);
+    addPointAttribute(*source.output(), "N", geo::Storage::Float, 3,
+                      {{0, 0, 10}, {0, 0, 10}, {0, 0, 10}, {0, 0, 10}});
+    setParm(node, "height", 0, 3e38);
+    setParm(node, "centernoise", 0, 0);
+    setParm(node, "clipmin", 0, 0.5);
+    setParm(node, "updatenmls", 0, 0);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_TRUE(hasWarning(node, warning));
+
+    node.clearMessages();
+    setParm(node, "height", 0, 1);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_FALSE(hasWarning(node, warning));
+
+    source.setPoints({{0, 0, kInf}, {1, 0, 0}, {0, 1, 0}});
+    addPointAttribute(*source.output(), "N", geo::Storage::Float, 3, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+    node.clearMessages();
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_FALSE(hasWarning(node, warning));
 }
 
 TEST_F(MountainTest, FailsWithoutInput) {

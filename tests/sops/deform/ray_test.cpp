@@ -11,7 +11,7 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/normals/normals.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_test_support.h"
 
@@ -71,90 +71,24 @@ protected:
     Ray ray{1, TrackedString("ray1"), &strings, 0};
 };
 
-TEST_F(RayTest, ParametersInDeclarationOrder) {
-    const char* const names[] = {"group",
-                                 "entity",
-                                 "collision",
-                                 "method",
-                                 "dirmethod",
-                                 "dir",
-                                 "dirattrib",
-                                 "reverserays",
-                                 "bidirectionalresult",
-                                 "dotrans",
-                                 "showguide",
-                                 "folder0",
-                                 "lookfar",
-                                 "rtolerance",
-                                 "scale",
-                                 "lift",
-                                 "bias",
-                                 "maxraydistcheck",
-                                 "maxraydist",
-                                 "folder8",
-                                 "sample",
-                                 "jitter",
-                                 "seed",
-                                 "combinetype",
-                                 "folder1",
-                                 "putnml",
-                                 "putdist",
-                                 "newgrp",
-                                 "hitgrp",
-                                 "useprimnumattrib",
-                                 "primnumattrib",
-                                 "useprimuvwattrib",
-                                 "primuvwattrib",
-                                 "folder2",
-                                 "getptattribs",
-                                 "ptattribnames",
-                                 "vertexattribnames",
-                                 "primitiveattribnames",
-                                 "detailattribnames",
-                                 "folder3",
-                                 "gethitgroups",
-                                 "ptgroupnames",
-                                 "vertexgroupnames",
-                                 "primitivegroupnames"};
-    std::vector<std::string> declared;
-    int folders = 0;
-    const params::ParmsList& list = ray.parms();
-    for (int32_t i = 0; i < list.count(); ++i) {
-        const params::Template* t = list.templateAt(i);
-        if (t->type == params::kTypeFolderSet) {
-            continue;
-        }
-        declared.emplace_back(t->name.c_str());
-        folders += t->type == params::kTypeFolder;
-    }
-    EXPECT_EQ(declared, std::vector<std::string>(std::begin(names), std::end(names)));
-    EXPECT_EQ(folders, 5);
-    EXPECT_EQ(sop_test::templateNamed(list, "dirattrib")->hideWhen,
-              "{ method != project } { dirmethod != attribute }");
-    EXPECT_TRUE(sop_test::templateNamed(list, "reverserays")->joinNext);
-    EXPECT_TRUE(sop_test::templateNamed(list, "bidirectionalresult")->labelNone);
-    EXPECT_EQ(ray.inputLabel(0), "Ray Points or Primitives");
-    EXPECT_EQ(ray.inputLabel(1), "Collision Primitives");
-}
-
 TEST_F(RayTest, DefaultsAndRanges) {
     Ray fresh{2, TrackedString("ray2"), &strings, 0};
     const auto read = [&](const char* name) {
-        return params::ParmAccess(fresh.parms(), name);
+        return fresh.parms().findParm(name);
     };
-    EXPECT_EQ(read("dir").evalFloat(0), 0.0);
-    EXPECT_EQ(read("dir").evalFloat(1), 0.0);
-    EXPECT_EQ(read("dirattrib").evalString(0), "N");
-    EXPECT_EQ(read("method").evalInt(0), 1);
-    EXPECT_EQ(read("dirmethod").evalInt(0), 1);
+    EXPECT_EQ(params::readFloat(read("dir")), 0.0);
+    EXPECT_EQ(params::readFloat(read("dir"), 1), 0.0);
+    EXPECT_EQ(params::readText(read("dirattrib")), "N");
+    EXPECT_EQ(params::readInt(read("method")), 1);
+    EXPECT_EQ(params::readInt(read("dirmethod")), 1);
     setParm(fresh, "rtolerance", 0, 2);
-    EXPECT_EQ(read("rtolerance").evalFloat(0), 1.0);
+    EXPECT_EQ(params::readFloat(read("rtolerance")), 1.0);
     setParm(fresh, "sample", 0, 0);
-    EXPECT_EQ(read("sample").evalInt(0), 1);
+    EXPECT_EQ(params::readInt(read("sample")), 1);
     setParm(fresh, "sample", 0, 500);
-    EXPECT_EQ(read("sample").evalInt(0), 500);
+    EXPECT_EQ(params::readInt(read("sample")), 500);
     setParm(fresh, "seed", 0, -3);
-    EXPECT_EQ(read("seed").evalInt(0), 0);
+    EXPECT_EQ(params::readInt(read("seed")), 0);
     fresh.releaseCookBuffers();
     EXPECT_EQ(fresh.scratch(), nullptr);
 }

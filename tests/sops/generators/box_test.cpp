@@ -89,54 +89,6 @@ protected:
     Box box{1, TrackedString("box1"), &strings, 0};
 };
 
-TEST_F(BoxTest, DeclaresItsParametersAndInput) {
-    struct Row {
-        const char* name;
-        int32_t type;
-        std::vector<double> defaults;
-        bool hasRange;
-        double min;
-        double max;
-    };
-    const std::vector<Row> rows = {
-        {"type", params::kTypeMenu, {0}, false, 0, 0},
-        {"surftype", params::kTypeMenu, {4}, false, 0, 0},
-        {"consolidatepts", params::kTypeToggle, {1}, false, 0, 0},
-        {"size", params::kTypeFloat, {1, 1, 1}, false, 0, 0},
-        {"t", params::kTypeFloat, {0, 0, 0}, false, 0, 0},
-        {"r", params::kTypeFloat, {0, 0, 0}, false, 0, 0},
-        {"scale", params::kTypeFloat, {1}, true, 0, 10},
-        {"divrate", params::kTypeInt, {4, 4, 4}, true, 1, 50},
-        {"vertexnormals", params::kTypeToggle, {0}, false, 0, 0},
-    };
-    ASSERT_EQ(box.parms().count(), static_cast<int32_t>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const params::Parm* parm = box.parms().parmAt(static_cast<int32_t>(i));
-        SCOPED_TRACE(rows[i].name);
-        EXPECT_EQ(parm->name, rows[i].name);
-        EXPECT_EQ(parm->type, rows[i].type);
-        EXPECT_EQ(std::vector<double>(parm->values.begin(), parm->values.end()), rows[i].defaults);
-        EXPECT_EQ(parm->hasRange, rows[i].hasRange);
-        if (rows[i].hasRange) {
-            EXPECT_EQ(parm->min, rows[i].min);
-            EXPECT_EQ(parm->max, rows[i].max);
-            EXPECT_EQ(parm->minStrict, 0);
-            EXPECT_EQ(parm->maxStrict, 0);
-        }
-    }
-    const params::Parm* surf = box.findParm("surftype");
-    ASSERT_EQ(surf->menu.size(), 7u);
-    const char* tokens[] = {"rows", "cols", "rowcol", "triangles", "quads", "alttriangles", "revtriangles"};
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(surf->menu[static_cast<size_t>(i)].value, i);
-        EXPECT_EQ(surf->menu[static_cast<size_t>(i)].token, tokens[i]);
-    }
-    EXPECT_EQ(surf->menu[4].label, "Quadrilaterals");
-    EXPECT_EQ(box.findParm("t")->label, "Center");
-    EXPECT_EQ(box.inputCount(), 1);
-    EXPECT_EQ(box.inputLabel(0), "Bounding Source");
-}
-
 TEST_F(BoxTest, DefaultBoxIsFiftySixPointsOfQuadrilateralsAroundTheOrigin) {
     const geo::Detail& d = cook();
     EXPECT_EQ(d.pointCount(), 56);

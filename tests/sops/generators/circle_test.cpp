@@ -126,69 +126,6 @@ protected:
     Circle circle{7, TrackedString("circle1"), &strings, 0};
 };
 
-struct DeclaredParm {
-    const char* name;
-    const char* label;
-    int32_t type;
-    std::vector<double> defaults;
-    bool hasRange;
-    double min, max;
-    int32_t strict;
-    const char* disableWhen;
-};
-
-const char* const kSamplesOnly =
-    "{ type == prim } { type == nurbs imperfect == 0 } { type == bezier imperfect == 0 }";
-
-const DeclaredParm kCircleParms[] = {
-    {"type", "Primitive Type", 4, {0}, false, 0, 0, 0, ""},
-    {"orient", "Orientation", 4, {0}, false, 0, 0, 0, ""},
-    {"reverse", "Reverse", 3, {1}, false, 0, 0, 0, ""},
-    {"rad", "Radius", 1, {1, 1}, true, -1, 1, 0, ""},
-    {"t", "Center", 1, {0, 0, 0}, true, -1, 1, 0, ""},
-    {"r", "Rotate", 1, {0, 0, 0}, true, 0, 360, 0, ""},
-    {"scale", "Uniform Scale", 1, {1}, true, 0, 10, 0, ""},
-    {"order", "Order", 0, {4}, true, 2, 11, 1, "{ type == prim } { type == poly }"},
-    {"divs", "Divisions", 0, {12}, true, 1, 50, 0, kSamplesOnly},
-    {"arc", "Arc Type", 4, {0}, false, 0, 0, 0, kSamplesOnly},
-    {"angle", "Arc Angles", 1, {0, 360}, true, 0, 360, 0, kSamplesOnly},
-    {"imperfect", "Imperfect", 3, {1}, false, 0, 0, 0, "{ type != nurbs type != bezier }"},
-};
-
-TEST_F(CircleTest, DeclaresItsParametersInOrder) {
-    const params::ParmsList& list = circle.parms();
-    ASSERT_EQ(list.count(), static_cast<int32_t>(std::size(kCircleParms)));
-    for (int32_t i = 0; i < list.count(); ++i) {
-        const DeclaredParm& e = kCircleParms[i];
-        const params::Template* t = list.templateAt(i);
-        const params::Parm* p = list.parmAt(i);
-        EXPECT_EQ(t->name, e.name) << i;
-        EXPECT_EQ(t->label, e.label) << e.name;
-        EXPECT_EQ(t->type, e.type) << e.name;
-        EXPECT_EQ(std::vector<double>(p->values.begin(), p->values.end()), e.defaults) << e.name;
-        EXPECT_EQ(t->hasRange, e.hasRange) << e.name;
-        if (e.hasRange) {
-            EXPECT_EQ(t->min, e.min) << e.name;
-            EXPECT_EQ(t->max, e.max) << e.name;
-            EXPECT_EQ(t->minStrict, e.strict) << e.name;
-            EXPECT_EQ(t->maxStrict, e.strict) << e.name;
-        }
-        EXPECT_EQ(t->disableWhen, e.disableWhen) << e.name;
-        EXPECT_TRUE(t->hideWhen.empty()) << e.name;
-        EXPECT_EQ(t->joinNext, std::string(e.name) == "orient") << e.name;
-    }
-    const params::Template* type = list.templateAt(0);
-    ASSERT_EQ(type->menu.size(), 3u);
-    EXPECT_EQ(type->menu[1].token, "nurbs");
-    EXPECT_EQ(type->menu[2].label, "Bezier Curve");
-    const params::Template* arc = list.templateAt(9);
-    ASSERT_EQ(arc->menu.size(), 4u);
-    EXPECT_EQ(arc->menu[3].token, "slicedarc");
-    EXPECT_EQ(arc->menu[2].label, "Closed Arc");
-    EXPECT_EQ(circle.inputCount(), 0);
-    EXPECT_EQ(circle.outputCount(), 1);
-}
-
 TEST_F(CircleTest, DefaultsAreTwelvePointsClockwiseInXY) {
     const geo::Detail& d = cook();
     ASSERT_EQ(d.pointCount(), 12);

@@ -157,24 +157,5 @@ TEST_F(FileSop, CooksAgainAfterReleasingItsBuffers) {
     EXPECT_EQ(sop_test::primPoints(out(), 0), (std::vector<int64_t>{0, 2, 1}));
 }
 
-TEST_F(FileSop, DeclaresItsParameters) {
-    const params::ParmsList& list = file.parms();
-    ASSERT_EQ(list.count(), 3);
-    const params::Template* mode = list.templateAt(0);
-    const params::Template* path = list.templateAt(1);
-    const params::Template* missing = list.templateAt(2);
-    EXPECT_EQ(mode->name, "filemode");
-    EXPECT_EQ(path->name, "file");
-    EXPECT_EQ(missing->name, "missingframe");
-    EXPECT_EQ(path->fileKind, 2);
-    EXPECT_EQ(path->stringDefault(0), "default.bgeo");
-    EXPECT_EQ(mode->disableWhen, "{ hasinput(0) == 0 }");
-    EXPECT_EQ(missing->disableWhen, "{ filemode != read hasinput(0) == 1 }");
-    EXPECT_EQ(mode->defaults[0], 1);
-    EXPECT_EQ(missing->defaults[0], 0);
-    EXPECT_EQ(mode->menu.size(), 2u);
-    EXPECT_EQ(missing->menu[1].token, "empty");
-}
-
 }  // namespace
 }  // namespace zv

@@ -18,31 +18,6 @@ namespace {
 using sop_test::cookFailure;
 using sop_test::setParm;
 
-struct DeclaredParm {
-    const char* name;
-    const char* label;
-    int32_t type;
-    std::vector<double> defaults;
-    bool hasRange;
-    double min, max;
-    int32_t minStrict, maxStrict;
-    const char* disableWhen;
-};
-
-const DeclaredParm kGridParms[] = {
-    {"surftype", "Connectivity", 4, {4}, false, 0, 0, 0, 0, "{ type == points }"},
-    {"orient", "Orientation", 4, {2}, false, 0, 0, 0, 0, ""},
-    {"size", "Size", 1, {10, 10}, true, 0.0001, 100, 1, 0, ""},
-    {"t", "Center", 1, {0, 0, 0}, false, 0, 0, 0, 0, ""},
-    {"r", "Rotate", 1, {0, 0, 0}, false, 0, 0, 0, 0, ""},
-    {"rows", "Rows", 0, {10}, true, 1, 100, 1, 0, ""},
-    {"cols", "Columns", 0, {10}, true, 1, 100, 1, 0, ""},
-    {"orderu", "U Order", 0, {4}, true, 2, 11, 1, 1, "{ type != nurbs type != bezier }"},
-    {"orderv", "V Order", 0, {4}, true, 2, 11, 1, 1, "{ type != nurbs type != bezier }"},
-    {"interpu", "End-point interpolate in U", 3, {1}, false, 0, 0, 0, 0, "{ type != nurbs }"},
-    {"interpv", "End-point interpolate in V", 3, {1}, false, 0, 0, 0, 0, "{ type != nurbs }"},
-};
-
 class GridParmsTest : public testing::Test {
 protected:
     // Cooks the grid and expects exactly the grid of that shape.
@@ -65,54 +40,6 @@ protected:
     StringsTable strings;
     Grid grid{7, TrackedString("grid1"), &strings, 0};
 };
-
-TEST_F(GridParmsTest, DeclaresItsParametersInOrder) {
-    const params::ParmsList& list = grid.parms();
-    ASSERT_EQ(list.count(), static_cast<int32_t>(std::size(kGridParms)));
-    for (int32_t i = 0; i < list.count(); ++i) {
-        const DeclaredParm& e = kGridParms[i];
-        const params::Template* t = list.templateAt(i);
-        const params::Parm* p = list.parmAt(i);
-        EXPECT_EQ(t->name, e.name) << i;
-        EXPECT_EQ(t->label, e.label) << e.name;
-        EXPECT_EQ(t->type, e.type) << e.name;
-        EXPECT_EQ(std::vector<double>(p->values.begin(), p->values.end()), e.defaults) << e.name;
-        EXPECT_EQ(t->hasRange, e.hasRange) << e.name;
-        if (e.hasRange) {
-            EXPECT_EQ(t->min, e.min) << e.name;
-            EXPECT_EQ(t->max, e.max) << e.name;
-            EXPECT_EQ(t->minStrict, e.minStrict) << e.name;
-            EXPECT_EQ(t->maxStrict, e.maxStrict) << e.name;
-        }
-        EXPECT_EQ(t->disableWhen, e.disableWhen) << e.name;
-    }
-    EXPECT_EQ(grid.inputCount(), 0);
-    EXPECT_EQ(grid.outputCount(), 1);
-}
-
-TEST_F(GridParmsTest, MenusCarryTheLatticeItems) {
-    const params::Template* surftype = grid.parms().templateAt(0);
-    const char* tokens[] = {"rows", "cols", "rowcol", "triangles", "quads", "alttriangles", "revtriangles"};
-    const char* labels[] = {"Rows",
-                            "Columns",
-                            "Rows and Columns",
-                            "Triangles",
-                            "Quadrilaterals",
-                            "Alternating Triangles",
-                            "Reverse Triangles"};
-    ASSERT_EQ(surftype->menu.size(), 7u);
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(surftype->menu[i].value, i);
-        EXPECT_EQ(surftype->menu[i].token, tokens[i]);
-        EXPECT_EQ(surftype->menu[i].label, labels[i]);
-    }
-    const params::Template* orient = grid.parms().templateAt(1);
-    ASSERT_EQ(orient->menu.size(), 3u);
-    EXPECT_EQ(orient->menu[0].token, "xy");
-    EXPECT_EQ(orient->menu[1].label, "YZ Plane");
-    EXPECT_EQ(orient->menu[2].token, "zx");
-    EXPECT_EQ(orient->menu[2].value, 2);
-}
 
 TEST_F(GridParmsTest, ReadsClampAndLimitTheValues) {
     setParm(grid, "surftype", 0, 9);

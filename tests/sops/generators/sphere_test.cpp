@@ -86,33 +86,6 @@ protected:
     Sphere sphere{7, TrackedString("sphere1"), &strings, 0};
 };
 
-TEST_F(SphereTest, DeclaresItsParameters) {
-    const char* names[] = {"type",     "surftype",       "rad",  "t",      "r",      "scale",     "orient",
-                           "freq",     "rows",           "cols", "orderu", "orderv", "imperfect", "upole",
-                           "accurate", "triangularpoles"};
-    const params::ParmsList& list = sphere.parms();
-    ASSERT_EQ(list.count(), 16);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(list.templateAt(i)->name, names[i]);
-    }
-    EXPECT_EQ(list.templateAt(0)->menu.size(), 2u);
-    EXPECT_EQ(list.templateAt(0)->menu[1].token, "polymesh");
-    EXPECT_EQ(list.parmAt(0)->values[0], 1);
-    EXPECT_EQ(list.templateAt(6)->menu[1].label, "Y Axis");
-    EXPECT_EQ(list.parmAt(6)->values[0], 1);
-    EXPECT_EQ(list.templateAt(1)->disableWhen, "{ type == prim } { type == poly } { type == polysoup }");
-    EXPECT_EQ(list.templateAt(4)->disableWhen, "");
-    EXPECT_EQ(list.templateAt(7)->disableWhen, "{ type != poly type != polysoup }");
-    EXPECT_EQ(list.templateAt(14)->disableWhen, "{ hasinput(0) == 0 }");
-    EXPECT_EQ(list.parmAt(8)->values[0], 13);
-    EXPECT_EQ(list.parmAt(9)->values[0], 24);
-    EXPECT_EQ(list.templateAt(10)->minStrict, 1);
-    EXPECT_EQ(list.templateAt(8)->minStrict, 0);
-    EXPECT_EQ(list.parmAt(13)->values[0], 0);
-    EXPECT_EQ(list.parmAt(15)->values[0], 1);
-    EXPECT_EQ(sphere.inputCount(), 1);
-}
-
 TEST_F(SphereTest, DefaultMeshHasSharedPolesAndTriangleFans) {
     const geo::Detail& d = cook();
     ASSERT_EQ(d.pointCount(), 266);

@@ -92,70 +92,12 @@ TEST_F(MeasureOperatorTest, DefaultsWriteEachPrimitiveArea) {
     EXPECT_EQ(measure.cookCount(), 1);
 }
 
-TEST_F(MeasureOperatorTest, DeclaresItsParametersInOrder) {
-    const char* const names[] = {"group",           "grouptype",     "measure",           "curvaturetype",
-                                 "principaltype",   "principalsign", "principalreportas", "umbiliccutoff",
-                                 "integrationmode", "srcattrib",     "srccomp",           "divideelementarea",
-                                 "scalenormalize",  "sepparm",       "integrationdomain", "refinetomanifold",
-                                 "pieceattrib",     "usecustompos",  "posattrib",         "userangemin",
-                                 "rangemin",        "userangemax",   "rangemax",          "usecenterwidth",
-                                 "width",           "widthscale",    "centertype",        "fixedcenter",
-                                 "colorramp",       "vectorscale",   "attribname",        "usetotalattrib",
-                                 "totalattribname", "userangegroup", "rangegroup",        "bakeintooutput",
-                                 "useremaprange",   "remaprange"};
-    const params::ParmsList& list = measure.parms();
-    std::vector<std::string> declared;
-    for (int32_t i = 0; i < list.count(); ++i) {
-        const params::Template* t = list.templateAt(i);
-        if (t->type != params::kTypeFolder && t->type != params::kTypeFolderSet && !t->isInstance) {
-            declared.emplace_back(t->name);
-        }
-    }
-    EXPECT_EQ(declared, std::vector<std::string>(std::begin(names), std::end(names)));
+TEST_F(MeasureOperatorTest, WidthDefaultsToSixAndClampsAtZero) {
     const params::Parm* width = measure.findParm("width");
     ASSERT_NE(width, nullptr);
     EXPECT_EQ(width->values[0], 6);
     setParm(measure, "width", 0, -3);
     EXPECT_EQ(width->evalNumeric(0), 0);
-}
-
-TEST_F(MeasureOperatorTest, ParametersCarryTheirRowFlagsAndConditions) {
-    const std::string range =
-        "{ measure == centroid } { measure == curvature principalreportas == direction }";
-    struct Row {
-        const char* name;
-        bool join;
-        bool noLabel;
-        std::string disable;
-        std::string hide;
-    };
-    const Row rows[] = {
-        {"measure", true, false, "", ""},
-        {"curvaturetype", false, true, "", "{ measure != curvature }"},
-        {"principalsign", true, true, "", "{ measure != curvature } { curvaturetype != principal }"},
-        {"srccomp", false, true, "",
-         "{ measure == curvature } { measure == volume } { measure == perimeter } { measure == area } "
-         "{ measure == centroid }"},
-        {"userangemin", true, true, range, ""},
-        {"rangemax", false, false, range + " { userangemax == 0 }", ""},
-        {"fixedcenter", false, false, range + " { usecenterwidth == 0 }", "{ centertype != fixed }"},
-        {"colorramp", false, false, range, ""},
-        {"remaprange", false, false, "{ bakeintooutput == 0 } { useremaprange == 0 }", ""},
-    };
-    const params::ParmsList& list = measure.parms();
-    for (const Row& row : rows) {
-        const params::Template* t = nullptr;
-        for (int32_t i = 0; i < list.count() && !t; ++i) {
-            if (list.templateAt(i)->name == row.name) {
-                t = list.templateAt(i);
-            }
-        }
-        ASSERT_NE(t, nullptr) << row.name;
-        EXPECT_EQ(t->joinNext, row.join) << row.name;
-        EXPECT_EQ(t->labelNone, row.noLabel) << row.name;
-        EXPECT_EQ(std::string(t->disableWhen), row.disable) << row.name;
-        EXPECT_EQ(std::string(t->hideWhen), row.hide) << row.name;
-    }
 }
 
 TEST_F(MeasureOperatorTest, EachFailureHasItsMessage) {

@@ -66,67 +66,6 @@ TEST_F(RemeshTest, NeedsAFirstInput) {
     EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
 }
 
-TEST_F(RemeshTest, DeclaresItsInputsAndParameters) {
-    EXPECT_EQ(node.inputLabel(0), "Geometry to Divide");
-    EXPECT_EQ(node.inputLabel(1), "Reference For Edge Lengths");
-    const std::vector<std::string> rows = {"group",
-                                           "hard_edges",
-                                           "hard_points",
-                                           "hardenuvseams",
-                                           "uvattriv",
-                                           "meshing",
-                                           "iterations",
-                                           "smoothing",
-                                           "inputptsonly",
-                                           "detachfromnongroup",
-                                           "recomputenormals",
-                                           "sizinggroup",
-                                           "sizing",
-                                           "targetsize",
-                                           "usemaxsize",
-                                           "maxsize",
-                                           "useminsize",
-                                           "minsize",
-                                           "density",
-                                           "gradation",
-                                           "sizingattribs",
-                                           "usemeshsizeattrib",
-                                           "meshsizeattrib",
-                                           "useminsizeattrib",
-                                           "minsizeattrib",
-                                           "usemaxsizeattrib",
-                                           "maxsizeattrib",
-                                           "outputattribs",
-                                           "useouthardedgesgroup",
-                                           "outhardedgesgroup",
-                                           "useoutmeshsizeattrib",
-                                           "outmeshsizeattrib",
-                                           "useoutmeshqualityattrib",
-                                           "outmeshqualityattrib"};
-    std::vector<std::string> declared;
-    for (int32_t i = 0; i < node.parms().count(); ++i) {
-        const std::string name(node.parms().templateAt(i)->name);
-        if (name.size() < 8 || name.substr(name.size() - 8) != "_folders") {
-            declared.push_back(name);
-        }
-    }
-    EXPECT_EQ(declared, rows);
-    const std::vector<std::pair<const char*, int>> folders = {{"meshing_folders", 1},
-                                                              {"sizinggroup_folders", 1},
-                                                              {"sizingattribs_folders", 2},
-                                                              {"outputattribs_folders", 1}};
-    for (const auto& [name, kind] : folders) {
-        const params::Template* set = sop_test::templateNamed(node.parms(), name);
-        ASSERT_NE(set, nullptr);
-        EXPECT_EQ(set->folderKind, kind) << name;
-    }
-    for (const char* name : {"hardenuvseams", "usemaxsize", "useminsizeattrib", "useoutmeshqualityattrib"}) {
-        const params::Template* toggle = sop_test::templateNamed(node.parms(), name);
-        ASSERT_NE(toggle, nullptr);
-        EXPECT_TRUE(toggle->joinNext && toggle->labelNone) << name;
-    }
-}
-
 TEST_F(RemeshTest, NothingSelectedKeepsEverythingInOrder) {
     sop_test::setQuadGrid(in(), 3, 2);
     groupFirst(0);

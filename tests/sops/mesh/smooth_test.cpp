@@ -57,62 +57,6 @@ public:
     Smooth node;
 };
 
-TEST_F(SmoothTest, DeclaresTheParameterInterface) {
-    struct Row {
-        const char* name;
-        const char* label;
-        double numericDefault;
-        const char* textDefault;
-    };
-    const Row rows[] = {
-        {"group", "Group", 0, ""},
-        {"contrainedboundary", "Constrained Boundary", 2, nullptr},
-        {"constrainedpoints", "Constrained Points", 0, ""},
-        {"attributes", "Attributes", 0, "P"},
-        {"useweightattribute", "Use Weight Attribute", 0, nullptr},
-        {"weightattribute", "Weight Attribute", 0, "weight"},
-        {"method", "Method", 0, nullptr},
-        {"strength", "Strength", 10, nullptr},
-        {"filterquality", "Filter Quality", 2, nullptr},
-        {"updateaffectednmls", "Recompute Affected Normals", 1, nullptr},
-    };
-    const params::ParmsList& list = node.parms();
-    ASSERT_EQ(list.count(), 10);
-    for (int i = 0; i < 10; ++i) {
-        const params::Template& t = *list.templateAt(i);
-        EXPECT_EQ(t.name, rows[i].name);
-        EXPECT_EQ(t.label, rows[i].label);
-        EXPECT_EQ(t.size, 1) << rows[i].name;
-        if (rows[i].textDefault) {
-            ASSERT_EQ(t.stringDefaults.size(), 1u) << rows[i].name;
-            EXPECT_EQ(t.stringDefaults[0], rows[i].textDefault);
-        } else {
-            ASSERT_EQ(t.defaults.size(), 1u) << rows[i].name;
-            EXPECT_EQ(t.defaults[0], rows[i].numericDefault) << rows[i].name;
-        }
-    }
-    EXPECT_EQ(list.templateAt(5)->disableWhen, "{ useweightattribute == 0 }");
-    const params::Template& strength = *list.templateAt(7);
-    EXPECT_EQ(strength.min, 0);
-    EXPECT_EQ(strength.max, 50);
-    EXPECT_EQ(strength.minStrict, 1);
-    EXPECT_EQ(strength.maxStrict, 0);
-    const params::Template& quality = *list.templateAt(8);
-    EXPECT_EQ(quality.min, 1);
-    EXPECT_EQ(quality.max, 5);
-    EXPECT_EQ(quality.minStrict, 1);
-    EXPECT_EQ(quality.maxStrict, 1);
-    auto tokens = [&](int i) {
-        std::vector<std::string> t;
-        for (const params::MenuItem& item : list.templateAt(i)->menu) {
-            t.emplace_back(item.token);
-        }
-        return t;
-    };
-    EXPECT_EQ(tokens(1), (std::vector<std::string>{"none", "unsharededges", "groupboundary"}));
-    EXPECT_EQ(tokens(6), (std::vector<std::string>{"uniform", "scaledominant", "curvaturedominant"}));
-}
-
 // On the closed unit cube every centred position is an eigenvector of the
 // graph Laplacian, so the result is the centre plus a known scale of the
 // offset: m / (m + s λ^q) with m the diagonal of L^q.

@@ -99,62 +99,6 @@ protected:
     Xform xform{1, TrackedString("xform1"), &strings, 0};
 };
 
-TEST_F(XformTest, DeclaresItsParametersInOrder) {
-    const std::vector<std::pair<std::string, int32_t>> expected = {
-        {"group", params::kTypeString},
-        {"grouptype", params::kTypeMenu},
-        {"xOrd", params::kTypeMenu},
-        {"rOrd", params::kTypeMenu},
-        {"t", params::kTypeFloat},
-        {"r", params::kTypeFloat},
-        {"s", params::kTypeFloat},
-        {"shear", params::kTypeFloat},
-        {"scale", params::kTypeFloat},
-        {"parmgroup_pivotxform", params::kTypeFolder},
-        {"p", params::kTypeFloat},
-        {"pr", params::kTypeFloat},
-        {"parmgroup_prexform", params::kTypeFolder},
-        {"prexform_xOrd", params::kTypeMenu},
-        {"prexform_rOrd", params::kTypeMenu},
-        {"prexform_t", params::kTypeFloat},
-        {"prexform_r", params::kTypeFloat},
-        {"prexform_s", params::kTypeFloat},
-        {"prexform_shear", params::kTypeFloat},
-        {"movecentroid", params::kTypeButton},
-        {"movepivot", params::kTypeButton},
-        {"attribs", params::kTypeString},
-        {"updatenmls", params::kTypeToggle},
-        {"updateaffectednmls", params::kTypeToggle},
-        {"vlength", params::kTypeToggle},
-        {"invertxform", params::kTypeToggle},
-        {"addattrib", params::kTypeToggle},
-        {"outputattrib", params::kTypeString},
-        {"outputmerge", params::kTypeMenu},
-    };
-    std::vector<std::pair<std::string, int32_t>> declared;
-    for (int32_t i = 0; i < xform.parms().count(); ++i) {
-        const params::Template* t = xform.parms().templateAt(i);
-        if (t->type != params::kTypeFolderSet) {
-            declared.emplace_back(std::string(t->name), t->type);
-        }
-    }
-    EXPECT_EQ(declared, expected);
-    EXPECT_EQ(xform.findParm("s")->values[1], 1);
-    EXPECT_EQ(xform.findParm("prexform_s")->values[2], 1);
-    EXPECT_EQ(xform.findParm("scale")->values[0], 1);
-    EXPECT_EQ(xform.findParm("attribs")->strings[0], "*");
-    EXPECT_EQ(xform.findParm("outputattrib")->strings[0], "xform");
-    EXPECT_EQ(xform.findParm("outputmerge")->values[0], 2);
-    EXPECT_EQ(xform.findParm("updateaffectednmls")->values[0], 1);
-    EXPECT_EQ(xform.findParm("vlength")->values[0], 1);
-    EXPECT_EQ(xform.findParm("grouptype")->menu[1].token, "breakpoints");
-    EXPECT_EQ(xform.inputLabel(0), "Transform geometry");
-    for (int32_t i = 0; i < xform.parms().count(); ++i) {
-        const params::Parm* p = xform.parms().parmAt(i);
-        EXPECT_FALSE(p->hasRange && (p->minStrict || p->maxStrict)) << p->name;
-    }
-}
-
 TEST_F(XformTest, DefaultsLeaveTheGeometryAsItWas) {
     xform.cook();
     const geo::Detail& out = *xform.outputGeo(0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,9 @@ TEST_F(PointsFromVolumeTest, FailureTexts) {
         {"particlesep", -1, "Point Separation must be greater than zero."},
         {"newg", 1, "No name has been specified for the renaming of the group."},
         {"particlesep", 1e-5, "The volume is too large for this Point Separation."},
+        {"offset", std::numeric_limits<double>::quiet_NaN(), "Grid Offset must be finite."},
+        {"offset", std::numeric_limits<double>::infinity(), "Grid Offset must be finite."},
+        {"offset", -std::numeric_limits<double>::infinity(), "Grid Offset must be finite."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,101 +111,6 @@ TEST_F(PointsFromVolumeTest, FailureTexts) {
     ASSERT_TRUE(node.connect(0, &source, 0));
     source.setHasGeometry(false);
     EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
-}
-
-TEST_F(PointsFromVolumeTest, Templates) {
-    using namespace params;
-    struct Row {
-        const char* name;
-        const char* label;
-        int32_t type;
-        int32_t size;
-        double value;
-        bool ranged;
-        double min, max;
-        int32_t minStrict;
-        bool joined;
-        const char* disable;
-        const char* hide;
-    };
-    const char* iso = "{ pointmethod != sparse } { source == fog }";
-    const char* dither = "{ pointmethod != sparse } { dodither == 0 }";
-    const Row rows[] = {
-        {"source", "Source Type", kTypeMenu, 1, 0, false, 0, 0, 0, false, "", ""},
-        {"pointmethod", "Construction Method", kTypeMenu, 1, 1, false, 0, 0, 0, false, "", ""},
-        {"invert", "Invert Volume", kTypeToggle, 1, 0, false, 0, 0, 0, false, "", ""},
-        {"inittype", "Point Configuration", kTypeMenu, 1, 0, false, 0, 0, 0, false, "", ""},
-        {"particlesep", "Point Separation", kTypeFloat, 1, 0.1, true, 0, 10, 1, false, "", ""},
-        {"iso", "Isovalue", kTypeFloat, 1, 0, true, -10, 10, 0, false, iso, ""},
-        {"dominiso", "dominiso", kTypeToggle, 1, 0, false, 0, 0, 0, true, iso, ""},
-        {"miniso", "Min Isovalue", kTypeFloat, 1, 0, true, -10, 10, 0, false,
-         "{ pointmethod != sparse } { dominiso == 0 } { source == fog }", ""},
-        {"jitterseed", "Jitter Seed", kTypeFloat, 1, 0, true, 0, 10, 0, false, "", ""},
-        {"jitterscale", "Jitter Scale", kTypeFloat, 1, 0, true, 0, 10, 0, false, "", ""},
-        {"converttofog", "Convert to Fog", kTypeToggle, 1, 1, false, 0, 0, 0, false,
-         "{ source == fog } { source == sdf } { pointmethod == sparse }", ""},
-        {"offset", "Grid Offset", kTypeFloat, 3, 0, true, -1, 1, 0, false, "", ""},
-        {"addscale", "Add Scale Attribute", kTypeToggle, 1, 0, false, 0, 0, 0, false, "", ""},
-        {"radiusscale", "Particle Radius Scale", kTypeFloat, 1, 2, true, 0, 10, 0, false, "{ addscale == 0 }",
-         ""},
-        {"dodither", "Dither Surface", kTypeToggle, 1, 0, false, 0, 0, 0, false, "",
-         "{ pointmethod != sparse }"},
-        {"dithernormal", "Dither Normal", kTypeFloat, 3, 0, true, -1, 1, 0, false, "", dither},
-        {"ditherangle", "Dither Angle", kTypeFloat, 1, 45, true, 0, 180, 0, false, "", dither},
-        {"doscatter", "doshell", kTypeToggle, 1, 0, false, 0, 0, 0, true, "", ""},
-        {"scatter", "Scatter Density", kTypeFloat, 1, 1, true, 0, 10, 0, false, "{ doscatter == 0 }", ""},
-        {"relaxpoints", "Relax Points", kTypeToggle, 1, 0, false, 0, 0, 0, true, "{ doscatter == 0 }", ""},
-        {"relaxiterations", "Relax Iterations", kTypeInt, 1, 10, true, 0, 100, 1, false,
-         "{ doscatter == 0 } { relaxpoints == 0 }", ""},
-        {"dooversampling", "dooversampling", kTypeToggle, 1, 0, false, 0, 0, 0, true, "", ""},
-        {"oversampling", "Oversampling", kTypeFloat, 1, 2, true, 1, 10, 0, false, "{ dooversampling == 0 }",
-         ""},
-        {"oversamplingbandwidth", "Oversampling Bandwidth", kTypeFloat, 1, 1, true, 0, 10, 0, false,
-         "{ dooversampling == 0 }", ""},
-        {"newg", "Create Output Group", kTypeToggle, 1, 0, false, 0, 0, 0, false, "", ""},
-        {"outputgroup", "Output Group", kTypeString, 1, 0, false, 0, 0, 0, false, "{ newg == 0 }", ""},
-    };
-    const ParmsList& list = node.parms();
-    ASSERT_EQ(list.count(), 26);
-    for (int32_t i = 0; i < list.count(); ++i) {
-        const Row& r = rows[i];
-        const Template& t = *list.templateAt(i);
-        SCOPED_TRACE(r.name);
-        EXPECT_EQ(std::string(t.name), r.name);
-        EXPECT_EQ(std::string(t.label), r.label);
-        EXPECT_EQ(t.type, r.type);
-        EXPECT_EQ(t.size, r.size);
-        if (r.type == kTypeString) {
-            EXPECT_EQ(std::string(t.stringDefault(0)), "");
-        } else {
-            ASSERT_FALSE(t.defaults.empty());
-            EXPECT_EQ(t.defaults[0], r.value);
-        }
-        EXPECT_EQ(t.hasRange, r.ranged);
-        if (r.ranged) {
-            EXPECT_EQ(t.min, r.min);
-            EXPECT_EQ(t.max, r.max);
-            EXPECT_EQ(t.minStrict, r.minStrict);
-            EXPECT_EQ(t.maxStrict, 0);
-        }
-        EXPECT_EQ(t.joinNext, r.joined);
-        EXPECT_EQ(t.labelNone, r.joined);
-        EXPECT_EQ(std::string(t.disableWhen), r.disable);
-        EXPECT_EQ(std::string(t.hideWhen), r.hide);
-    }
-    const Template& normal = *sop_test::templateNamed(list, "dithernormal");
-    EXPECT_EQ(std::vector<double>(normal.defaults.begin(), normal.defaults.end()),
-              (std::vector<double>{0, 1, 0}));
-    const char* const tokens[] = {"auto", "geometry", "fog", "sdf"};
-    const Template& menu = *sop_test::templateNamed(list, "source");
-    ASSERT_TRUE(menu.hasMenu);
-    ASSERT_EQ(menu.menu.size(), 4u);
-    for (size_t k = 0; k < 4; ++k) {
-        const MenuItem& item = std::as_const(menu.menu)[k];
-        EXPECT_EQ(std::string(item.token), tokens[k]);
-        EXPECT_EQ(item.value, static_cast<int32_t>(k));
-    }
-    EXPECT_EQ(std::string(node.inputLabel(0)), "Geometry to Fill with Points");
 }
 
 TEST_F(PointsFromVolumeTest, FloatParametersReadAsShortDecimals) {

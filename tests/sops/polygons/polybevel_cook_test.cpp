@@ -78,6 +78,32 @@ TEST_F(PolyBevelCookTest, ACookAfterReleasingTheBuffersGivesTheSameOutput) {
     EXPECT_GT(first.primitiveCount(), 2);
 }
 
+// One node cooked again and again with its buffers kept, through edge,
+// primitive and point bevels and back, gives each time what a new node gives.
+TEST_F(PolyBevelCookTest, RepeatedCooksWithTheBuffersKeptGiveWhatANewNodeGives) {
+    const struct {
+        int type;
+        const char* group;
+    } cases[] = {{2, ""}, {2, "p1-4"}, {0, "0"}, {1, "1 4"}, {2, ""}, {2, ""}, {0, ""}, {2, "p1-4"}};
+    setParm(bevel, "offset", 0, 0.2);
+    setParm(bevel, "divisions", 0, 2);
+    for (const auto& c : cases) {
+        setParm(bevel, "grouptype", 0, c.type);
+        setText(bevel, "group", c.group);
+        ASSERT_EQ(cookFailure(bevel), "no failure") << c.type << " " << c.group;
+        PolyBevel fresh{2, TrackedString("polybevel2"), &strings, 0};
+        fresh.connect(0, &source, 0);
+        setParm(fresh, "offset", 0, 0.2);
+        setParm(fresh, "divisions", 0, 2);
+        setParm(fresh, "grouptype", 0, c.type);
+        setText(fresh, "group", c.group);
+        ASSERT_EQ(cookFailure(fresh), "no failure");
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.group);
+        sop_test::expectSameGeometry(*bevel.outputGeo(0), *fresh.outputGeo(0), 0);
+        EXPECT_GT(bevel.outputGeo(0)->primitiveCount(), 2);
+    }
+}
+
 // A point bevel at the centre of a 3 x 3 grid leaves a surface whose only
 // unpaired edges are the grid's 8 border edges.
 TEST_F(PolyBevelCookTest, APointBevelLeavesAConsistentSurface) {

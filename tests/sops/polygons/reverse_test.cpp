@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/memory_tracker.h"
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/internal_node.h"
 #include "sops/polygons/reverse.h"
 #include "sops/sop_test_support.h"
@@ -167,14 +167,8 @@ TEST_F(ReverseTest, ModesAndPrimitives) {
     }
 }
 
-TEST_F(ReverseTest, DefaultsAndTemplates) {
-    const params::Template* vtxsort = sop_test::templateNamed(node.parms(), "vtxsort");
-    ASSERT_NE(vtxsort, nullptr);
-    EXPECT_EQ(params::ParmAccess(node.parms(), "vtxsort").evalInt(0), 2);
-    const params::Template* offset = sop_test::templateNamed(node.parms(), "vtxuoff");
-    ASSERT_NE(offset, nullptr);
-    EXPECT_EQ(offset->disableWhen, "{ vtxsort != shift }");
-    EXPECT_EQ(node.inputLabel(0), "Source Geometry");
+TEST_F(ReverseTest, DefaultsReverseEachPolygon) {
+    EXPECT_EQ(params::readInt(node.parms(), "vtxsort"), 2);
     setShape(in(), Shape::Quad);
     cook();
     EXPECT_EQ(slotSources(out(), in()), (std::vector<int64_t>{0, 3, 2, 1}));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nodes/params/parm_access.h"
+#include "nodes/params/parm_reads.h"
 #include "sops/polygons/splitpoints.h"
 #include "sops/sop_test_support.h"
 
@@ -110,6 +110,23 @@ TEST_F(SplitPointsTest, PerVertexSelection) {
         cook();
         EXPECT_EQ(vertexPoints(out()), c.points) << what;
         EXPECT_EQ(xs(out()), c.xs) << what;
+    }
+}
+
+// Stored values that are not whole numbers: "useattrib" limits the split by
+// the attributes for any value but 0; equal values keep the points shared.
+TEST_F(SplitPointsTest, LimitByAttributeIsOnForAnyValueButZero) {
+    twoTriangles();
+    setVertexValues(in(), "same", Storage::Float, {1, 1, 1, 1, 1, 1});
+    setText(node, "attribname", "same");
+    const struct {
+        double value;
+        std::vector<int64_t> points;
+    } cases[] = {{0, {0, 1, 2, 5, 4, 3}}, {0.5, {0, 1, 2, 2, 1, 3}}, {-0.25, {0, 1, 2, 2, 1, 3}}};
+    for (const auto& c : cases) {
+        node.findParm("useattrib")->values[0] = c.value;
+        cook();
+        EXPECT_EQ(vertexPoints(out()), c.points) << c.value;
     }
 }
 
@@ -224,7 +241,7 @@ TEST_F(SplitPointsTest, EmptyCompareListEndsTheCookEarly) {
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "c"), nullptr);
 
     setParm(node, "tol", 0, -1);
-    EXPECT_EQ(params::ParmAccess(node.parms(), "tol").evalFloat(0), 0);
+    EXPECT_EQ(params::readFloat(node.parms(), "tol"), 0);
 }
 
 TEST_F(SplitPointsTest, NewPointsCarryPointValuesAndGroups) {

@@ -328,5 +328,12 @@ TEST_F(ThickenTest, CooksLeaveNoPrivateOperatorBehind) {
     }
 }
 
+TEST_F(ThickenTest, CuspAngleClampsAndDepthDoesNot) {
+    setParm(node, "cuspangle", 0, 200);
+    EXPECT_EQ(node.findParm("cuspangle")->evalNumeric(0), 180);
+    setParm(node, "depth", 0, 5);
+    EXPECT_EQ(node.findParm("depth")->evalNumeric(0), 5);
+}
+
 }  // namespace
 }  // namespace zv::sop_test

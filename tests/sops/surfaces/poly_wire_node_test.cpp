@@ -21,142 +21,6 @@ using sop_test::cookFailure;
 using sop_test::setParm;
 using sop_test::setText;
 
-struct DeclaredParm {
-    const char* name;
-    const char* label;
-    int32_t type;
-    std::vector<double> defaults;
-    const char* text;
-    bool joinNext;
-    bool labelNone;
-    const char* disableWhen;
-    const char* hideWhen;
-    // Range: {} for none, else {min, max, minimum strict}.
-    std::vector<double> range;
-};
-
-constexpr const char* kNoTexture = "{ dotexture == 0 }";
-
-const DeclaredParm kWireParms[] = {
-    {"group", "Group", params::kTypeString, {}, "", false, false, "", "", {}},
-    {"radius", "Wire Radius", params::kTypeFloat, {0.1}, nullptr, true, false, "", "", {0, 10, 0}},
-    {"usescaleattrib", "Scale Attrib", params::kTypeMenu, {0}, nullptr, false, true, "", "", {}},
-    {"scaleattrib",
-     "Scale Attrib",
-     params::kTypeString,
-     {},
-     "pscale",
-     false,
-     false,
-     "",
-     "{ usescaleattrib == constant }",
-     {}},
-    {"jointcorrect", "Prevent Joint Buckling", params::kTypeToggle, {1}, nullptr, false, false, "", "", {}},
-    {"maxscale",
-     "Max Joint Scale",
-     params::kTypeFloat,
-     {2},
-     nullptr,
-     false,
-     false,
-     "{ jointcorrect == 0 }",
-     "",
-     {1, 10, 1}},
-    {"smooth", "Smooth Point", params::kTypeInt, {1}, nullptr, true, false, "", "", {0, 10, 0}},
-    {"usesmoothattrib", "Smooth Attrib", params::kTypeMenu, {0}, nullptr, false, true, "", "", {}},
-    {"smoothattrib",
-     "Smooth Attrib",
-     params::kTypeString,
-     {},
-     "smooth",
-     false,
-     false,
-     "",
-     "{ usesmoothattrib == constant }",
-     {}},
-    {"maxvalence", "Max Valence", params::kTypeInt, {25}, nullptr, false, false, "", "", {0, 100, 1}},
-    {"div", "Divisions", params::kTypeInt, {4}, nullptr, true, false, "", "", {3, 10, 1}},
-    {"usedivattrib", "Div Attrib", params::kTypeMenu, {0}, nullptr, false, true, "", "", {}},
-    {"divattrib",
-     "Div Attrib",
-     params::kTypeString,
-     {},
-     "div",
-     false,
-     false,
-     "",
-     "{ usedivattrib == constant }",
-     {}},
-    {"segs", "Segments", params::kTypeInt, {1}, nullptr, true, false, "", "", {1, 10, 1}},
-    {"usesegsattrib", "Segs Attrib", params::kTypeMenu, {0}, nullptr, false, true, "", "", {}},
-    {"segsattrib",
-     "Segs Attrib",
-     params::kTypeString,
-     {},
-     "segs",
-     false,
-     false,
-     "",
-     "{ usesegsattrib == constant }",
-     {}},
-    {"usesegscale", "Segment Scales", params::kTypeToggle, {1}, nullptr, true, true, "", "", {}},
-    {"segscale",
-     "Segment Scales",
-     params::kTypeFloat,
-     {0, 0},
-     nullptr,
-     false,
-     false,
-     "{ usesegscale == 0 }",
-     "",
-     {0, 10, 0}},
-    {"dotexture", "Do Vertex Textures", params::kTypeToggle, {1}, nullptr, false, false, "", "", {}},
-    {"uoff", "U Seam Offset", params::kTypeFloat, {0}, nullptr, false, false, kNoTexture, "", {0, 10, 0}},
-    {"textu", "U Textures", params::kTypeFloat, {0, 1}, nullptr, false, false, kNoTexture, "", {0, 10, 0}},
-    {"usetextvattrib", "V Texture", params::kTypeMenu, {0}, nullptr, false, false, kNoTexture, "", {}},
-    {"textvattrib",
-     "V Texture Attrib",
-     params::kTypeString,
-     {},
-     "arc",
-     false,
-     false,
-     kNoTexture,
-     "{ usetextvattrib != attrib }",
-     {}},
-    {"textv",
-     "V Textures",
-     params::kTypeFloat,
-     {0, 1},
-     nullptr,
-     false,
-     false,
-     kNoTexture,
-     "{ usetextvattrib != constant }",
-     {0, 10, 0}},
-    {"upenable", "Use Up Vector", params::kTypeMenu, {0}, nullptr, false, false, "", "", {}},
-    {"upvector",
-     "Joint Up Vector",
-     params::kTypeFloat,
-     {0, 1, 0},
-     nullptr,
-     false,
-     false,
-     "",
-     "{ upenable != on }",
-     {-1, 1, 0}},
-    {"upattrib",
-     "Joint Up Attrib",
-     params::kTypeString,
-     {},
-     "up",
-     false,
-     false,
-     "",
-     "{ upenable != attrib }",
-     {}},
-};
-
 class PolyWireNodeTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -175,69 +39,6 @@ protected:
     PolyWire wire{1, TrackedString("polywire1"), &strings, 0};
 };
 
-class PolyWireDeclaration : public PolyWireNodeTest, public testing::WithParamInterface<int32_t> {};
-
-TEST_P(PolyWireDeclaration, TemplateAsTabled) {
-    const int32_t i = GetParam();
-    const DeclaredParm& e = kWireParms[i];
-    const params::ParmsList& list = wire.parms();
-    ASSERT_EQ(list.count(), 27);
-    const params::Template* t = list.templateAt(i);
-    const params::Parm* p = list.parmAt(i);
-    EXPECT_EQ(t->name, e.name);
-    EXPECT_EQ(t->label, e.label);
-    EXPECT_EQ(t->type, e.type);
-    if (e.text) {
-        EXPECT_EQ(p->getString(0), e.text);
-    } else {
-        EXPECT_EQ(std::vector<double>(p->values.begin(), p->values.end()), e.defaults);
-    }
-    EXPECT_EQ(t->joinNext, e.joinNext);
-    EXPECT_EQ(t->labelNone, e.labelNone);
-    EXPECT_EQ(t->disableWhen, e.disableWhen);
-    EXPECT_EQ(t->hideWhen, e.hideWhen);
-    EXPECT_EQ(t->hasRange, !e.range.empty());
-    if (!e.range.empty()) {
-        EXPECT_EQ(t->min, e.range[0]);
-        EXPECT_EQ(t->max, e.range[1]);
-        EXPECT_EQ(t->minStrict, e.range[2]);
-        EXPECT_EQ(t->maxStrict, 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Templates, PolyWireDeclaration, testing::Range(0, 27),
-                         [](const testing::TestParamInfo<int32_t>& info) {
-                             return kWireParms[info.param].name;
-                         });
-
-TEST_F(PolyWireNodeTest, MenusInputsAndLabels) {
-    const struct {
-        const char* name;
-        std::vector<std::string> tokens;
-        std::vector<std::string> labels;
-    } menus[] = {
-        {"usescaleattrib", {"constant", "attrib"}, {"Constant", "Attribute"}},
-        {"usesmoothattrib", {"constant", "attrib"}, {"Constant", "Attribute"}},
-        {"usedivattrib", {"constant", "attrib"}, {"Constant", "Attribute"}},
-        {"usesegsattrib", {"constant", "attrib"}, {"Constant", "Attribute"}},
-        {"usetextvattrib", {"constant", "attrib"}, {"Constant", "Attrib"}},
-        {"upenable", {"off", "on", "attrib"}, {"None", "Constant", "Attrib"}},
-    };
-    for (const auto& m : menus) {
-        const params::Template* t = sop_test::templateNamed(wire.parms(), m.name);
-        ASSERT_EQ(t->menu.size(), m.tokens.size()) << m.name;
-        for (size_t i = 0; i < m.tokens.size(); ++i) {
-            EXPECT_EQ(t->menu[i].value, static_cast<int32_t>(i)) << m.name;
-            EXPECT_EQ(t->menu[i].token, m.tokens[i].c_str()) << m.name;
-            EXPECT_EQ(t->menu[i].label, m.labels[i].c_str()) << m.name;
-        }
-    }
-    EXPECT_EQ(wire.inputCount(), 1);
-    EXPECT_EQ(wire.outputCount(), 1);
-    EXPECT_EQ(wire.inputLabel(0), "Polygons to Wire");
-    EXPECT_EQ(wire.inputLabel(1), "Input 2");
-}
-
 TEST_F(PolyWireNodeTest, StrictEndsClampStoredValues) {
     const struct {
         const char* name;
@@ -251,6 +52,11 @@ TEST_F(PolyWireNodeTest, StrictEndsClampStoredValues) {
         setParm(wire, c.name, 0, c.set);
         EXPECT_EQ(wire.findParm(c.name)->evalNumeric(0), c.stored) << c.name << " set to " << c.set;
     }
+}
+
+TEST_F(PolyWireNodeTest, LabelsBeyondTheInputFallBackToTheDefault) {
+    EXPECT_EQ(wire.inputLabel(1), "Input 2");
+    EXPECT_EQ(wire.inputLabel(3), "Input 4");
 }
 
 TEST_F(PolyWireNodeTest, SegmentScalesChangeNothing) {

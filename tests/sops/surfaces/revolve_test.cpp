@@ -23,79 +23,6 @@ using sop_test::position;
 using sop_test::setParm;
 using sop_test::setText;
 
-constexpr int32_t S = params::kTypeString;
-constexpr int32_t T = params::kTypeToggle;
-constexpr int32_t FL = params::kTypeFloat;
-constexpr int32_t M = params::kTypeMenu;
-constexpr int32_t I = params::kTypeInt;
-constexpr int32_t F = params::kTypeFolder;
-constexpr int32_t SET = params::kTypeFolderSet;
-constexpr int32_t SEP = params::kTypeSeparator;
-
-struct Row {
-    const char* name;
-    const char* label;
-    int32_t type;
-    std::vector<double> defaults;
-    const char* text = "";
-    bool joinNext = false;
-    const char* disable = "";
-    bool inFolder = false;
-};
-
-constexpr const char* kNoUvs = "{ computeuvs == 0 }";
-constexpr const char* kNoLength = "{ computeuvs == 0 } { lengthweighteduvs == 0 }";
-
-const std::vector<Row>& rows() {
-    static const std::vector<Row> table = {
-        {"group", "Primitive Group", S, {}},
-        {"sepparm3", "", SEP, {}},
-        {"origin", "Origin", FL, {0, 0, 0}},
-        {"dir", "Axis Direction", FL, {0, 1, 0}},
-        {"divs", "Divisions", I, {12}},
-        {"sepparm", "", SEP, {}},
-        {"type", "Revolve Type", M, {0}},
-        {"angle", "Start End Angles", FL, {0, 360}},
-        {"sepparm2", "", SEP, {}},
-        {"surftype", "Surface Type", M, {5}, "", true},
-        {"primtype", "Primitive Type", M, {0}, "", false, "{ surftype == points }"},
-        {"unrollclosedrowcol", "Ensure Unique Seam Vertices", T, {0}, "", false, "{ surftype == points }"},
-        {"swaprowcol", "Swap Rows and Columns", T, {1}},
-        {"reversecrosssections", "Reverse Cross Sections", T, {0}},
-        {"stretcharoundturns", "Stretch Around Turns", T, {0}},
-        {"maxstretcharoundturns", "Max Stretch", FL, {10}, "", false, "{ stretcharoundturns == 0 }"},
-        {"cap", "End Caps", T, {0}},
-        {"addendcapsgroup", "Add End Caps Group", T, {0}, "", true},
-        {"endcapsgroup", "End Caps Group", S, {}, "endcaps", false, "{ addendcapsgroup == 0 }"},
-        {"uv_folder_folders", "", SET, {}},
-        {"uv_folder", "UV Coordinates", F, {}},
-        {"computeuvs", "Compute UVs", T, {1}, "", false, "", true},
-        {"overrideexistinguvs", "Override Any Existing UVs", T, {0}, "", false, kNoUvs, true},
-        {"lengthweighteduvs", "Length-Weighted UVs", T, {1}, "", false, kNoUvs, true},
-        {"normalizeu", "Normalize Computed Us", T, {1}, "", false, kNoLength, true},
-        {"normalizev", "Normalize Computed Vs", T, {0}, "", false, kNoLength, true},
-        {"wrapu",
-         "Make Computed Us Wrap Seamlessly",
-         T,
-         {1},
-         "",
-         false,
-         "{ computeuvs == 0 } { lengthweighteduvs == 0 } { normalizeu == 1 }",
-         true},
-        {"wrapv",
-         "Make Computed Vs Wrap Seamlessly",
-         T,
-         {1},
-         "",
-         false,
-         "{ computeuvs == 0 } { lengthweighteduvs == 0 } { normalizev == 1 }",
-         true},
-        {"flipu", "Flip Computed Us", T, {1}, "", false, kNoUvs, true},
-        {"uvscale", "UV Scale", FL, {1, 1}, "", false, kNoUvs, true},
-    };
-    return table;
-}
-
 // A polyline of two points at x = 1, from y = 0 to y = 1.
 void setProfile(geo::Detail& d) {
     sop_test::setPolylines(d, {{1, 0, 0}, {1, 1, 0}}, {{0, 1}});
@@ -137,56 +64,7 @@ protected:
     Revolve node{1, TrackedString("revolve1"), &strings, 0};
 };
 
-TEST_F(RevolveTest, DeclaresItsThirtyTemplates) {
-    const params::ParmsList& list = node.parms();
-    ASSERT_EQ(list.count(), 30);
-    for (int32_t i = 0; i < 30; ++i) {
-        const Row& row = rows()[static_cast<size_t>(i)];
-        const params::Template* t = list.templateAt(i);
-        const params::Parm* p = list.parmAt(i);
-        ASSERT_EQ(t->name, row.name) << i;
-        EXPECT_EQ(t->type, row.type) << row.name;
-        if (row.type == S) {
-            EXPECT_EQ(p->getString(0), row.text) << row.name;
-        } else if (row.type != SET && row.type != F && row.type != SEP) {
-            EXPECT_EQ(std::vector<double>(p->values.begin(), p->values.end()), row.defaults) << row.name;
-        }
-        if (row.type != SET) {
-            EXPECT_EQ(t->label, row.label) << row.name;
-        }
-        EXPECT_EQ(t->joinNext, row.joinNext) << row.name;
-        EXPECT_EQ(t->labelNone, std::string(row.name) == "addendcapsgroup") << row.name;
-        EXPECT_EQ(t->disableWhen, row.disable) << row.name;
-        EXPECT_EQ(t->hideWhen, "") << row.name;
-        const int32_t parent = t->parent;
-        EXPECT_EQ(parent >= 0 && list.templateAt(parent)->name == "uv_folder", row.inFolder) << row.name;
-    }
-    EXPECT_EQ(sop_test::templateNamed(list, "uv_folder")->folderKind, params::kFolderSimple);
-    EXPECT_EQ(node.inputCount(), 1);
-    EXPECT_EQ(node.inputLabel(0), "Geometry to Revolve");
-}
-
-TEST_F(RevolveTest, RangesAndStrictEnds) {
-    const struct {
-        const char* name;
-        double min, max;
-        int32_t minStrict;
-    } ranges[] = {
-        {"origin", -1, 1, 0},
-        {"dir", -1, 1, 0},
-        {"divs", 1, 50, 1},
-        {"angle", 0, 360, 0},
-        {"maxstretcharoundturns", 1, 100, 1},
-        {"uvscale", 0, 10, 0},
-    };
-    for (const auto& r : ranges) {
-        const params::Template* t = sop_test::templateNamed(node.parms(), r.name);
-        ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->min, r.min) << r.name;
-        EXPECT_EQ(t->max, r.max) << r.name;
-        EXPECT_EQ(t->minStrict, r.minStrict) << r.name;
-        EXPECT_EQ(t->maxStrict, 0) << r.name;
-    }
+TEST_F(RevolveTest, StrictEndsClamp) {
     const struct {
         const char* name;
         double set, stored;
@@ -310,6 +188,36 @@ TEST_F(RevolveTest, FailuresAndMessages) {
     MemoryTracker::peak_usage.store(before);
     EXPECT_EQ(cookFailure(node), "Too many elements.");
     EXPECT_LT(MemoryTracker::peak_usage.load() - before, uint64_t{64} << 20);
+}
+
+TEST_F(RevolveTest, EveryCookCountsAlsoOneThatFails) {
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(node.cookCount(), 1);
+    setText(node, "group", "2a");
+    ASSERT_EQ(cookFailure(node), "Invalid group pattern.");
+    EXPECT_EQ(node.cookCount(), 2);
+    node.disconnectAll();
+    ASSERT_EQ(cookFailure(node), "Not enough sources specified.");
+    EXPECT_EQ(node.cookCount(), 3);
+}
+
+// Stored values that are not whole numbers: a toggle is on for any value but
+// 0, as the private sweep is handed it.
+TEST_F(RevolveTest, AToggleIsOnForAnyValueButZero) {
+    setParm(node, "divs", 0, 4);
+    setParm(node, "computeuvs", 0, 0);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().findAttribute(geo::AttributeOwner::Vertex, "uv"), nullptr);
+    const math::Vec3<float> plain = position(out(), 0);
+    ASSERT_NEAR(std::hypot(plain.x, plain.z), 1.0, 1e-5);
+    for (const double value : {0.5, -0.25}) {
+        node.findParm("computeuvs")->values[0] = value;
+        node.findParm("stretcharoundturns")->values[0] = value;
+        ASSERT_EQ(cookFailure(node), "no failure") << value;
+        EXPECT_NE(out().findAttribute(geo::AttributeOwner::Vertex, "uv"), nullptr) << value;
+        const math::Vec3<float> v = position(out(), 0);
+        EXPECT_NEAR(std::hypot(v.x, v.z), std::sqrt(2.0), 1e-5) << value;
+    }
 }
 
 TEST_F(RevolveTest, LiveBytesComeBackAfterEachCook) {

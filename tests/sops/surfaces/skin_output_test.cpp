@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/strings_table.h"
@@ -127,6 +128,22 @@ INSTANTIATE_TEST_SUITE_P(
         BaseCase{"VCurvesOfInputOneNotKept", {3, 3, 3}, 0, false, 0, "", "", 3, 9, 4, {}},
         BaseCase{"VCurvesOfInputZeroConsumed", {3, 3, 3, 3, 3, 3}, 0, false, 0, "0-2", "3-5", 0, 9, 4, {}}),
     [](const testing::TestParamInfo<BaseCase>& info) { return std::string(info.param.name); });
+
+// Stored values that are not whole numbers: "prim" keeps the cross sections
+// for any value but 0.
+TEST_F(SkinOutput, KeepPrimitivesIsOnForAnyValueButZero) {
+    lines(in0(), {3, 3, 3, 3}, 0);
+    const auto counts = [&](double keep) {
+        node.findParm("prim")->values[0] = keep;
+        cook();
+        return std::pair{out().pointCount(), out().primitiveCount()};
+    };
+    const std::pair<int64_t, int64_t> kept{24, 10};
+    EXPECT_EQ(counts(1), kept);
+    EXPECT_EQ(counts(0.5), kept);
+    EXPECT_EQ(counts(-0.25), kept);
+    EXPECT_NE(counts(0), kept);
+}
 
 TEST_F(SkinOutput, PointsOfAnUnchosenPrimitiveStayWhenSkinnedOnesShareThem) {
     Points points;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -82,7 +84,8 @@ public:
     Node& set(const char* parm, Toggle on) {
         return set(parm, on ? 1.0 : 0.0);
     }
-    Node& set(const char* parm, const char* text);
+    // Text through std::string, so that the number 0 is no null pointer here.
+    Node& set(const char* parm, const std::string& text);
     Node& setComponent(const char* parm, int component, double value);
     Node& setString(const char* parm, int component, const char* text);
     Node& input(int input, const Node& source, int output = 0);

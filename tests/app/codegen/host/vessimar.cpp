@@ -294,11 +294,11 @@ Node& Node::setString(const char* parm, int component, const char* value) {
     return *this;
 }
 
-Node& Node::set(const char* parm, const char* value) {
+Node& Node::set(const char* parm, const std::string& value) {
     const uint32_t s = builder_->session();
     const ZV_ParmInfo info = findParm(s, id_, parm);
     if (info.id < 0 || info.stringValueStart >= 0 || !info.hasChoices) {
-        return setString(parm, 0, value);
+        return setString(parm, 0, value.c_str());
     }
     // A menu takes the token of an item.
     std::vector<ZV_ParmChoiceInfo> choices(std::size_t(info.choiceCount));

@@ -1,5 +1,6 @@
-// Runs the generated component of the assembly into a new session: "E " and each error, "L " and the layout
-// of its spare template when it has one, then "@@@" and the graph document.
+// Runs the generated component of the assembly (the one the argument names, when there are several) into a
+// new session: "E " and each error, "L " and the layout of its spare template when it has one, then "@@@"
+// and the graph document.
 using System;
 using System.Reflection;
 using System.Runtime.InteropServices;
@@ -9,12 +10,12 @@ using Zorvan.Native;
 
 public static class Runner
 {
-    public static int Main()
+    public static int Main(string[] args)
     {
         Type builder = null;
         foreach (Type type in Assembly.GetExecutingAssembly().GetTypes())
         {
-            if (type.IsSubclassOf(typeof(ZorvanGraphBuilder)))
+            if (type.IsSubclassOf(typeof(ZorvanGraphBuilder)) && (args.Length == 0 || type.Name == args[0]))
                 builder = type;
         }
         if (builder == null)

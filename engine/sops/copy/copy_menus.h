@@ -1,0 +1,18 @@
+#pragma once
+
+// The menus that the copy operators declare alike.
+
+#include "nodes/params/menu_entries.h"
+
+namespace zv::copy_menus {
+
+inline constexpr MenuEntry kGroupTypeMenu[] = {
+    {0, "guess", "Guess from Group"}, {1, "prims", "Primitives"}, {2, "points", "Points"}};
+
+inline constexpr MenuEntry kDisplayMenu[] = {{0, "full", "Full Geometry"},
+                                             {1, "points", "Point Cloud"},
+                                             {2, "box", "Bounding Box"},
+                                             {3, "centroid", "Centroid"},
+                                             {4, "hidden", "Hidden"}};
+
+}  // namespace zv::copy_menus
