@@ -129,6 +129,10 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
         box.hi[a] = checkedFloor(chi);
         box.dims[a] = box.hi[a] - box.lo[a] + 1;
     }
+    // A negative jitter pads inwards and can leave no cell at all.
+    if (box.dims[0] <= 0 || box.dims[1] <= 0 || box.dims[2] <= 0) {
+        return;
+    }
     const double cells = static_cast<double>(box.dims[2]) *
                          (static_cast<double>(box.dims[1]) * static_cast<double>(box.dims[0]));
     if (!(cells <= 2e9)) {

@@ -84,6 +84,25 @@ TEST(SparseFill, DilationPassesFollowTheJitter) {
     EXPECT_GT(counts[2], counts[1]);
 }
 
+// A jitter so negative that its pad closes the coarse box on some axes (one
+// axis gives a negative cell count, two a positive one) leaves no cell.
+TEST(SparseFill, AnInwardPadPastTheBoxLeavesNoPoints) {
+    for (const double scale : {-20.0, -1e9}) {
+        for (const bool invert : {false, true}) {
+            SCOPED_TRACE(testing::Message() << scale << (invert ? " inverted" : ""));
+            Sdf sdf;
+            FieldBounds bounds;
+            buildBox(sdf, bounds);
+            SparseParms p = parms();
+            p.jitterScale = scale;
+            p.invert = invert;
+            fillSparse(sdf, bounds, p);
+            EXPECT_TRUE(sdf.points.empty());
+            EXPECT_EQ(sdf.cellFlags.capacity(), 0u);
+        }
+    }
+}
+
 TEST(SparseFill, EmptyGrid) {
     for (bool invert : {false, true}) {
         Sdf sdf;
