@@ -162,6 +162,8 @@ void BM_VoronoiNeighbourPhase(benchmark::State& state) {
 BENCHMARK(BM_VoronoiNeighbourPhase)
     ->Args({20000, 0})
     ->Args({20000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
