@@ -224,6 +224,11 @@ std::string fed(const char* source, const char* type, const char* parms) {
     run.refuse(fed(kBox, "resample", R"({"dolength": 0, "dosegs": 1, "segs": 2147483647})"),
                "Error: Too many elements.");
     run.refuse(fed(kCircle, "revolve", R"({"divs": 1000000000})"), "Error: Too many elements.");
+    run.refuse(std::string(kBox) +
+                   R"({"path": "/obj/g/op", "type": "chain", "parms": {"curvelengthfrac": 1e30}, "inputs": )"
+                   R"([{"input": 0, "from": "/obj/g/c", "output": 0}, {"input": 1, "from": "/obj/g/c", )"
+                   R"("output": 0}]})",
+               "Error: Too many pieces along the curve.");
     run.refuse(std::string(R"({"path": "/obj/g/grid", "type": "grid"}, {"path": "/obj/g/c", "type": )"
                            R"("texture", "inputs": [{"input": 0, "from": "/obj/g/grid", "output": 0}]}, )") +
                    R"({"path": "/obj/g/op", "type": "maps_baker", "parms": {"i2Resolution": [16384, 16384], )"
