@@ -113,6 +113,14 @@ HWY_INLINE VF expF(VF a) {
     return hn::IfThenElseZero(inRange, hn::Exp(DF(), hn::IfThenElseZero(inRange, a)));
 }
 
+// a for a float-to-integer conversion, NaN as 2^31 with its sign: every
+// target converts that as the x86 targets convert NaN (INT_MAX, INT_MIN when
+// negative), while the fallback target converts in C++, where NaN has no
+// integer value.
+HWY_INLINE VF convertible(VF a) {
+    return hn::IfThenElse(hn::IsNaN(a), hn::CopySign(hn::Set(DF(), 2147483648.0f), a), a);
+}
+
 // f(a) for Highway routines that convert their argument to an integer on the
 // way. The fallback target converts in C++, where NaN has no integer value:
 // there NaN lanes take f(0) and give the NaN back, quieted.

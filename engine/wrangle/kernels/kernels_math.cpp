@@ -89,14 +89,13 @@ ZV_WRANGLE_KERNEL(kFCos) {
           [](VF x) HWY_ATTR { return nanThrough(x, [](VF v) HWY_ATTR { return hn::Cos(DF(), v); }); });
 }
 // Sine over cosine from one octant reduction (fused where the target has FMA).
-// NaN lanes take octant 0 (j = 1): their result is the NaN of x all the same.
 ZV_WRANGLE_KERNEL(kFTan) {
     unary(dst, a, n, loadF, [](VF v) HWY_ATTR {
         const DF df;
         const DI di;
         const VF x = hn::Abs(v);
-        const VF scaled = hn::IfThenZeroElse(hn::IsNaN(x), hn::Mul(x, hn::Set(df, 1.27323949f)));
-        const VI j = hn::Add(hn::ConvertTo(di, scaled), hn::Set(di, 1));
+        const VI j =
+            hn::Add(hn::ConvertTo(di, convertible(hn::Mul(x, hn::Set(df, 1.27323949f)))), hn::Set(di, 1));
         const VF y = hn::ConvertTo(df, hn::And(j, hn::Set(di, ~1)));
         VF r = hn::NegMulAdd(y, hn::Set(df, 0.78515625f), x);
         r = hn::NegMulAdd(y, hn::Set(df, 0.000241875648f), r);

@@ -27,8 +27,7 @@ HWY_INLINE VU lowbias32(VU h) {
     return hn::Xor(h, hn::ShiftRight<16>(h));
 }
 
-// Lattice cell, fraction and fade of one coordinate. NaN takes cell 0, as in
-// the scalar noise (its fraction and the result stay NaN).
+// Lattice cell, fraction and fade of one coordinate.
 struct Axis {
     VU cell;
     VF fraction;
@@ -38,7 +37,7 @@ struct Axis {
 HWY_INLINE Axis axisOf(VF v) {
     const DF df;
     const DI di;
-    VI i = hn::ConvertTo(di, hn::IfThenZeroElse(hn::IsNaN(v), v));
+    VI i = hn::ConvertTo(di, convertible(v));
     i = hn::IfThenElse(hn::RebindMask(di, hn::Lt(v, hn::ConvertTo(df, i))), hn::Sub(i, hn::Set(di, 1)), i);
     const VF f = hn::Sub(v, hn::ConvertTo(df, i));
     const VF t1 = hn::Sub(hn::Mul(f, hn::Set(df, 6.0f)), hn::Set(df, 15.0f));
