@@ -1,6 +1,8 @@
 // The Boolean operator's union of two offset geodesic spheres against the
 // bare exact union of the same triangles (both meshes built in the run), the
-// mesh Boolean alone, and the operator's own steps after it across sizes.
+// mesh Boolean alone, and the operator's own steps after it across sizes;
+// and its subtraction of spheres of 9,680 and 250,880 triangles each against
+// the bare exact difference of the same triangles.
 
 // As in the engine's exact-kernel files: GCC 12 misreads the inlined tests.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -59,15 +61,23 @@ void buildSphere(geo::Detail& d, int32_t f, const float t[3], const char* group)
     }
 }
 
+// key: the sphere frequency, plus 1000 for a subtraction.
 struct Fixture {
-    explicit Fixture(int32_t f) : a(&strings), b(&strings), node(3, TrackedString("boolean1"), &strings, 0) {
+    explicit Fixture(int32_t key)
+        : a(&strings), b(&strings), node(3, TrackedString("boolean1"), &strings, 0) {
+        const int32_t f = key % 1000;
         const float zero[3] = {0, 0, 0};
         const float moved[3] = {0.5f, 0.3f, 0.2f};
         buildSphere(*a.output(), f, zero, "ga");
         buildSphere(*b.output(), f, moved, "gb");
         node.connect(0, &a, 0);
         node.connect(1, &b, 0);
-        options.parts.push_back(geo::meshbool::Part::Union);
+        if (key >= 1000) {
+            node.findParm("booleanop")->setNumeric(0, 2);
+            options.parts.push_back(geo::meshbool::Part::AMinusB);
+        } else {
+            options.parts.push_back(geo::meshbool::Part::Union);
+        }
     }
     StringsTable strings;
     bench::FixedSource a;
@@ -110,19 +120,34 @@ ExactMesh exactMesh(const geo::Detail& d) {
     return m;
 }
 
-// Both exact meshes built from the same triangles, then their union.
+// Both exact meshes built from the same triangles, then their union, or
+// their difference for a subtraction's key.
 void BM_BooleanBareCgalUnion(benchmark::State& state) {
-    Fixture& fx = bench::fixtureFor<Fixture>(static_cast<int32_t>(state.range(0)));
+    const auto key = static_cast<int32_t>(state.range(0));
+    Fixture& fx = bench::fixtureFor<Fixture>(key);
     for (auto _ : state) {
         ExactMesh ma = exactMesh(*fx.a.output());
         ExactMesh mb = exactMesh(*fx.b.output());
         ExactMesh out;
-        const bool ok = CGAL::Polygon_mesh_processing::corefine_and_compute_union(ma, mb, out);
+        const bool ok = key >= 1000
+                            ? CGAL::Polygon_mesh_processing::corefine_and_compute_difference(ma, mb, out)
+                            : CGAL::Polygon_mesh_processing::corefine_and_compute_union(ma, mb, out);
         benchmark::DoNotOptimize(ok);
         state.counters["out_faces"] = static_cast<double>(out.number_of_faces());
     }
 }
 BENCHMARK(BM_BooleanBareCgalUnion)->Arg(71)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The subtraction cook, as BM_BooleanUnionCook.
+void BM_BooleanSubtractCook(benchmark::State& state) {
+    BM_BooleanUnionCook(state);
+}
+BENCHMARK(BM_BooleanSubtractCook)->Arg(1022)->Arg(1112)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BooleanBareCgalDifference(benchmark::State& state) {
+    BM_BooleanBareCgalUnion(state);
+}
+BENCHMARK(BM_BooleanBareCgalDifference)->Arg(1022)->Arg(1112)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The mesh Boolean alone on the operands and options of the cook.
 void BM_BooleanMeshBoolRun(benchmark::State& state) {

@@ -1,7 +1,12 @@
 // Scatter's placement of 1M points on a 100k-triangle mesh of uneven
 // triangles against a plain area-weighted sampler over raw arrays; the
 // shuffle and relaxation on top of it; and the growth of relaxation and of a
-// Poisson cook from 100k to 1M.
+// Poisson cook from 100k to 1M. Scatter by count on spheres of 39,600 and
+// 1,000 triangles with ids and radii, at its defaults otherwise but without
+// relaxation: each count against a tenth of the cook of ten times as many
+// points (what is left is the cost per cook), and 1M points against a raw
+// loop that draws the same random numbers and writes the same points, ids
+// and radii.
 
 #include <benchmark/benchmark.h>
 #include <tbb/blocked_range.h>
@@ -10,6 +15,8 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -19,6 +26,8 @@
 #include "core/math/mix64.h"
 #include "core/strings_table.h"
 #include "fixed_source.h"
+#include "geo/scatter/point_range.h"
+#include "geo/scatter/streams.h"
 #include "nodes/params/parm.h"
 #include "sops/points/scatter.h"
 
@@ -241,6 +250,184 @@ void BM_AreaSamplerBaseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AreaSamplerBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A latitude-longitude sphere of unit radius: rings - 1 rows of points
+// between the poles, 2 segments (rings - 1) triangles, clockwise from
+// outside.
+void fillSphere(geo::Detail& d, int rings, int segments) {
+    const int64_t points = 2 + int64_t{rings - 1} * segments;
+    d.setPointCount(points);
+    auto put = [&](int64_t p, double x, double y, double z) {
+        d.P()->setFromDouble(p, 0, x);
+        d.P()->setFromDouble(p, 1, y);
+        d.P()->setFromDouble(p, 2, z);
+    };
+    put(0, 0, 0, 1);
+    for (int i = 1; i < rings; ++i) {
+        const double theta = M_PI * i / rings;
+        for (int j = 0; j < segments; ++j) {
+            const double phi = 2 * M_PI * j / segments;
+            put(1 + int64_t{i - 1} * segments + j, std::sin(theta) * std::cos(phi),
+                std::sin(theta) * std::sin(phi), std::cos(theta));
+        }
+    }
+    put(points - 1, 0, 0, -1);
+    auto at = [&](int ring, int j) {
+        return 1 + int64_t{ring - 1} * segments + j % segments;
+    };
+    std::vector<std::array<int64_t, 3>> triangles;
+    for (int j = 0; j < segments; ++j) {
+        triangles.push_back({0, at(1, j + 1), at(1, j)});
+        triangles.push_back({points - 1, at(rings - 1, j), at(rings - 1, j + 1)});
+    }
+    for (int i = 1; i + 1 < rings; ++i) {
+        for (int j = 0; j < segments; ++j) {
+            triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+            triangles.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+        }
+    }
+    const auto n = static_cast<int64_t>(triangles.size());
+    d.setVertexAndPrimitiveCounts(3 * n, n);
+    for (int64_t t = 0; t < n; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            d.setVertexPoint(3 * t + k, triangles[static_cast<size_t>(t)][static_cast<size_t>(k)]);
+        }
+        d.setPrimitive(t, 3 * t, 3, true);
+    }
+}
+
+// key: the triangle count, 39,600 or 1,000.
+struct SphereScene {
+    explicit SphereScene(int32_t triangles)
+        : source(&strings), node(2, TrackedString("scatter1"), &strings, 0) {
+        if (triangles == 1000) {
+            fillSphere(*source.output(), 21, 25);
+        } else {
+            fillSphere(*source.output(), 100, 200);
+        }
+        node.connect(0, &source, 0);
+        setNumeric(node, "relaxpoints", 0);
+        setNumeric(node, "useoutputidattrib", 1);
+        setNumeric(node, "useoutputradiusattrib", 1);
+    }
+    void cook(int64_t points) {
+        setNumeric(node, "npts", static_cast<double>(points));
+        node.cook();
+    }
+    StringsTable strings;
+    bench::FixedSource source;
+    Scatter node;
+};
+
+// range(0) triangles, range(1) points.
+void BM_ScatterSphere(benchmark::State& state) {
+    SphereScene& s = bench::fixtureFor<SphereScene>(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        s.cook(state.range(1));
+    }
+    if (s.node.outputGeo(0)->pointCount() != state.range(1)) {
+        state.SkipWithError("the count was not met");
+    }
+}
+BENCHMARK(BM_ScatterSphere)
+    ->Args({39600, 100000})
+    ->Args({39600, 1000000})
+    ->Args({1000, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The cook of ten times range(1) points, a tenth of its time counted.
+void BM_ScatterSphereTenthOfTenfold(benchmark::State& state) {
+    SphereScene& s = bench::fixtureFor<SphereScene>(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        s.cook(10 * state.range(1));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count() / 10);
+    }
+}
+BENCHMARK(BM_ScatterSphereTenthOfTenfold)
+    ->Args({39600, 100000})
+    ->Args({1000, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The triangles' corners as flat floats, and the point ranges and density
+// of a cook of the 39,600-triangle sphere.
+struct RawSphere {
+    explicit RawSphere(int32_t points) {
+        SphereScene& s = bench::fixtureFor<SphereScene>(39600);
+        s.cook(points);
+        const geo::Detail& d = *s.source.output();
+        const int64_t t = d.primitiveCount();
+        corners.resize(static_cast<size_t>(9 * t));
+        for (int64_t i = 0; i < t; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                const int64_t p = d.vertexPoint.get(3 * i + k, 0);
+                for (int c = 0; c < 3; ++c) {
+                    corners[static_cast<size_t>(9 * i + 3 * k + c)] =
+                        static_cast<float>(d.P()->getAsDouble(p, c));
+                }
+            }
+        }
+        ranges = s.node.scratch().ranges;
+        double area = 0;
+        for (int64_t i = 0; i < t; ++i) {
+            const float* a = corners.data() + 9 * i;
+            const double e1[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
+            const double e2[3] = {a[6] - a[0], a[7] - a[1], a[8] - a[2]};
+            const double cx = e1[1] * e2[2] - e1[2] * e2[1];
+            const double cy = e1[2] * e2[0] - e1[0] * e2[2];
+            const double cz = e1[0] * e2[1] - e1[1] * e2[0];
+            area += 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+        }
+        radius = static_cast<float>(std::sqrt(1 / (points / area * 3.4641016151377544)));
+        positions.resize(static_cast<size_t>(3 * points));
+        ids.resize(static_cast<size_t>(points));
+        radii.resize(static_cast<size_t>(points));
+    }
+    std::vector<float> corners;
+    TrackedVector<geo::scatter::PointRange> ranges;
+    float radius = 0;
+    std::vector<float> positions;
+    std::vector<int32_t> ids;
+    std::vector<float> radii;
+};
+
+// Per range the primitive's stream, two draws per point folded into the
+// triangle, and the point, its id and its radius written.
+void BM_ScatterSphereRawLoopBaseline(benchmark::State& state) {
+    RawSphere& raw = bench::fixtureFor<RawSphere>(static_cast<int32_t>(state.range(0)));
+    namespace sc = geo::scatter;
+    const int64_t rangeCount = static_cast<int64_t>(raw.ranges.size()) - 1;
+    for (auto _ : state) {
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, rangeCount, 64), [&](const tbb::blocked_range<int64_t>& r) {
+                for (int64_t m = r.begin(); m < r.end(); ++m) {
+                    const sc::PointRange range = raw.ranges[static_cast<size_t>(m)];
+                    const int32_t end = raw.ranges[static_cast<size_t>(m + 1)].first;
+                    sc::PrimStream stream(sc::primitiveKey(range.slot), 0, sc::kGenerationSalt);
+                    const float* a = raw.corners.data() + 9 * int64_t{range.slot};
+                    for (int32_t i = range.first; i < end; ++i) {
+                        double u = stream.next();
+                        double v = stream.next();
+                        if (u + v > 1) {
+                            u = 1 - u;
+                            v = 1 - v;
+                        }
+                        float* out = raw.positions.data() + 3 * int64_t{i};
+                        for (int c = 0; c < 3; ++c) {
+                            out[c] = static_cast<float>(a[c] + u * (a[3 + c] - a[c]) + v * (a[6 + c] - a[c]));
+                        }
+                        raw.ids[static_cast<size_t>(i)] = i;
+                        raw.radii[static_cast<size_t>(i)] = raw.radius;
+                    }
+                }
+            });
+        benchmark::DoNotOptimize(raw.positions.data());
+    }
+}
+BENCHMARK(BM_ScatterSphereRawLoopBaseline)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv

@@ -5,7 +5,8 @@
 // once. And the two cases that must grow no faster than their output: one
 // row of two points lengthened to the length of its neighbour, and
 // two-direction skins of two U and two V sections of N points (about 2N
-// inserted rows and columns, N x N cells).
+// inserted rows and columns, N x N cells), also keeping the sections, which
+// merges the V sections into the output.
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +77,7 @@ struct SkinFixture {
                 buildLines(*u.output(), {n, n});
                 buildLines(*v.output(), {n, n}, true);
                 node.connect(1, &v, 0);
+                node.findParm("prim")->setNumeric(0, key % 4 == 3 ? 1 : 0);
                 break;
         }
     }
@@ -167,10 +169,15 @@ void BM_SkinTwoDirections(benchmark::State& state) {
     runSkin(state, 2);
 }
 
+void BM_SkinTwoDirectionsKept(benchmark::State& state) {
+    runSkin(state, 3);
+}
+
 BENCHMARK(BM_SkinQuads)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SkinQuadsBaseline)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SkinLengthenedRow)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SkinTwoDirections)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkinTwoDirectionsKept)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv

@@ -2,9 +2,7 @@
 // same plan alone; SplitPoints giving every vertex of that grid its own
 // point against a plain loop over the raw vertex-to-point array; and
 // SplitPoints by "N" at the centre of fans of 10,000 and 100,000 triangles
-// whose centre vertices all differ. Thicken of every face of a grid of
-// 317 x 317 points against the same extrusion alone, and of grids of about
-// 100k and 1M quads.
+// whose centre vertices all differ.
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +14,8 @@
 #include "core/strings_table.h"
 #include "fixed_source.h"
 #include "geo/topology/reverse_plan.h"
-#include "sops/polygons/poly_extrude.h"
 #include "sops/polygons/reverse.h"
 #include "sops/polygons/splitpoints.h"
-#include "sops/polygons/thicken.h"
 
 namespace zv {
 namespace {
@@ -206,48 +202,6 @@ void BM_SplitPointsFanByN(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SplitPointsFanByN)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// A grid of side x side quads.
-struct SizedGridFixture {
-    explicit SizedGridFixture(int32_t side) : source(&strings) { fillGrid(*source.output(), side); }
-    StringsTable strings;
-    FixedSource source;
-};
-
-constexpr int32_t kThickenSide = 316;
-
-void BM_ThickenGrid(benchmark::State& state) {
-    const auto side = static_cast<int32_t>(state.range(0));
-    SizedGridFixture& f = bench::fixtureFor<SizedGridFixture>(side);
-    Thicken node(2, TrackedString("thicken"), &f.strings, 0);
-    node.connect(0, &f.source, 0);
-    for (auto _ : state) {
-        node.cook();
-        benchmark::DoNotOptimize(node.outputGeo(0)->primitiveCount());
-    }
-    const int64_t quads = int64_t{side} * side;
-    if (node.outputGeo(0)->primitiveCount() != 2 * quads + 4 * int64_t{side}) {
-        state.SkipWithError("the grid was not thickened");
-    }
-    state.SetItemsProcessed(state.iterations() * quads);
-}
-BENCHMARK(BM_ThickenGrid)->Arg(kThickenSide)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The extrusion that Thicken runs first, cooked alone.
-void BM_ThickenGridExtrudeOnly(benchmark::State& state) {
-    SizedGridFixture& f = bench::fixtureFor<SizedGridFixture>(kThickenSide);
-    PolyExtrude node(2, TrackedString("polyextrude"), &f.strings, 0);
-    node.connect(0, &f.source, 0);
-    node.findParm("extrusionmode")->setNumeric(0, 1);
-    node.findParm("dist")->setNumeric(0, -0.1);
-    node.findParm("outputback")->setNumeric(0, 1);
-    for (auto _ : state) {
-        node.cook();
-        benchmark::DoNotOptimize(node.outputGeo(0)->primitiveCount());
-    }
-    state.SetItemsProcessed(state.iterations() * kThickenSide * kThickenSide);
-}
-BENCHMARK(BM_ThickenGridExtrudeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv

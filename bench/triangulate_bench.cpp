@@ -10,7 +10,7 @@
 #include "core/attribute.h"
 #include "core/strings_table.h"
 #include "geo/generators/grid.h"
-#include "geo/meshbool/ear_clip.h"
+#include "geo/polygons/ear_clip.h"
 #include "geo/polygons/triangulate_primitive.h"
 
 namespace zv {
@@ -135,7 +135,7 @@ void BM_EarClipComb(benchmark::State& state) {
     int cut = 0;
     for (auto _ : state) {
         triangles.clear();
-        cut = geo::meshbool::earClip(ring, triangles);
+        cut = geo::polygons::earClip(ring, triangles);
         benchmark::DoNotOptimize(triangles.data());
     }
     state.counters["complete"] = cut == n - 2 ? 1 : 0;

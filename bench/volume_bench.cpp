@@ -227,6 +227,21 @@ BENCHMARK(BM_PointsFromVolumeCook)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The same with a scattered shell merged after the lattice; range(0):
+// separation in 1/1000.
+void BM_PointsFromVolumeShell(benchmark::State& state) {
+    FillScene& s = bench::fixtureFor<FillScene>(1);
+    s.node.findParm("particlesep")->setNumeric(0, static_cast<double>(state.range(0)) / 1000);
+    s.node.findParm("pointmethod")->setNumeric(0, 1);
+    s.node.findParm("doscatter")->setNumeric(0, 1);
+    for (auto _ : state) {
+        s.node.cook();
+    }
+    s.node.findParm("doscatter")->setNumeric(0, 0);
+    state.counters["points"] = static_cast<double>(s.node.outputGeo(0)->pointCount());
+}
+BENCHMARK(BM_PointsFromVolumeShell)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The sparse cook's stages; range(0): separation in 1/1000.
 void BM_SparseStages(benchmark::State& state) {
     Sphere& s = sphere(100000);

@@ -1,4 +1,4 @@
-// The image calls: the planes a maps baker node holds, described, listed and
+// The image calls: the planes a baking node holds, described, listed and
 // taken out encoded, to a file or through a memory buffer.
 #include <cctype>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "capi/capi_call.h"
 #include "core/replace_file.h"
-#include "sops/bake/maps_baker.h"
+#include "nodes/baked_images.h"
 
 using namespace zv;
 using namespace zv::capi;
@@ -51,8 +51,8 @@ const char* extensionOf(const char* format) {
     return std::strcmp(format, "EXR") == 0 ? ".exr" : std::strcmp(format, "RAW") == 0 ? ".raw" : ".png";
 }
 
-// The maps baker of that id under the session's API lock: 210 for no node,
-// 6 for a node of another class.
+// The baked images of the node of that id under the session's API lock: 210
+// for no node, 6 for a node that bakes none.
 template <class Body>
 ZV_Result withBaker(uint32_t sessionId, ZV_NodeId nodeId, Body&& body) noexcept {
     return withLockedSession(sessionId, [&](Session& session) -> ZV_Result {
@@ -60,7 +60,7 @@ ZV_Result withBaker(uint32_t sessionId, ZV_NodeId nodeId, Body&& body) noexcept 
         if (!node) {
             return ZV_RESULT_INVALID_NODE;
         }
-        auto* baker = dynamic_cast<MapsBaker*>(node);
+        auto* baker = dynamic_cast<BakedImages*>(node);
         if (!baker) {
             return ZV_RESULT_INVALID_ARGUMENT;
         }
@@ -71,7 +71,7 @@ ZV_Result withBaker(uint32_t sessionId, ZV_NodeId nodeId, Body&& body) noexcept 
 }  // namespace
 
 ZV_EXPORT ZV_Result zvRenderTextureToImage(uint32_t session, ZV_NodeId node, int32_t mapParmIndex) {
-    return withBaker(session, node, [&](Session& s, MapsBaker& baker) {
+    return withBaker(session, node, [&](Session& s, BakedImages& baker) {
         s.cookNodeInputs(node);
         TrackedString message;
         bool rendered = false;
@@ -91,7 +91,7 @@ ZV_EXPORT ZV_Result zvGetImageInfo(uint32_t session, ZV_NodeId node, ZV_ImageInf
     if (!info) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withBaker(session, node, [&](Session& s, MapsBaker& baker) {
+    return withBaker(session, node, [&](Session& s, BakedImages& baker) {
         if (baker.bakedWidth() < 1) {
             return ZV_RESULT_FAILURE;
         }
@@ -116,7 +116,7 @@ ZV_EXPORT ZV_Result zvSetImageInfo(uint32_t session, ZV_NodeId node, const ZV_Im
     if (!info) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withBaker(session, node, [&](Session&, MapsBaker& baker) {
+    return withBaker(session, node, [&](Session&, BakedImages& baker) {
         if (baker.bakedWidth() <= 0) {
             return ZV_RESULT_FAILURE;
         }
@@ -137,7 +137,7 @@ ZV_EXPORT ZV_Result zvGetImagePlaneCount(uint32_t session, ZV_NodeId node, int32
     if (!count) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withBaker(session, node, [&](Session&, MapsBaker& baker) {
+    return withBaker(session, node, [&](Session&, BakedImages& baker) {
         *count = static_cast<int32_t>(baker.planes().size());
         return ZV_RESULT_SUCCESS;
     });
@@ -147,7 +147,7 @@ ZV_EXPORT ZV_Result zvGetImagePlanes(uint32_t session, ZV_NodeId node, int32_t* 
     if (!nameHandles || count < 0) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withBaker(session, node, [&](Session& s, MapsBaker& baker) {
+    return withBaker(session, node, [&](Session& s, BakedImages& baker) {
         if (static_cast<size_t>(count) > baker.planes().size()) {
             return ZV_RESULT_INVALID_ARGUMENT;
         }
@@ -171,7 +171,7 @@ ZV_EXPORT ZV_Result zvExtractImageToFile(uint32_t session, ZV_NodeId node, const
     if (!format || !plainFileName(named ? fileName : planeName)) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withBaker(session, node, [&](Session& s, MapsBaker& baker) {
+    return withBaker(session, node, [&](Session& s, BakedImages& baker) {
         image::Bytes bytes;
         TrackedString message;
         const int64_t index = baker.encodePlane(planeName, format, bytes, message);
@@ -210,7 +210,7 @@ ZV_EXPORT ZV_Result zvExtractImageToMemory(uint32_t session, ZV_NodeId node, con
     if (!format) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withBaker(session, node, [&](Session& s, MapsBaker& baker) {
+    return withBaker(session, node, [&](Session& s, BakedImages& baker) {
         image::Bytes& buffer = baker.memoryBuffer();
         TrackedString message;
         if (!baker.extractPlane(planeName, format, buffer, message)) {
@@ -232,7 +232,7 @@ ZV_EXPORT ZV_Result zvGetImageMemoryBuffer(uint32_t session, ZV_NodeId node, voi
     if (!buffer || length < 0) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withBaker(session, node, [&](Session&, MapsBaker& baker) {
+    return withBaker(session, node, [&](Session&, BakedImages& baker) {
         image::Bytes& kept = baker.memoryBuffer();
         if (static_cast<size_t>(length) > kept.size()) {
             return ZV_RESULT_INVALID_ARGUMENT;

@@ -8,11 +8,11 @@
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
 #include "geo/attributes/median_order.h"
+#include "geo/spatial/point_tree.h"
 
 namespace zv::geo::attributes {
 
@@ -158,32 +158,8 @@ public:
         : positions_(positions), order_(order), axes_(axes) {}
 
     void build(int32_t lo, int32_t hi) {
-        if (hi - lo < 9) {
-            return;
-        }
-        float lower[3] = {INFINITY, INFINITY, INFINITY};
-        float upper[3] = {-INFINITY, -INFINITY, -INFINITY};
-        for (int32_t i = lo; i < hi; ++i) {
-            const float* p = positions_ + 3 * int64_t{order_[i]};
-            for (int a = 0; a < 3; ++a) {
-                lower[a] = std::min(lower[a], p[a]);
-                upper[a] = std::max(upper[a], p[a]);
-            }
-        }
-        int axis = upper[1] - lower[1] > upper[0] - lower[0] ? 1 : 0;
-        if (upper[2] - lower[2] > upper[axis] - lower[axis]) {
-            axis = 2;
-        }
-        const int32_t mid = lo + (hi - lo) / 2;
-        orderAroundMedian(order_ + lo, order_ + mid, order_ + hi,
-                          [&](int32_t i) { return positions_[3 * int64_t{i} + axis]; });
-        axes_[mid] = static_cast<uint8_t>(axis);
-        if (hi - lo < 16385) {
-            build(lo, mid);
-            build(mid + 1, hi);
-        } else {
-            tbb::parallel_invoke([&] { build(lo, mid); }, [&] { build(mid + 1, hi); });
-        }
+        Splitter splitter{*this};
+        spatial::buildPointTree(splitter, lo, hi);
     }
 
     // Copies the positions into slot order for the searches: the slots of a
@@ -200,29 +176,8 @@ public:
 
     // After arrange().
     void search(KdQuery& q, int32_t lo, int32_t hi) const {
-        if (hi - lo < 9) {
-            for (int32_t i = lo; i < hi; ++i) {
-                offer(q, i);
-            }
-            return;
-        }
-        const int32_t mid = lo + (hi - lo) / 2;
-        offer(q, mid);
-        const int a = axes_[mid];
-        const float query[3] = {q.x, q.y, q.z};
-        const float d = query[a] - slotPositions_[3 * int64_t{mid} + a];
-        const float d2 = d * d;
-        if (d < 0) {
-            search(q, lo, mid);
-            if (bound(q) >= d2) {
-                search(q, mid + 1, hi);
-            }
-        } else {
-            search(q, mid + 1, hi);
-            if (d2 <= bound(q)) {
-                search(q, lo, mid);
-            }
-        }
+        Search search{*this, q, {q.x, q.y, q.z}, axes_, slotPositions_};
+        spatial::searchPointTree(search, lo, hi);
     }
 
 private:
@@ -251,6 +206,51 @@ private:
             std::push_heap(q.heap.begin(), q.heap.end());
         }
     }
+
+    struct Splitter {
+        static constexpr int32_t kLeafSlots = 8;
+        static constexpr int32_t kSerialSlots = 16384;
+
+        KdTree& tree;
+
+        void split(int32_t lo, int32_t mid, int32_t hi) {
+            float lower[3] = {INFINITY, INFINITY, INFINITY};
+            float upper[3] = {-INFINITY, -INFINITY, -INFINITY};
+            for (int32_t i = lo; i < hi; ++i) {
+                const float* p = tree.positions_ + 3 * int64_t{tree.order_[i]};
+                for (int a = 0; a < 3; ++a) {
+                    lower[a] = std::min(lower[a], p[a]);
+                    upper[a] = std::max(upper[a], p[a]);
+                }
+            }
+            int axis = upper[1] - lower[1] > upper[0] - lower[0] ? 1 : 0;
+            if (upper[2] - lower[2] > upper[axis] - lower[axis]) {
+                axis = 2;
+            }
+            orderAroundMedian(tree.order_ + lo, tree.order_ + mid, tree.order_ + hi,
+                              [&](int32_t i) { return tree.positions_[3 * int64_t{i} + axis]; });
+            tree.axes_[mid] = static_cast<uint8_t>(axis);
+        }
+    };
+
+    struct Search {
+        static constexpr int32_t kLeafSlots = 8;
+
+        const KdTree& tree;
+        KdQuery& q;
+        const float query[3];
+        const uint8_t* axes;
+        const float* slotPositions;
+
+        static bool enter(int32_t) { return true; }
+        float delta(int32_t mid) const {
+            const int a = axes[mid];
+            return query[a] - slotPositions[3 * int64_t{mid} + a];
+        }
+        static bool nearLeft(float delta) { return delta < 0; }
+        bool reachesFar(float delta) const { return delta * delta <= bound(q); }
+        void offer(int32_t slot) const { tree.offer(q, slot); }
+    };
 
     const float* positions_;
     int32_t* order_;

@@ -4,30 +4,17 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
 
 #include "geo/attributes/median_order.h"
+#include "geo/spatial/box_tree.h"
+#include "geo/spatial/point_tree.h"
 
 namespace zv::geo::attributes {
 
 namespace {
 
-constexpr int32_t kLeafSlots = 8;
-constexpr int32_t kSerialSlots = 8192;
-
-double boxDistance2(const math::BBox3<double>& box, const math::Vec3d& q) {
-    double d2 = 0;
-    for (int a = 0; a < 3; ++a) {
-        double gap = 0;
-        if (q[a] < box.min[a]) {
-            gap = box.min[a] - q[a];
-        } else if (q[a] > box.max[a]) {
-            gap = q[a] - box.max[a];
-        }
-        d2 += gap * gap;
-    }
-    return d2;
-}
+constexpr int32_t kLeafSlotCount = 8;
+constexpr int32_t kSerialSlotCount = 8192;
 
 double bound(const SampleQuery& q) {
     return static_cast<int64_t>(q.heap.size()) == q.k ? q.heap.front().first : q.maxD2;
@@ -53,59 +40,59 @@ void PointTree::build(const TrackedVector<math::Vec3d>& positions) {
     });
 }
 
+struct PointTree::Splitter {
+    static constexpr int32_t kLeafSlots = kLeafSlotCount;
+    static constexpr int32_t kSerialSlots = kSerialSlotCount;
+
+    PointTree& tree;
+
+    void split(int32_t lo, int32_t mid, int32_t hi) {
+        const TrackedVector<math::Vec3d>& p = *tree.positions_;
+        math::BBox3<double> box;
+        for (int32_t i = lo; i < hi; ++i) {
+            box.extend(p[tree.order_[i]]);
+        }
+        const double ex = box.max.x - box.min.x;
+        const double ey = box.max.y - box.min.y;
+        const double ez = box.max.z - box.min.z;
+        const int axis = ex >= ey && ex >= ez ? 0 : (ey >= ez ? 1 : 2);
+        tree.boxes_[mid] = box;
+        orderAroundMedian(tree.order_.data() + lo, tree.order_.data() + mid, tree.order_.data() + hi,
+                          [&](int32_t i) { return p[i][axis]; });
+        tree.axes_[mid] = static_cast<uint8_t>(axis);
+    }
+};
+
+struct PointTree::Search {
+    static constexpr int32_t kLeafSlots = kLeafSlotCount;
+
+    const PointTree& tree;
+    SampleQuery& q;
+    const math::Vec3d position;
+    const math::BBox3<double>* boxes;
+    const uint8_t* axes;
+    const math::Vec3d* slotPositions;
+
+    bool enter(int32_t mid) const {
+        return !(spatial::boxDistance2(boxes[mid].min, boxes[mid].max, position) > bound(q));
+    }
+    double delta(int32_t mid) const {
+        const int axis = axes[mid];
+        return position[axis] - slotPositions[mid][axis];
+    }
+    static bool nearLeft(double delta) { return delta < 0; }
+    bool reachesFar(double delta) const { return !(delta * delta > bound(q)); }
+    void offer(int32_t slot) const { tree.offer(q, slot); }
+};
+
 void PointTree::buildRange(int32_t lo, int32_t hi) {
-    if (hi - lo <= kLeafSlots) {
-        return;
-    }
-    const TrackedVector<math::Vec3d>& p = *positions_;
-    math::BBox3<double> box;
-    for (int32_t i = lo; i < hi; ++i) {
-        box.extend(p[order_[i]]);
-    }
-    const double ex = box.max.x - box.min.x;
-    const double ey = box.max.y - box.min.y;
-    const double ez = box.max.z - box.min.z;
-    const int axis = ex >= ey && ex >= ez ? 0 : (ey >= ez ? 1 : 2);
-    const int32_t mid = lo + (hi - lo) / 2;
-    boxes_[mid] = box;
-    orderAroundMedian(order_.data() + lo, order_.data() + mid, order_.data() + hi,
-                      [&](int32_t i) { return p[i][axis]; });
-    axes_[mid] = static_cast<uint8_t>(axis);
-    if (hi - lo <= kSerialSlots) {
-        buildRange(lo, mid);
-        buildRange(mid + 1, hi);
-    } else {
-        tbb::parallel_invoke([&] { buildRange(lo, mid); }, [&] { buildRange(mid + 1, hi); });
-    }
+    Splitter splitter{*this};
+    spatial::buildPointTree(splitter, lo, hi);
 }
 
 void PointTree::search(SampleQuery& q, int32_t lo, int32_t hi) const {
-    while (hi - lo > kLeafSlots) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        if (boxDistance2(boxes_[mid], q.position) > bound(q)) {
-            return;
-        }
-        offer(q, mid);
-        const int axis = axes_[mid];
-        const double diff = q.position[axis] - slotPositions_[mid][axis];
-        int32_t farLo = lo;
-        int32_t farHi = mid;
-        if (diff < 0) {
-            search(q, lo, mid);
-            farLo = mid + 1;
-            farHi = hi;
-        } else {
-            search(q, mid + 1, hi);
-        }
-        if (diff * diff > bound(q)) {
-            return;
-        }
-        lo = farLo;
-        hi = farHi;
-    }
-    for (int32_t i = lo; i < hi; ++i) {
-        offer(q, i);
-    }
+    Search search{*this, q, q.position, boxes_.data(), axes_.data(), slotPositions_.data()};
+    spatial::searchPointTree(search, lo, hi);
 }
 
 void PointTree::offer(SampleQuery& q, int32_t slot) const {

@@ -38,6 +38,9 @@ public:
     int32_t size() const { return static_cast<int32_t>(order_.size()); }
 
 private:
+    struct Splitter;
+    struct Search;
+
     // Keeps the sample of the slot in the heap when it is among the k best
     // within maxD2.
     void offer(SampleQuery& q, int32_t slot) const;

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "core/page_attribute.h"
+#include "geo/spatial/box_tree.h"
 
 namespace zv::geo::attributes {
-
-namespace {
-
-constexpr int32_t kLeafEntries = 4;
-
-}  // namespace
 
 math::BBox3<double> primitiveBounds(const Detail& d, int64_t primitive) {
     const PrimitiveInfo info = d.primitiveInfo(primitive);
@@ -24,6 +21,45 @@ math::BBox3<double> primitiveBounds(const Detail& d, int64_t primitive) {
     return box;
 }
 
+struct PrimBvh::Builder {
+    struct Range {};
+    static constexpr int32_t kParallelItems = std::numeric_limits<int32_t>::max();
+
+    const Detail& source;
+    PrimBvh& tree;
+
+    void leaf(int32_t a, int32_t first, int32_t end, Range) {
+        math::BBox3<double> box;
+        for (int32_t i = first; i < end; ++i) {
+            box.merge(primitiveBounds(source, tree.entries_[i].primitive));
+        }
+        tree.nodes_[a] = {box, first, end - first};
+    }
+
+    std::pair<Range, Range> split(int32_t first, int32_t mid, int32_t end, Range) {
+        math::BBox3<double> centres;
+        for (int32_t i = first; i < end; ++i) {
+            centres.extend(tree.entries_[i].centre);
+        }
+        const math::Vec3d e = centres.max - centres.min;
+        const int axis = e.x >= e.y && e.x >= e.z ? 0 : (e.y >= e.z ? 1 : 2);
+        // NaN centres sort after all numbers so that the order stays strict.
+        std::nth_element(tree.entries_.begin() + first, tree.entries_.begin() + mid,
+                         tree.entries_.begin() + end, [axis](const Entry& x, const Entry& y) {
+                             const double cx = x.centre[axis];
+                             const double cy = y.centre[axis];
+                             return std::isnan(cy) ? !std::isnan(cx) : cx < cy;
+                         });
+        return {};
+    }
+
+    void join(int32_t a, int32_t, int32_t, int32_t left, int32_t) {
+        math::BBox3<double> box = tree.nodes_[left].box;
+        box.merge(tree.nodes_[left + 1].box);
+        tree.nodes_[a] = {box, left, 0};
+    }
+};
+
 void PrimBvh::build(const Detail& source, const TrackedVector<int32_t>& primitives) {
     entries_.clear();
     entries_.reserve(primitives.size());
@@ -32,45 +68,10 @@ void PrimBvh::build(const Detail& source, const TrackedVector<int32_t>& primitiv
         entries_.push_back({(box.min + box.max) * 0.5, prim});
     }
     nodes_.clear();
-    if (entries_.empty()) {
-        return;
-    }
-    nodes_.push_back({});
-    build(source, 0, 0, static_cast<int32_t>(entries_.size()));
-}
-
-void PrimBvh::build(const Detail& source, int32_t a, int32_t first, int32_t end) {
-    const int32_t t = end - first;
-    if (t < kLeafEntries + 1) {
-        math::BBox3<double> box;
-        for (int32_t i = first; i < end; ++i) {
-            box.merge(primitiveBounds(source, entries_[i].primitive));
-        }
-        nodes_[a] = {box, first, t};
-        return;
-    }
-    math::BBox3<double> centres;
-    for (int32_t i = first; i < end; ++i) {
-        centres.extend(entries_[i].centre);
-    }
-    const math::Vec3d e = centres.max - centres.min;
-    const int axis = e.x >= e.y && e.x >= e.z ? 0 : (e.y >= e.z ? 1 : 2);
-    const int32_t mid = first + t / 2;
-    // NaN centres sort after all numbers so that the order stays strict.
-    std::nth_element(entries_.begin() + first, entries_.begin() + mid, entries_.begin() + end,
-                     [axis](const Entry& x, const Entry& y) {
-                         const double cx = x.centre[axis];
-                         const double cy = y.centre[axis];
-                         return std::isnan(cy) ? !std::isnan(cx) : cx < cy;
-                     });
-    const auto left = static_cast<int32_t>(nodes_.size());
-    nodes_.push_back({});
-    nodes_.push_back({});
-    build(source, left, first, mid);
-    build(source, left + 1, mid, end);
-    math::BBox3<double> box = nodes_[left].box;
-    box.merge(nodes_[left + 1].box);
-    nodes_[a] = {box, left, 0};
+    const auto n = static_cast<int32_t>(entries_.size());
+    nodes_.resize(static_cast<size_t>(n > 0 ? spatial::nodeCount(n) : 0));
+    Builder builder{source, *this};
+    spatial::buildTree<spatial::Layout::Paired>(builder, n);
 }
 
 }  // namespace zv::geo::attributes

@@ -39,8 +39,7 @@ public:
     const TrackedVector<Entry>& entries() const { return entries_; }
 
 private:
-    // Builds node a over the entries [first, end).
-    void build(const Detail& source, int32_t a, int32_t first, int32_t end);
+    struct Builder;
 
     TrackedVector<Node> nodes_;
     TrackedVector<Entry> entries_;

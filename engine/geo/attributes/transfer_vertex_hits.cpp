@@ -11,12 +11,11 @@
 #include "core/math/closest.h"
 #include "core/page_attribute.h"
 #include "geo/attributes/selection_runs.h"
+#include "geo/spatial/box_tree.h"
 
 namespace zv::geo::attributes {
 
 namespace {
-
-constexpr int kStackSize = 128;
 
 struct Closest {
     double d2 = std::numeric_limits<double>::infinity();
@@ -28,18 +27,6 @@ struct Closest {
 double distance2(const math::Vec3d& a, const math::Vec3d& b) {
     const math::Vec3d d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
-double boxDistance2(const math::BBox3<double>& box, const math::Vec3d& q) {
-    double d2 = 0;
-    for (int a = 0; a < 3; ++a) {
-        if (q[a] < box.min[a]) {
-            d2 += (box.min[a] - q[a]) * (box.min[a] - q[a]);
-        } else if (q[a] > box.max[a]) {
-            d2 += (q[a] - box.max[a]) * (q[a] - box.max[a]);
-        }
-    }
-    return d2;
 }
 
 // The positions of one source primitive's vertices.
@@ -164,38 +151,31 @@ void findVertexHits(const Detail& source, const Detail& dest, const TransferSett
         if (nodes.empty()) {
             continue;
         }
-        int32_t stack[kStackSize];
-        int size = 0;
-        stack[size++] = 0;
         Closest best;
-        while (size > 0) {
-            const PrimBvh::Node& node = nodes[stack[--size]];
-            if (boxDistance2(node.box, q) > best.d2) {
-                continue;
-            }
-            if (node.count == 0) {
-                if (size + 2 > kStackSize) {
-                    continue;
+        spatial::walkNearestFirst(
+            [&](int32_t index, int32_t& left, int32_t& right) {
+                const PrimBvh::Node& node = nodes[index];
+                left = node.first;
+                right = node.first + 1;
+                return node.count == 0;
+            },
+            [&](int32_t index) {
+                return spatial::boxDistance2(nodes[index].box.min, nodes[index].box.max, q);
+            },
+            [&] { return best.d2; },
+            [&](int32_t index) {
+                const PrimBvh::Node& node = nodes[index];
+                for (int32_t i = node.first; i < node.first + node.count; ++i) {
+                    const int32_t prim = entries[i].primitive;
+                    const PrimitiveInfo info = source.primitiveInfo(prim);
+                    Closest c =
+                        closestOnPrimitive(Corners(source, sp, info.start), info.vertexCount, info.closed, q);
+                    if (c.d2 < best.d2 || (c.d2 == best.d2 && std::isfinite(c.d2) && prim < best.primitive)) {
+                        c.primitive = prim;
+                        best = c;
+                    }
                 }
-                const double left = boxDistance2(nodes[node.first].box, q);
-                const double right = boxDistance2(nodes[node.first + 1].box, q);
-                // The nearer child goes on top, the right one on a tie.
-                const bool leftFirst = left < right;
-                stack[size++] = leftFirst ? node.first + 1 : node.first;
-                stack[size++] = leftFirst ? node.first : node.first + 1;
-                continue;
-            }
-            for (int32_t i = node.first; i < node.first + node.count; ++i) {
-                const int32_t prim = entries[i].primitive;
-                const PrimitiveInfo info = source.primitiveInfo(prim);
-                Closest c =
-                    closestOnPrimitive(Corners(source, sp, info.start), info.vertexCount, info.closed, q);
-                if (c.d2 < best.d2 || (c.d2 == best.d2 && std::isfinite(c.d2) && prim < best.primitive)) {
-                    c.primitive = prim;
-                    best = c;
-                }
-            }
-        }
+            });
         if (best.primitive < 0) {
             continue;
         }

@@ -2,7 +2,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,23 +18,10 @@ namespace {
 using math::Vec3;
 
 constexpr int kStackSize = 128;
-constexpr int kLeafFaces = 4;
 constexpr int kSerialFaces = 8192;
 constexpr double kFaceTolerance = 1e-9;
 constexpr float kBoxTolerance = 1e-5f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-// (count(n), count(n + 1)) in O(log n): the halves of n and n + 1 are k and k + 1.
-std::pair<int, int> nodeCountPair(int n) {
-    if (n <= kLeafFaces) {
-        return {1, n + 1 <= kLeafFaces ? 1 : 3};
-    }
-    const auto [a, b] = nodeCountPair(n / 2);
-    if (n % 2 == 0) {
-        return {1 + 2 * a, 1 + a + b};
-    }
-    return {1 + a + b, 1 + 2 * b};
-}
 
 Vec3<double> widen(const Vec3<float>& p) {
     return {p.x, p.y, p.z};
@@ -80,22 +66,81 @@ struct Segment {
     }
 };
 
-double boxDistanceSquared(const FaceBvh::Node& node, const Vec3<double>& p) {
-    double sum = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        const double lo = node.boxMin[i];
-        const double hi = node.boxMax[i];
-        const double d = p[i] < lo ? lo - p[i] : (p[i] > hi ? p[i] - hi : 0.0);
-        sum += d * d;
-    }
-    return sum;
-}
-
 }  // namespace
 
-int bvhNodeCount(int n) {
-    return nodeCountPair(n).first;
-}
+// Splits on the centroids, which sit beside their faces in build order; the
+// boxes come from the leaves up (the union of the children's boxes is the
+// box of the parent's points, and one float step outward commutes with it).
+struct FaceBvh::Builder {
+    struct Range {};
+    static constexpr int32_t kParallelItems = kSerialFaces + 1;
+
+    FaceBvh& tree;
+
+    void leaf(int32_t node, int32_t begin, int32_t end, Range) {
+        Node& out = tree.nodes_[static_cast<std::size_t>(node)];
+        for (int i = 0; i < 3; ++i) {
+            out.boxMin[i] = kInfinity;
+            out.boxMax[i] = -kInfinity;
+        }
+        const Points& points = *tree.points_;
+        const Ints& starts = *tree.starts_;
+        for (int pos = begin; pos < end; ++pos) {
+            const int face = tree.items_[static_cast<std::size_t>(pos)].face;
+            tree.faces_[static_cast<std::size_t>(pos)] = face;
+            const int last = starts[static_cast<std::size_t>(face) + 1];
+            for (int k = starts[static_cast<std::size_t>(face)]; k < last; ++k) {
+                const Vec3<float>& p = points[static_cast<std::size_t>(k)];
+                for (int i = 0; i < 3; ++i) {
+                    out.boxMin[i] = std::min(out.boxMin[i], p[i]);
+                    out.boxMax[i] = std::max(out.boxMax[i], p[i]);
+                }
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            out.boxMin[i] = std::nextafterf(out.boxMin[i], -1e30f);
+            out.boxMax[i] = std::nextafterf(out.boxMax[i], 1e30f);
+        }
+        out.link = begin;
+        out.count = end - begin;
+    }
+
+    std::pair<Range, Range> split(int32_t begin, int32_t mid, int32_t end, Range) {
+        float centreMin[3] = {kInfinity, kInfinity, kInfinity};
+        float centreMax[3] = {-kInfinity, -kInfinity, -kInfinity};
+        for (int pos = begin; pos < end; ++pos) {
+            const Item& item = tree.items_[static_cast<std::size_t>(pos)];
+            for (int i = 0; i < 3; ++i) {
+                centreMin[i] = std::min(centreMin[i], item.centroid[i]);
+                centreMax[i] = std::max(centreMax[i], item.centroid[i]);
+            }
+        }
+        int axis = 0;
+        for (int i = 1; i < 3; ++i) {
+            if (centreMax[i] - centreMin[i] > centreMax[axis] - centreMin[axis]) {
+                axis = i;
+            }
+        }
+        std::nth_element(tree.items_.begin() + begin, tree.items_.begin() + mid, tree.items_.begin() + end,
+                         [axis](const Item& a, const Item& b) {
+                             return a.centroid[axis] < b.centroid[axis] ||
+                                    (a.centroid[axis] == b.centroid[axis] && a.face < b.face);
+                         });
+        return {};
+    }
+
+    void join(int32_t node, int32_t, int32_t, int32_t left, int32_t right) {
+        Node& out = tree.nodes_[static_cast<std::size_t>(node)];
+        const Node& l = tree.nodes_[static_cast<std::size_t>(left)];
+        const Node& r = tree.nodes_[static_cast<std::size_t>(right)];
+        for (int i = 0; i < 3; ++i) {
+            out.boxMin[i] = std::min(l.boxMin[i], r.boxMin[i]);
+            out.boxMax[i] = std::max(l.boxMax[i], r.boxMax[i]);
+        }
+        out.count = 0;
+        out.link = right;
+    }
+};
 
 void FaceBvh::clear() {
     points_ = nullptr;
@@ -134,78 +179,9 @@ void FaceBvh::build(const Points& points, const Ints& starts, const Ints& faceId
             }
         },
         tbb::auto_partitioner());
-    buildNode(0, n, 0);
+    Builder builder{*this};
+    spatial::buildTree<spatial::Layout::Preorder>(builder, n);
     TrackedVector<Item>().swap(items_);
-}
-
-// Splits on the centroids, which sit beside their faces in build order; the
-// boxes come from the leaves up (the union of the children's boxes is the
-// box of the parent's points, and one float step outward commutes with it).
-void FaceBvh::buildNode(int begin, int end, int node) {
-    float centreMin[3] = {kInfinity, kInfinity, kInfinity};
-    float centreMax[3] = {-kInfinity, -kInfinity, -kInfinity};
-    for (int pos = begin; pos < end; ++pos) {
-        const Item& item = items_[static_cast<std::size_t>(pos)];
-        for (int i = 0; i < 3; ++i) {
-            centreMin[i] = std::min(centreMin[i], item.centroid[i]);
-            centreMax[i] = std::max(centreMax[i], item.centroid[i]);
-        }
-    }
-    Node& out = nodes_[static_cast<std::size_t>(node)];
-    if (end - begin <= kLeafFaces) {
-        for (int i = 0; i < 3; ++i) {
-            out.boxMin[i] = kInfinity;
-            out.boxMax[i] = -kInfinity;
-        }
-        const Points& points = *points_;
-        const Ints& starts = *starts_;
-        for (int pos = begin; pos < end; ++pos) {
-            const int face = items_[static_cast<std::size_t>(pos)].face;
-            faces_[static_cast<std::size_t>(pos)] = face;
-            const int last = starts[static_cast<std::size_t>(face) + 1];
-            for (int k = starts[static_cast<std::size_t>(face)]; k < last; ++k) {
-                const Vec3<float>& p = points[static_cast<std::size_t>(k)];
-                for (int i = 0; i < 3; ++i) {
-                    out.boxMin[i] = std::min(out.boxMin[i], p[i]);
-                    out.boxMax[i] = std::max(out.boxMax[i], p[i]);
-                }
-            }
-        }
-        for (int i = 0; i < 3; ++i) {
-            out.boxMin[i] = std::nextafterf(out.boxMin[i], -1e30f);
-            out.boxMax[i] = std::nextafterf(out.boxMax[i], 1e30f);
-        }
-        out.link = begin;
-        out.count = end - begin;
-        return;
-    }
-    int axis = 0;
-    for (int i = 1; i < 3; ++i) {
-        if (centreMax[i] - centreMin[i] > centreMax[axis] - centreMin[axis]) {
-            axis = i;
-        }
-    }
-    const int mid = begin + (end - begin) / 2;
-    std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
-                     [axis](const Item& a, const Item& b) {
-                         return a.centroid[axis] < b.centroid[axis] ||
-                                (a.centroid[axis] == b.centroid[axis] && a.face < b.face);
-                     });
-    out.count = 0;
-    out.link = node + 1 + bvhNodeCount(mid - begin);
-    const int right = out.link;
-    if (end - begin <= kSerialFaces) {
-        buildNode(begin, mid, node + 1);
-        buildNode(mid, end, right);
-    } else {
-        tbb::parallel_invoke([&] { buildNode(begin, mid, node + 1); }, [&] { buildNode(mid, end, right); });
-    }
-    const Node& l = nodes_[static_cast<std::size_t>(node) + 1];
-    const Node& r = nodes_[static_cast<std::size_t>(right)];
-    for (int i = 0; i < 3; ++i) {
-        out.boxMin[i] = std::min(l.boxMin[i], r.boxMin[i]);
-        out.boxMax[i] = std::max(l.boxMax[i], r.boxMax[i]);
-    }
 }
 
 bool FaceBvh::hitFace(int face, const Vec3<double>& origin, const Vec3<double>& delta, double& t, double& u,
@@ -378,17 +354,20 @@ int FaceBvh::nearest(const Vec3<double>& p, double maxDistance, double& u, doubl
     }
     double best = maxDistance * maxDistance;
     int result = -1;
-    int stack[kStackSize];
-    int size = 0;
-    stack[size++] = 0;
-    while (size > 0) {
-        const int held = size;
-        const int index = stack[--size];
-        const Node& node = nodes_[static_cast<std::size_t>(index)];
-        if (boxDistanceSquared(node, p) > best) {
-            continue;
-        }
-        if (node.count > 0) {
+    spatial::walkNearestFirst(
+        [&](int32_t index, int32_t& left, int32_t& right) {
+            const Node& node = nodes_[static_cast<std::size_t>(index)];
+            left = index + 1;
+            right = node.link;
+            return node.count == 0;
+        },
+        [&](int32_t index) {
+            return spatial::boxDistance2(nodes_[static_cast<std::size_t>(index)].boxMin,
+                                         nodes_[static_cast<std::size_t>(index)].boxMax, p);
+        },
+        [&] { return best; },
+        [&](int32_t index) {
+            const Node& node = nodes_[static_cast<std::size_t>(index)];
             for (int k = node.link; k < node.link + node.count; ++k) {
                 const int face = faces_[static_cast<std::size_t>(k)];
                 double fu = 0.0, fv = 0.0;
@@ -400,23 +379,7 @@ int FaceBvh::nearest(const Vec3<double>& p, double maxDistance, double& u, doubl
                     result = face;
                 }
             }
-            continue;
-        }
-        if (held > kStackSize - 1) {
-            continue;
-        }
-        const int left = index + 1;
-        const int right = node.link;
-        const double dl = boxDistanceSquared(nodes_[static_cast<std::size_t>(left)], p);
-        const double dr = boxDistanceSquared(nodes_[static_cast<std::size_t>(right)], p);
-        if (dr > dl) {
-            stack[size++] = right;
-            stack[size++] = left;
-        } else {
-            stack[size++] = left;
-            stack[size++] = right;
-        }
-    }
+        });
     return result;
 }
 

@@ -8,11 +8,14 @@
 
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
+#include "geo/spatial/box_tree.h"
 
 namespace zv::geo {
 
 // Nodes of a tree over n faces: 1 for n <= 4, else 1 + count(n/2) + count(n - n/2).
-int bvhNodeCount(int n);
+inline int bvhNodeCount(int n) {
+    return spatial::nodeCount(n);
+}
 
 class FaceBvh {
 public:
@@ -52,7 +55,7 @@ public:
     const Ints& faces() const { return faces_; }
 
 private:
-    void buildNode(int begin, int end, int node);
+    struct Builder;
 
     const Points* points_ = nullptr;
     const Ints* starts_ = nullptr;

@@ -300,4 +300,40 @@ void classesByAttribute(Detail& pieces, AttributeOwner owner, const Attribute* a
     }
 }
 
+AttributeOwner writeRigidPieceNames(Detail& pieces, std::string_view name) {
+    const StringsTable& strings = *pieces.strings();
+    if (const Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
+        TrackedVector<TrackedString> texts;
+        for (int64_t p = 0; p < pieces.pointCount(); ++p) {
+            texts.push_back(attributeValueText(strings, *a, p));
+        }
+        pieces.attributes(AttributeOwner::Point).remove("__rigid_piece");
+        Attribute* rigid =
+            pieces.addAttribute(AttributeOwner::Point, "__rigid_piece", Storage::String, 1, 0, nullptr);
+        for (int64_t p = 0; p < pieces.pointCount(); ++p) {
+            std::get<PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
+        }
+        return AttributeOwner::Point;
+    }
+    const Attribute* source = pieces.findAttribute(AttributeOwner::Primitive, name);
+    TrackedVector<TrackedString> texts;
+    for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        texts.push_back(source ? attributeValueText(strings, *source, p) : TrackedString("0"));
+    }
+    Attribute* rigid = pieces.findAttribute(AttributeOwner::Primitive, "__rigid_piece");
+    if (rigid && (rigid->storage != Storage::String || rigid->tupleSize != 1)) {
+        pieces.attributes(AttributeOwner::Primitive).remove("__rigid_piece");
+        rigid = nullptr;
+    }
+    if (!rigid) {
+        rigid =
+            pieces.addAttribute(AttributeOwner::Primitive, "__rigid_piece", Storage::String, 1, 0, nullptr);
+    }
+    rigid->typeInfo = 0;
+    for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        std::get<PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
+    }
+    return AttributeOwner::Primitive;
+}
+
 }  // namespace zv::geo::deform

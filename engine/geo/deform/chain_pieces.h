@@ -68,6 +68,11 @@ PieceFrame pieceFrame(const math::Vec3<float>& forward, const math::Vec3<float>&
 void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string& attribs,
                      bool keepNormalLength, bool recomputeNormals);
 
+// "__rigid_piece", the texts of the rigid piece attribute `name`: on the
+// points when they have it, else on the primitives from the primitive
+// attribute ("0" without one). Answers the owner written.
+AttributeOwner writeRigidPieceNames(Detail& pieces, std::string_view name);
+
 // "__class" and "__class_raw" on the primitives from their connectivity.
 void classesByConnectivity(Detail& pieces);
 

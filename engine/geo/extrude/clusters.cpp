@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <utility>
 
 #include <tbb/blocked_range.h>
@@ -367,6 +368,93 @@ int32_t numberByStamps(CookScratch& s, const Cluster& c, int32_t stamp, bool wri
     return count;
 }
 
+// Clusters of at least this many corners number their points in parallel.
+constexpr int32_t kParallelCorners = 65536;
+
+// fn(f, face, position) for the faces of the cluster in parallel, position
+// being the place of the face's first corner in the cluster's corner walk
+// (s.walkStarts, filled first).
+template <class Fn>
+void forEachWalkFace(const CookScratch& s, const Cluster& c, Fn&& fn) {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, static_cast<size_t>(c.faceCount), 1024),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t f = r.begin(); f < r.end(); ++f) {
+                              const auto face =
+                                  static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace) + f]);
+                              fn(f, face, s.walkStarts[f]);
+                          }
+                      });
+}
+
+// numberByStamps for a large cluster, in parallel: each point's first place
+// in the corner walk, then the running count of first meetings gives its
+// number.
+int32_t numberInParallel(CookScratch& s, const Cluster& c, bool write) {
+    const auto faces = static_cast<size_t>(c.faceCount);
+    const auto cornersOf = [&](size_t f) {
+        const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace) + f]);
+        return int64_t{s.faceCornerStart[face + 1] - s.faceCornerStart[face]};
+    };
+    s.walkStarts.resize(faces);
+    runningOffsets(faces, cornersOf,
+                   [&](size_t f, int64_t at) { s.walkStarts[f] = static_cast<int32_t>(at); });
+    int32_t* first = s.pointFirstCorner.data();
+    const auto eachCorner = [&](auto&& fn) {
+        forEachWalkFace(s, c, [&](size_t, size_t face, int32_t at) {
+            for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
+                fn(at++, j, s.cornerPoint[static_cast<size_t>(j)]);
+            }
+        });
+    };
+    eachCorner([&](int32_t, int32_t, int32_t p) {
+        std::atomic_ref<int32_t>(first[p]).store(std::numeric_limits<int32_t>::max(),
+                                                 std::memory_order_relaxed);
+    });
+    eachCorner([&](int32_t at, int32_t, int32_t p) {
+        std::atomic_ref<int32_t> slot(first[p]);
+        int32_t seen = slot.load(std::memory_order_relaxed);
+        while (at < seen && !slot.compare_exchange_weak(seen, at, std::memory_order_relaxed)) {
+        }
+    });
+    const auto firstsOf = [&](size_t f) {
+        const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace) + f]);
+        int64_t count = 0;
+        int32_t at = s.walkStarts[f];
+        for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j, ++at) {
+            count += first[s.cornerPoint[static_cast<size_t>(j)]] == at ? 1 : 0;
+        }
+        return count;
+    };
+    s.walkFirsts.resize(faces);
+    const int64_t count = runningOffsets(
+        faces, firstsOf, [&](size_t f, int64_t at) { s.walkFirsts[f] = static_cast<int32_t>(at); });
+    if (!write) {
+        return static_cast<int32_t>(count);
+    }
+    forEachWalkFace(s, c, [&](size_t f, size_t face, int32_t at) {
+        int32_t k = s.walkFirsts[f];
+        for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j, ++at) {
+            const int32_t p = s.cornerPoint[static_cast<size_t>(j)];
+            if (first[p] == at) {
+                const int32_t index = c.firstPoint + k++;
+                s.frontSrcPoints[static_cast<size_t>(index)] = p;
+                s.pointFrontIndex[static_cast<size_t>(p)] = index;
+            }
+        }
+    });
+    eachCorner([&](int32_t, int32_t j, int32_t p) {
+        s.cornerFrontPoint[static_cast<size_t>(j)] = s.pointFrontIndex[static_cast<size_t>(p)];
+    });
+    return static_cast<int32_t>(count);
+}
+
+// A large cluster's points, numbered by stamps or, with many corners, in
+// parallel.
+int32_t numberLarge(CookScratch& s, const Cluster& c, int32_t stamp, bool write) {
+    return cornerCountUpTo(s, c, kParallelCorners) >= kParallelCorners ? numberInParallel(s, c, write)
+                                                                       : numberByStamps(s, c, stamp, write);
+}
+
 // Front points numbered cluster by cluster in the order their corners meet
 // them: counted, then written. Small clusters run in parallel; large ones,
 // which may share points, one after another with their own stamps.
@@ -387,10 +475,11 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
     if (stamped) {
         s.pointStamp.assign(static_cast<size_t>(input.pointCount()), -1);
         s.pointFrontIndex.resize(static_cast<size_t>(input.pointCount()));
+        s.pointFirstCorner.resize(static_cast<size_t>(input.pointCount()));
         for (int32_t ci = 0; ci < n; ++ci) {
             Cluster& c = s.clusters[static_cast<size_t>(ci)];
             if (s.clusterLarge[static_cast<size_t>(ci)]) {
-                c.pointCount = numberByStamps(s, c, ci + 1, false);
+                c.pointCount = numberLarge(s, c, ci + 1, false);
             }
         }
     }
@@ -405,7 +494,7 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
     });
     for (int32_t ci = 0; stamped && ci < n; ++ci) {
         if (s.clusterLarge[static_cast<size_t>(ci)]) {
-            numberByStamps(s, s.clusters[static_cast<size_t>(ci)], n + ci + 1, true);
+            numberLarge(s, s.clusters[static_cast<size_t>(ci)], n + ci + 1, true);
         }
     }
 }

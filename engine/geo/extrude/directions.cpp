@@ -1,6 +1,7 @@
 #include "geo/extrude/directions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -55,9 +56,14 @@ struct PointTemps {
     UnfilledVector<double> minNormalCosines;
     UnfilledVector<uint8_t> boundaryVisited;
     // The corners of each local point in the order of the corner pass, for
-    // large clusters.
-    TrackedVector<int32_t> pointCornerStart;
-    TrackedVector<int32_t> pointCorners;
+    // large clusters, and the lists' working arrays: the place of each
+    // face's first corner in the pass, a cursor per point and the corners
+    // keyed by their place.
+    UnfilledVector<int32_t> pointCornerStart;
+    UnfilledVector<int32_t> pointCorners;
+    UnfilledVector<int32_t> faceWalkStart;
+    UnfilledVector<int32_t> pointCornerCursor;
+    UnfilledVector<uint64_t> placedCorners;
 };
 
 // Clusters with at least this many points sum per point over its corners
@@ -131,27 +137,73 @@ void addMoments(double* m, const Vec3d& nf) {
     m[5] += nf.z * nf.z;
 }
 
+// Each point's corners of a large cluster in pass order: counted and placed
+// in parallel, then each point's list sorted by the corners' places in the
+// pass.
+void listPointCorners(const Cluster& c, const CookScratch& s, PointTemps& t) {
+    const auto n = static_cast<size_t>(c.pointCount);
+    const auto faces = static_cast<size_t>(c.faceCount);
+    const auto faceAt = [&](size_t f) {
+        return static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace) + f]);
+    };
+    t.faceWalkStart.resize(faces);
+    runningOffsets(
+        faces,
+        [&](size_t f) { return int64_t{s.faceCornerStart[faceAt(f) + 1] - s.faceCornerStart[faceAt(f)]}; },
+        [&](size_t f, int64_t at) { t.faceWalkStart[f] = static_cast<int32_t>(at); });
+    const auto eachCorner = [&](auto&& fn) {
+        tbb::parallel_for(
+            tbb::blocked_range<size_t>(0, faces, 1024), [&](const tbb::blocked_range<size_t>& r) {
+                for (size_t f = r.begin(); f < r.end(); ++f) {
+                    const size_t face = faceAt(f);
+                    int32_t at = t.faceWalkStart[f];
+                    for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
+                        fn(at++, j,
+                           static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint));
+                    }
+                }
+            });
+    };
+    assignInParallel(t.pointCornerCursor, n, int32_t{0});
+    eachCorner([&](int32_t, int32_t, size_t q) {
+        std::atomic_ref<int32_t>(t.pointCornerCursor[q]).fetch_add(1, std::memory_order_relaxed);
+    });
+    t.pointCornerStart.resize(n + 1);
+    const int64_t total = runningOffsets(
+        n, [&](size_t q) { return int64_t{t.pointCornerCursor[q]}; },
+        [&](size_t q, int64_t at) { t.pointCornerStart[q] = static_cast<int32_t>(at); });
+    t.pointCornerStart[n] = static_cast<int32_t>(total);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        std::copy(t.pointCornerStart.begin() + static_cast<std::ptrdiff_t>(r.begin()),
+                  t.pointCornerStart.begin() + static_cast<std::ptrdiff_t>(r.end()),
+                  t.pointCornerCursor.begin() + static_cast<std::ptrdiff_t>(r.begin()));
+    });
+    t.placedCorners.resize(static_cast<size_t>(total));
+    eachCorner([&](int32_t at, int32_t j, size_t q) {
+        const int32_t slot =
+            std::atomic_ref<int32_t>(t.pointCornerCursor[q]).fetch_add(1, std::memory_order_relaxed);
+        t.placedCorners[static_cast<size_t>(slot)] =
+            uint64_t{static_cast<uint32_t>(at)} << 32 | static_cast<uint32_t>(j);
+    });
+    t.pointCorners.resize(static_cast<size_t>(total));
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1024), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t q = r.begin(); q < r.end(); ++q) {
+            const auto begin = t.placedCorners.begin() + t.pointCornerStart[q];
+            const auto end = t.placedCorners.begin() + t.pointCornerStart[q + 1];
+            std::sort(begin, end);
+            for (auto k = begin; k != end; ++k) {
+                t.pointCorners[static_cast<size_t>(k - t.placedCorners.begin())] =
+                    static_cast<int32_t>(*k & 0xffffffffu);
+            }
+        }
+    });
+}
+
 // The corner pass of a large cluster: each point's corners listed in pass
 // order, then every point summed alone in that order.
 void gatherCornerPass(const Positions& P, const Cluster& c, const CookScratch& s, PointTemps& t) {
     const auto n = static_cast<size_t>(c.pointCount);
-    t.pointCornerStart.assign(n + 1, 0);
-    forEachCorner(s, c, [&](int32_t j, const Vec3d&) {
-        ++t.pointCornerStart[static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint) +
-                             1];
-    });
-    for (size_t q = 1; q <= n; ++q) {
-        t.pointCornerStart[q] += t.pointCornerStart[q - 1];
-    }
-    t.pointCorners.resize(static_cast<size_t>(t.pointCornerStart[n]));
-    forEachCorner(s, c, [&](int32_t j, const Vec3d&) {
-        const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
-        t.pointCorners[static_cast<size_t>(t.pointCornerStart[q]++)] = j;
-    });
-    for (size_t q = n; q > 0; --q) {
-        t.pointCornerStart[q] = t.pointCornerStart[q - 1];
-    }
-    t.pointCornerStart[0] = 0;
+    listPointCorners(c, s, t);
     tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1024), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t q = r.begin(); q < r.end(); ++q) {
             if (t.boundaryVisited[q]) {

@@ -66,6 +66,9 @@ void appendCusps(CookScratch& s, EdgesOf&& edgesOf, ForEachEdge&& forEachEdge) {
 template <class EdgesOf, class ForEachEdge>
 void writeNormals(Detail& output, const NormalSettings& ns, bool frontPoints, CookScratch& s,
                   EdgesOf&& edgesOf, ForEachEdge&& forEachEdge) {
+    if (!ns.refresh) {
+        return;
+    }
     writePointNormals(output, s);
     if (!ns.addVertexNormals && !isUsableNormal(output.findAttribute(AttributeOwner::Vertex, "N"))) {
         return;

@@ -109,6 +109,12 @@ struct CookScratch {
     UnfilledVector<uint8_t> clusterLarge;
     TrackedVector<int32_t> pointStamp;
     TrackedVector<int32_t> pointFrontIndex;
+    // A cluster numbered in parallel: the first place of each of its points
+    // in its corner walk, and per face the place of its first corner and the
+    // points first met before it.
+    UnfilledVector<int32_t> pointFirstCorner;
+    UnfilledVector<int32_t> walkStarts;
+    UnfilledVector<int32_t> walkFirsts;
     TrackedVector<int32_t> frontSrcPoints;
     UnfilledVector<Vec3d> frontPositions;
 

@@ -18,6 +18,8 @@ struct NormalSettings {
     bool cuspFront = false;
     bool cuspBack = false;
     double cuspAngle = 0.0;  // degrees, as read
+    // Off: no normal is recomputed or added.
+    bool refresh = true;
 };
 
 }  // namespace zv::geo::extrude

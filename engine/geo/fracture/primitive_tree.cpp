@@ -1,37 +1,18 @@
 #include "geo/fracture/primitive_tree.h"
 
-#include <tbb/parallel_invoke.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "core/page_attribute.h"
+#include "geo/spatial/box_tree.h"
 
 namespace zv::geo::fracture {
 
 namespace {
 
-constexpr int32_t kLeafSize = 4;
 // Ranges this long build their two halves side by side.
 constexpr int32_t kParallelRange = 1024;
-
-// The node counts of the trees over n and n + 1 primitives: each range
-// splits in halves until it fits in a leaf, and one past a leaf makes two.
-std::pair<int32_t, int32_t> nodeCounts(int32_t n) {
-    if (n <= kLeafSize) {
-        return {1, n < kLeafSize ? 1 : 3};
-    }
-    const auto [half, halfAndOne] = nodeCounts(n / 2);
-    if (n % 2 == 0) {
-        return {1 + 2 * half, 1 + half + halfAndOne};
-    }
-    return {1 + half + halfAndOne, 1 + 2 * halfAndOne};
-}
-
-int32_t nodeCount(int32_t n) {
-    return nodeCounts(n).first;
-}
 
 bool finiteBox(const double* box) {
     for (int a = 0; a < 3; ++a) {
@@ -44,30 +25,34 @@ bool finiteBox(const double* box) {
 
 class TreeBuilder {
 public:
+    struct Range {};
+    static constexpr int32_t kParallelItems = kParallelRange;
+
     // centres: the three box centres of each primitive.
     TreeBuilder(const double* boxes, const double* centres, PrimitiveTree& tree)
         : boxes_(boxes), centres_(centres), tree_(tree) {}
 
-    // Fills nodes[index] and its subtree, laid out first child first.
-    void build(int32_t begin, int32_t end, int32_t index) {
+    void leaf(int32_t index, int32_t begin, int32_t end, Range) {
         PrimitiveTreeNode node{
             {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY}, begin, end - begin, -1};
-        double centres[6] = {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
         for (int32_t i = begin; i < end; ++i) {
-            const int64_t k = tree_.order[static_cast<size_t>(i)];
-            const double* b = boxes_ + 6 * k;
-            const double* c = centres_ + 3 * k;
+            const double* b = boxes_ + 6 * static_cast<int64_t>(tree_.order[static_cast<size_t>(i)]);
             for (int a = 0; a < 3; ++a) {
                 node.box[a] = std::min(node.box[a], b[a]);
                 node.box[a + 3] = std::max(node.box[a + 3], b[a + 3]);
+            }
+        }
+        tree_.nodes[static_cast<size_t>(index)] = node;
+    }
+
+    std::pair<Range, Range> split(int32_t begin, int32_t mid, int32_t end, Range) {
+        double centres[6] = {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
+        for (int32_t i = begin; i < end; ++i) {
+            const double* c = centres_ + 3 * static_cast<int64_t>(tree_.order[static_cast<size_t>(i)]);
+            for (int a = 0; a < 3; ++a) {
                 centres[a] = std::min(centres[a], c[a]);
                 centres[a + 3] = std::max(centres[a + 3], c[a]);
             }
-        }
-        PrimitiveTreeNode& slot = tree_.nodes[static_cast<size_t>(index)];
-        slot = node;
-        if (end - begin <= kLeafSize) {
-            return;
         }
         int axis = 0;
         for (int a = 1; a < 3; ++a) {
@@ -75,7 +60,6 @@ public:
                 axis = a;
             }
         }
-        const int32_t mid = begin + (end - begin) / 2;
         auto* order = tree_.order.data();
         const double* along = centres_ + axis;
         std::nth_element(order + begin, order + mid, order + end, [&](int32_t x, int32_t y) {
@@ -83,14 +67,21 @@ public:
             const double cy = along[3 * static_cast<int64_t>(y)];
             return cx < cy || (cx == cy && x < y);
         });
-        const int32_t second = index + 1 + nodeCount(mid - begin);
-        slot.second = second;
-        if (end - begin >= kParallelRange) {
-            tbb::parallel_invoke([&] { build(begin, mid, index + 1); }, [&] { build(mid, end, second); });
-        } else {
-            build(begin, mid, index + 1);
-            build(mid, end, second);
+        return {};
+    }
+
+    // The union of the children's boxes is the box of every primitive below.
+    void join(int32_t index, int32_t begin, int32_t end, int32_t left, int32_t right) {
+        PrimitiveTreeNode& node = tree_.nodes[static_cast<size_t>(index)];
+        const PrimitiveTreeNode& l = tree_.nodes[static_cast<size_t>(left)];
+        const PrimitiveTreeNode& r = tree_.nodes[static_cast<size_t>(right)];
+        for (int a = 0; a < 3; ++a) {
+            node.box[a] = std::min(l.box[a], r.box[a]);
+            node.box[a + 3] = std::max(l.box[a + 3], r.box[a + 3]);
         }
+        node.first = begin;
+        node.count = end - begin;
+        node.second = right;
     }
 
 private:
@@ -114,7 +105,7 @@ void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& 
         return;
     }
     const auto count = static_cast<int32_t>(tree.order.size());
-    tree.nodes.resize(static_cast<size_t>(nodeCount(count)));
+    tree.nodes.resize(static_cast<size_t>(spatial::nodeCount(count)));
     TrackedVector<double> centres(static_cast<size_t>(3 * primitives));
     parallelForPages(primitives, [&](int64_t first, int64_t last) {
         for (int64_t k = first; k < last; ++k) {
@@ -123,7 +114,8 @@ void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& 
             }
         }
     });
-    TreeBuilder(boxes, centres.data(), tree).build(0, count, 0);
+    TreeBuilder builder(boxes, centres.data(), tree);
+    spatial::buildTree<spatial::Layout::Preorder>(builder, count);
     tree.orderedBoxes.resize(6 * tree.order.size());
     for (size_t i = 0; i < tree.order.size(); ++i) {
         const double* box = boxes + 6 * static_cast<int64_t>(tree.order[i]);

@@ -7,10 +7,11 @@
 #include <numeric>
 
 #include "core/detail.h"
-#include "geo/meshbool/ear_clip.h"
 #include "geo/meshbool/edge_table.h"
 #include "geo/meshbool/exact_mesh.h"
 #include "geo/meshbool/operand.h"
+#include "geo/polygons/ear_clip.h"
+#include "geo/polygons/polygon_plane.h"
 
 namespace zv::geo::meshbool {
 namespace {
@@ -107,28 +108,14 @@ void triangulatePolygon(const Detail& d, int64_t s, int n, TrackedVector<double>
         out[5] = v[3];
         return;
     }
-    int u = 0;
-    int w = 1;
-    double sign = nx;
-    if (std::abs(nz) > std::abs(nx) && std::abs(nz) > std::abs(ny)) {
-        u = 0;
-        w = 1;
-        sign = nz;
-    } else if (std::abs(ny) > std::abs(nx)) {
-        u = 2;
-        w = 0;
-        sign = ny;
-    } else {
-        u = 1;
-        w = 2;
-    }
+    const DominantPlane plane = dominantPlane({nx, ny, nz});
     ring.resize(2 * static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
-        ring[2 * static_cast<size_t>(k)] = sign < 0 ? -at(k)[u] : at(k)[u];
-        ring[2 * static_cast<size_t>(k) + 1] = at(k)[w];
+        ring[2 * static_cast<size_t>(k)] = plane.side < 0 ? -at(k)[plane.u] : at(k)[plane.u];
+        ring[2 * static_cast<size_t>(k) + 1] = at(k)[plane.v];
     }
     cut.clear();
-    if (earClip(ring, cut) != n - 2) {
+    if (polygons::earClip(ring, cut) != n - 2) {
         fan();
         return;
     }

@@ -46,8 +46,32 @@ void copyPositions(const geo::Detail& geometry, geo::UnfilledVector<float>& posi
     }
 }
 
+// The vertex links and primitive records as flat arrays, page by page in
+// parallel, with the flag of each primitive that passes the mask and
+// contributes.
+void copyTopology(const geo::Detail& geometry, Topology& topo, const TrackedVector<uint8_t>* primMask) {
+    const int64_t vertices = geometry.vertexCount();
+    const int64_t prims = geometry.primitiveCount();
+    topo.vertexPoints.resize(static_cast<std::size_t>(vertices));
+    topo.prims.resize(static_cast<std::size_t>(prims));
+    topo.contributing.resize(static_cast<std::size_t>(prims));
+    geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            topo.vertexPoints[v] = geometry.vertexPoint.get(v, 0);
+        }
+    });
+    geo::parallelForPages(prims, [&](int64_t first, int64_t last) {
+        for (int64_t prim = first; prim < last; ++prim) {
+            const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
+            topo.prims[prim] = info;
+            topo.contributing[prim] = passes(primMask, prim) && contributes(geometry, prim, info) ? 1 : 0;
+        }
+    });
+}
+
 void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
                  const TrackedVector<uint8_t>* primMask) {
+    const int64_t* links = topo.vertexPoints.data();
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, geometry.primitiveCount(), 1),
         [&](const tbb::blocked_range<int64_t>& r) {
@@ -59,12 +83,12 @@ void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
                     topo.primNormals[prim] = Vec3<double>{};
                     continue;
                 }
-                const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
+                const geo::PrimitiveInfo info = topo.prims[prim];
                 Vec3<double> n;
                 for (int32_t i = 0; i < info.vertexCount; ++i) {
                     const int32_t j = i + 1 == info.vertexCount ? 0 : i + 1;
-                    const Vec3<double> a = position(topo, geometry.vertexPoint.get(info.start + i, 0));
-                    const Vec3<double> b = position(topo, geometry.vertexPoint.get(info.start + j, 0));
+                    const Vec3<double> a = position(topo, links[info.start + i]);
+                    const Vec3<double> b = position(topo, links[info.start + j]);
                     n.x += (a.y - b.y) * (a.z + b.z);
                     n.y += (a.z - b.z) * (a.x + b.x);
                     n.z += (a.x - b.x) * (a.y + b.y);
@@ -74,24 +98,20 @@ void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
                     topo.doubleAreas[prim] = info.vertexCount > 0 ? length : 0.0;
                 }
                 topo.primNormals[prim] =
-                    contributes(geometry, prim, info) && length > 1e-30 ? -n / length : Vec3<double>{};
+                    topo.contributing[prim] != 0 && length > 1e-30 ? -n / length : Vec3<double>{};
             }
         },
         tbb::auto_partitioner());
 }
 
 template <class Body>
-void forContributingPrims(const geo::Detail& geometry, const TrackedVector<uint8_t>* primMask, Body&& body) {
+void forContributingPrims(const Topology& topo, Body&& body) {
     tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, geometry.primitiveCount(), 256),
+        tbb::blocked_range<int64_t>(0, static_cast<int64_t>(topo.prims.size()), 256),
         [&](const tbb::blocked_range<int64_t>& r) {
             for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
-                if (!passes(primMask, prim)) {
-                    continue;
-                }
-                const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
-                if (contributes(geometry, prim, info)) {
-                    body(prim, info);
+                if (topo.contributing[prim] != 0) {
+                    body(prim, topo.prims[prim]);
                 }
             }
         },
@@ -104,13 +124,14 @@ bool cornerBefore(const PointCorner& a, const PointCorner& b) {
 
 // Corners are counted and placed in parallel, then each point's list is
 // sorted into primitive order, then vertex order.
-void groupCorners(const geo::Detail& geometry, Topology& topo, const TrackedVector<uint8_t>* primMask) {
+void groupCorners(Topology& topo) {
     const int64_t points = topo.pointCount;
+    const int64_t* links = topo.vertexPoints.data();
     topo.pointStart.assign(static_cast<std::size_t>(points + 1), 0);
     int32_t* starts = topo.pointStart.data();
-    forContributingPrims(geometry, primMask, [&](int64_t, const geo::PrimitiveInfo& info) {
+    forContributingPrims(topo, [&](int64_t, const geo::PrimitiveInfo& info) {
         for (int32_t i = 0; i < info.vertexCount; ++i) {
-            std::atomic_ref<int32_t>(starts[geometry.vertexPoint.get(info.start + i, 0) + 1])
+            std::atomic_ref<int32_t>(starts[links[info.start + i] + 1])
                 .fetch_add(1, std::memory_order_relaxed);
         }
     });
@@ -121,11 +142,11 @@ void groupCorners(const geo::Detail& geometry, Topology& topo, const TrackedVect
     topo.fillCursor.assign(topo.pointStart.begin(), topo.pointStart.end() - 1);
     int32_t* cursors = topo.fillCursor.data();
     PointCorner* corners = topo.corners.data();
-    forContributingPrims(geometry, primMask, [&](int64_t prim, const geo::PrimitiveInfo& info) {
+    forContributingPrims(topo, [&](int64_t prim, const geo::PrimitiveInfo& info) {
         for (int32_t i = 0; i < info.vertexCount; ++i) {
             const int64_t v = info.start + i;
-            const int32_t slot = std::atomic_ref<int32_t>(cursors[geometry.vertexPoint.get(v, 0)])
-                                     .fetch_add(1, std::memory_order_relaxed);
+            const int32_t slot =
+                std::atomic_ref<int32_t>(cursors[links[v]]).fetch_add(1, std::memory_order_relaxed);
             corners[slot] = PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)};
         }
     });
@@ -152,27 +173,26 @@ void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas,
     const auto prims = static_cast<std::size_t>(geometry.primitiveCount());
     topo.primNormals.resize(prims);
     topo.doubleAreas.resize(withAreas ? prims : 0);
+    copyTopology(geometry, topo, primMask);
     faceNormals(geometry, topo, withAreas, primMask);
-    groupCorners(geometry, topo, primMask);
+    groupCorners(topo);
 }
 
 CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner) {
-    const geo::Detail& geometry = *topo.detail;
-    const geo::PrimitiveInfo info = geometry.primitiveInfo(corner.prim);
+    const geo::PrimitiveInfo info = topo.prims[corner.prim];
     const int64_t i = corner.vertex - info.start;
     const int64_t prev = info.start + (i == 0 ? info.vertexCount - 1 : i - 1);
     const int64_t next = info.start + (i + 1 == info.vertexCount ? 0 : i + 1);
-    const Vec3<double> p = position(topo, geometry.vertexPoint.get(corner.vertex, 0));
-    const Vec3<double> a = position(topo, geometry.vertexPoint.get(prev, 0)) - p;
-    const Vec3<double> b = position(topo, geometry.vertexPoint.get(next, 0)) - p;
+    CornerFrame frame;
+    frame.prevPoint = topo.vertexPoints[prev];
+    frame.nextPoint = topo.vertexPoints[next];
+    const Vec3<double> p = position(topo, topo.vertexPoints[corner.vertex]);
+    const Vec3<double> a = position(topo, frame.prevPoint) - p;
+    const Vec3<double> b = position(topo, frame.nextPoint) - p;
     const Vec3<double> c = math::cross(a, b);
     const double c2 = math::lengthSquared(c);
     const double d = math::dot(a, b);
     const Vec3<double>& face = topo.primNormals[corner.prim];
-
-    CornerFrame frame;
-    frame.prevPoint = geometry.vertexPoint.get(prev, 0);
-    frame.nextPoint = geometry.vertexPoint.get(next, 0);
     frame.angle = c2 == 0.0 && d == 0.0 ? 0.0 : std::atan2(std::sqrt(c2), d);
     if (c2 <= 1e-6 * math::lengthSquared(a) * math::lengthSquared(b)) {
         frame.normal = face;

@@ -41,6 +41,12 @@ struct Topology {
     const geo::Detail* detail = nullptr;
     int64_t pointCount = 0;
     geo::UnfilledVector<float> positions;
+    // The point of every vertex and the record of every primitive, read
+    // once from the geometry's pages.
+    geo::UnfilledVector<int64_t> vertexPoints;
+    geo::UnfilledVector<geo::PrimitiveInfo> prims;
+    // 1 for a primitive that passes the mask and contributes.
+    geo::UnfilledVector<uint8_t> contributing;
     geo::UnfilledVector<math::Vec3<double>> primNormals;
     geo::UnfilledVector<double> doubleAreas;
     // The corners of point p are corners[pointStart[p] .. pointStart[p + 1]),

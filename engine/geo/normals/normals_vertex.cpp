@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -101,15 +102,102 @@ void mergeGroups(VertexChunk& c, double threshold) {
     }
 }
 
+bool passesMask(const TrackedVector<uint8_t>* primMask, const PointCorner& corner) {
+    return !primMask ||
+           (static_cast<std::size_t>(corner.prim) < primMask->size() && (*primMask)[corner.prim] != 0);
+}
+
+void writeUnit(const Vec3<double>& sum, int32_t vertex, geo::UnfilledVector<Vec3<float>>& out) {
+    const double length = math::length(sum);
+    if (length > 1e-30 && static_cast<std::size_t>(vertex) < out.size()) {
+        const Vec3<double> unit = sum / length;
+        out[vertex] = {static_cast<float>(unit.x), static_cast<float>(unit.y), static_cast<float>(unit.z)};
+    }
+}
+
+constexpr int kSmallPoint = 16;
+
+// pointVertexNormals without hard edges for a point of at most kSmallPoint
+// corners, on the stack: the same pairs in the same order, groups as member
+// bits, and the same sums in corner order.
+bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting, double threshold,
+                             const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<Vec3<float>>& out) {
+    const int32_t first = topo.pointStart[point];
+    const int32_t last = topo.pointStart[point + 1];
+    if (last - first > kSmallPoint) {
+        return false;
+    }
+    const PointCorner* incident[kSmallPoint];
+    int n = 0;
+    for (int32_t k = first; k < last; ++k) {
+        if (passesMask(primMask, topo.corners[k])) {
+            incident[n++] = &topo.corners[k];
+        }
+    }
+    Vec3<double> normals[kSmallPoint];
+    double angles[kSmallPoint];
+    int group[kSmallPoint];
+    uint32_t members[kSmallPoint];
+    for (int i = 0; i < n; ++i) {
+        const CornerFrame frame = cornerFrame(topo, *incident[i]);
+        normals[i] = frame.normal;
+        angles[i] = frame.angle;
+        group[i] = i;
+        members[i] = uint32_t{1} << i;
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const int g = group[i];
+            const int h = group[j];
+            if (g == h) {
+                continue;
+            }
+            bool agree = true;
+            for (uint32_t u = members[g]; agree && u != 0; u &= u - 1) {
+                for (uint32_t v = members[h]; v != 0; v &= v - 1) {
+                    if (!(math::dot(normals[std::countr_zero(u)], normals[std::countr_zero(v)]) >=
+                          threshold)) {
+                        agree = false;
+                        break;
+                    }
+                }
+            }
+            if (!agree) {
+                continue;
+            }
+            for (uint32_t m = members[h]; m != 0; m &= m - 1) {
+                group[std::countr_zero(m)] = g;
+            }
+            members[g] |= members[h];
+            members[h] = 0;
+        }
+    }
+    Vec3<double> sums[kSmallPoint];
+    for (int i = 0; i < n; ++i) {
+        if (weighting == kWeightAngle) {
+            sums[group[i]] += normals[i] * angles[i];
+        } else if (weighting == kWeightAngleFace) {
+            sums[group[i]] += topo.primNormals[incident[i]->prim] * angles[i];
+        } else {
+            sums[group[i]] += contribution(topo, *incident[i], weighting);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        writeUnit(sums[group[i]], incident[i]->vertex, out);
+    }
+    return true;
+}
+
 void pointVertexNormals(const Topology& topo, int64_t point, int weighting, double threshold,
                         const TrackedVector<uint8_t>* primMask, const geo::EdgeGroup* hardEdges,
                         VertexChunk& c, geo::UnfilledVector<Vec3<float>>& out) {
+    if (!hardEdges && smallPointVertexNormals(topo, point, weighting, threshold, primMask, out)) {
+        return;
+    }
     clearChunk(c);
     for (int32_t k = topo.pointStart[point]; k < topo.pointStart[point + 1]; ++k) {
-        const PointCorner& corner = topo.corners[k];
-        if (!primMask ||
-            (static_cast<std::size_t>(corner.prim) < primMask->size() && (*primMask)[corner.prim] != 0)) {
-            c.incident.push_back(corner);
+        if (passesMask(primMask, topo.corners[k])) {
+            c.incident.push_back(topo.corners[k]);
         }
     }
     const auto n = static_cast<int64_t>(c.incident.size());
@@ -148,13 +236,7 @@ void pointVertexNormals(const Topology& topo, int64_t point, int weighting, doub
         }
     }
     for (int64_t i = 0; i < n; ++i) {
-        const Vec3<double>& sum = c.sums[c.groupOf[i]];
-        const double length = math::length(sum);
-        if (length > 1e-30 && static_cast<std::size_t>(c.incident[i].vertex) < out.size()) {
-            const Vec3<double> unit = sum / length;
-            out[c.incident[i].vertex] = {static_cast<float>(unit.x), static_cast<float>(unit.y),
-                                         static_cast<float>(unit.z)};
-        }
+        writeUnit(c.sums[c.groupOf[i]], c.incident[i].vertex, out);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "core/attribute.h"
-#include "geo/meshbool/ear_clip.h"
+#include "geo/polygons/ear_clip.h"
 #include "geo/polygons/polygon_plane.h"
 
 namespace zv::geo {
@@ -51,7 +51,7 @@ bool clipInPlane(const TrackedVector<math::Vec3d>& p, const math::Vec3d& normal,
     }
     const int32_t m = static_cast<int32_t>(kept.size());
     TrackedVector<int> cut;
-    if (m < 3 || meshbool::earClip(ring, cut) != m - 2) {
+    if (m < 3 || polygons::earClip(ring, cut) != m - 2) {
         return false;
     }
     for (int c : cut) {

@@ -13,6 +13,7 @@
 
 #include "core/page_attribute.h"
 #include "core/streaming_stores.h"
+#include "geo/spatial/box_tree.h"
 
 namespace zv::geo::ray {
 
@@ -79,22 +80,6 @@ int64_t exclusiveSums(UnfilledVector<int64_t>& counts) {
         sum += count;
     }
     return sum;
-}
-
-// Node counts of the subtrees over n and n + 1 records: leaves of at most
-// kLeafSize, larger ranges split at the middle.
-std::array<int32_t, 2> subtreeNodes(int32_t n) {
-    if (n < kLeafSize) {
-        return {1, 1};
-    }
-    if (n == kLeafSize) {
-        return {1, 1 + 1 + subtreeNodes(n / 2)[1]};
-    }
-    const std::array<int32_t, 2> half = subtreeNodes(n / 2);
-    if (n % 2 == 0) {
-        return {1 + 2 * half[0], 1 + half[0] + half[1]};
-    }
-    return {1 + half[0] + half[1], 1 + 2 * half[1]};
 }
 
 }  // namespace
@@ -317,19 +302,75 @@ void Scratch::gatherShape(int32_t i) {
     }
 }
 
+// A range's keys lie in splitSpare when inSpare is set, else in splitKeys:
+// a parallel selection moves them to the other array.
+struct Scratch::Builder {
+    struct Range {
+        CentroidBounds centroids;
+        bool inSpare = false;
+    };
+    static constexpr int32_t kParallelItems = kSerialRecords;
+
+    Scratch& s;
+
+    // Stored once, complete: each node's line is fetched once.
+    void leaf(int32_t node, int32_t first, int32_t end, const Range& range) {
+        Node out;
+        const SplitKey* keys = range.inSpare ? s.splitSpare.data() : s.splitKeys.data();
+        for (int i = first; i < end; ++i) {
+            const int32_t k = keys[i].index;
+            s.leafOrder[static_cast<size_t>(i)] = k;
+            const Box r = paddedBox(s.primBounds[static_cast<size_t>(k)]);
+            for (int axis = 0; axis < 3; ++axis) {
+                out.min[axis] = std::min(out.min[axis], r.min[axis]);
+                out.max[axis] = std::max(out.max[axis], r.max[axis]);
+            }
+        }
+        out.first = first;
+        out.count = end - first;
+        s.nodes[static_cast<size_t>(node)] = out;
+    }
+
+    std::pair<Range, Range> split(int32_t first, int32_t, int32_t end, const Range& range) {
+        SplitKey* keys = range.inSpare ? s.splitSpare.data() : s.splitKeys.data();
+        SplitKey* other = range.inSpare ? s.splitKeys.data() : s.splitSpare.data();
+        const math::Vec3d extent = range.centroids.max - range.centroids.min;
+        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+        // Children of at most kLeafSize records need no bounds.
+        MedianHalves halves;
+        // The children's keys stay where the selection leaves them.
+        const bool childrenInSpare =
+            (selectMedianIn(keys, other, first, end, axis, end - first > 2 * kLeafSize ? &halves : nullptr) ==
+             other) != range.inSpare;
+        return {{halves.left, childrenInSpare}, {halves.right, childrenInSpare}};
+    }
+
+    // The union of the children's boxes is the box of every record below.
+    void join(int32_t node, int32_t, int32_t, int32_t left, int32_t right) {
+        Node out;
+        out.left = left;
+        out.right = right;
+        const Node& l = s.nodes[static_cast<size_t>(left)];
+        const Node& r = s.nodes[static_cast<size_t>(right)];
+        for (int a = 0; a < 3; ++a) {
+            out.min[a] = std::min(l.min[a], r.min[a]);
+            out.max[a] = std::max(l.max[a], r.max[a]);
+        }
+        s.nodes[static_cast<size_t>(node)] = out;
+    }
+};
+
 void Scratch::buildTree() {
     const int32_t n = collisionCount();
-    // Every leaf entry is written below; buildNode writes every node it
+    // Every leaf entry is written below; the build writes every node it
     // makes, the rest are never read.
     sizeUnwritten(leafOrder, static_cast<size_t>(n));
     sizeUnwritten(splitSpare, static_cast<size_t>(n));
     sizeUnwritten(nodes, static_cast<size_t>(std::max(2 * n, 1)));
     nodes[0] = Node{};
-    // Ranges d levels down hold n >> d or one more records.
-    for (int d = 0; d < static_cast<int>(levelNodes.size()); ++d) {
-        levelNodes[static_cast<size_t>(d)] = subtreeNodes(n >> d);
-    }
-    nodeCounter.store(levelNodes[0][0]);
+    // The children, then the left subtree's nodes, then the right's: the
+    // numbering depends on the record count alone.
+    nodeCounter.store(spatial::nodeCount(n));
     if (n > 0) {
         // The blocks' bounds never hold -0 or NaN, so their union is the scan's.
         CentroidBounds c{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
@@ -339,7 +380,8 @@ void Scratch::buildTree() {
                 c.max[axis] = std::max(c.max[axis], b.max[axis]);
             }
         }
-        buildNode(0, 0, n, 1, 0, c, false);
+        Builder builder{*this};
+        spatial::buildTree<spatial::Layout::Paired>(builder, n, {c, false});
     }
 }
 
@@ -367,61 +409,6 @@ void Scratch::resetHits(int64_t n) {
             }
         },
         tbb::auto_partitioner());
-}
-
-void Scratch::buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c,
-                        bool inSpare) {
-    // Stored once, complete: each node's line is fetched once.
-    Node out;
-    SplitKey* keys = inSpare ? splitSpare.data() : splitKeys.data();
-    SplitKey* other = inSpare ? splitKeys.data() : splitSpare.data();
-    if (end - first <= kLeafSize) {
-        for (int i = first; i < end; ++i) {
-            const int32_t k = keys[i].index;
-            leafOrder[static_cast<size_t>(i)] = k;
-            const Box r = paddedBox(primBounds[static_cast<size_t>(k)]);
-            for (int axis = 0; axis < 3; ++axis) {
-                out.min[axis] = std::min(out.min[axis], r.min[axis]);
-                out.max[axis] = std::max(out.max[axis], r.max[axis]);
-            }
-        }
-        out.first = first;
-        out.count = end - first;
-        nodes[static_cast<size_t>(node)] = out;
-        return;
-    }
-    const math::Vec3d extent = c.max - c.min;
-    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
-    const int mid = (first + end) / 2;
-    // Children of at most kLeafSize records need no bounds.
-    MedianHalves halves;
-    // The children's keys stay where the selection leaves them.
-    const bool childrenInSpare =
-        (selectMedianIn(keys, other, first, end, axis, end - first > 2 * kLeafSize ? &halves : nullptr) ==
-         other) != inSpare;
-    // The children, then the left subtree's nodes, then the right's: the
-    // numbering depends on the record count alone.
-    const std::array<int32_t, 2>& below = levelNodes[static_cast<size_t>(depth) + 1];
-    const int left = free;
-    const int rightFree = free + 1 + below[mid - first == collisionCount() >> (depth + 1) ? 0 : 1];
-    out.left = left;
-    out.right = left + 1;
-    if (end - first < kSerialRecords) {
-        buildNode(left, first, mid, free + 2, depth + 1, halves.left, childrenInSpare);
-        buildNode(left + 1, mid, end, rightFree, depth + 1, halves.right, childrenInSpare);
-    } else {
-        tbb::parallel_invoke(
-            [&] { buildNode(left, first, mid, free + 2, depth + 1, halves.left, childrenInSpare); },
-            [&] { buildNode(left + 1, mid, end, rightFree, depth + 1, halves.right, childrenInSpare); });
-    }
-    // The union of the children's boxes is the box of every record below.
-    const Node& l = nodes[static_cast<size_t>(left)];
-    const Node& r = nodes[static_cast<size_t>(left) + 1];
-    for (int a = 0; a < 3; ++a) {
-        out.min[a] = std::min(l.min[a], r.min[a]);
-        out.max[a] = std::max(l.max[a], r.max[a]);
-    }
-    nodes[static_cast<size_t>(node)] = out;
 }
 
 }  // namespace zv::geo::ray

@@ -108,11 +108,7 @@ private:
     void primShape(int32_t i, const math::Vec3d* c, int m);
     // Builds nodes and leafOrder.
     void buildTree();
-    // Fills node, depth levels below the root, over the records [first,
-    // end) whose centroids span c and whose keys are in splitSpare when
-    // inSpare is set, else in splitKeys; its descendants take the nodes from
-    // free on.
-    void buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c, bool inSpare);
+    struct Builder;
 
     // Per block of the preparation stages, the number of primitives taken
     // and of their corners, then the block's first collision index and
@@ -127,9 +123,6 @@ private:
     // either array: a parallel split moves them to the other.
     UnfilledVector<SplitKey> splitKeys;
     UnfilledVector<SplitKey> splitSpare;
-    // Per depth, the node counts of subtrees over n >> depth and one more
-    // records.
-    std::array<std::array<int32_t, 2>, 32> levelNodes{};
 };
 
 }  // namespace zv::geo::ray

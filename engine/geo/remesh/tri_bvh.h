@@ -36,7 +36,7 @@ public:
     const TrackedVector<int32_t>& ids() const { return ids_; }
 
 private:
-    void buildNode(int node, int begin, int end);
+    struct Builder;
 
     const TrackedVector<math::Vec3d>* points_ = nullptr;
     const TrackedVector<int32_t>* triangles_ = nullptr;

@@ -4,6 +4,7 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -21,6 +22,63 @@ int64_t truncated(double count) {
     return fromDouble<long long>(count);
 }
 
+// std::upper_bound's probes in its order, without branches on the values.
+int32_t upperBound(const double* sums, int64_t n, double target) {
+    const double* first = sums;
+    int64_t len = n;
+    while (len > 0) {
+        const int64_t half = len >> 1;
+        const bool right = !(target < first[half]);
+        first = right ? first + half + 1 : first;
+        len = right ? len - half - 1 : half;
+    }
+    return static_cast<int32_t>(first - sums);
+}
+
+// The upper bounds of draws in non-decreasing prefix sums, each searched
+// among a few slots around the draw's bucket, one bucket per slot. A draw
+// that those slots do not bracket is searched in full.
+class SlotGuide {
+public:
+    SlotGuide(const double* sums, int64_t n, double total)
+        : sums_(sums), n_(n), total_(total), scale_(static_cast<double>(n) / total) {
+        starts_.resize(static_cast<size_t>(n + 1));
+        const double step = total / static_cast<double>(n);
+        // Each run of buckets searches for its first edge, then walks.
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, n + 1, 4096),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              int64_t i = upperBound(sums, n, static_cast<double>(r.begin()) * step);
+                              for (int64_t b = r.begin(); b < r.end(); ++b) {
+                                  const double edge = static_cast<double>(b) * step;
+                                  while (i < n && !(edge < sums[i])) {
+                                      ++i;
+                                  }
+                                  starts_[static_cast<size_t>(b)] = static_cast<int32_t>(i);
+                              }
+                          });
+    }
+
+    int32_t find(double target) const {
+        if (!(target >= 0 && target < total_)) {
+            return upperBound(sums_, n_, target);
+        }
+        const int64_t b = std::min(static_cast<int64_t>(target * scale_), n_ - 1);
+        const int32_t lo = starts_[static_cast<size_t>(std::max<int64_t>(b - 1, 0))];
+        const int32_t hi = starts_[static_cast<size_t>(std::min(b + 2, n_))];
+        if ((lo == 0 || !(target < sums_[lo - 1])) && (hi == n_ || target < sums_[hi])) {
+            return lo + upperBound(sums_ + lo, hi - lo, target);
+        }
+        return upperBound(sums_, n_, target);
+    }
+
+private:
+    const double* sums_;
+    int64_t n_;
+    double total_;
+    double scale_;
+    TrackedVector<int32_t> starts_;
+};
+
 }  // namespace
 
 int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uint64_t seedWord,
@@ -35,27 +93,42 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
         return 0;
     }
     double prefix = 0;
+    bool ascending = true;
     for (double& w : weights) {
+        ascending = ascending && w >= 0;
         prefix += w;
         w = prefix;
     }
     const auto last = static_cast<int32_t>(weights.size() - 1);
+    const auto size = static_cast<int64_t>(weights.size());
     drawn.resize(static_cast<size_t>(total));
     const uint64_t base = saltedBase(seedWord, kForcedSalt);
     // Each draw depends only on its number, so they run in parallel; a
     // count per slot then gives the ranges that sorting the draws would.
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, total, 4096), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t k = r.begin(); k < r.end(); ++k) {
-            const double target = unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
-            const auto slot = static_cast<int32_t>(std::upper_bound(weights.begin(), weights.end(), target) -
-                                                   weights.begin());
-            drawn[static_cast<size_t>(k)] = std::min(slot, last);
-        }
-    });
-    TrackedVector<int64_t> perSlot(weights.size(), 0);
-    for (int32_t slot : drawn) {
-        ++perSlot[static_cast<size_t>(slot)];
+    auto drawAll = [&](auto&& find) {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, total, 4096),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              for (int64_t k = r.begin(); k < r.end(); ++k) {
+                                  const double target =
+                                      unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
+                                  drawn[static_cast<size_t>(k)] = std::min(find(target), last);
+                              }
+                          });
+    };
+    if (ascending && std::isfinite(sum) && total >= size) {
+        const SlotGuide guide(weights.data(), size, sum);
+        drawAll([&](double target) { return guide.find(target); });
+    } else {
+        drawAll([&](double target) { return upperBound(weights.data(), size, target); });
     }
+    TrackedVector<int64_t> perSlot(weights.size(), 0);
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, total, 16384), [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t k = r.begin(); k < r.end(); ++k) {
+                std::atomic_ref<int64_t>(perSlot[static_cast<size_t>(drawn[static_cast<size_t>(k)])])
+                    .fetch_add(1, std::memory_order_relaxed);
+            }
+        });
     int64_t first = 0;
     for (size_t slot = 0; slot < perSlot.size(); ++slot) {
         if (perSlot[slot] > 0) {

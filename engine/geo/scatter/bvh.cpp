@@ -2,7 +2,6 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/parallel_reduce.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <limits>
 
 #include "core/math/bbox3.h"
+#include "geo/spatial/box_tree.h"
 
 namespace zv::geo::scatter {
 
@@ -17,8 +17,7 @@ namespace {
 
 constexpr int kLeafItems = 4;
 constexpr int kMaxDepth = 60;
-constexpr int kParallelItems = 4096;
-constexpr int kStackSize = 128;
+constexpr int kParallelItemsCount = 4096;
 constexpr float kInfF = std::numeric_limits<float>::infinity();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -60,22 +59,6 @@ math::BBox3<float> centroidBounds(const BvhItem* items, int begin, int end) {
     return box;
 }
 
-double boxDistance2(const BvhNode& node, const math::Vec3d& q) {
-    double d = 0;
-    for (int a = 0; a < 3; ++a) {
-        const double lo = node.bmin[a];
-        const double hi = node.bmax[a];
-        double gap = 0;
-        if (lo > q[a]) {
-            gap = lo - q[a];
-        } else if (q[a] > hi) {
-            gap = q[a] - hi;
-        }
-        d += gap * gap;
-    }
-    return d;
-}
-
 }  // namespace
 
 unsigned long Bvh::nodeCount(int n, int depth) {
@@ -85,6 +68,73 @@ unsigned long Bvh::nodeCount(int n, int depth) {
     const unsigned long half = nodeCount(n / 2, depth + 1);
     return 1 + half + (n % 2 == 0 ? half : nodeCount(n - n / 2, depth + 1));
 }
+
+struct Bvh::Builder {
+    struct Range {};
+    static constexpr int32_t kParallelItems = kParallelItemsCount;
+
+    const InputSurface& surface;
+    Bvh& tree;
+
+    void leaf(int32_t node, int32_t begin, int32_t end, Range) {
+        Bounds b;
+        for (int i = begin; i < end; ++i) {
+            addPrimitive(surface, tree.items[static_cast<size_t>(i)].slot, b);
+        }
+        BvhNode& out = tree.nodes[static_cast<size_t>(node)];
+        for (int a = 0; a < 3; ++a) {
+            out.bmin[a] = lowerFloat(b.lo[a]);
+            out.bmax[a] = upperFloat(b.hi[a]);
+        }
+        out.first = begin;
+        out.count = end - begin;
+    }
+
+    std::pair<Range, Range> split(int32_t begin, int32_t mid, int32_t end, Range) {
+        const int n = end - begin;
+        math::BBox3<float> box;
+        if (n < kParallelItemsCount) {
+            box = centroidBounds(tree.items.data(), begin, end);
+        } else {
+            box = tbb::parallel_reduce(
+                tbb::blocked_range<int>(begin, end, kParallelItemsCount), math::BBox3<float>(),
+                [&](const tbb::blocked_range<int>& r, math::BBox3<float> acc) {
+                    const math::BBox3<float> part = centroidBounds(tree.items.data(), r.begin(), r.end());
+                    acc.min = math::minimum(acc.min, part.min);
+                    acc.max = math::maximum(acc.max, part.max);
+                    return acc;
+                },
+                [](math::BBox3<float> a, const math::BBox3<float>& b) {
+                    a.min = math::minimum(a.min, b.min);
+                    a.max = math::maximum(a.max, b.max);
+                    return a;
+                });
+        }
+        const math::Vec3f e = box.max - box.min;
+        int axis = 1;
+        if (e.y <= e.x && e.z <= e.x) {
+            axis = 0;
+        } else if (e.y < e.z) {
+            axis = 2;
+        }
+        std::nth_element(
+            tree.items.begin() + begin, tree.items.begin() + mid, tree.items.begin() + end,
+            [axis](const BvhItem& a, const BvhItem& b) { return a.centroid[axis] < b.centroid[axis]; });
+        return {};
+    }
+
+    void join(int32_t node, int32_t, int32_t, int32_t left, int32_t right) {
+        BvhNode& out = tree.nodes[static_cast<size_t>(node)];
+        const BvhNode& l = tree.nodes[static_cast<size_t>(left)];
+        const BvhNode& r = tree.nodes[static_cast<size_t>(right)];
+        for (int a = 0; a < 3; ++a) {
+            out.bmin[a] = std::min(l.bmin[a], r.bmin[a]);
+            out.bmax[a] = std::max(l.bmax[a], r.bmax[a]);
+        }
+        out.first = left;
+        out.count = 0;
+    }
+};
 
 void Bvh::build(long long count, const InputSurface& surface) {
     nodes.clear();
@@ -106,7 +156,8 @@ void Bvh::build(long long count, const InputSurface& surface) {
                       });
     const int n = static_cast<int>(count);
     nodes.assign(nodeCount(n, 0), emptyNode());
-    buildSubtree(surface, 0, n, 0, 0, 1);
+    Builder builder{surface, *this};
+    spatial::buildTree<spatial::Layout::Paired>(builder, n);
     order.resize(static_cast<size_t>(count));
     tbb::parallel_for(tbb::blocked_range<size_t>(0, order.size(), 4096),
                       [&](const tbb::blocked_range<size_t>& r) {
@@ -116,88 +167,25 @@ void Bvh::build(long long count, const InputSurface& surface) {
                       });
 }
 
-void Bvh::buildSubtree(const InputSurface& surface, int begin, int end, int depth, unsigned long node,
-                       unsigned long next) {
-    const int n = end - begin;
-    BvhNode& out = nodes[node];
-    if (n <= kLeafItems || depth >= kMaxDepth) {
-        Bounds b;
-        for (int i = begin; i < end; ++i) {
-            addPrimitive(surface, items[static_cast<size_t>(i)].slot, b);
-        }
-        for (int a = 0; a < 3; ++a) {
-            out.bmin[a] = lowerFloat(b.lo[a]);
-            out.bmax[a] = upperFloat(b.hi[a]);
-        }
-        out.first = begin;
-        out.count = n;
-        return;
-    }
-    math::BBox3<float> box;
-    if (n < kParallelItems) {
-        box = centroidBounds(items.data(), begin, end);
-    } else {
-        box = tbb::parallel_reduce(
-            tbb::blocked_range<int>(begin, end, kParallelItems), math::BBox3<float>(),
-            [&](const tbb::blocked_range<int>& r, math::BBox3<float> acc) {
-                const math::BBox3<float> part = centroidBounds(items.data(), r.begin(), r.end());
-                acc.min = math::minimum(acc.min, part.min);
-                acc.max = math::maximum(acc.max, part.max);
-                return acc;
-            },
-            [](math::BBox3<float> a, const math::BBox3<float>& b) {
-                a.min = math::minimum(a.min, b.min);
-                a.max = math::maximum(a.max, b.max);
-                return a;
-            });
-    }
-    const math::Vec3f e = box.max - box.min;
-    int axis = 1;
-    if (e.y <= e.x && e.z <= e.x) {
-        axis = 0;
-    } else if (e.y < e.z) {
-        axis = 2;
-    }
-    const int mid = begin + n / 2;
-    std::nth_element(
-        items.begin() + begin, items.begin() + mid, items.begin() + end,
-        [axis](const BvhItem& a, const BvhItem& b) { return a.centroid[axis] < b.centroid[axis]; });
-    const unsigned long left = next;
-    const unsigned long right = next + 1;
-    const unsigned long leftNext = next + 2;
-    const unsigned long rightNext = next + nodeCount(n / 2, depth + 1) + 1;
-    if (n < kParallelItems) {
-        buildSubtree(surface, begin, mid, depth + 1, left, leftNext);
-        buildSubtree(surface, mid, end, depth + 1, right, rightNext);
-    } else {
-        tbb::parallel_invoke([&] { buildSubtree(surface, begin, mid, depth + 1, left, leftNext); },
-                             [&] { buildSubtree(surface, mid, end, depth + 1, right, rightNext); });
-    }
-    const BvhNode& l = nodes[left];
-    const BvhNode& r = nodes[right];
-    for (int a = 0; a < 3; ++a) {
-        out.bmin[a] = std::min(l.bmin[a], r.bmin[a]);
-        out.bmax[a] = std::max(l.bmax[a], r.bmax[a]);
-    }
-    out.first = static_cast<int32_t>(next);
-    out.count = 0;
-}
-
 ClosestResult Bvh::closestPrimitive(const math::Vec3d& query, const InputSurface& surface) const {
     ClosestResult best{kInf, ClosestHit{}};
     if (nodes.empty()) {
         return best;
     }
-    int32_t stack[kStackSize];
-    int depth = 0;
-    stack[depth++] = 0;
-    while (depth > 0) {
-        const int held = depth;
-        const BvhNode& node = nodes[static_cast<size_t>(stack[--depth])];
-        if (boxDistance2(node, query) > best.distance2) {
-            continue;
-        }
-        if (node.count > 0) {
+    spatial::walkNearestFirst(
+        [&](int32_t index, int32_t& left, int32_t& right) {
+            const BvhNode& node = nodes[static_cast<size_t>(index)];
+            left = node.first;
+            right = node.first + 1;
+            return node.count == 0;
+        },
+        [&](int32_t index) {
+            return spatial::boxDistance2(nodes[static_cast<size_t>(index)].bmin,
+                                         nodes[static_cast<size_t>(index)].bmax, query);
+        },
+        [&] { return best.distance2; },
+        [&](int32_t index) {
+            const BvhNode& node = nodes[static_cast<size_t>(index)];
             for (int32_t k = node.first; k < node.first + node.count; ++k) {
                 const int32_t s = order[static_cast<size_t>(k)];
                 const PrimRecord prim = surface.record(s);
@@ -210,19 +198,7 @@ ClosestResult Bvh::closestPrimitive(const math::Vec3d& query, const InputSurface
                     best = {d, hit};
                 }
             }
-            continue;
-        }
-        if (held > kStackSize - 1) {
-            continue;
-        }
-        const int32_t l = node.first;
-        const int32_t r = node.first + 1;
-        const double dl = boxDistance2(nodes[static_cast<size_t>(l)], query);
-        const double dr = boxDistance2(nodes[static_cast<size_t>(r)], query);
-        const bool leftNearer = dl < dr;
-        stack[depth++] = leftNearer ? r : l;
-        stack[depth++] = leftNearer ? l : r;
-    }
+        });
     return best;
 }
 

@@ -36,14 +36,15 @@ public:
     static unsigned long nodeCount(int n, int depth);
 
     void build(long long count, const InputSurface& surface);
-    void buildSubtree(const InputSurface& surface, int begin, int end, int depth, unsigned long node,
-                      unsigned long next);
     // Slot -1 (and sub -1) when the tree is empty.
     ClosestResult closestPrimitive(const math::Vec3d& query, const InputSurface& surface) const;
 
     TrackedVector<BvhNode> nodes;
     TrackedVector<BvhItem> items;
     TrackedVector<int32_t> order;
+
+private:
+    struct Builder;
 };
 
 }  // namespace zv::geo::scatter

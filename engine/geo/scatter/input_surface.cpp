@@ -1,8 +1,11 @@
 #include "geo/scatter/input_surface.h"
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
 namespace zv::geo::scatter {
 
-PrimRecord InputSurface::record(int64_t slot) const {
+PrimRecord InputSurface::recordOfSource(int64_t slot) const {
     PrimRecord r;
     r.prim = primitiveOf(slot);
     const PrimitiveInfo info = detail->primitiveInfo(r.prim);
@@ -20,7 +23,7 @@ math::Vec3d InputSurface::position(int64_t vertex) const {
     return {uv->getAsDouble(e, 0), uv->getAsDouble(e, 1), 0.0};
 }
 
-math::Vec3d InputSurface::pointPosition(int64_t vertex) const {
+math::Vec3d InputSurface::pointPositionOfSource(int64_t vertex) const {
     const int64_t p = detail->vertexPoint.get(vertex, 0);
     return {positions->get(p, 0), positions->get(p, 1), positions->get(p, 2)};
 }
@@ -31,10 +34,28 @@ void InputSurface::gather(const PrimRecord& prim, math::Vec3d* out) const {
     }
 }
 
-void InputSurface::gatherPoints(const PrimRecord& prim, math::Vec3d* out) const {
-    for (int32_t k = 0; k < prim.vertexCount; ++k) {
-        out[k] = pointPosition(prim.firstVertex + k);
-    }
+void tabulateSurface(InputSurface& surface, int64_t slotCount, UnfilledVector<PrimRecord>& records,
+                     UnfilledVector<math::Vec3f>& vertexPositions) {
+    surface.records = nullptr;
+    surface.vertexPositions = nullptr;
+    records.resize(static_cast<size_t>(slotCount));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, slotCount, 1024),
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          for (int64_t slot = r.begin(); slot < r.end(); ++slot) {
+                              records[static_cast<size_t>(slot)] = surface.recordOfSource(slot);
+                          }
+                      });
+    const int64_t vertices = surface.detail->vertexCount();
+    vertexPositions.resize(static_cast<size_t>(vertices));
+    parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            const math::Vec3d at = surface.pointPositionOfSource(v);
+            vertexPositions[static_cast<size_t>(v)] = {static_cast<float>(at.x), static_cast<float>(at.y),
+                                                       static_cast<float>(at.z)};
+        }
+    });
+    surface.records = records.data();
+    surface.vertexPositions = vertexPositions.data();
 }
 
 }  // namespace zv::geo::scatter

@@ -10,6 +10,7 @@
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "core/page_attribute.h"
+#include "core/unfilled_vector.h"
 #include "geo/scatter/prim_eval.h"
 
 namespace zv::geo::scatter {
@@ -20,14 +21,37 @@ struct InputSurface {
     const Attribute* uv = nullptr;
     bool uvIsVertex = true;
     const int64_t* primitiveMap = nullptr;
+    // When set: the record of every slot and the "P" position of every
+    // vertex, read from these instead of the source's pages.
+    const PrimRecord* records = nullptr;
+    const math::Vec3f* vertexPositions = nullptr;
 
     int64_t primitiveOf(int64_t slot) const { return primitiveMap ? primitiveMap[slot] : slot; }
-    PrimRecord record(int64_t slot) const;
+    PrimRecord record(int64_t slot) const { return records ? records[slot] : recordOfSource(slot); }
     math::Vec3d position(int64_t vertex) const;
-    math::Vec3d pointPosition(int64_t vertex) const;
+    math::Vec3d pointPosition(int64_t vertex) const {
+        if (vertexPositions) {
+            const math::Vec3f& at = vertexPositions[vertex];
+            return {at.x, at.y, at.z};
+        }
+        return pointPositionOfSource(vertex);
+    }
     // The n positions of the primitive's vertices, in order.
     void gather(const PrimRecord& prim, math::Vec3d* out) const;
-    void gatherPoints(const PrimRecord& prim, math::Vec3d* out) const;
+    void gatherPoints(const PrimRecord& prim, math::Vec3d* out) const {
+        for (int32_t k = 0; k < prim.vertexCount; ++k) {
+            out[k] = pointPosition(prim.firstVertex + k);
+        }
+    }
+
+    // The same read from the source's pages.
+    PrimRecord recordOfSource(int64_t slot) const;
+    math::Vec3d pointPositionOfSource(int64_t vertex) const;
 };
+
+// Fills records (slotCount slots) and vertexPositions (every vertex of the
+// source) in parallel and points the surface at them.
+void tabulateSurface(InputSurface& surface, int64_t slotCount, UnfilledVector<PrimRecord>& records,
+                     UnfilledVector<math::Vec3f>& vertexPositions);
 
 }  // namespace zv::geo::scatter

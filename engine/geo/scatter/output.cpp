@@ -5,6 +5,9 @@
 #include <limits>
 #include <utility>
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
 #include "core/math/mix64.h"
 #include "geo/scatter/streams.h"
 
@@ -45,15 +48,42 @@ int64_t sourceElement(const PointSources& points, int64_t i, AttributeOwner owne
 
 }  // namespace
 
-void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n) {
-    const uint64_t base = saltedBase(seedWord, kShuffleSalt);
-    for (int64_t c = n, t = 1; c >= 2; --c, ++t) {
-        const uint64_t x = math::mix64(base + static_cast<uint64_t>(t) * kGamma);
-        const auto j = static_cast<int64_t>(x % static_cast<uint64_t>(c));
-        std::swap(prim[c - 1], prim[j]);
-        std::swap(u[c - 1], u[j]);
-        std::swap(v[c - 1], v[j]);
+void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n, ShuffleBuffers& buffers) {
+    if (n < 2) {
+        return;
     }
+    // The swap partners depend only on the step, so they are drawn in
+    // parallel; the swaps then run in order on one packed record per point,
+    // each partner fetched a few steps ahead.
+    const uint64_t base = saltedBase(seedWord, kShuffleSalt);
+    buffers.partners.resize(static_cast<size_t>(n));
+    buffers.points.resize(static_cast<size_t>(n));
+    int32_t* partners = buffers.partners.data();
+    ShuffledPoint* points = buffers.points.data();
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t i = r.begin(); i < r.end(); ++i) {
+            points[i] = {prim[i], u[i], v[i]};
+            if (i >= 1) {
+                const int64_t t = n - i;
+                const uint64_t x = math::mix64(base + static_cast<uint64_t>(t) * kGamma);
+                partners[i] = static_cast<int32_t>(x % static_cast<uint64_t>(i + 1));
+            }
+        }
+    });
+    constexpr int64_t kAhead = 16;
+    for (int64_t c = n - 1; c >= 1; --c) {
+        if (c > kAhead) {
+            __builtin_prefetch(points + partners[c - kAhead], 1);
+        }
+        std::swap(points[c], points[partners[c]]);
+    }
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t i = r.begin(); i < r.end(); ++i) {
+            prim[i] = points[i].prim;
+            u[i] = points[i].u;
+            v[i] = points[i].v;
+        }
+    });
 }
 
 double radiusFor(double d, bool curve, const RadiusSettings& settings) {
@@ -78,11 +108,30 @@ void writeOutputPositions(PageAttribute<float>& P, const PointSources& points) {
     writePoints(P, points.count, [&](int64_t i, float* out) {
         const PrimRecord prim = surface.record(points.prim[i]);
         const int32_t n = prim.vertexCount;
-        VertexBuffer<double> w(n);
-        VertexBuffer<math::Vec3d> p(n);
-        vertexWeights(prim.shape, n, w.data(), points.u[i], points.v[i]);
-        surface.gatherPoints(prim, p.data());
-        const math::Vec3d at = positionAt(w.data(), p.data(), n);
+        math::Vec3d at;
+        if (prim.shape == PrimShape::Triangle) {
+            // vertexWeights and positionAt for a triangle, in their order.
+            const double u = points.u[i];
+            const double v = points.v[i];
+            const bool fold = u + v > 1;
+            const double a = fold ? 1 - v : u;
+            const double b = fold ? 1 - u : v;
+            at += surface.pointPosition(prim.firstVertex) * (1 - a - b);
+            at += surface.pointPosition(prim.firstVertex + 1) * a;
+            at += surface.pointPosition(prim.firstVertex + 2) * b;
+        } else if (n <= 4) {
+            double w[4];
+            math::Vec3d p[4];
+            vertexWeights(prim.shape, n, w, points.u[i], points.v[i]);
+            surface.gatherPoints(prim, p);
+            at = positionAt(w, p, n);
+        } else {
+            VertexBuffer<double> w(n);
+            VertexBuffer<math::Vec3d> p(n);
+            vertexWeights(prim.shape, n, w.data(), points.u[i], points.v[i]);
+            surface.gatherPoints(prim, p.data());
+            at = positionAt(w.data(), p.data(), n);
+        }
         out[0] = static_cast<float>(at.x);
         out[1] = static_cast<float>(at.y);
         out[2] = static_cast<float>(at.z);
@@ -113,6 +162,17 @@ void writeDensity(PageAttribute<float>& target, const PointSources& points, cons
 
 void writeRadius(PageAttribute<float>& target, const PointSources& points, const DensityContext& context,
                  bool inTextureSpace, const RadiusSettings& settings) {
+    if (context.mode == kByDensity && !context.density.attribute) {
+        // One density for every point: one radius for curves, one for
+        // surfaces.
+        const double d = context.forcedTotal ? context.forcedDensity : context.densityScale;
+        const auto onCurve = static_cast<float>(radiusFor(d, true, settings));
+        const auto onSurface = static_cast<float>(radiusFor(d, false, settings));
+        writePoints(target, points.count, [&](int64_t i, float* out) {
+            out[0] = points.surface->record(points.prim[i]).shape == PrimShape::Curve ? onCurve : onSurface;
+        });
+        return;
+    }
     writePoints(target, points.count, [&](int64_t i, float* out) {
         const double d = densityAtPoint(context, points.prim[i], inTextureSpace, points.u[i], points.v[i]);
         const bool curve = points.surface->record(points.prim[i]).shape == PrimShape::Curve;

@@ -9,6 +9,7 @@
 #include "core/attribute.h"
 #include "core/element_group.h"
 #include "core/page_attribute.h"
+#include "core/unfilled_vector.h"
 #include "geo/scatter/density.h"
 #include "geo/scatter/input_surface.h"
 
@@ -28,8 +29,21 @@ struct RadiusSettings {
     double maxRadius = 0;
 };
 
-// Fisher-Yates from the end, the same swaps on all three arrays.
-void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n);
+struct ShuffledPoint {
+    int32_t prim;
+    float u;
+    float v;
+};
+
+// The shuffle's work arrays, kept for their capacity.
+struct ShuffleBuffers {
+    UnfilledVector<int32_t> partners;
+    UnfilledVector<ShuffledPoint> points;
+};
+
+// Fisher-Yates from the end, the same swaps on all three arrays; n is at
+// most 2^31 - 1.
+void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n, ShuffleBuffers& buffers);
 
 // The radius of a disc at density d on a curve or a surface.
 double radiusFor(double d, bool curve, const RadiusSettings& settings);

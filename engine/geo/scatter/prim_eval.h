@@ -38,8 +38,9 @@ struct NormalSource {
     const Detail* detail = nullptr;
 };
 
-// Values per vertex of one primitive: inline up to 64 vertices, tracked
-// memory above that.
+// Values per vertex of one primitive: inline up to 16 vertices, tracked
+// memory above that. Both start zeroed; the inline part is small since it
+// is zeroed on every construction.
 template <class T>
 class VertexBuffer {
 public:
@@ -52,7 +53,7 @@ public:
     T& operator[](int32_t i) { return data()[i]; }
 
 private:
-    static constexpr int32_t kInline = 64;
+    static constexpr int32_t kInline = 16;
     std::array<T, kInline> inline_{};
     TrackedVector<T> heap_;
 };

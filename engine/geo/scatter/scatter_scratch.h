@@ -8,8 +8,11 @@
 #include "core/element_group.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 #include "geo/scatter/bvh.h"
+#include "geo/scatter/output.h"
 #include "geo/scatter/point_range.h"
+#include "geo/scatter/prim_eval.h"
 #include "geo/scatter/transfer.h"
 
 namespace zv::geo::scatter {
@@ -38,6 +41,9 @@ struct ScatterScratch {
     TrackedVector<int32_t> cellValues;
     TrackedVector<TransferAttrib> transferList;
     TrackedVector<double> valueBuffer;
+    UnfilledVector<PrimRecord> slotRecords;
+    UnfilledVector<math::Vec3f> vertexPositions;
+    ShuffleBuffers shuffle;
 };
 
 TrackedPtr<ScatterScratch> makeScatterScratch();

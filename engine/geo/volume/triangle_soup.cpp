@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <new>
 
-#include "geo/meshbool/ear_clip.h"
+#include "geo/polygons/ear_clip.h"
 #include "geo/polygons/polygon_plane.h"
 
 namespace zv::geo::volume {
@@ -40,7 +40,7 @@ void projectRing(const TrackedVector<math::Vec3d>& corners, const math::Vec3d& n
 bool clipRing(const TrackedVector<double>& ring, int32_t n, TrackedVector<int32_t>& triangles) {
     TrackedVector<int> cut;
     try {
-        if (meshbool::earClip(ring, cut) != n - 2 || cut.size() != static_cast<size_t>(3 * (n - 2))) {
+        if (polygons::earClip(ring, cut) != n - 2 || cut.size() != static_cast<size_t>(3 * (n - 2))) {
             return false;
         }
     } catch (const std::bad_alloc&) {

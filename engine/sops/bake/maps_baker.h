@@ -10,20 +10,13 @@
 #include "core/strings_table.h"
 #include "geo/io/image.h"
 #include "geo/io/plane_encoding.h"
+#include "nodes/baked_images.h"
 #include "nodes/sop_node.h"
 #include "sops/bake/bake_request.h"
 
 namespace zv {
 
-// One baked map: width x height pixels of red, green, blue, top row first.
-struct ImagePlane {
-    TrackedString name;
-    TrackedVector<float> pixels;
-    // The map suits an 8-bit image.
-    bool integer = true;
-};
-
-class MapsBaker : public SopNode {
+class MapsBaker : public SopNode, public BakedImages {
 public:
     MapsBaker(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
     ~MapsBaker() override;
@@ -55,26 +48,29 @@ public:
               TrackedVector<TrackedString>& warnings);
     // Discards the planes and the memory buffer, then bakes into planes;
     // a failure leaves no planes.
-    bool renderImages(int32_t mapParmIndex, TrackedString& message);
+    bool renderImages(int32_t mapParmIndex, TrackedString& message) override;
 
     // Encodes the last plane of that name as "RAW", "PNG" or "EXR" (null:
     // "PNG"; any case) into out and removes it; the baked size becomes 0 with
     // the last plane. False with "No such image plane.", "Unsupported image
     // packing.", "Unsupported image file format (RAW, PNG or EXR)." or the
     // encoder's message, the plane then kept.
-    bool extractPlane(const char* planeName, const char* format, image::Bytes& out, TrackedString& message);
+    bool extractPlane(const char* planeName, const char* format, image::Bytes& out,
+                      TrackedString& message) override;
     // extractPlane in two steps: the encoding, answering the plane's index
     // (-1 on failure), and the removal of that plane.
-    int64_t encodePlane(const char* planeName, const char* format, image::Bytes& out, TrackedString& message);
-    void removePlane(int64_t index);
+    int64_t encodePlane(const char* planeName, const char* format, image::Bytes& out,
+                        TrackedString& message) override;
+    void removePlane(int64_t index) override;
 
     TrackedVector<ImagePlane>& planes() { return planes_; }
-    int32_t bakedWidth() const { return bakedWidth_; }
-    int32_t bakedHeight() const { return bakedHeight_; }
+    const TrackedVector<ImagePlane>& planes() const override { return planes_; }
+    int32_t bakedWidth() const override { return bakedWidth_; }
+    int32_t bakedHeight() const override { return bakedHeight_; }
     void setBakedSize(int32_t width, int32_t height);
-    image::PlaneEncoding& encoding() { return encoding_; }
+    image::PlaneEncoding& encoding() override { return encoding_; }
     // The bytes of the last extraction to memory, until a host takes them.
-    image::Bytes& memoryBuffer() { return memoryBuffer_; }
+    image::Bytes& memoryBuffer() override { return memoryBuffer_; }
 
 private:
     bool runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& message,

@@ -8,11 +8,14 @@
 #include "core/element_selection.h"
 #include "geo/deform/chain_classes.h"
 #include "geo/deform/chain_copies.h"
+#include "geo/deform/chain_curves.h"
 #include "geo/deform/chain_library.h"
 #include "geo/deform/chain_outputs.h"
 #include "geo/deform/chain_pattern.h"
 #include "geo/deform/chain_pieces.h"
 #include "geo/deform/chain_pivots.h"
+#include "geo/pathdeform/path_deform.h"
+#include "geo/pathdeform/path_deform_setup.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -22,7 +25,7 @@
 #include "sops/copy/copy_to_points.h"
 #include "sops/deform/chain_deform_settings.h"
 #include "sops/deform/curve_deform_menus.h"
-#include "sops/deform/path_deform.h"
+#include "sops/deform/path_deform_curves.h"
 #include "sops/groups/group_create.h"
 #include "sops/internal_node.h"
 #include "sops/sop_factories.h"
@@ -32,6 +35,7 @@ namespace zv {
 namespace {
 
 namespace gd = geo::deform;
+namespace pd = geo::pathdeform;
 
 constexpr const char* kGeoClassMethod = "geoclassmethod";
 constexpr const char* kClassAttrib = "classattrib";
@@ -427,41 +431,11 @@ public:
         return inner.cookInto(pieces, error_);
     }
 
+    // Primitive names are promoted to the points.
     bool rigidNames(geo::Detail& pieces) {
-        using geo::AttributeOwner;
         const TrackedString& name = params::readText(list_, "rigidpieceattrib");
-        if (const geo::Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
-            TrackedVector<TrackedString> texts;
-            for (int64_t p = 0; p < pieces.pointCount(); ++p) {
-                texts.push_back(gd::attributeValueText(*strings_, *a, p));
-            }
-            pieces.attributes(AttributeOwner::Point).remove("__rigid_piece");
-            geo::Attribute* rigid = pieces.addAttribute(AttributeOwner::Point, "__rigid_piece",
-                                                        geo::Storage::String, 1, 0, nullptr);
-            for (int64_t p = 0; p < pieces.pointCount(); ++p) {
-                std::get<geo::PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
-            }
-            return true;
-        }
-        const geo::Attribute* source = pieces.findAttribute(AttributeOwner::Primitive, name);
-        TrackedVector<TrackedString> texts;
-        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
-            texts.push_back(source ? gd::attributeValueText(*strings_, *source, p) : TrackedString("0"));
-        }
-        geo::Attribute* rigid = pieces.findAttribute(AttributeOwner::Primitive, "__rigid_piece");
-        if (rigid && (rigid->storage != geo::Storage::String || rigid->tupleSize != 1)) {
-            pieces.attributes(AttributeOwner::Primitive).remove("__rigid_piece");
-            rigid = nullptr;
-        }
-        if (!rigid) {
-            rigid = pieces.addAttribute(AttributeOwner::Primitive, "__rigid_piece", geo::Storage::String, 1,
-                                        0, nullptr);
-        }
-        rigid->typeInfo = 0;
-        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
-            std::get<geo::PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
-        }
-        return promote(pieces, "__rigid_piece", 1, 2, 8);
+        return gd::writeRigidPieceNames(pieces, name) == geo::AttributeOwner::Point ||
+               promote(pieces, "__rigid_piece", 1, 2, 8);
     }
 
     bool classes(geo::Detail& pieces, gd::ChainClassMap& map, bool& byAttribute) {
@@ -506,32 +480,6 @@ public:
         return classes(pieces, map, byAttribute);
     }
 
-    // The primitives of `input` that "curvegroup" selects, numbered by
-    // "__curve_num_chain", and their numbers in the input.
-    bool curves(const geo::Detail& input, geo::Detail& curves, TrackedVector<int64_t>& numbers) {
-        geo::Detail copy(strings_);
-        copy = input;
-        if (!gd::selectIntoGroup(copy, geo::AttributeOwner::Primitive, params::readText(list_, "curvegroup"),
-                                 "__chain_curves", scratch_, error_)) {
-            return false;
-        }
-        const geo::ElementGroup& selected = *copy.groupTables[2].find("__chain_curves");
-        numbers.clear();
-        for (int64_t p = 0; p < copy.primitiveCount(); ++p) {
-            if (selected.contains(p)) {
-                numbers.push_back(p);
-            }
-        }
-        gd::extractPrimitiveGroup(curves, copy, selected);
-        curves.groupTables[2].remove("__chain_curves");
-        geo::Attribute* num =
-            gd::findOrCreateIntAttribute(curves, geo::AttributeOwner::Primitive, "__curve_num_chain");
-        for (int64_t p = 0; p < curves.primitiveCount(); ++p) {
-            num->setFromDouble(p, 0, static_cast<double>(p));
-        }
-        return true;
-    }
-
     // The library's pieces copied onto the template points, each point
     // taking the piece of its own "__class".
     bool copies(const geo::Detail& library, const geo::Detail& points, geo::Detail& result) {
@@ -561,28 +509,22 @@ public:
         geo::Detail capture(strings_);
         capture = curves;
         gd::writeCaptureRanges(result, capture, plan, params::readToggle(list_, "excludeendscapture"));
-        InternalNode<PathDeform> inner(id_, strings_, 2);
-        inner.setInput(0, input);
-        inner.setInput(1, capture);
-        writePlacementSettings(list_, inner);
-        inner.setNumeric("startbehavior", 0, static_cast<double>(params::readInt(list_, "startbehavior")));
-        inner.setNumeric("endbehavior", 0, static_cast<double>(params::readInt(list_, "endbehavior")));
-        inner.setToggle("rigid_enable", 0, r.rigidity);
-        copyDeformSettings(list_, inner, r.pieceAttribute);
-        inner.setString("rigidpieceattrib", 0, "__rigid_piece");
-        inner.setToggle("geo_centeroncurve", 0, params::readToggle(list_, "geo_centeroncurve"));
-        inner.setNumeric("geo_offsetunit", 0, 1);
-        inner.setToggle("geo_capturestartoverride", 0, true);
-        inner.setString("geo_capturestartattrib", 0, "__capture_start");
-        inner.setToggle("geo_captureendoverride", 0, true);
-        inner.setString("geo_captureendattrib", 0, "__capture_end");
-        inner.setString("attribs", 0, params::readText(list_, "attribs").c_str());
-        inner.setToggle("recomputeN", 0, params::readToggle(list_, "recomputeN"));
-        inner.setToggle("preserveNlength", 0, params::readToggle(list_, "preserveNlength"));
-        inner.setToggle("outputupos", 0, params::readToggle(list_, "outputupos"));
-        inner.setString("uposattrib", 0, params::readText(list_, "uposattrib").c_str());
-        inner.setString("curvenumattrib", 0, "__curve_num_chain");
-        if (!inner.cookInto(result, error_)) {
+        ChainDeformRamps ramps;
+        pd::PathDeformSettings settings = chainDeformSettings(list_, r.pieceAttribute, ramps);
+        settings.startBehavior = params::readInt(list_, "startbehavior");
+        settings.endBehavior = params::readInt(list_, "endbehavior");
+        settings.rigid.enable = r.rigidity;
+        settings.rigid.pieceAttrib = "__rigid_piece";
+        settings.origin.centerOnCurve = params::readToggle(list_, "geo_centeroncurve");
+        settings.ranges.captureInDistance = true;
+        settings.ranges.captureStart = {0, true, "__capture_start"};
+        settings.ranges.captureEnd = {0, true, "__capture_end"};
+        settings.attribs = params::readText(list_, "attribs");
+        settings.recomputeNormals = params::readToggle(list_, "recomputeN");
+        settings.preserveNormalLength = params::readToggle(list_, "preserveNlength");
+        settings.outputUpos = params::readToggle(list_, "outputupos");
+        settings.uposAttrib = params::readText(list_, "uposattrib");
+        if (!bend(result, input, capture, settings)) {
             return false;
         }
         if (params::readInt(list_, "startbehavior") == kClip ||
@@ -619,16 +561,13 @@ public:
         gd::ChainPivots pivots;
         gd::buildPivotGuide(plan, guide, pivots);
         if (r.deformation) {
-            InternalNode<PathDeform> inner(id_, strings_, 2);
-            inner.setInput(0, guide);
-            inner.setInput(1, curves);
-            writePlacementSettings(list_, inner);
-            copyDeformSettings(list_, inner, r.pieceAttribute);
-            inner.setToggle("geo_centeroncurve", 0, false);
-            inner.setToggle("preserveNlength", 0, false);
-            inner.setToggle("outputupos", 0, true);
-            inner.setString("uposattrib", 0, "__curveu");
-            if (!inner.cookInto(guide, error_)) {
+            ChainDeformRamps ramps;
+            pd::PathDeformSettings settings = chainDeformSettings(list_, r.pieceAttribute, ramps);
+            settings.origin.centerOnCurve = false;
+            settings.preserveNormalLength = false;
+            settings.outputUpos = true;
+            settings.uposAttrib = "__curveu";
+            if (!bend(guide, guide, curves, settings)) {
                 return false;
             }
         }
@@ -640,6 +579,26 @@ public:
     }
 
 private:
+    // input bent along the curves into result; false leaves the
+    // deformation's message in error.
+    bool bend(geo::Detail& result, const geo::Detail& input, const geo::Detail& curves,
+              const pd::PathDeformSettings& settings) {
+        if (pd::tooManyElements(input.pointCount(), input.vertexCount())) {
+            error_ = "Too many elements.";
+            return false;
+        }
+        pd::PathDeformScratch scratch(strings_);
+        if (!preparePathCurves(scratch, curves, settings.curves, &error_, scratch_, id_, strings_)) {
+            return false;
+        }
+        geo::Detail deformed(strings_);
+        if (!pd::deformAlongCurves(deformed, input, scratch, settings, scratch_, error_)) {
+            return false;
+        }
+        result = deformed;
+        return true;
+    }
+
     uint32_t id_;
     StringsTable* strings_;
     const params::ParmsList& list_;
@@ -714,7 +673,8 @@ void Chain::cook() {
     }
     geo::Detail curves(strings());
     TrackedVector<int64_t> curveNumbers;
-    if (!stages.curves(*paths, curves, curveNumbers)) {
+    if (!gd::extractChainCurves(curves, *paths, params::readText(list, "curvegroup"), curveNumbers,
+                                &usePatternScratch(), errorText())) {
         failCook(errorText().c_str());
     }
     if (const char* failure = gd::planPlacements(curves, settings, plan)) {

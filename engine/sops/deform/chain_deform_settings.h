@@ -1,21 +1,27 @@
 #pragma once
-// The chain's deformation settings handed to its private path deformer, one
-// parameter at a time and by name.
+// The chain's settings of its path deformation: its own deformation
+// parameters over the deformation's defaults, with the working names the
+// chain puts on the geometry it bends.
+#include "geo/pathdeform/path_deform.h"
 #include "nodes/params/parms_list.h"
-#include "sops/deform/path_deform.h"
-#include "sops/internal_node.h"
+#include "nodes/params/ramp.h"
 
 namespace zv {
 
-// Where the deformer finds each copy on its curve: the piece attribute
-// "__curve_num_chain", the end position and the position offset.
-void writePlacementSettings(const params::ParmsList& chain, InternalNode<PathDeform>& deformer);
+// The ramps the settings look up; they must outlive the deformation.
+struct ChainDeformRamps {
+    params::Ramp taper;
+    params::Ramp rotate;
+    params::Ramp softenFalloff;
+};
 
-// Taper, rotation, the three ramps key by key, rigidity (rigid_method 2 when
-// rigidByPiece, else 0, on the group "__rigid_group"), the up vector and the
-// tangent blend constants. Never fails: a missing or mistyped chain parameter
-// gives 0 or the empty text, a parameter the deformer lacks is skipped.
-void copyDeformSettings(const params::ParmsList& chain, InternalNode<PathDeform>& deformer,
-                        bool rigidByPiece);
+// What both roads share: the copies matched to their curves by
+// "__curve_num_chain", the chain's end position and offset, taper,
+// rotation, softening, rigidity (by piece when rigidByPiece, else on the
+// group "__rigid_group"), the curve up vector and the tangent blend
+// constants. Never fails: a missing or mistyped chain parameter reads as 0
+// or the empty text.
+geo::pathdeform::PathDeformSettings chainDeformSettings(const params::ParmsList& chain, bool rigidByPiece,
+                                                        ChainDeformRamps& ramps);
 
 }  // namespace zv

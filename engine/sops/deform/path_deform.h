@@ -4,11 +4,8 @@
 // along every curve that matches it, with scale, taper, twist, rigidity and
 // behaviours at the curve ends.
 #include <cstdint>
-#include <string>
 
-#include "core/attribute.h"
 #include "core/element_selection_scratch.h"
-#include "core/math/mat3.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "geo/pathdeform/path_deform_scratch.h"
@@ -46,16 +43,6 @@ private:
     // Makes text the node's error text and fails the cook with it.
     [[noreturn]] void fail(TrackedString text);
     geo::PatternScratch* ensurePatternScratch();
-    // captureZ of every point, shared within each rigid piece.
-    void captureRigidPieces(geo::pathdeform::PathDeformScratch& s, const geo::Detail& input);
-    // The point attribute that a toggle asks for, made anew; null when off.
-    geo::Attribute* outputAttribute(geo::Detail& out, const char* toggle, const char* name,
-                                    geo::Storage storage);
-    // Lays every output point on its curve and gathers the mapped points.
-    void deform(geo::pathdeform::PathDeformScratch& s, geo::Detail& out, const math::Mat3<float>& alignment);
-    // Direction attributes matching pattern follow the mapped points' Jacobians.
-    void transformAttributes(geo::pathdeform::PathDeformScratch& s, geo::Detail& out,
-                             const std::string& pattern);
 
     TrackedPtr<geo::pathdeform::PathDeformScratch> scratch_;
 };

@@ -1,5 +1,4 @@
-#include <algorithm>
-
+#include "sops/deform/path_deform_curves.h"
 #include "core/build_subset.h"
 #include "core/element_selection.h"
 #include "geo/pathdeform/path_curves.h"
@@ -7,7 +6,7 @@
 #include "nodes/params/type_codes.h"
 #include "sops/curves/orient_along_curve.h"
 #include "sops/deform/path_deform.h"
-#include "sops/deform/path_deform_parms.h"
+#include "sops/deform/path_deform_settings.h"
 #include "sops/internal_node.h"
 #include "sops/measure/normal.h"
 
@@ -21,10 +20,10 @@ using namespace path_deform_parms;
 constexpr const char* kFrameAttrib = "__pd_transform";
 
 // The piece attribute of the curves: a primitive attribute, else a point one.
-pd::CurvePieceSource curvePieces(const params::ParmsList& list, const geo::Detail& curves) {
+pd::CurvePieceSource curvePieces(const pd::CurveSettings& settings, const geo::Detail& curves) {
     pd::CurvePieceSource pieces;
-    pieces.usePiece = params::readToggle(list, kUsePiece);
-    const TrackedString& name = params::readText(list, kPieceAttrib);
+    pieces.usePiece = settings.usePiece;
+    const TrackedString& name = settings.pieceAttrib;
     if (pieces.usePiece && !name.empty()) {
         pieces.primitive = curves.findAttribute(geo::AttributeOwner::Primitive, name);
         pieces.point = pieces.primitive ? nullptr : curves.findAttribute(geo::AttributeOwner::Point, name);
@@ -47,15 +46,14 @@ bool reverseNormals(pd::PathDeformScratch& s, TrackedString* error, uint32_t nod
 
 // The frames of curveGeo's points from a private orient-along-curve node, as
 // the nine-float point attribute kFrameAttrib.
-bool orientFrames(const params::ParmsList& list, pd::PathDeformScratch& s, TrackedString* error,
+bool orientFrames(const pd::CurveSettings& settings, pd::PathDeformScratch& s, TrackedString* error,
                   uint32_t nodeId, StringsTable* strings) {
-    const int64_t controlUp = params::readMenu(list, kCurveControlUp, 0, 4);
-    const bool constantUp = params::readToggle(list, kCurveConstantUp);
-    const math::Vec3f up = params::readVector(list, kCurveUpCustom);
+    const int64_t controlUp = settings.controlUp;
+    const math::Vec3f& up = settings.customUp;
     InternalNode<OrientAlongCurve> inner(nodeId, strings, 1);
-    inner.setInt("transformbyattribs", 0, params::readToggle(list, kCurveOrientPointAttribs) ? 1 : 0);
+    inner.setInt("transformbyattribs", 0, settings.orientPointAttribs ? 1 : 0);
     inner.setInt("upvectortype", 0, controlUp == 4 ? 5 : controlUp);
-    inner.setInt("useendupvector", 0, params::readToggle(list, kCurveControlAtEnd) && !constantUp ? 1 : 0);
+    inner.setInt("useendupvector", 0, settings.controlAtEnd && !settings.constantUp ? 1 : 0);
     for (int32_t c = 0; c < 3; ++c) {
         inner.setFloat("upvector", c, up[c]);
         inner.setFloat("endupvector", c, up[c]);
@@ -78,12 +76,12 @@ bool orientFrames(const params::ParmsList& list, pd::PathDeformScratch& s, Track
 
 }  // namespace
 
-bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curves, TrackedString* error,
-                               geo::PatternScratch* patterns, uint32_t nodeId, StringsTable* strings) const {
-    const params::ParmsList& list = parms();
+bool preparePathCurves(pd::PathDeformScratch& s, const geo::Detail& curves, const pd::CurveSettings& settings,
+                       TrackedString* error, geo::PatternScratch* patterns, uint32_t nodeId,
+                       StringsTable* strings) {
     s.curveSelection.resize(curves.primitiveCount());
     s.curveSelection.clear();
-    const TrackedString& pattern = params::readText(list, kCurveGroup);
+    const TrackedString& pattern = settings.group;
     if (pattern.empty()) {
         s.curveSelection.setRange(0, curves.primitiveCount(), true);
     } else if (!geo::parseElementPattern(curves, geo::AttributeOwner::Primitive, pattern, s.curveSelection,
@@ -91,37 +89,36 @@ bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curv
         return false;
     }
 
-    const bool reverse = params::readToggle(list, kCurveReverse);
-    pd::planCurveSubset(curves, s.curveSelection, reverse, s.subsetPlan);
+    pd::planCurveSubset(curves, s.curveSelection, settings.reverse, s.subsetPlan);
     geo::buildSubset(s.curveGeo, curves, s.subsetPlan);
-    if (reverse) {
+    if (settings.reverse) {
         pd::mirrorKnots(s.curveGeo);
     }
     s.subsetPlan.clear();
-    if (reverse && params::readToggle(list, kCurveReverseN) && !reverseNormals(s, error, nodeId, strings)) {
+    if (settings.reverse && settings.reverseNormals && !reverseNormals(s, error, nodeId, strings)) {
         return false;
     }
 
-    if (!orientFrames(list, s, error, nodeId, strings)) {
+    if (!orientFrames(settings, s, error, nodeId, strings)) {
         return false;
     }
     pd::readFrames(s, kFrameAttrib);
-    if (params::readToggle(list, kEnableTangentBlend)) {
-        const params::Parm* iterations = list.findParm(kTangentBlendIter);
-        const bool readable = iterations && params::isIntegerValued(iterations->type) && iterations->size > 0;
-        pd::blendTangents(s, params::readSingle(list, kTangentBlendStrength),
-                          readable ? params::readInt(iterations) : 0);
+    if (settings.blendTangents) {
+        pd::blendTangents(s, settings.blendStrength, settings.blendIterations);
     }
-    const int64_t controlUp = params::readMenu(list, kCurveControlUp, 0, 4);
-    const math::Vec3f up = pd::constantUpVector(s, controlUp, params::readVector(list, kCurveUpCustom));
-    pd::measureFrames(s, params::readToggle(list, kCurveConstantUp), up,
-                      params::readToggle(list, kCurveOrthoTangent));
+    const math::Vec3f up = pd::constantUpVector(s, settings.controlUp, settings.customUp);
+    pd::measureFrames(s, settings.constantUp, up, settings.orthoTangent);
 
-    if (!pd::buildCurveRecords(s, curvePieces(list, s.curveGeo))) {
+    if (!pd::buildCurveRecords(s, curvePieces(settings, s.curveGeo))) {
         *error = "Invalid curve.";
         return false;
     }
     return true;
+}
+
+bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curves, TrackedString* error,
+                               geo::PatternScratch* patterns, uint32_t nodeId, StringsTable* strings) const {
+    return preparePathCurves(s, curves, readCurveSettings(parms()), error, patterns, nodeId, strings);
 }
 
 }  // namespace zv

@@ -1,27 +1,22 @@
 #pragma once
-// The path deform parameters that the mapping ranges and the deformation
-// kernel read, gathered once per cook on the cook thread.
-#include "core/detail.h"
-#include "geo/pathdeform/path_kernel.h"
-#include "geo/pathdeform/path_ranges.h"
+// The path deform parameters as the settings of the path deformation,
+// gathered once per cook on the cook thread.
+#include "geo/pathdeform/path_deform.h"
 #include "nodes/params/parms_list.h"
 #include "nodes/params/ramp.h"
-#include "sops/deform/path_deform_parms.h"
 
 namespace zv::path_deform_parms {
 
-geo::pathdeform::RangeSettings readRangeSettings(const params::ParmsList& list, bool usePiece);
-
-// The ramps the kernel looks up; they must outlive its run.
-struct KernelRamps {
+// The ramps the settings look up; they must outlive the deformation.
+struct SettingsRamps {
     params::Ramp taper;
     params::Ramp rotate;
+    params::Ramp softenFalloff;
 };
 
-// Everything of the kernel but the scratch, the positions, the flags, the
-// output attributes, the Jacobians and the alignment.
-void readKernelSettings(const params::ParmsList& list, const geo::Detail& output,
-                        const geo::pathdeform::PathDeformScratch& s, KernelRamps& ramps,
-                        geo::pathdeform::KernelInputs& in);
+// The curve preparation's settings.
+geo::pathdeform::CurveSettings readCurveSettings(const params::ParmsList& list);
+
+geo::pathdeform::PathDeformSettings readSettings(const params::ParmsList& list, SettingsRamps& ramps);
 
 }  // namespace zv::path_deform_parms

@@ -8,6 +8,7 @@
 #include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/element_group.h"
+#include "geo/merge/merge_details.h"
 #include "geo/scatter/transfer.h"
 #include "geo/volume/dense_lattice.h"
 #include "geo/volume/field.h"
@@ -21,7 +22,6 @@
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
 #include "sops/internal_node.h"
-#include "sops/network/merge.h"
 #include "sops/points/scatter.h"
 #include "sops/sop_factories.h"
 
@@ -424,13 +424,10 @@ void PointsFromVolume::cook() {
         if (!scatter.cook(message)) {
             failCook(message.c_str());
         }
-        InternalNode<Merge> merge(id(), strings(), 2);
-        vol::writePointPositions(count, sdf, *merge.sources[0]->output());
-        merge.setInput(1, *scatter.output());
-        if (!merge.cook(message)) {
-            failCook(message.c_str());
-        }
-        out = *merge.output();
+        geo::Detail lattice(strings());
+        vol::writePointPositions(count, sdf, lattice);
+        const geo::Detail* sources[] = {&lattice, scatter.output()};
+        mergeDetailsWhole(out, sources, 2);
         if (!c.sparse && c.invert) {
             out.setPointCount(count);
         }

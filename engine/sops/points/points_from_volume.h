@@ -22,8 +22,8 @@ public:
 
     // Fails before the output is touched on a missing input, a separation
     // not above 0, a missing group name, an oversized grid, too many points
-    // or an inversion without a volume; a private Scatter or Merge failure
-    // leaves the output empty.
+    // or an inversion without a volume; a failure of the private Scatter or
+    // of the merge after it leaves the output empty.
     void cook() override;
     // Frees the field with its buffers, then the pattern scratch.
     void releaseCookBuffers() override;

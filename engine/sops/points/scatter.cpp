@@ -453,6 +453,7 @@ void Scatter::cook() {
     surface.detail = src;
     surface.positions = &std::get<geo::PageAttribute<float>>(src->P()->values);
     surface.primitiveMap = all ? nullptr : s.selected.data();
+    sc::tabulateSurface(surface, slotCount, s.slotRecords, s.vertexPositions);
     sc::PrimContext prims;
     prims.surface = &surface;
     prims.seedWord = c.seedWord;
@@ -514,7 +515,7 @@ void Scatter::cook() {
                         normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
     }
     if (c.randomizeOrder && n >= 2) {
-        sc::shufflePoints(c.seedWord, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n);
+        sc::shufflePoints(c.seedWord, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n, s.shuffle);
     }
 
     geo::Detail& out = writableOutput();

@@ -548,10 +548,16 @@ void PolyExtrude::cook() {
         }
     }
     const bool curves = s.facePrims.empty() && !s.curvePrims.empty();
-    const ge::FacePathResult result =
-        curves ? ge::cookCurves(writableOutput(), *working, curveSettings(list, *working, c), s, errorText())
-               : ge::extrudeFaces(writableOutput(), *working, faceSettings(list, *working, c, s), s,
-                                  errorText());
+    ge::FacePathResult result = ge::FacePathResult::Done;
+    if (curves) {
+        ge::CurveSettings cs = curveSettings(list, *working, c);
+        cs.normals.refresh = refreshNormals_;
+        result = ge::cookCurves(writableOutput(), *working, cs, s, errorText());
+    } else {
+        ge::FaceSettings fs = faceSettings(list, *working, c, s);
+        fs.normals.refresh = refreshNormals_;
+        result = ge::extrudeFaces(writableOutput(), *working, fs, s, errorText());
+    }
     switch (result) {
         case ge::FacePathResult::InvalidPointNormal:
             failCook(errorText().c_str());

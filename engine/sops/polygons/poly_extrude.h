@@ -29,6 +29,9 @@ public:
     void cook() override;
     // Frees the cook scratch, then the selection scratch.
     void releaseCookBuffers() override;
+    // Off: the output's normals stay as the attribute transfer made them,
+    // for an owner that computes them afresh from the output right after.
+    void setRefreshNormals(bool on) { refreshNormals_ = on; }
 
 private:
     // The selection of the "group" pattern sorted into faces (selectedMask,
@@ -38,6 +41,7 @@ private:
     void readSpineInput(bool external);
 
     TrackedPtr<geo::extrude::CookScratch> scratch_;
+    bool refreshNormals_ = true;
 };
 
 }  // namespace zv

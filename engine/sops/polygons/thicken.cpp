@@ -252,6 +252,8 @@ public:
 private:
     // The settings both extrusions share, then the cook.
     bool runExtrusion(InternalNode<PolyExtrude>& inner, const geo::Detail& prepared, float distance) {
+        // The final normals replace every normal of the shell.
+        inner.node.setRefreshNormals(false);
         inner.setInput(0, prepared);
         inner.setNumeric("extrusionmode", 0, static_cast<double>(c_.extrusionMode));
         inner.setNumeric("ptnormalsrc", 0, 1);

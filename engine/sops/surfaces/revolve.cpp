@@ -1,12 +1,10 @@
 #include "sops/surfaces/revolve.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #include "core/cook_error.h"
-#include "core/math/vec3.h"
 #include "geo/sweep/element_limit.h"
+#include "geo/sweep/revolve_backbone.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -26,11 +24,6 @@ using sweep_parms::kSurfaceTypeMenu;
 
 const char* const kInputLabels[] = {"Geometry to Revolve"};
 
-constexpr int64_t kClosed = 0;
-constexpr int64_t kOpenArc = 1;
-constexpr int64_t kClosedArc = 2;
-constexpr int32_t kTransformTypeInfo = 7;
-constexpr int32_t kPointTypeInfo = 1;
 constexpr int64_t kSideSingleCaps = 3;
 constexpr int64_t kTangentNone = 4;
 
@@ -90,80 +83,6 @@ void declareParms(params::ParmsList& list) {
     list.endFolder();
 }
 
-// The backbone's "transform" and "pivot": kept when already of double
-// storage and that size, else made anew.
-geo::Attribute* pointDoubles(geo::Detail& d, const char* name, int64_t size, int32_t typeInfo) {
-    geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, name);
-    if (a && (a->storage != geo::Storage::Double || a->tupleSize != size)) {
-        d.attributes(geo::AttributeOwner::Point).remove(name);
-        a = nullptr;
-    }
-    if (!a) {
-        a = d.addAttribute(geo::AttributeOwner::Point, name, geo::Storage::Double, size, typeInfo, nullptr);
-    }
-    a->typeInfo = typeInfo;
-    return a;
-}
-
-// The rotation frames of the backbone points, all at the origin.
-void writeBackbone(geo::Detail& d, int64_t type, int64_t divs, const math::Vec3d& origin,
-                   const math::Vec3d& dir, double start, double end, bool stretch, double maxStretch) {
-    const int64_t n = type == kClosed ? divs : type == kOpenArc ? divs + 1 : divs + 2;
-    d.clear();
-    d.setPointCount(n);
-    d.setVertexAndPrimitiveCounts(n, 1);
-    for (int64_t v = 0; v < n; ++v) {
-        d.setVertexPoint(v, v);
-    }
-    d.setPrimitive(0, 0, static_cast<int32_t>(n), type != kOpenArc);
-    geo::Attribute* transform = pointDoubles(d, "transform", 9, kTransformTypeInfo);
-    geo::Attribute* pivot = pointDoubles(d, "pivot", 3, kPointTypeInfo);
-
-    const double length2 = math::lengthSquared(dir);
-    const math::Vec3d a = length2 > 0 ? dir / std::sqrt(length2) : math::Vec3d{0, 0, 0};
-    const bool axis = length2 > 0;
-    const double s0 = start * std::numbers::pi / 180;
-    const double delta = end * std::numbers::pi / 180 - s0;
-    const double steps = static_cast<double>(divs);
-    double half = 0;
-    if (type == kClosed) {
-        half = divs >= 3 ? std::numbers::pi / steps : 0;
-    } else {
-        half = delta / (2 * steps);
-    }
-    const double s = stretch ? std::max(std::fabs(std::cos(half)), 1 / maxStretch) : 1;
-    const double k[3][3] = {{0, -a.z, a.y}, {a.z, 0, -a.x}, {-a.y, a.x, 0}};
-    for (int64_t i = 0; i < n; ++i) {
-        double theta = 0;
-        if (type == kClosed) {
-            theta = s0 + 2 * std::numbers::pi * static_cast<double>(i) / steps;
-        } else if (type == kOpenArc) {
-            theta = s0 + delta * static_cast<double>(i) / steps;
-        } else {
-            theta = s0 + delta * static_cast<double>(i - 1) / steps;
-        }
-        const bool onAxis = type == kClosedArc && i == 0;
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c) {
-                const double aa = a[r] * a[c];
-                double m = 0;
-                if (onAxis) {
-                    m = aa;
-                } else if (axis) {
-                    m = aa + (std::cos(theta) * ((r == c ? 1 : 0) - aa) - std::sin(theta) * k[r][c]) / s;
-                } else if (r == 2 && c == 2) {
-                    m = std::cos(theta) / s;
-                }
-                transform->setFromDouble(i, 3 * r + c, m);
-            }
-        }
-        for (int c = 0; c < 3; ++c) {
-            pivot->setFromDouble(i, c, origin[c]);
-            d.P()->setFromDouble(i, c, static_cast<float>(origin[c]));
-        }
-    }
-}
-
 }  // namespace
 
 Revolve::Revolve(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -184,19 +103,25 @@ void Revolve::cook() {
         throw CookError{"Not enough sources specified."};
     }
     const params::ParmsList& list = parms();
-    const int64_t type = params::readMenu(list, "type", kClosed, kClosedArc);
+    const int64_t type =
+        params::readMenu(list, "type", geo::sweep::kRevolveClosed, geo::sweep::kRevolveClosedArc);
     const int64_t divs = std::max<int64_t>(params::readInt(list, "divs"), 1);
     if (divs + 2 > geo::sweep::kInputLimit) {
         throw CookError{"Too many elements."};
     }
     InternalNode<Sweep> inner(id(), strings(), 2);
-    const math::Vec3d origin{params::readFloat(list, "origin"), params::readFloat(list, "origin", 1),
-                             params::readFloat(list, "origin", 2)};
-    const math::Vec3d dir{params::readFloat(list, "dir"), params::readFloat(list, "dir", 1),
-                          params::readFloat(list, "dir", 2)};
-    writeBackbone(*inner.sources[0]->output(), type, divs, origin, dir, params::readFloat(list, "angle"),
-                  params::readFloat(list, "angle", 1), params::readToggle(list, "stretcharoundturns"),
-                  params::readFloat(list, "maxstretcharoundturns"));
+    geo::sweep::RevolveSettings settings;
+    settings.type = type;
+    settings.divisions = divs;
+    settings.origin = {params::readFloat(list, "origin"), params::readFloat(list, "origin", 1),
+                       params::readFloat(list, "origin", 2)};
+    settings.axis = {params::readFloat(list, "dir"), params::readFloat(list, "dir", 1),
+                     params::readFloat(list, "dir", 2)};
+    settings.startAngle = params::readFloat(list, "angle");
+    settings.endAngle = params::readFloat(list, "angle", 1);
+    settings.stretch = params::readToggle(list, "stretcharoundturns");
+    settings.maxStretch = params::readFloat(list, "maxstretcharoundturns");
+    geo::sweep::buildRevolveBackbone(*inner.sources[0]->output(), settings);
     inner.setInput(1, *input);
 
     inner.setString("crosssectiongroup", 0, params::readText(list, "group").c_str());

@@ -7,6 +7,7 @@
 #include "core/build_subset.h"
 #include "geo/curve/convert_to_polygons.h"
 #include "geo/curve/sample_parameters.h"
+#include "geo/merge/merge_details.h"
 #include "geo/skin/select_cross_sections.h"
 #include "geo/skin/skin_base.h"
 #include "geo/skin/skin_layout.h"
@@ -17,8 +18,6 @@
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
-#include "sops/internal_node.h"
-#include "sops/network/merge.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -200,13 +199,10 @@ void Skin::cook() {
         }
     } else if (in1 && twoDirection) {
         gs::planCrossSections(s.plan, *in1, s.vPrims);
-        InternalNode<Merge> merge(id(), strings(), 2);
-        merge.setInput(0, out);
-        geo::buildSubset(*merge.sources[1]->output(), *in1, s.plan);
-        if (!merge.cook(errorText())) {
-            failCook(errorText().c_str());
-        }
-        out = *merge.output();
+        geo::Detail sections(strings());
+        geo::buildSubset(sections, *in1, s.plan);
+        const geo::Detail* sources[] = {&out, &sections};
+        mergeDetails(out, sources, 2);
     }
 
     const int64_t oldPoints = out.pointCount();

@@ -21,8 +21,8 @@ public:
 
     // Fails with "Not enough sources specified.", "Some primitive types in
     // the source geometry cannot be skinned. ", "Too many elements.", the
-    // wrap message of a two-row set, a rejected pattern's text or the text of
-    // the private merge; after step one the output then holds input 0.
+    // wrap message of a two-row set or a rejected pattern's text; after step
+    // one the output then holds input 0.
     void cook() override;
     // Frees the skin scratch, then the selection scratch.
     void releaseCookBuffers() override;

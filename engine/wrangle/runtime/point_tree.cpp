@@ -1,7 +1,6 @@
 #include "wrangle/runtime/point_tree.h"
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_invoke.h>
 #include <tbb/parallel_reduce.h>
 #include <tbb/task_arena.h>
 
@@ -15,6 +14,7 @@
 #include "core/detail.h"
 #include "core/element_selection.h"
 #include "geo/attributes/median_order.h"
+#include "geo/spatial/point_tree.h"
 #include "wrangle/runtime/input_cache.h"
 
 namespace zv::wrangle::rt {
@@ -22,7 +22,7 @@ namespace zv::wrangle::rt {
 namespace {
 
 // Ranges up to this many slots build on one thread.
-constexpr int32_t kSerialSlots = 8192;
+constexpr int32_t kSerialSlotCount = 8192;
 
 int64_t valueCount(const geo::Attribute& attribute) {
     return std::visit([](const auto& store) { return store.size(); }, attribute.values);
@@ -65,7 +65,7 @@ void fillTree(const geo::Detail& detail, std::string_view attribute, std::string
     tree.splitAxis.assign(static_cast<size_t>(slots), 0);
     // The largest radius is the same in any grouping.
     tree.maxRadius = tbb::parallel_reduce(
-        tbb::blocked_range<int32_t>(0, slots, kSerialSlots), 0.0f,
+        tbb::blocked_range<int32_t>(0, slots, kSerialSlotCount), 0.0f,
         [&](const tbb::blocked_range<int32_t>& range, float largest) {
             for (int32_t s = range.begin(); s < range.end(); ++s) {
                 const auto slot = static_cast<size_t>(s);
@@ -105,11 +105,11 @@ Bounds PointTree::bounds(int32_t lo, int32_t hi) const {
         }
         return b;
     };
-    if (hi - lo <= kSerialSlots) {
+    if (hi - lo <= kSerialSlotCount) {
         return scan(tbb::blocked_range<int32_t>(lo, hi), Bounds{});
     }
     // Smallest and largest are the same in any grouping: the same bounds at any thread count.
-    return tbb::parallel_reduce(tbb::blocked_range<int32_t>(lo, hi, kSerialSlots), Bounds{}, scan,
+    return tbb::parallel_reduce(tbb::blocked_range<int32_t>(lo, hi, kSerialSlotCount), Bounds{}, scan,
                                 [](Bounds a, const Bounds& b) {
                                     for (int k = 0; k < 3; ++k) {
                                         a.low[k] = b.low[k] < a.low[k] ? b.low[k] : a.low[k];
@@ -119,42 +119,68 @@ Bounds PointTree::bounds(int32_t lo, int32_t hi) const {
                                 });
 }
 
-void PointTree::build(int32_t lo, int32_t hi) {
-    while (hi - lo > 1) {
-        const Bounds b = bounds(lo, hi);
+struct PointTree::Splitter {
+    static constexpr int32_t kLeafSlots = 1;
+    static constexpr int32_t kSerialSlots = kSerialSlotCount;
+
+    PointTree& tree;
+
+    void split(int32_t lo, int32_t mid, int32_t hi) {
+        const Bounds b = tree.bounds(lo, hi);
         const float extent[3] = {b.high[0] - b.low[0], b.high[1] - b.low[1], b.high[2] - b.low[2]};
         int axis = extent[1] > extent[0] ? 1 : 0;
         if (extent[2] > extent[axis]) {
             axis = 2;
         }
-        const int32_t mid = lo + (hi - lo) / 2;
-        splitAxis[static_cast<size_t>(mid)] = static_cast<uint8_t>(axis);
+        tree.splitAxis[static_cast<size_t>(mid)] = static_cast<uint8_t>(axis);
         geo::attributes::orderAroundMedian(
-            order.data() + lo, order.data() + mid, order.data() + hi,
-            [&](int32_t s) { return coords[static_cast<size_t>(s) * 3 + axis]; });
-        if (hi - lo > kSerialSlots) {
-            tbb::parallel_invoke([&] { build(lo, mid); }, [&] { build(mid + 1, hi); });
+            tree.order.data() + lo, tree.order.data() + mid, tree.order.data() + hi,
+            [&](int32_t s) { return tree.coords[static_cast<size_t>(s) * 3 + axis]; });
+    }
+};
+
+// A slot's distance is its distance to the position less its radius times
+// weight; the far side of a split is searched while the bound reaches it
+// with the slack to spare.
+struct PointTree::Search {
+    static constexpr int32_t kLeafSlots = 1;
+
+    const PointTree& tree;
+    const float* position;
+    int32_t maxPoints;
+    PointHits& results;
+    float radius;
+    float slack;
+    float weight;
+    uint64_t visited = 0;
+
+    static bool enter(int32_t) { return true; }
+    float delta(int32_t mid) const {
+        const int32_t s = tree.order[static_cast<size_t>(mid)];
+        const int axis = tree.splitAxis[static_cast<size_t>(mid)];
+        return position[axis] - tree.coords[static_cast<size_t>(s) * 3 + static_cast<size_t>(axis)];
+    }
+    // A NaN coordinate orders after every number, so the numbers lie on the left.
+    static bool nearLeft(float delta) { return !(delta > 0); }
+    bool reachesFar(float delta) const {
+        const float bound = results.size() < static_cast<size_t>(maxPoints)
+                                ? radius
+                                : std::min(radius, results.front().distance);
+        return bound >= std::fabs(delta) - slack;
+    }
+    void offer(int32_t slot) {
+        ++visited;
+        const int32_t s = tree.order[static_cast<size_t>(slot)];
+        const float* c = tree.coords.data() + static_cast<size_t>(s) * 3;
+        const float dx = position[0] - c[0];
+        const float dy = position[1] - c[1];
+        const float dz = position[2] - c[2];
+        const float d =
+            std::sqrt(dz * dz + (dy * dy + dx * dx)) - tree.radii[static_cast<size_t>(s)] * weight;
+        if (!(d <= radius)) {
             return;
         }
-        build(lo, mid);
-        lo = mid + 1;
-    }
-}
-
-uint64_t PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints,
-                          PointHits& results, float radius, float slack, float weight) const {
-    if (lo >= hi) {
-        return 0;
-    }
-    const int32_t mid = lo + (hi - lo) / 2;
-    const int32_t s = order[static_cast<size_t>(mid)];
-    const float* c = coords.data() + static_cast<size_t>(s) * 3;
-    const float dx = position[0] - c[0];
-    const float dy = position[1] - c[1];
-    const float dz = position[2] - c[2];
-    const float d = std::sqrt(dz * dz + (dy * dy + dx * dx)) - radii[static_cast<size_t>(s)] * weight;
-    if (d <= radius) {
-        const PointHit hit{d, pointIds[static_cast<size_t>(s)]};
+        const PointHit hit{d, tree.pointIds[static_cast<size_t>(s)]};
         if (results.size() < static_cast<size_t>(maxPoints)) {
             results.push_back(hit);
             std::push_heap(results.begin(), results.end(), hitBefore);
@@ -164,29 +190,18 @@ uint64_t PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t
             std::push_heap(results.begin(), results.end(), hitBefore);
         }
     }
-    if (hi - lo == 1) {
-        return 1;
-    }
-    const int axis = splitAxis[static_cast<size_t>(mid)];
-    const float delta = position[axis] - c[axis];
-    // A NaN coordinate orders after every number, so the numbers lie on the left.
-    const bool nearLeft = !(delta > 0);
-    uint64_t visited = 1;
-    if (nearLeft) {
-        visited += query(lo, mid, position, maxPoints, results, radius, slack, weight);
-    } else {
-        visited += query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
-    }
-    const float bound =
-        results.size() < static_cast<size_t>(maxPoints) ? radius : std::min(radius, results.front().distance);
-    if (bound >= std::fabs(delta) - slack) {
-        if (nearLeft) {
-            visited += query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
-        } else {
-            visited += query(lo, mid, position, maxPoints, results, radius, slack, weight);
-        }
-    }
-    return visited;
+};
+
+void PointTree::build(int32_t lo, int32_t hi) {
+    Splitter splitter{*this};
+    geo::spatial::buildPointTree(splitter, lo, hi);
+}
+
+uint64_t PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints,
+                          PointHits& results, float radius, float slack, float weight) const {
+    Search search{*this, position, maxPoints, results, radius, slack, weight};
+    geo::spatial::searchPointTree(search, lo, hi);
+    return search.visited;
 }
 
 uint64_t PointTree::search(const float* position, int32_t maxPoints, float radius, float slack, float weight,

@@ -69,6 +69,10 @@ public:
     TrackedVector<uint8_t> splitAxis;
     // The largest of 0 and the radii.
     float maxRadius = 0;
+
+private:
+    struct Splitter;
+    struct Search;
 };
 
 // The tree over the points that pattern selects (all for an empty pattern),

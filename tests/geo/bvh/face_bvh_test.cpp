@@ -271,6 +271,36 @@ TEST(FaceBvh, NearestIncludesTheMaximumDistance) {
     EXPECT_EQ(v, 6);
 }
 
+TEST(FaceBvh, EqualNearestDistancesGoToTheLowerFaceId) {
+    // Copies of one triangle, and one of a quad, spread over several leaves
+    // and indexed in descending order.
+    Soup soup;
+    for (int f = 0; f < 24; ++f) {
+        if (f % 5 == 3) {
+            soup.add({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});
+        } else {
+            soup.add({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+        }
+    }
+    struct Case {
+        int first;
+        V3 query;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, {0.2, 0.2, 1}, 0}, {7, {0.2, 0.2, 1}, 7}, {0, {0.9, 0.9, 1}, 3}, {9, {0.9, 0.9, 1}, 13}};
+    for (const Case& c : cases) {
+        FaceBvh::Ints ids;
+        for (int f = soup.faceCount() - 1; f >= c.first; --f) {
+            ids.push_back(f);
+        }
+        FaceBvh tree;
+        tree.build(soup.points, soup.starts, ids);
+        double u = 0, v = 0;
+        EXPECT_EQ(tree.nearest(c.query, 10.0, u, v), c.expected) << c.first;
+    }
+}
+
 TEST(FaceBvh, QuadHitTwiceReportsTheNearerHit) {
     // The saddle y = x + z - 2xz, crossed twice by a line along (1, 0, -1).
     Soup soup;

@@ -266,5 +266,24 @@ TEST_F(ChainPiecesTest, RejectedPatternGivesTheParserText) {
     EXPECT_EQ(error, "Unsupported group pattern: @x");
 }
 
+TEST_F(ChainPiecesTest, RigidPieceNamesFromPointsElseFromPrimitives) {
+    chain_test::buildPolygons(d, 4, {{0, 1, 2}, {1, 2, 3}});
+    EXPECT_EQ(writeRigidPieceNames(d, "name"), AttributeOwner::Primitive);
+    EXPECT_EQ(texts("__rigid_piece"), (std::vector<std::string>{"0", "0"}));
+
+    chain_test::setTexts(d, AttributeOwner::Primitive, "name", {"left", "right"});
+    chain_test::setNumbers(d, AttributeOwner::Primitive, "__rigid_piece", Storage::Float, {1, 2});
+    EXPECT_EQ(writeRigidPieceNames(d, "name"), AttributeOwner::Primitive);
+    EXPECT_EQ(d.findAttribute(AttributeOwner::Primitive, "__rigid_piece")->storage, Storage::String);
+    EXPECT_EQ(texts("__rigid_piece"), (std::vector<std::string>{"left", "right"}));
+
+    chain_test::setNumbers(d, AttributeOwner::Point, "name", Storage::Int, {7, 7, 8, 9});
+    EXPECT_EQ(writeRigidPieceNames(d, "name"), AttributeOwner::Point);
+    const Attribute* points = d.findAttribute(AttributeOwner::Point, "__rigid_piece");
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->storage, Storage::String);
+    EXPECT_EQ(attributeValueText(strings, *points, 3), "9");
+}
+
 }  // namespace
 }  // namespace zv::geo::deform

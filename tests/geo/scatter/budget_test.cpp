@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
+
+#include "core/math/mix64.h"
+#include "geo/scatter/streams.h"
 
 namespace zv::geo::scatter {
 namespace {
@@ -45,6 +49,64 @@ TEST(ScatterBudget, ForcedTotals) {
             EXPECT_NEAR(share, 100.0 * (r + 1), 40.0) << r;
         }
         EXPECT_DOUBLE_EQ(w.back(), 6.0);
+    }
+}
+
+// Every draw lands in the slot that a full search of the running sums gives,
+// whether or not the draws outnumber the slots: the same seeded targets, the
+// first sum above each.
+TEST(ScatterBudget, ForcedDrawsMatchAFullSearch) {
+    struct Case {
+        const char* name;
+        std::vector<double> weights;
+        int64_t total;
+    };
+    std::vector<double> uneven;
+    for (int i = 0; i < 5000; ++i) {
+        uneven.push_back(i % 7 == 0 ? 0.0 : (i % 13 == 0 ? 1e6 : 1e-3 * (i % 5 + 1)));
+    }
+    std::vector<double> zeroRuns(3000, 0.0);
+    for (int i = 0; i < 3000; i += 500) {
+        zeroRuns[static_cast<size_t>(i)] = 1.0 + i;
+    }
+    const Case cases[] = {
+        {"uneven, more draws than slots", uneven, 20000},
+        {"uneven, fewer draws than slots", uneven, 700},
+        {"long runs of empty slots", zeroRuns, 9000},
+        {"one slot", {2.5}, 50},
+        {"infinite weight", {1, std::numeric_limits<double>::infinity(), 1}, 30},
+    };
+    for (const Case& c : cases) {
+        TrackedVector<double> w(c.weights.begin(), c.weights.end());
+        TrackedVector<int32_t> drawn;
+        TrackedVector<PointRange> ranges;
+        double forced = 0;
+        ASSERT_EQ(distributeForcedTotal(w, c.total, 77, drawn, ranges, forced), c.total) << c.name;
+        double sum = 0;
+        for (double x : c.weights) {
+            sum += x;
+        }
+        const uint64_t base = saltedBase(77, kForcedSalt);
+        const auto last = static_cast<int32_t>(w.size() - 1);
+        std::vector<int64_t> perSlot(w.size(), 0);
+        for (int64_t k = 0; k < c.total; ++k) {
+            const double target = unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
+            const auto slot = static_cast<int32_t>(std::upper_bound(w.begin(), w.end(), target) - w.begin());
+            ASSERT_EQ(drawn[static_cast<size_t>(k)], std::min(slot, last)) << c.name << " draw " << k;
+            ++perSlot[static_cast<size_t>(std::min(slot, last))];
+        }
+        int64_t first = 0;
+        size_t entry = 0;
+        for (size_t slot = 0; slot < perSlot.size(); ++slot) {
+            if (perSlot[slot] > 0) {
+                ASSERT_LT(entry, ranges.size()) << c.name;
+                EXPECT_EQ(ranges[entry].slot, static_cast<int32_t>(slot)) << c.name;
+                EXPECT_EQ(ranges[entry].first, first) << c.name;
+                first += perSlot[slot];
+                ++entry;
+            }
+        }
+        EXPECT_EQ(entry, ranges.size()) << c.name;
     }
 }
 

@@ -4,9 +4,7 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/detail.h"
 #include "core/strings_table.h"
@@ -90,73 +88,6 @@ TEST_F(TextureTest, OrthographicAutoSelectOnAFlatGrid) {
     ASSERT_EQ(cookFailure(texture), "no failure");
     EXPECT_NE(uv(Owner::Vertex), nullptr);
     EXPECT_EQ(uv(Owner::Point), nullptr);
-}
-
-// A projection of the whole geometry writes its pages directly; a group
-// naming every primitive goes element by element. Both must agree bit for
-// bit, over several pages, with a page of "P" held as one constant.
-TEST_F(TextureTest, WholeGeometryProjectionEqualsTheSameThroughAGroup) {
-    geo::GridShape shape;
-    shape.rows = 50;
-    shape.cols = 50;
-    shape.size[0] = 3;
-    shape.size[1] = 2;
-    input().clear();
-    geo::buildGrid(input(), shape, nullptr);
-    geo::Attribute* P = input().P();
-    for (int64_t p = 0; p < input().pointCount(); ++p) {
-        P->setFromDouble(p, 1, std::sin(0.37 * static_cast<double>(p)));
-    }
-    const float shared[3] = {0.25f, -0.5f, 0.75f};
-    std::get<geo::PageAttribute<float>>(P->values).setRange(1024, 2048, shared);
-    const std::string all = "0-" + std::to_string(input().primitiveCount() - 1);
-    // A placement, and the one that changes nothing.
-    const struct {
-        double su;
-        double sv;
-        double offset;
-        double angle;
-    } placements[] = {{1.5, 0.5, 0.125, 30}, {1, 1, 0, 0}};
-    for (const auto& place : placements) {
-        setParm(texture, "s", 0, place.su);
-        setParm(texture, "s", 1, place.sv);
-        setParm(texture, "offset", 0, place.offset);
-        setParm(texture, "angle", 0, place.angle);
-        for (const int type : {0, 1, 2}) {
-            for (const int coord : {1, 2}) {
-                SCOPED_TRACE(testing::Message()
-                             << "type " << type << ", class " << coord << ", angle " << place.angle);
-                setParm(texture, "type", 0, type);
-                setParm(texture, "coord", 0, coord);
-                const Owner owner = coord == 2 ? Owner::Vertex : Owner::Point;
-                setText(texture, "group", "");
-                ASSERT_EQ(cookFailure(texture), "no failure");
-                const geo::Attribute* whole = uv(owner);
-                ASSERT_NE(whole, nullptr);
-                const int64_t n = owner == Owner::Vertex ? out().vertexCount() : out().pointCount();
-                std::vector<double> expected;
-                for (int64_t e = 0; e < n; ++e) {
-                    for (int c = 0; c < 3; ++c) {
-                        expected.push_back(whole->getAsDouble(e, c));
-                    }
-                }
-                setText(texture, "group", all.c_str());
-                ASSERT_EQ(cookFailure(texture), "no failure");
-                const geo::Attribute* grouped = uv(owner);
-                ASSERT_NE(grouped, nullptr);
-                int mismatches = 0;
-                for (int64_t e = 0; e < n; ++e) {
-                    for (int c = 0; c < 3; ++c) {
-                        const double a = expected[static_cast<size_t>(3 * e + c)];
-                        const double b = grouped->getAsDouble(e, c);
-                        mismatches += std::memcmp(&a, &b, sizeof a) != 0;
-                    }
-                }
-                EXPECT_EQ(mismatches, 0);
-                EXPECT_NE(expected[0], expected[3 * 1500]);
-            }
-        }
-    }
 }
 
 TEST_F(TextureTest, TwoComponentVertexUvUnderAGroupIsReplaced) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 namespace zv {
 namespace {
+
+namespace pd = geo::pathdeform;
 
 class ChainDeformSettingsTest : public testing::Test {
 protected:
@@ -25,13 +28,6 @@ protected:
     void setChainText(const char* name, const char* text) {
         chainParm(name).setString(0, TrackedString(text));
     }
-    params::Parm& deformerParm(const char* name) {
-        params::Parm* parm = deformer.node.findParm(name);
-        EXPECT_NE(parm, nullptr) << name;
-        return *parm;
-    }
-    double deformed(const char* name, int32_t c = 0) { return deformerParm(name).evalNumeric(c); }
-    std::string deformedText(const char* name) { return deformerParm(name).getString(0).c_str(); }
     static void setKeys(params::ParmsList& list, const char* ramp, int32_t count) {
         for (int32_t i = 0; i < list.count(); ++i) {
             if (list.parmAt(i)->name == ramp) {
@@ -41,107 +37,144 @@ protected:
         }
         FAIL() << ramp;
     }
-    void transfer(bool rigidByPiece = false) {
-        writePlacementSettings(chain.parms(), deformer);
-        copyDeformSettings(chain.parms(), deformer, rigidByPiece);
+    pd::PathDeformSettings settings(bool rigidByPiece = false) {
+        return chainDeformSettings(chain.parms(), rigidByPiece, ramps);
     }
 
     StringsTable strings;
     Chain chain{1, TrackedString("chain"), &strings, -1};
-    InternalNode<PathDeform> deformer{2, &strings, 2};
+    ChainDeformRamps ramps;
 };
 
-// A chain parameter and the deformer parameter it reaches, with a value that
-// is neither 0 nor the default of either side.
-struct Pair {
-    const char* to;
+// A chain parameter, a value that is neither 0 nor its default, and the
+// setting it reaches: a number, or with text the setting's text.
+struct Row {
     const char* from;
     int32_t component;
     double value;
     const char* text;
+    std::function<double(const pd::PathDeformSettings&)> number;
+    std::function<std::string(const pd::PathDeformSettings&)> word;
 };
 
-const std::vector<Pair>& pairs() {
-    static const std::vector<Pair> rows = {
-        {"curve_endunit", "maplengthunit", 0, 2, nullptr},
-        {"curve_posend", "endpos", 0, 0.3, nullptr},
-        {"curve_posendoverride", "endposoverride", 0, 1, nullptr},
-        {"curve_posendattrib", "endposattrib", 0, 0, "endat"},
-        {"curve_posoffsetunit", "posoffsetunit", 0, 1, nullptr},
-        {"curve_posoffset", "posoffset", 0, 0.7, nullptr},
-        {"curve_posoffsetoverride", "posoffsetoverride", 0, 1, nullptr},
-        {"curve_posoffsetattrib", "posoffsetattrib", 0, 0, "offat"},
-        {"taper_enable", "taper_enable", 0, 1, nullptr},
-        {"taper_factor", "taper_factor", 0, 0.35, nullptr},
-        {"taper_attribscale", "taper_attribscale", 0, 1, nullptr},
-        {"taper_curveattrib", "taper_curveattrib", 0, 0, "tc"},
-        {"taper_enableramp", "taper_enableramp", 0, 1, nullptr},
-        {"rotate_enable", "rotate_enable", 0, 1, nullptr},
-        {"rotate_angle", "rotate_angle", 0, 33.3, nullptr},
-        {"rotate_attribscale", "rotate_attribscale", 0, 1, nullptr},
-        {"rotate_curveattrib", "rotate_curveattrib", 0, 0, "rc"},
-        {"rotate_enableramp", "rotate_enableramp", 0, 1, nullptr},
-        {"soften_enable", "soften_enable", 0, 1, nullptr},
-        {"soften_metric", "soften_metric", 0, 1, nullptr},
-        {"soften_radius", "soften_radius", 0, 0.6, nullptr},
-        {"soften_enableramp", "soften_enableramp", 0, 1, nullptr},
-        {"rigid_allowstretch", "rigid_allowstretch", 0, 1, nullptr},
-        {"rigid_enablemask", "rigid_enablemask", 0, 1, nullptr},
-        {"rigid_basemask", "rigid_basemask", 0, 0.4, nullptr},
-        {"rigid_maskattribscale", "rigid_maskattribscale", 0, 1, nullptr},
-        {"rigid_maskgeoattrib", "rigid_maskgeoattrib", 0, 0, "mk"},
-        {"curve_controlup", "curve_controlup", 0, 4, nullptr},
-        {"curve_orientpointattribs", "curve_orientpointattribs", 0, 1, nullptr},
-        {"curve_upcustom", "curve_upcustom", 0, 0.1, nullptr},
-        {"curve_upcustom", "curve_upcustom", 1, -2.2, nullptr},
-        {"curve_upcustom", "curve_upcustom", 2, 3.7, nullptr},
+const std::vector<Row>& rows() {
+    using S = pd::PathDeformSettings;
+    static const std::vector<Row> table = {
+        {"maplengthunit", 0, 2, nullptr, [](const S& s) { return s.ranges.endUnit; }, {}},
+        {"posoffsetunit", 0, 1, nullptr, [](const S& s) { return s.ranges.offsetUnit; }, {}},
+        {"taper_enable", 0, 1, nullptr, [](const S& s) { return s.taper.enable; }, {}},
+        {"taper_factor", 0, 0.35, nullptr, [](const S& s) { return s.taper.base; }, {}},
+        {"taper_attribscale", 0, 1, nullptr, [](const S& s) { return s.taper.byAttribute; }, {}},
+        {"taper_curveattrib",
+         0,
+         0,
+         "tc",
+         {},
+         [](const S& s) {
+             return std::string(s.taper.attribute);
+         }},
+        {"taper_enableramp", 0, 1, nullptr, [](const S& s) { return s.taper.rampOn; }, {}},
+        {"rotate_enable", 0, 1, nullptr, [](const S& s) { return s.rotate.enable; }, {}},
+        {"rotate_angle", 0, 33.3, nullptr, [](const S& s) { return s.rotate.base; }, {}},
+        {"rotate_attribscale", 0, 1, nullptr, [](const S& s) { return s.rotate.byAttribute; }, {}},
+        {"rotate_curveattrib",
+         0,
+         0,
+         "rc",
+         {},
+         [](const S& s) {
+             return std::string(s.rotate.attribute);
+         }},
+        {"rotate_enableramp", 0, 1, nullptr, [](const S& s) { return s.rotate.rampOn; }, {}},
+        {"soften_enable", 0, 1, nullptr, [](const S& s) { return s.rigid.soften; }, {}},
+        {"soften_radius", 0, 0.6, nullptr, [](const S& s) { return s.rigid.softenRadius; }, {}},
+        {"rigid_allowstretch", 0, 1, nullptr, [](const S& s) { return s.rigid.allowStretch; }, {}},
+        {"rigid_enablemask", 0, 1, nullptr, [](const S& s) { return s.rigid.mask; }, {}},
+        {"rigid_basemask", 0, 0.4, nullptr, [](const S& s) { return s.rigid.baseMask; }, {}},
+        {"rigid_maskattribscale", 0, 1, nullptr, [](const S& s) { return s.rigid.maskByAttrib; }, {}},
+        {"rigid_maskgeoattrib",
+         0,
+         0,
+         "mk",
+         {},
+         [](const S& s) {
+             return std::string(s.rigid.maskAttrib);
+         }},
+        {"curve_controlup", 0, 4, nullptr, [](const S& s) { return s.curves.controlUp; }, {}},
+        {"curve_orientpointattribs",
+         0,
+         1,
+         nullptr,
+         [](const S& s) { return s.curves.orientPointAttribs; },
+         {}},
+        {"curve_upcustom", 0, 0.1, nullptr, [](const S& s) { return s.curves.customUp.x; }, {}},
+        {"curve_upcustom", 1, -2.2, nullptr, [](const S& s) { return s.curves.customUp.y; }, {}},
+        {"curve_upcustom", 2, 3.7, nullptr, [](const S& s) { return s.curves.customUp.z; }, {}},
     };
-    return rows;
+    return table;
 }
 
 TEST_F(ChainDeformSettingsTest, EveryValueArrivesAsSetOrAsZero) {
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "set" : "zero");
-        for (const Pair& p : pairs()) {
-            if (p.text) {
-                setChainText(p.from, on ? p.text : "");
-                deformerParm(p.to).setString(0, TrackedString("stale"));
+        for (const Row& r : rows()) {
+            if (r.text) {
+                setChainText(r.from, on ? r.text : "");
             } else {
-                setChain(p.from, p.component, on ? p.value : 0.0);
-                deformerParm(p.to).setNumeric(p.component, on ? 0.0 : 1.0);
+                setChain(r.from, r.component, on ? r.value : 0.0);
             }
         }
-        transfer();
-        for (const Pair& p : pairs()) {
-            SCOPED_TRACE(std::string(p.to) + " " + std::to_string(p.component));
-            if (p.text) {
-                EXPECT_EQ(deformedText(p.to), on ? p.text : "");
+        const pd::PathDeformSettings s = settings();
+        for (const Row& r : rows()) {
+            SCOPED_TRACE(std::string(r.from) + " " + std::to_string(r.component));
+            if (r.text) {
+                EXPECT_EQ(r.word(s), on ? r.text : "");
             } else {
-                const double expected = on ? static_cast<double>(static_cast<float>(p.value)) : 0.0;
-                EXPECT_EQ(deformed(p.to, p.component), expected);
+                const double expected = on ? static_cast<double>(static_cast<float>(r.value)) : 0.0;
+                EXPECT_EQ(r.number(s), expected);
             }
         }
     }
 }
 
-TEST_F(ChainDeformSettingsTest, ConstantsWhateverTheDeformerHeld) {
-    deformerParm("usepiece").setNumeric(0, 0);
-    deformerParm("pieceattrib").setString(0, TrackedString("name"));
-    deformerParm("rigid_group").setString(0, TrackedString("other"));
-    deformerParm("tangentblendstrength").setNumeric(0, 3);
-    deformerParm("tangentblenditer").setNumeric(0, 7);
-    transfer();
-    EXPECT_EQ(deformed("usepiece"), 1.0);
-    EXPECT_EQ(deformedText("pieceattrib"), "__curve_num_chain");
-    EXPECT_EQ(deformedText("rigid_group"), "__rigid_group");
-    EXPECT_EQ(deformed("tangentblendstrength"), 10.0);
-    EXPECT_EQ(deformed("tangentblenditer"), 100.0);
+TEST_F(ChainDeformSettingsTest, EndAndOffsetTakeTheValueOrTheAttribute) {
+    setChain("endpos", 0, 0.3);
+    setChainText("endposattrib", "endat");
+    setChain("posoffset", 0, 0.7);
+    setChainText("posoffsetattrib", "offat");
+    pd::PathDeformSettings s = settings();
+    EXPECT_FALSE(s.ranges.posEnd.byAttribute);
+    EXPECT_EQ(s.ranges.posEnd.value, 0.3f);
+    EXPECT_FALSE(s.ranges.posOffset.byAttribute);
+    EXPECT_EQ(s.ranges.posOffset.value, 0.7f);
+    setChain("endposoverride", 0, 1);
+    setChain("posoffsetoverride", 0, 1);
+    s = settings();
+    EXPECT_TRUE(s.ranges.posEnd.byAttribute);
+    EXPECT_EQ(s.ranges.posEnd.attribute, "endat");
+    EXPECT_TRUE(s.ranges.posOffset.byAttribute);
+    EXPECT_EQ(s.ranges.posOffset.attribute, "offat");
+}
+
+TEST_F(ChainDeformSettingsTest, ConstantsAndTheDeformationsOwnDefaults) {
+    const pd::PathDeformSettings s = settings();
+    EXPECT_TRUE(s.usePiece);
+    EXPECT_TRUE(s.curves.usePiece);
+    EXPECT_EQ(s.pieceAttrib, "__curve_num_chain");
+    EXPECT_EQ(s.curves.pieceAttrib, "__curve_num_chain");
+    EXPECT_EQ(s.rigid.group, "__rigid_group");
+    EXPECT_EQ(s.curves.blendStrength, 10.0f);
+    EXPECT_EQ(s.curves.blendIterations, 100);
+    EXPECT_FALSE(s.curves.blendTangents);
+    EXPECT_FALSE(s.rigid.enable);
+    EXPECT_EQ(s.ranges.uniformScale, 1.0f);
+    EXPECT_EQ(s.forward, (math::Vec3f{0, 0, 1}));
+    EXPECT_TRUE(s.origin.centerOnCurve);
 }
 
 TEST_F(ChainDeformSettingsTest, RigidMethodByPieceOrByGroup) {
     for (const bool byPiece : {true, false, true}) {
-        transfer(byPiece);
-        EXPECT_EQ(deformed("rigid_method"), byPiece ? 2.0 : 0.0);
+        EXPECT_EQ(settings(byPiece).rigid.method, byPiece ? pd::kRigidByPieceAttribute : pd::kRigidByGroup);
     }
 }
 
@@ -151,12 +184,10 @@ TEST_F(ChainDeformSettingsTest, ExpressionArrivesAsItsNumberAtTheCurrentTime) {
     TrackedString error;
     ASSERT_TRUE(manager.setExpression(&chain, &chainParm("taper_factor"), 0, "$T * 0.3", &error))
         << error.c_str();
-    transfer();
-    EXPECT_EQ(deformed("taper_factor"), static_cast<double>(static_cast<float>(2.0 * 0.3)));
-    EXPECT_EQ(deformerParm("taper_factor").manager, nullptr);
+    EXPECT_EQ(settings().taper.base, static_cast<float>(2.0 * 0.3));
 }
 
-TEST_F(ChainDeformSettingsTest, RampsArriveKeyForKey) {
+TEST_F(ChainDeformSettingsTest, RampsArriveKeyForKeyWhenTheyAreLookedUp) {
     struct Key {
         double pos;
         double value;
@@ -171,21 +202,29 @@ TEST_F(ChainDeformSettingsTest, RampsArriveKeyForKey) {
         setChain((key + "value").c_str(), 0, keys[k - 1].value);
         setChain((key + "interp").c_str(), 0, keys[k - 1].interp);
     }
-    setKeys(deformer.node.parms(), "taper_ramp", 4);
-    transfer();
-    EXPECT_EQ(deformed("taper_ramp"), 0.0);
-    EXPECT_EQ(deformer.node.findParm("taper_ramp1pos"), nullptr);
-    ASSERT_EQ(deformed("rotate_ramp"), 3.0);
-    EXPECT_EQ(deformer.node.findParm("rotate_ramp4pos"), nullptr);
-    for (int32_t k = 1; k <= 3; ++k) {
-        SCOPED_TRACE(k);
-        const std::string key = "rotate_ramp" + std::to_string(k);
-        EXPECT_EQ(deformed((key + "pos").c_str()), static_cast<double>(static_cast<float>(keys[k - 1].pos)));
-        EXPECT_EQ(deformed((key + "value").c_str()),
-                  static_cast<double>(static_cast<float>(keys[k - 1].value)));
-        EXPECT_EQ(deformed((key + "interp").c_str()), keys[k - 1].interp);
+    EXPECT_FALSE(settings().rotate.ramp.value) << "the rotation is off";
+    for (const char* name : {"taper_enable", "taper_enableramp", "rotate_enable", "rotate_enableramp",
+                             "soften_enable", "soften_enableramp"}) {
+        setChain(name, 0, 1);
     }
-    EXPECT_EQ(deformed("soften_fallofframp"), params::readInt(chain.parms(), "soften_fallofframp"));
+    const pd::PathDeformSettings s = settings();
+    EXPECT_TRUE(ramps.taper.keys().empty());
+    ASSERT_EQ(ramps.rotate.keys().size(), 3u);
+    // Sorted by position.
+    const int order[] = {1, 2, 0};
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Key& k = keys[order[i]];
+        EXPECT_EQ(ramps.rotate.keys()[i].pos, static_cast<double>(static_cast<float>(k.pos)));
+        EXPECT_EQ(ramps.rotate.keys()[i].value, static_cast<double>(static_cast<float>(k.value)));
+        EXPECT_EQ(ramps.rotate.keys()[i].interp, k.interp);
+    }
+    ASSERT_TRUE(s.rotate.ramp.value);
+    EXPECT_EQ(s.rotate.ramp.value(0.95), ramps.rotate.lookup(0.95));
+    EXPECT_EQ(static_cast<int64_t>(ramps.softenFalloff.keys().size()),
+              params::readInt(chain.parms(), "soften_fallofframp"));
+    ASSERT_TRUE(s.rigid.softenFalloff);
+    EXPECT_EQ(s.rigid.softenFalloff(0.5), ramps.softenFalloff.lookup(0.5));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "core/memory_tracker.h"
 
-namespace zv::geo::meshbool {
+namespace zv::geo::polygons {
 
 // Ring corners as (x, y) pairs running counter-clockwise (x right, y up).
 // Appends corner index triples to triangles, each turning counter-clockwise
@@ -16,4 +16,4 @@ namespace zv::geo::meshbool {
 // scan the ring instead, with the same result.
 int earClip(const TrackedVector<double>& ring, TrackedVector<int>& triangles, bool indexed = true);
 
-}  // namespace zv::geo::meshbool
+}  // namespace zv::geo::polygons

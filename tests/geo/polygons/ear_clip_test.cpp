@@ -1,4 +1,4 @@
-#include "geo/meshbool/ear_clip.h"
+#include "geo/polygons/ear_clip.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zv::geo::meshbool {
+namespace zv::geo::polygons {
 namespace {
 
 struct Cut {
@@ -197,4 +197,4 @@ TEST(EarClipTest, DegenerateRingsCutNothing) {
 }
 
 }  // namespace
-}  // namespace zv::geo::meshbool
+}  // namespace zv::geo::polygons

@@ -1,9 +1,9 @@
-#include "geo/meshbool/ear_clip.h"
+#include "geo/polygons/ear_clip.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace zv::geo::meshbool {
+namespace zv::geo::polygons {
 namespace {
 
 int sign(double v) {
@@ -451,4 +451,4 @@ int earClip(const TrackedVector<double>& ring, TrackedVector<int>& triangles, bo
     return static_cast<int>(corners.size() / 3);
 }
 
-}  // namespace zv::geo::meshbool
+}  // namespace zv::geo::polygons

@@ -1,0 +1,114 @@
+// Every output bit of Boolean over a spread of operations and settings,
+// pinned by digest: any change to its operand preparation or its output
+// assembly that moves a point, reorders elements or changes a value, an
+// attribute or a group shows here.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/type_info.h"
+#include "geo/generators/sphere.h"
+#include "sops/booleans/boolean.h"
+#include "sops/sop_test_support.h"
+#include "support/detail_digest.h"
+
+namespace zv::sop_test {
+namespace {
+
+using geo::AttributeOwner;
+
+// A geodesic sphere of 20 f^2 triangles centred at t, with point normals and
+// colours, vertex uvs, a primitive number and a group of every third
+// triangle.
+void setSphere(geo::Detail& d, int32_t f, const float t[3], const char* group) {
+    geo::SphereShape shape;
+    shape.type = 0;
+    shape.freq = f;
+    for (int k = 0; k < 3; ++k) {
+        shape.t[k] = t[k];
+    }
+    geo::SphereBuilder().build(d, shape, nullptr);
+    geo::Attribute* n =
+        d.addAttribute(AttributeOwner::Point, "N", geo::Storage::Float, 3, geo::kTypeInfoNormal, nullptr);
+    geo::Attribute* cd =
+        d.addAttribute(AttributeOwner::Point, "Cd", geo::Storage::Float, 3, geo::kTypeInfoColor, nullptr);
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        for (int64_t k = 0; k < 3; ++k) {
+            const double x = d.P()->getAsDouble(p, k) - t[k];
+            n->setFromDouble(p, k, x);
+            cd->setFromDouble(p, k, 0.5 + 0.5 * x);
+        }
+    }
+    geo::Attribute* uv = d.addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Float, 2, 0, nullptr);
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
+        uv->setFromDouble(v, 0, 0.001 * static_cast<double>(v));
+        uv->setFromDouble(v, 1, 0.5);
+    }
+    geo::Attribute* face =
+        d.addAttribute(AttributeOwner::Primitive, "face", geo::Storage::Int, 1, 0, nullptr);
+    geo::ElementGroup* g = d.addGroup(AttributeOwner::Primitive, group, false, false);
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        face->setFromDouble(prim, 0, static_cast<double>(prim));
+        if (prim % 3 == 0) {
+            g->add(prim);
+        }
+    }
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, double>> numbers;
+    uint64_t digest;
+};
+
+const std::vector<std::pair<const char*, double>> kEveryGroup = {
+    {"usebinsidea", 1},    {"useboutsidea", 1},  {"useaboverlap", 1},     {"useaonlypieces", 1},
+    {"usebonlypieces", 1}, {"useabpieces", 1},   {"usereversedpolys", 1}, {"useaxapolys", 1},
+    {"useaxbpolys", 1},    {"useaxalist", 1},    {"useaxblist", 1},       {"useaaseamedges", 1},
+    {"usebbseamedges", 1}, {"useabseamedges", 1}};
+
+std::vector<std::pair<const char*, double>> withEveryGroup(std::vector<std::pair<const char*, double>> v) {
+    v.insert(v.end(), kEveryGroup.begin(), kEveryGroup.end());
+    return v;
+}
+
+TEST(BooleanDigest, OutputsStayBitForBit) {
+    const Case cases[] = {
+        {"union", {}, 3615979779497229812ull},
+        {"union, every group", kEveryGroup, 8764067106586323945ull},
+        {"intersect", {{"booleanop", 1}}, 17067966964936382385ull},
+        {"subtract", withEveryGroup({{"booleanop", 2}}), 13922515043102622534ull},
+        {"subtract both ways, triangles kept",
+         {{"booleanop", 2}, {"subtractchoices", 2}, {"detriangulate", 0}},
+         5924942189325229227ull},
+        {"subtract, every triangle fan rebuilt",
+         {{"booleanop", 2}, {"detriangulate", 1}, {"uniqueseams", 1}},
+         4192381896146189077ull},
+        {"shatter", withEveryGroup({{"booleanop", 3}, {"shatterchoices", 2}}), 7472478712388460737ull},
+        {"b as a surface", {{"booleanop", 2}, {"bsurface", 1}}, 2390031636058594078ull},
+    };
+    const float zero[3] = {0, 0, 0};
+    const float moved[3] = {0.5f, 0.3f, 0.2f};
+    for (const Case& c : cases) {
+        StringsTable strings;
+        SourceSop a(&strings, 9);
+        SourceSop b(&strings, 10);
+        Boolean node(11, TrackedString("boolean1"), &strings, 0);
+        ASSERT_TRUE(node.connect(0, &a, 0));
+        ASSERT_TRUE(node.connect(1, &b, 0));
+        setSphere(*a.output(), 5, zero, "ga");
+        setSphere(*b.output(), 4, moved, "gb");
+        for (const auto& [name, value] : c.numbers) {
+            setParm(node, name, 0, value);
+        }
+        ASSERT_EQ(cookFailure(node), "no failure") << c.name;
+        EXPECT_GT(node.outputGeo(0)->primitiveCount(), 0) << c.name;
+        EXPECT_EQ(test::digestOf(*node.outputGeo(0)), c.digest) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace zv::sop_test
