@@ -2,8 +2,10 @@
 // cut at x = 0.1 keeping above with fill polygons, against a plain
 // one-thread loop over raw arrays that measures the same distances, cuts
 // each straddling triangle with one new point per cut edge and writes the
-// same topology, positions, colours and uvs; and the fill of the walls of a
-// plate with many round holes, with and without the fill polygons.
+// same topology, positions, colours and uvs; the one-sided clip that cuts
+// the path deformer's ends, on the same sphere with every primitive
+// masked; and the fill of the walls of a plate with many round holes, with
+// and without the fill polygons.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "fixed_source.h"
+#include "geo/clip/one_side_clip.h"
 #include "geo/generators/sphere.h"
 #include "nodes/params/parm.h"
 #include "sops/booleans/clip.h"
@@ -216,6 +219,21 @@ void BM_ClipSpherePlainLoop(benchmark::State& state) {
     state.counters["out_polygons"] = static_cast<double>(clip.counts.size());
 }
 BENCHMARK(BM_ClipSpherePlainLoop)->Arg(224)->Arg(448)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OneSideClipSphere(benchmark::State& state) {
+    SphereFixture& fx = bench::fixtureFor<SphereFixture>(static_cast<int32_t>(state.range(0)));
+    const geo::Detail& in = *fx.source.output();
+    geo::clip::OneSideClip clip;
+    clip.primMask.assign(static_cast<size_t>(in.primitiveCount()), 1);
+    geo::Detail out(&fx.strings);
+    for (auto _ : state) {
+        clip.run(out, in, {static_cast<float>(kCutX), 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, true);
+        benchmark::DoNotOptimize(out.P());
+    }
+    state.counters["out_points"] = static_cast<double>(out.pointCount());
+    state.counters["out_polygons"] = static_cast<double>(out.primitiveCount());
+}
+BENCHMARK(BM_OneSideClipSphere)->Arg(224)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The walls of a plate from z = -1 to 1: an outer wall facing out around a
 // grid of holes one unit apart, each hole a 32-sided wall of radius 0.3

@@ -90,7 +90,8 @@ void bake(int32_t size, BakeFixture& f = fixture(), const gb::FinishSettings* fi
     maps[1].kind = gb::kOcclusionMap;
     gb::Resolution r;
     gb::supersample(size, size, 1, r);
-    const gb::KernelInputs inputs{f.scene.get(), &f.settings, gb::kindsOf(maps), gb::highCentre(*f.scene)};
+    const gb::KernelInputs inputs{
+        f.scene.get(), &f.settings, gb::kindsOf(maps), gb::highCentre(*f.scene), {}};
     TrackedVector<uint8_t> coverage;
     gb::sampleTile(inputs, f.layout, r, coverage, maps);
     if (finish) {
@@ -292,8 +293,8 @@ struct BakedMaps {
         maps[1].kind = gb::kOcclusionMap;
         gb::supersample(1024, 1024, 1, resolution);
         BakeFixture& f = fixture();
-        const gb::KernelInputs inputs{f.scene.get(), &f.settings, gb::kindsOf(maps),
-                                      gb::highCentre(*f.scene)};
+        const gb::KernelInputs inputs{
+            f.scene.get(), &f.settings, gb::kindsOf(maps), gb::highCentre(*f.scene), {}};
         gb::sampleTile(inputs, f.layout, resolution, coverage, maps);
     }
 

@@ -299,14 +299,9 @@ private:
     }
 
     QString checkGeometry() {
-        ZV_GeoInfo geo{};
-        if (zvGetGeoInfo(session_, result_.display, &geo) == ZV_RESULT_SUCCESS) {
-            for (int part = 0; part < geo.partCount; ++part) {
-                ZV_PartInfo info{};
-                if (zvGetPartInfo(session_, result_.display, part, &info) == ZV_RESULT_SUCCESS &&
-                    info.pointCount > 0) {
-                    return {};
-                }
+        for (const ZV_PartInfo& part : CApi(session_).parts(result_.display)) {
+            if (part.pointCount > 0) {
+                return {};
             }
         }
         return QObject::tr("The display node cooked without producing any points.");

@@ -17,6 +17,8 @@
 
 #include "codegen/code_colours.h"
 
+namespace codegen {
+
 namespace {
 
 QTextCharFormat colourFormat(const char* colour) {
@@ -41,15 +43,15 @@ public:
 
 protected:
     void highlightBlock(const QString& text) override {
-        codegen::colourLine(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()),
-                            language_, colours_);
+        colourLine(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()),
+                   language_, colours_);
         const std::size_t length = colours_.size();
         for (std::size_t start = 0; start < length;) {
             std::size_t end = start + 1;
             while (end < length && colours_[end] == colours_[start]) {
                 ++end;
             }
-            if (colours_[start] != codegen::CodeColour::None) {
+            if (colours_[start] != CodeColour::None) {
                 setFormat(int(start), int(end - start), formats_[std::size_t(colours_[start])]);
             }
             start = end;
@@ -59,12 +61,12 @@ protected:
 private:
     int language_;
     std::array<QTextCharFormat, 8> formats_;
-    std::vector<codegen::CodeColour> colours_;
+    std::vector<CodeColour> colours_;
 };
 
 }  // namespace
 
-CodeDialog::CodeDialog(const QString& code, codegen::Language language, const QString& title, QWidget* parent)
+CodeDialog::CodeDialog(const QString& code, Language language, const QString& title, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -105,3 +107,5 @@ void CodeDialog::copyCode() {
     QTimer::singleShot(1500, Qt::PreciseTimer, button,
                        [button] { button->setText(tr("Copy To Clipboard")); });
 }
+
+}  // namespace codegen

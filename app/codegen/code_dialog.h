@@ -9,12 +9,13 @@
 class QPlainTextEdit;
 class QPushButton;
 
+namespace codegen {
+
 class CodeDialog : public QDialog {
     Q_OBJECT
 
 public:
-    CodeDialog(const QString& code, codegen::Language language, const QString& title,
-               QWidget* parent = nullptr);
+    CodeDialog(const QString& code, Language language, const QString& title, QWidget* parent = nullptr);
 
     QPlainTextEdit* view() const { return view_; }
     QPushButton* copyButton() const { return copyButton_; }
@@ -25,3 +26,5 @@ private:
     QPlainTextEdit* view_ = nullptr;
     QPushButton* copyButton_ = nullptr;
 };
+
+}  // namespace codegen

@@ -1,40 +1,21 @@
 #include "codegen/spare_kinds.h"
 
+#include "params/parm_kind.h"
+
 namespace codegen {
 
+using ParamsPanel::fileWords;
+using ParamsPanel::kindOfWord;
+using ParamsPanel::ParmKind;
+using ParamsPanel::typeWords;
+
 const char* spareTypeName(const ModelSpare& spare) {
-    const std::string& type = spare.type;
-    if (type == "int" || type == "menu") {
-        return "INT";
+    // A "string", and any type the words do not name, is a text parameter of the file kind.
+    ParmKind kind = kindOfWord(typeWords, spare.type).value_or(ParmKind::String);
+    if (kind == ParmKind::String) {
+        kind = kindOfWord(fileWords, spare.file).value_or(ParmKind::String);
     }
-    if (type == "float") {
-        return "FLOAT";
-    }
-    if (type == "toggle") {
-        return "TOGGLE";
-    }
-    if (type == "folder") {
-        return "FOLDER";
-    }
-    if (type == "label") {
-        return "LABEL";
-    }
-    if (type == "separator") {
-        return "SEPARATOR";
-    }
-    if (isRampSpare(spare)) {
-        return "MULTIPARMLIST";
-    }
-    if (spare.file == "any") {
-        return "PATH_FILE";
-    }
-    if (spare.file == "geometry") {
-        return "PATH_FILE_GEO";
-    }
-    if (spare.file == "image") {
-        return "PATH_FILE_IMAGE";
-    }
-    return spare.file == "directory" ? "PATH_FILE_DIR" : "STRING";
+    return typeNameOf(kind);
 }
 
 bool menuLabelsEqualTokens(const std::vector<std::pair<std::string, std::string>>& items) {
@@ -47,7 +28,8 @@ bool menuLabelsEqualTokens(const std::vector<std::pair<std::string, std::string>
 }
 
 bool isRampSpare(const ModelSpare& spare) {
-    return spare.type == "rampfloat" || spare.type == "rampcolor";
+    const std::optional<ParmKind> kind = kindOfWord(typeWords, spare.type);
+    return kind && isRampKind(*kind);
 }
 
 }  // namespace codegen

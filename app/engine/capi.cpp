@@ -179,12 +179,44 @@ std::optional<float> CApi::floatValue(int node, int index) const {
     return value;
 }
 
+std::optional<std::vector<int>> CApi::stringHandles(int node, int start, int count) const {
+    return readValues<int>(start, count, [&](int* handles, int from, int n) {
+        return zvGetParmStringValues(session_, node, 0, handles, from, n);
+    });
+}
+
 QString CApi::stringValue(int node, int index) const {
     int32_t handle = -1;
     if (index < 0 || zvGetParmStringValues(session_, node, 0, &handle, index, 1) != ZV_RESULT_SUCCESS) {
         return {};
     }
     return text(handle);
+}
+
+std::vector<ZV_PartInfo> CApi::parts(int node) const {
+    ZV_GeoInfo geo{};
+    if (zvGetGeoInfo(session_, node, &geo) != ZV_RESULT_SUCCESS || geo.partCount < 1) {
+        return {};
+    }
+    std::vector<ZV_PartInfo> parts(static_cast<size_t>(geo.partCount), ZV_PartInfo{});
+    for (int index = 0; index < geo.partCount; ++index) {
+        if (zvGetPartInfo(session_, node, index, &parts[static_cast<size_t>(index)]) != ZV_RESULT_SUCCESS) {
+            return {};
+        }
+    }
+    return parts;
+}
+
+std::vector<ZV_KeyframeEx> CApi::keys(int node, int parm, int component) const {
+    int32_t count = 0;
+    if (zvGetAnimCurveKeyCount(session_, node, parm, component, &count) != ZV_RESULT_SUCCESS || count < 1) {
+        return {};
+    }
+    std::vector<ZV_KeyframeEx> keys(static_cast<size_t>(count), ZV_KeyframeEx{});
+    if (zvGetAnimCurve(session_, node, parm, component, keys.data(), 0, count) != ZV_RESULT_SUCCESS) {
+        return {};
+    }
+    return keys;
 }
 
 QString CApi::callResultMessage() const {

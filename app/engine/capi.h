@@ -52,8 +52,15 @@ public:
     std::optional<std::vector<float>> floatValues(int node, int start, int count) const;
     std::optional<int> intValue(int node, int index) const;
     std::optional<float> floatValue(int node, int index) const;
+    // Positions start to start + count - 1 of the node's string array, as string handles.
+    std::optional<std::vector<int>> stringHandles(int node, int start, int count) const;
     // The text at position index of the string array.
     QString stringValue(int node, int index) const;
+    // The keys of a component's curve, in time order.
+    std::vector<ZV_KeyframeEx> keys(int node, int parm, int component) const;
+
+    // The parts of the node's cooked geometry, in part order.
+    std::vector<ZV_PartInfo> parts(int node) const;
 
     // The engine's message about the last call that set one.
     QString callResultMessage() const;

@@ -398,7 +398,7 @@ void DocumentController::generateCode(int language) {
     }
     const QString title =
         tr("%1 Code \u2014 %2").arg(QString::fromUtf8(codegen::languageName(target)), sceneName);
-    auto* dialog = new CodeDialog(QString::fromStdString(result.code), target, title, &window_);
+    auto* dialog = new codegen::CodeDialog(QString::fromStdString(result.code), target, title, &window_);
     dialog->show();
 }
 

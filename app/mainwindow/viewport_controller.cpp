@@ -111,6 +111,7 @@ void ViewportController::redraw() {
         ProfileTimer timer("fetch");
         drawable_->setNodes(ids);
     }
+    frameLoadedGeometry();
     log_.poll();
     updateSceneCameras(false);
     updatePolylineGuide();
@@ -165,13 +166,25 @@ void ViewportController::updateCameraList() {
         }
     }
     if (pendingCameraPath_) {
-        // A graph was just loaded: the default view frames what it displays.
-        viewport_.frameDisplayedGeometry();
+        // A graph was just loaded: the default view frames what it displays, once it is drawn.
+        frameUnmovedView_ = viewport_.camera().viewMatrix();
+        frameLoadedGeometry();
     }
     pendingCameraPath_.reset();
     combo->setCurrentIndex(selected);
     updateSceneCameras(true);
     combo->blockSignals(wasBlocked);
+}
+
+void ViewportController::frameLoadedGeometry() {
+    if (!frameUnmovedView_) {
+        return;
+    }
+    const zorvan3DView::Matrix4<float> now = viewport_.camera().viewMatrix();
+    if (!std::equal(std::begin(now.m), std::end(now.m), std::begin(frameUnmovedView_->m)) ||
+        viewport_.frameDisplayedGeometry()) {
+        frameUnmovedView_.reset();
+    }
 }
 
 QString ViewportController::chosenCameraPath() const {

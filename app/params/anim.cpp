@@ -49,15 +49,8 @@ int keyCount(unsigned session, int node, int parm, int component) {
 }
 
 QList<ZV_KeyframeEx> keys(unsigned session, int node, int parm, int component) {
-    const int count = keyCount(session, node, parm, component);
-    if (count <= 0) {
-        return {};
-    }
-    QList<ZV_KeyframeEx> result(count, ZV_KeyframeEx{});
-    if (zvGetAnimCurve(session, node, parm, component, result.data(), 0, count) != ZV_RESULT_SUCCESS) {
-        result.clear();
-    }
-    return result;
+    const std::vector<ZV_KeyframeEx> read = CApi(session).keys(node, parm, component);
+    return QList<ZV_KeyframeEx>(read.begin(), read.end());
 }
 
 bool setKeys(unsigned session, int node, int parm, int component, const QList<ZV_KeyframeEx>& keys) {

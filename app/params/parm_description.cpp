@@ -15,12 +15,8 @@ constexpr const char* kComponentSuffixes[] = {"x", "y", "z", "w"};
 
 template <size_t count>
 std::optional<ParmKind> kindOf(const KindWord (&words)[count], const QString& word) {
-    for (const KindWord& entry : words) {
-        if (word == QLatin1String(entry.word)) {
-            return entry.kind;
-        }
-    }
-    return std::nullopt;
+    const QByteArray bytes = word.toUtf8();
+    return kindOfWord(words, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // spare parameter objects use for them. Plain C++, so that readers without Qt can share it.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
 namespace ParamsPanel {
 
 // The numbers are the kinds' identities.
@@ -68,6 +72,27 @@ inline constexpr KindWord fileWords[] = {
     {"image", ParmKind::FileImage},
     {"directory", ParmKind::FileDirectory},
 };
+
+// The kind a word of one of the tables stands for, compared byte for byte; nothing for another word.
+template <std::size_t count>
+constexpr std::optional<ParmKind> kindOfWord(const KindWord (&words)[count], std::string_view word) {
+    for (const KindWord& entry : words) {
+        if (word == entry.word) {
+            return entry.kind;
+        }
+    }
+    return std::nullopt;
+}
+
+// The engine's parameter type of a kind, named without its prefix ("INT", "PATH_FILE_GEO"): a menu
+// is an integer parameter and a ramp a multiparm list. Null for Other.
+constexpr const char* typeNameOf(ParmKind kind) {
+    constexpr const char* names[] = {
+        "FLOAT",         "INT", "TOGGLE", "STRING", "PATH_FILE", "PATH_FILE_GEO", "PATH_FILE_IMAGE",
+        "PATH_FILE_DIR", "INT", "FOLDER", "LABEL",  "SEPARATOR", "MULTIPARMLIST", "MULTIPARMLIST"};
+    const auto index = static_cast<std::size_t>(kind);
+    return index < std::size(names) ? names[index] : nullptr;
+}
 
 // The "folder" words, indexed by folder type: 0 Tabs, 1 Simple, 2 Collapsible.
 inline constexpr const char* folderWords[] = {"tabs", "simple", "collapsible"};

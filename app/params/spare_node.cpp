@@ -2,79 +2,41 @@
 
 #include <algorithm>
 
-#include "params/engine_string.h"
+#include "engine/capi.h"
 
 namespace ParamsPanel {
 
 QString SpareNode::path() const {
-    int32_t handle = -1;
-    if (zvGetNodePath(sessionId, nodeId, -1, &handle) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return text(handle);
+    return CApi(sessionId).nodePath(nodeId);
 }
 
 QString SpareNode::name() const {
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(sessionId, nodeId, &info) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return text(info.nameHandle);
+    const std::optional<ZV_NodeInfo> info = CApi(sessionId).nodeInfo(nodeId);
+    return info ? text(info->nameHandle) : QString();
 }
 
 std::vector<ZV_ParmInfo> SpareNode::parmInfos() const {
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(sessionId, nodeId, &info) != ZV_RESULT_SUCCESS || info.parmCount < 1) {
-        return {};
-    }
-    std::vector<ZV_ParmInfo> records(static_cast<size_t>(info.parmCount));
-    if (zvGetParameters(sessionId, nodeId, records.data(), 0, info.parmCount) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return records;
+    return CApi(sessionId).parmRecords(nodeId);
 }
 
 QString SpareNode::text(int handle) const {
-    return engineString(sessionId, handle);
+    return CApi(sessionId).text(handle);
 }
 
 QList<MenuChoice> SpareNode::choices(const ZV_ParmInfo& record) const {
-    std::vector<ZV_ParmChoiceInfo> records(static_cast<size_t>(std::max(record.choiceCount, 0)));
     QList<MenuChoice> menu;
-    if (records.empty() || zvGetParmChoiceLists(sessionId, nodeId, records.data(), record.choiceStart,
-                                                record.choiceCount) != ZV_RESULT_SUCCESS) {
-        return menu;
-    }
-    for (const ZV_ParmChoiceInfo& choice : records) {
-        menu.append({text(choice.tokenHandle), text(choice.labelHandle)});
+    for (const CApi::MenuItem& item : CApi(sessionId).menuItems(nodeId, record)) {
+        menu.append({item.token, item.label});
     }
     return menu;
 }
 
 QByteArray SpareNode::graphDocument() const {
-    int32_t length = 0;
-    if (zvGetGraphStringBufLength(sessionId, &length) != ZV_RESULT_SUCCESS || length < 1) {
-        return {};
-    }
-    QByteArray buffer(length, '\0');
-    if (zvGetGraphString(sessionId, buffer.data(), length) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return QByteArray(buffer.constData());
+    return CApi(sessionId).graphDocument();
 }
 
 QString SpareNode::callResultText() const {
-    int32_t length = 0;
-    if (zvGetStatusStringBufLength(sessionId, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ERRORS,
-                                   &length) != ZV_RESULT_SUCCESS ||
-        length < 1) {
-        return {};
-    }
-    QByteArray buffer(length, '\0');
-    if (zvGetStatusString(sessionId, ZV_STATUSTYPE_CALL_RESULT, buffer.data(), length) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return QString::fromUtf8(buffer.constData());
+    return CApi(sessionId).callResultMessage();
 }
 
 bool SpareNode::renameSpareParm(int id, const QString& name) const {
@@ -93,50 +55,34 @@ bool SpareNode::addSpareParm(const ZV_SpareParmTemplate& spare, int parent, int&
 }
 
 ValueArrays SpareNode::valueArrays() const {
+    const CApi api(sessionId);
+    const std::optional<ZV_NodeInfo> info = api.nodeInfo(nodeId);
+    if (!info) {
+        return {};
+    }
+    const auto count = [](int n) {
+        return static_cast<size_t>(std::max(n, 0));
+    };
     ValueArrays arrays;
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(sessionId, nodeId, &info) != ZV_RESULT_SUCCESS) {
-        return arrays;
-    }
-    arrays.ints.assign(static_cast<size_t>(std::max(info.intValueCount, 0)), 0);
-    arrays.floats.assign(static_cast<size_t>(std::max(info.floatValueCount, 0)), 0.0f);
-    arrays.strings.assign(static_cast<size_t>(std::max(info.stringValueCount, 0)), -1);
-    if (!arrays.ints.empty() && zvGetParmIntValues(sessionId, nodeId, arrays.ints.data(), 0,
-                                                   info.intValueCount) != ZV_RESULT_SUCCESS) {
-        std::fill(arrays.ints.begin(), arrays.ints.end(), 0);
-    }
-    if (!arrays.floats.empty() && zvGetParmFloatValues(sessionId, nodeId, arrays.floats.data(), 0,
-                                                       info.floatValueCount) != ZV_RESULT_SUCCESS) {
-        std::fill(arrays.floats.begin(), arrays.floats.end(), 0.0f);
-    }
-    if (!arrays.strings.empty() && zvGetParmStringValues(sessionId, nodeId, 0, arrays.strings.data(), 0,
-                                                         info.stringValueCount) != ZV_RESULT_SUCCESS) {
-        std::fill(arrays.strings.begin(), arrays.strings.end(), -1);
-    }
+    arrays.ints = api.intValues(nodeId, 0, info->intValueCount)
+                      .value_or(std::vector<int>(count(info->intValueCount), 0));
+    arrays.floats = api.floatValues(nodeId, 0, info->floatValueCount)
+                        .value_or(std::vector<float>(count(info->floatValueCount), 0.0f));
+    arrays.strings = api.stringHandles(nodeId, 0, info->stringValueCount)
+                         .value_or(std::vector<int>(count(info->stringValueCount), -1));
     return arrays;
 }
 
 std::optional<QString> SpareNode::expression(const QByteArray& name, int component) const {
-    uint8_t has = 0;
-    int32_t handle = -1;
-    if (zvParmHasExpression(sessionId, nodeId, name.constData(), component, &has) != ZV_RESULT_SUCCESS ||
-        has == 0 ||
-        zvGetParmExpression(sessionId, nodeId, name.constData(), component, &handle) != ZV_RESULT_SUCCESS) {
+    const CApi api(sessionId);
+    if (!api.hasExpression(nodeId, name.constData(), component)) {
         return std::nullopt;
     }
-    return text(handle);
+    return api.expression(nodeId, name.constData(), component);
 }
 
 std::vector<ZV_KeyframeEx> SpareNode::keys(int id, int component) const {
-    int32_t count = 0;
-    if (zvGetAnimCurveKeyCount(sessionId, nodeId, id, component, &count) != ZV_RESULT_SUCCESS || count < 1) {
-        return {};
-    }
-    std::vector<ZV_KeyframeEx> keys(static_cast<size_t>(count));
-    if (zvGetAnimCurve(sessionId, nodeId, id, component, keys.data(), 0, count) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
-    return keys;
+    return CApi(sessionId).keys(nodeId, id, component);
 }
 
 void SpareNode::setExpression(int id, int component, const QString& expression) const {

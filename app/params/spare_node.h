@@ -48,7 +48,7 @@ public:
 
     // Zeros, and no string handles, where a read fails.
     ValueArrays valueArrays() const;
-    // The expression of a component; nothing when it has none or it cannot be read.
+    // The expression of a component; nothing when it has none.
     std::optional<QString> expression(const QByteArray& name, int component) const;
     // The keys of a component's curve; none when it has none or they cannot be read.
     std::vector<ZV_KeyframeEx> keys(int id, int component) const;

@@ -135,14 +135,8 @@ int AddPolyline::outputPointCount(const NodeParms& parms) {
     }
     engine_->cookNode(nodeId_);
     int count = 0;
-    ZV_GeoInfo geo{};
-    if (zvGetGeoInfo(session(), nodeId_, &geo) == ZV_RESULT_SUCCESS) {
-        for (int part = 0; part < geo.partCount; ++part) {
-            ZV_PartInfo info{};
-            if (zvGetPartInfo(session(), nodeId_, part, &info) == ZV_RESULT_SUCCESS) {
-                count = std::max(count, static_cast<int>(info.pointCount));
-            }
-        }
+    for (const ZV_PartInfo& part : CApi(session()).parts(nodeId_)) {
+        count = std::max(count, static_cast<int>(part.pointCount));
     }
     for (const Saved& s : saved) {
         const int32_t v = s.value;

@@ -42,25 +42,17 @@ void GLObject::setNodes(const std::vector<int>& nodes) {
         if (node == -1) {
             continue;
         }
-        ZV_GeoInfo geo{};
-        if (zvGetGeoInfo(m_sessionId, node, &geo) != ZV_RESULT_SUCCESS) {
+        const std::vector<ZV_PartInfo> parts = CApi(m_sessionId).parts(node);
+        if (parts.empty()) {
             continue;
         }
-        QString defaultMaterial;
-        if (geo.partCount > 0) {
-            const std::vector<QString> paths = readMaterialPaths(node, 0, ZV_ATTROWNER_DETAIL);
-            if (!paths.empty()) {
-                defaultMaterial = paths.front();
-            }
-        }
+        const std::vector<QString> paths = readMaterialPaths(node, 0, ZV_ATTROWNER_DETAIL);
+        const QString defaultMaterial = paths.empty() ? QString() : paths.front();
         const size_t firstPart = m_parts.size();
         const size_t firstPosition = m_pointPositions.size();
         const size_t firstCentroid = m_primitiveCentroids.size();
-        for (int index = 0; index < geo.partCount; ++index) {
-            ZV_PartInfo part{};
-            if (zvGetPartInfo(m_sessionId, node, index, &part) == ZV_RESULT_SUCCESS) {
-                fetchPart(node, part, defaultMaterial);
-            }
+        for (const ZV_PartInfo& part : parts) {
+            fetchPart(node, part, defaultMaterial);
         }
         float matrix[16];
         objectMatrix(node, matrix);

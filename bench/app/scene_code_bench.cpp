@@ -190,7 +190,7 @@ const QString& code10k() {
 void BM_SceneCodeDialog10k(benchmark::State& state) {
     const QString& code = code10k();
     for (auto _ : state) {
-        CodeDialog dialog(code, codegen::Language::Cpp, "C++ Code");
+        codegen::CodeDialog dialog(code, codegen::Language::Cpp, "C++ Code");
         benchmark::DoNotOptimize(dialog.view()->document());
     }
 }

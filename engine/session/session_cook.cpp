@@ -6,6 +6,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "core/memory_tracker.h"
 #include "core/spin_wait.h"
 #include "nodes/node_cook.h"
 #include "nodes/sop_node.h"
@@ -246,6 +247,8 @@ void Session::cookOneNode(int32_t id, NodeBase& node) {
     } catch (...) {
         flushCookToConsole(id, node);
         afterCook(node);
+        // What the failed cook held goes back at once, not after the idle wait.
+        MemoryTracker::trim();
         throw;
     }
     flushCookToConsole(id, node);

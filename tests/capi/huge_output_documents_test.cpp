@@ -1,18 +1,22 @@
 // Tiny documents that ask for huge outputs: the reader refuses the counts
-// it cannot hold, and the graph and asset texts of huge geometry are refused
-// before they are composed. The cases run in a process of their own, whose
-// peak resident memory getrusage reports.
+// it cannot hold, the graph and asset texts of huge geometry are refused
+// before they are composed, and operators refuse outputs past the element
+// bound before they allocate them, or report a failed allocation. The cases
+// run in processes of their own, whose peak resident memory getrusage
+// reports.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/address_space_cap.h"
 #include "zorvan.h"
 
 namespace {
@@ -107,6 +111,39 @@ public:
         return info.parentId;
     }
 
+    // Loads /obj/g with the nodes, cooks the last one (or renders it, a maps
+    // baker) and expects its cook result (or the call's) within a second.
+    void refuse(const std::string& nodes, const std::string& message, bool render = false) {
+        const std::string doc = graph(nodes);
+        load(doc, ZV_RESULT_SUCCESS, "Graph loaded");
+        int32_t count = 0;
+        zvComposeChildNodeList(session_, 0, -1, -1, 1, &count);
+        std::vector<ZV_NodeId> ids(static_cast<size_t>(count));
+        zvGetComposedChildNodeList(session_, 0, ids.data(), count);
+        const ZV_NodeId node = ids.empty() ? -1 : ids.back();
+        const auto start = std::chrono::steady_clock::now();
+        std::string reported;
+        if (render) {
+            ok(zvRenderTextureToImage(session_, node, -1) == ZV_RESULT_FAILURE, "the render fails: " + doc);
+            reported = callResult();
+        } else {
+            ok(zvCookNode(session_, node, nullptr) == ZV_RESULT_SUCCESS &&
+                   zvWaitCook(session_, node, -1) == ZV_RESULT_SUCCESS,
+               "the cook ran: " + doc);
+            int32_t state = -1;
+            zvGetCookState(session_, node, &state);
+            ok(state == 4, "the cook failed: " + doc);
+            int32_t length = 0;
+            zvComposeNodeCookResult(session_, node, ZV_STATUSVERBOSITY_ALL, &length);
+            std::string out(static_cast<size_t>(length > 0 ? length : 1), '\0');
+            zvGetComposedNodeCookResult(session_, out.data(), length);
+            reported = out.c_str();
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ok(reported == message, "reported \"" + reported + "\": " + doc);
+        ok(took < 1.0, "took " + std::to_string(took) + " s: " + doc);
+    }
+
     int failures() const { return failures_; }
 
 private:
@@ -155,6 +192,94 @@ private:
     }
     std::fflush(stderr);
     std::_Exit(failures == 0 ? 0 : 1);
+}
+
+// The peak check of a case list, then the exit code of the process.
+[[noreturn]] void exitWithPeak(int failures) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "peak resident memory: %ld kB\n", usage.ru_maxrss);
+    if (usage.ru_maxrss >= kPeakLimitKilobytes) {
+        std::fprintf(stderr, "failed: the peak passed %ld kB\n", kPeakLimitKilobytes);
+        ++failures;
+    }
+    std::fflush(stderr);
+    std::_Exit(failures == 0 ? 0 : 1);
+}
+
+const char* const kCircle = R"({"path": "/obj/g/c", "type": "circle", "parms": {"divs": 8}}, )";
+const char* const kBox = R"({"path": "/obj/g/c", "type": "box"}, )";
+const char* const kFed = R"(, "inputs": [{"input": 0, "from": "/obj/g/c", "output": 0}]})";
+
+std::string fed(const char* source, const char* type, const char* parms) {
+    return std::string(source) + R"({"path": "/obj/g/op", "type": ")" + type + R"(", "parms": )" + parms +
+           kFed;
+}
+
+// Outputs past the element bound: each refused before anything of its size.
+[[noreturn]] void runOperatorCases() {
+    Runner run;
+    run.refuse(fed(kBox, "polybevel", R"({"divisions": 2147483647})"), "Error: Too many elements to bevel.");
+    run.refuse(fed(kCircle, "polywire", R"({"segs": 2147483647})"), "Error: Too many elements.");
+    run.refuse(fed(kBox, "resample", R"({"dolength": 0, "dosegs": 1, "segs": 2147483647})"),
+               "Error: Too many elements.");
+    run.refuse(fed(kCircle, "revolve", R"({"divs": 1000000000})"), "Error: Too many elements.");
+    run.refuse(std::string(kBox) +
+                   R"({"path": "/obj/g/op", "type": "chain", "parms": {"curvelengthfrac": 1e30}, "inputs": )"
+                   R"([{"input": 0, "from": "/obj/g/c", "output": 0}, {"input": 1, "from": "/obj/g/c", )"
+                   R"("output": 0}]})",
+               "Error: Too many pieces along the curve.");
+    run.refuse(std::string(R"({"path": "/obj/g/grid", "type": "grid"}, {"path": "/obj/g/c", "type": )"
+                           R"("texture", "inputs": [{"input": 0, "from": "/obj/g/grid", "output": 0}]}, )") +
+                   R"({"path": "/obj/g/op", "type": "maps_baker", "parms": {"i2Resolution": [16384, 16384], )"
+                   R"("bNormal": 1, "bThickness": 1, "bCurvature": 1})" +
+                   kFed,
+               "The resolution is too large.", true);
+    exitWithPeak(run.failures());
+}
+
+// Outputs within the bound that the memory cannot hold: the failed
+// allocation is reported as such and what the cook built goes back.
+[[noreturn]] void runAllocationCases() {
+    int failures = 0;
+    {
+        Runner run;
+        const auto liveBytes = [] {
+            uint64_t live = 0;
+            zvGetMemoryStats(nullptr, &live);
+            return live;
+        };
+        const std::string cases[] = {
+            fed(kCircle, "polywire", R"({"segs": 1000000})"),
+            fed(kCircle, "resample", R"({"dolength": 0, "dosegs": 1, "segs": 100000000})"),
+            fed(kBox, "scatter", R"({"npts": 2147483647, "useemergencylimit": 0})"),
+        };
+        for (const std::string& nodes : cases) {
+            const uint64_t before = liveBytes();
+            {
+                zv::test::AddressSpaceCap cap(512ull << 20);
+                run.ok(cap.applied(), "the address space is capped");
+                run.refuse(nodes, "Error: Out of memory.");
+            }
+            // The document's nodes stay; the failed output and the scratch do not.
+            run.ok(liveBytes() < before + (1u << 20), "live bytes back after: " + nodes);
+        }
+        failures = run.failures();
+    }
+    exitWithPeak(failures);
+}
+
+TEST(HugeOutputDocumentsTest, OperatorsRefuseOutputsPastTheBoundAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runOperatorCases(), ::testing::ExitedWithCode(0), "peak resident memory");
+}
+
+TEST(HugeOutputDocumentsTest, AFailedAllocationIsReportedAndGivesItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checkers' shadow memory needs more address space than the cap leaves";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runAllocationCases(), ::testing::ExitedWithCode(0), "peak resident memory");
 }
 
 TEST(HugeOutputDocumentsTest, EveryCaseFailsWithItsMessageAndTheProcessStaysSmall) {

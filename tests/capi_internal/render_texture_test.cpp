@@ -1,9 +1,6 @@
 // Rendering a real maps baker into planes through the C API.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -13,6 +10,7 @@
 #include "core/memory_tracker.h"
 #include "session/session.h"
 #include "sops/bake/maps_baker.h"
+#include "support/address_space_cap.h"
 #include "support/scratch_files.h"
 
 namespace zv::test {
@@ -118,30 +116,6 @@ TEST_F(RenderTexture, LiveBytesComeBackAfterABake) {
     cycle();
     EXPECT_EQ(MemoryTracker::liveBytes(), before);
 }
-
-// Caps the process's address space a little above what it maps now, so that
-// any big allocation fails; the old limit comes back on destruction.
-class AddressSpaceCap {
-public:
-    explicit AddressSpaceCap(uint64_t headroom) {
-        std::ifstream statm("/proc/self/statm");
-        uint64_t pages = 0;
-        statm >> pages;
-        getrlimit(RLIMIT_AS, &saved_);
-        rlimit capped = saved_;
-        capped.rlim_cur = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) + headroom;
-        applied_ = pages > 0 && capped.rlim_cur < saved_.rlim_max && setrlimit(RLIMIT_AS, &capped) == 0;
-    }
-    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved_); }
-    AddressSpaceCap(const AddressSpaceCap&) = delete;
-    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
-
-    bool applied() const { return applied_; }
-
-private:
-    rlimit saved_{};
-    bool applied_ = false;
-};
 
 TEST_F(RenderTexture, AnAllocationFailureFreesWhatTheBakeBuilt) {
 #ifdef ZV_SYSTEM_HEAP

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "core/cook_error.h"
@@ -57,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CookCase{"text", [] { throw CookError{kStoredText}; }, true, kStoredText},
                     CookCase{"null text", [] { throw CookError{}; }, true, "Cook error"},
                     CookCase{"empty text", [] { throw CookError{""}; }, true, "Cook error"},
+                    CookCase{"allocation", [] { throw std::bad_alloc(); }, true, "Out of memory."},
                     CookCase{"std exception", [] { throw std::runtime_error("x"); }, true, "Cook failed"},
                     CookCase{"other", [] { throw 42; }, true, "Cook failed"}));
 

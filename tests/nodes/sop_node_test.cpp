@@ -31,6 +31,16 @@ public:
     }
 };
 
+// An operator whose allocation fails halfway through writing its output.
+class ExhaustedSop : public SopNode {
+public:
+    explicit ExhaustedSop(StringsTable* strings) : SopNode(5, TrackedString("full"), strings, 0, 0, 1) {}
+    void cook() override {
+        writableOutput().setPointCount(3000);
+        throw std::bad_alloc();
+    }
+};
+
 class SopNodeTest : public testing::Test {
 protected:
     StringsTable strings;
@@ -135,6 +145,17 @@ TEST_F(SopNodeTest, FailTextBecomesTheNodeError) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, kMessageError);
     EXPECT_EQ(messages[0].text, "Bad count: 7");
+}
+
+TEST_F(SopNodeTest, AFailedAllocationEmptiesTheOutputItWasWriting) {
+    ExhaustedSop sop(&strings);
+    const geo::Detail* out = sop.outputGeo(0);
+    EXPECT_THROW(runCook(sop), std::bad_alloc);
+    EXPECT_EQ(sop.outputGeo(0), out);
+    EXPECT_EQ(out->pointCount(), 0);
+    const auto messages = sop.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Out of memory.");
 }
 
 TEST_F(SopNodeTest, SetGeometryCookCopiesIntoTheSameOutput) {

@@ -182,6 +182,7 @@ void smoothAttribute(Attribute& a, const Attribute* alpha, const BlurRun& run, i
     }
     s.passValues.resize(s.values.size());
     for (int64_t it = 0; it < run.iterations; ++it) {
+        run.stop.check();
         smoothPass(s, run.edgeLength, run.steps.first, n, t, s.values.data(), s.passValues.data());
         smoothPass(s, run.edgeLength, run.steps.second, n, t, s.passValues.data(), s.values.data());
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/attributes/blur_scratch.h"
 
@@ -44,6 +45,8 @@ struct BlurRun {
     BlurSteps steps;
     int64_t iterations;
     bool edgeLength;
+    // Checked before every iteration.
+    CookStop stop;
 };
 
 // Alpha values a become max(0, a) + 0.000001 (the values kept in

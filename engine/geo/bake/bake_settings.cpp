@@ -24,4 +24,13 @@ bool supersample(int64_t width, int64_t height, int64_t samples, Resolution& out
     return true;
 }
 
+bool bakeFits(int64_t maps, int64_t tiles, const Resolution& r, bool keepPlanes) {
+    const int64_t sampled = 3 * int64_t{r.sampledWidth} * r.sampledHeight;
+    const int64_t plane = 3 * int64_t{r.width} * r.height;
+    if (maps <= 0) {
+        return true;
+    }
+    return maps <= kMaxBakeValues / sampled && (!keepPlanes || tiles <= kMaxBakeValues / (maps * plane));
+}
+
 }  // namespace zv::geo::bake

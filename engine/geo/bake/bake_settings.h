@@ -26,6 +26,14 @@ struct Resolution {
 // bits, so no product wraps.
 bool supersample(int64_t width, int64_t height, int64_t samples, Resolution& out);
 
+// The most pixel values a bake holds at once.
+inline constexpr int64_t kMaxBakeValues = 2147483647;
+
+// Whether the supersampled buffers of one tile's maps (3 values a sample)
+// and, when the planes are kept, the finished planes of every tile stay
+// within kMaxBakeValues.
+bool bakeFits(int64_t maps, int64_t tiles, const Resolution& r, bool keepPlanes);
+
 // What the texel kernel reads besides the scene; cone angles in radians.
 struct KernelSettings {
     int32_t tracingMode = 1;

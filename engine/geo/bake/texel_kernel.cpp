@@ -229,11 +229,14 @@ private:
     // Hands each ray around axis from origin, `length` long (times sign),
     // to cast as a segment origin and delta.
     template <class Cast>
-    static void castRays(const Vec3f& origin, const Vec3f& axis, float cone, int32_t rays, float length,
-                         bool curvatureSamples, float sign, Cast&& cast) {
+    void castRays(const Vec3f& origin, const Vec3f& axis, float cone, int32_t rays, float length,
+                  bool curvatureSamples, float sign, Cast&& cast) const {
         const math::Mat3<float> turn = math::rotationBetween(Vec3f{1, 0, 0}, axis);
         const float cosTheta = std::cos(cone);
         for (int32_t l = 0; l < rays; ++l) {
+            if ((l & 4095) == 4095) {
+                inputs_.stop.check();
+            }
             const Vec3f dir = coneDirection(raySample(l, curvatureSamples), cosTheta, turn);
             cast(wide(origin), wide(dir * (length * sign)));
         }
@@ -367,6 +370,7 @@ void sampleTexelBlock(const KernelInputs& inputs, const TileImage& image, int32_
     for (int32_t y = firstRow; y < lastRow; ++y) {
         const float v = static_cast<float>(y + 1) * invH - halfH + image.layout->originV;
         for (int32_t x = firstColumn; x < lastColumn; ++x) {
+            inputs.stop.check();
             const float u = static_cast<float>(x + 1) * invW - halfW + image.layout->originU;
             Sample s;
             tracer.trace(u, v, s);

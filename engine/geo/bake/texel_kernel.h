@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/bake/bake_map.h"
 #include "geo/bake/bake_scene.h"
@@ -21,6 +22,8 @@ struct KernelInputs {
     const KernelSettings* settings = nullptr;
     MapKinds kinds;
     HighCentre centre;
+    // Checked before every sample and every 4096 rays of a sample.
+    CookStop stop;
 };
 
 // One tile's image: sample (x, y) at index (sampledHeight - 1 - y) x
@@ -38,7 +41,8 @@ struct TileImage {
 
 // Samples the columns [firstColumn, lastColumn) of rows [firstRow, lastRow)
 // of the tile; each sample writes only its own coverage byte and pixels, so
-// blocks may run in parallel.
+// blocks may run in parallel. Throws CookError kCookInterrupted when the
+// stop is requested.
 void sampleTexelBlock(const KernelInputs& inputs, const TileImage& image, int32_t firstRow, int32_t lastRow,
                       int32_t firstColumn, int32_t lastColumn);
 

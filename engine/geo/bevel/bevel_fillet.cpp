@@ -355,6 +355,7 @@ void computeFillets(const FilletContext& f) {
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, s.corners.size(), 256),
         [&](const tbb::blocked_range<size_t>& r) {
+            f.stop.check();
             FilletRows fillets(f);
             TrackedVector<Vec3d> row(m);
             for (size_t i = r.begin(); i < r.end(); ++i) {

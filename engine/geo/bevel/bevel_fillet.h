@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "geo/bevel/bevel_scratch.h"
@@ -29,6 +30,8 @@ struct FilletContext {
     double convexity;   // in [-1, 1]
     bool pointBevel;
     const BevelProfile* profile;  // null: the fillets keep their shape
+    // Checked by every block of corners, ring and band of the long phases.
+    CookStop stop;
     bool middleSample() const { return shape != kShapeNone && divisions % 2 == 0; }
 };
 

@@ -98,9 +98,10 @@ void prepareOutput(Detail& out, const Detail& in, const BevelScratch& s) {
 }
 
 void assembleOutput(Detail& out, const Detail& in, BevelScratch& s, const OutputGroupNames& groups,
-                    bool pointBevel) {
+                    bool pointBevel, const CookStop& stop) {
     const auto polygons = static_cast<int64_t>(s.outputPolygons.size());
     parallelForPages(polygons, [&](int64_t first, int64_t last) {
+        stop.check();
         out.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
             for (int64_t i = b; i < e; ++i) {
                 values[i & kPageMask] = s.outputPolygons[static_cast<size_t>(i)].firstVertex;
@@ -117,12 +118,14 @@ void assembleOutput(Detail& out, const Detail& in, BevelScratch& s, const Output
     });
     const auto vertices = static_cast<int64_t>(s.vertexPoint.size());
     parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        stop.check();
         out.vertexPoint.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
             for (int64_t v = b; v < e; ++v) {
                 values[v & kPageMask] = s.vertexPoint[static_cast<size_t>(v)];
             }
         });
     });
+    stop.check();
     for (int64_t i = 0; i < polygons; ++i) {
         const OutputPolygon& p = s.outputPolygons[static_cast<size_t>(i)];
         if (p.kind != kCopied) {
@@ -144,27 +147,37 @@ void assembleOutput(Detail& out, const Detail& in, BevelScratch& s, const Output
     const auto primSource = [&](int64_t i) {
         return singleSource(s.outputPolygons[static_cast<size_t>(i)].sourcePrim);
     };
+    stop.check();
     interpolateAttributes(out, in, AttributeOwner::Point, points, pointSource);
     if (s.needVertexSources) {
+        stop.check();
         interpolateAttributes(out, in, AttributeOwner::Vertex, vertices, vertexSourceOf);
     }
+    stop.check();
     interpolateAttributes(out, in, AttributeOwner::Primitive, polygons, primSource);
     interpolateAttributes(out, in, AttributeOwner::Detail, 1, [](int64_t) { return singleSource(0); });
+    stop.check();
     interpolateGroups(out, in, AttributeOwner::Point, points, [&](int64_t i) {
         return s.pointNoGroups[static_cast<size_t>(i)] ? noSource() : pointSource(i);
     });
     if (s.needVertexSources) {
+        stop.check();
         interpolateGroups(out, in, AttributeOwner::Vertex, vertices, vertexSourceOf);
     }
+    stop.check();
     interpolateGroups(out, in, AttributeOwner::Primitive, polygons, primSource);
 
     auto& P = std::get<PageAttribute<float>>(out.P()->values);
     const float* triples = points > 0 ? &s.pointPosition[0].x : nullptr;
     parallelForPages(points, [&](int64_t first, int64_t last) {
+        stop.check();
         P.storeVec3Pages(triples, points, first >> kPageShift, (last + kPageMask) >> kPageShift);
     });
+    stop.check();
     reweightTextures(out, in, s);
+    stop.check();
     updateNormals(out, s);
+    stop.check();
     carryInputEdgeGroups(out, in, s);
     addOutputGroups(out, s, groups, pointBevel);
 }

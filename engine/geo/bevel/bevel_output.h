@@ -5,6 +5,7 @@
 // copied primitives, the attributes and groups taken over from the input
 // the new positions, the normals and the groups.
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/bevel/bevel_groups.h"
 #include "geo/bevel/bevel_scratch.h"
@@ -18,9 +19,9 @@ void prepareOutput(Detail& out, const Detail& in, const BevelScratch& s);
 
 // Fills the prepared out from the plan and the input, then updates its
 // normals, carries the input's edge groups between unmoved points and makes
-// the wanted output groups.
+// the wanted output groups. The stop is checked between steps and pages.
 void assembleOutput(Detail& out, const Detail& in, BevelScratch& s, const OutputGroupNames& groups,
-                    bool pointBevel);
+                    bool pointBevel, const CookStop& stop = {});
 
 // Adds the edges of every input edge group of a valid name that out does not
 // have yet whose two points are kept and unmoved.

@@ -180,6 +180,7 @@ void RingPatch::addPolygon(std::initializer_list<int32_t> indices) {
 void RingPatch::buildPolygons() {
     work_.polygons.clear();
     for (int32_t band = 0;; ++band) {
+        f_.stop.check();
         const int32_t k = n_ - 2 * band;
         const int32_t outer = work_.ringStart[static_cast<size_t>(band)];
         const auto o = [&](int32_t s, int32_t i) {
@@ -240,6 +241,7 @@ void RingPatch::build() {
         buildSpokes();
     }
     for (int32_t m = 1; 2 * m <= n_; ++m) {
+        f_.stop.check();
         work_.ringStart.push_back(static_cast<int32_t>(work_.points.size()));
         if (2 * m == n_) {
             if (c_.mergedPoint < 0) {
@@ -304,7 +306,10 @@ void RingPatch::emit(int32_t sourcePrim) {
             work_.points[i] = newPoint(work_.positions[i]);
         }
     }
-    for (size_t at = 0; at < work_.polygons.size();) {
+    for (size_t at = 0, emitted = 0; at < work_.polygons.size(); ++emitted) {
+        if ((emitted & 0xffff) == 0xffff) {
+            f_.stop.check();
+        }
         const int32_t count = work_.polygons[at];
         work_.pending.clear();
         for (int32_t i = count; i >= 1; --i) {
@@ -461,14 +466,31 @@ bool samplesComplete(const BevelScratch& s, const TrackedVector<int32_t>& corner
 // With one division every cap is the polygon of its corner's offset points
 // in reverse, all of them distinct output points, so the caps are sized
 // first and written in parallel.
+// Grows v to n entries of value a few million at a time, checking the stop
+// between steps: the first writes of a large table fault its pages in and
+// take seconds.
+template <class Vector, class T>
+void growInSteps(Vector& v, size_t n, const T& value, const CookStop& stop) {
+    constexpr size_t kStep = size_t{1} << 22;
+    if (n <= v.size()) {
+        v.resize(n, value);
+        return;
+    }
+    v.reserve(n);
+    while (v.size() < n) {
+        stop.check();
+        v.resize(std::min(n, v.size() + kStep), value);
+    }
+}
+
 // The vertex lists grown to `vertices`: patch vertices have no texture sources.
-void sizeVertexLists(BevelScratch& s, size_t vertices) {
-    s.vertexPoint.resize(vertices, 0);
+void sizeVertexLists(BevelScratch& s, size_t vertices, const CookStop& stop) {
+    growInSteps(s.vertexPoint, vertices, 0, stop);
     if (s.needVertexSources) {
-        s.vertexSources.resize(vertices, VertexSource{-1, -1, 0, 0});
+        growInSteps(s.vertexSources, vertices, VertexSource{-1, -1, 0, 0}, stop);
     }
     if (s.needTextureSources) {
-        s.texSourceStart.resize(vertices + 1, static_cast<int32_t>(s.texSourceVertex.size()));
+        growInSteps(s.texSourceStart, vertices + 1, static_cast<int32_t>(s.texSourceVertex.size()), stop);
     }
 }
 
@@ -482,7 +504,7 @@ void placeCaps(const FilletContext& f) {
             s.patchVertexStart[i] + s.corners[static_cast<size_t>(s.patchCorners[i])].offsetPointCount;
     }
     const auto vertices = static_cast<size_t>(s.patchVertexStart[listed]);
-    sizeVertexLists(s, vertices);
+    sizeVertexLists(s, vertices, f.stop);
     s.outputPolygons.resize(firstPolygon + listed, OutputPolygon{-1, 0, 0, 0});
     tbb::parallel_for(tbb::blocked_range<size_t>(0, listed, 1024), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t i = r.begin(); i < r.end(); ++i) {
@@ -511,6 +533,7 @@ void buildCornerPatches(const FilletContext& f, bool pinned) {
         return;
     }
     for (const int32_t index : s.patchCorners) {
+        f.stop.check();
         BevelCorner& c = s.corners[static_cast<size_t>(index)];
         const int32_t sourcePrim = patchSourcePrim(s, c);
         if (f.divisions == 1 || c.hasPinnedPoint) {
@@ -542,13 +565,14 @@ void buildCornerPatchesInParallel(const FilletContext& f) {
         s.patchPolygonStart[i + 1] = s.patchPolygonStart[i] + counts.polygons;
     }
     const auto points = static_cast<size_t>(s.patchPointStart[listed]);
-    s.pointSource.resize(points, 0);
-    s.pointPosition.resize(points, math::Vec3f{});
-    s.pointMoved.resize(points, 1);
-    s.pointNoGroups.resize(points, 0);
+    growInSteps(s.pointSource, points, 0, f.stop);
+    growInSteps(s.pointPosition, points, math::Vec3f{}, f.stop);
+    growInSteps(s.pointMoved, points, uint8_t{1}, f.stop);
+    growInSteps(s.pointNoGroups, points, uint8_t{0}, f.stop);
     const auto vertices = static_cast<size_t>(s.patchVertexStart[listed]);
-    sizeVertexLists(s, vertices);
-    s.outputPolygons.resize(static_cast<size_t>(s.patchPolygonStart[listed]), OutputPolygon{-1, 0, 0, 0});
+    sizeVertexLists(s, vertices, f.stop);
+    growInSteps(s.outputPolygons, static_cast<size_t>(s.patchPolygonStart[listed]),
+                OutputPolygon{-1, 0, 0, 0}, f.stop);
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, listed, 64),
         [&](const tbb::blocked_range<size_t>& r) {

@@ -47,18 +47,26 @@ int64_t saturatingSum(size_t n, const Term& term) {
         add);
 }
 
+}  // namespace
+
+int64_t cornerPatchPointRoom(int32_t offsetPoints, int32_t divisions) {
+    if (offsetPoints < 3 || divisions < 2) {
+        return 0;
+    }
+    // The rings 2, 4, ..., 2m up to the divisions take w (d - ring) points
+    // each, the innermost ring of an even count one point.
+    const int64_t d = divisions;
+    const int64_t m = d / 2;
+    const int64_t ringSum = m * d - m * (m + 1);
+    return add(mul(offsetPoints, ringSum), d % 2 == 0 ? 1 : 0);
+}
+
+namespace {
+
 // Extra room for the patch points of the corners of three or more offset points.
 int64_t patchPointRoom(const BevelScratch& s, int32_t d) {
-    return saturatingSum(s.corners.size(), [&](size_t k) {
-        const BevelCorner& c = s.corners[k];
-        int64_t room = 0;
-        if (c.offsetPointCount >= 3) {
-            for (int64_t ring = 2; ring <= d; ring += 2) {
-                room = add(room, std::max<int64_t>(mul(c.offsetPointCount, d - ring), 1));
-            }
-        }
-        return room;
-    });
+    return saturatingSum(s.corners.size(),
+                         [&](size_t k) { return cornerPatchPointRoom(s.corners[k].offsetPointCount, d); });
 }
 
 class PointPlanner {

@@ -33,4 +33,8 @@ struct OutputBounds {
 
 OutputBounds outputBounds(const Detail& in, int32_t divisions, const BevelScratch& s);
 
+// The patch points a corner of that many offset points can add at most,
+// saturating at the int64 maximum; none below three offset points.
+int64_t cornerPatchPointRoom(int32_t offsetPoints, int32_t divisions);
+
 }  // namespace zv::geo::bevel

@@ -196,6 +196,7 @@ void placeEdgeQuads(const FilletContext& f) {
     }
     tbb::parallel_for(tbb::blocked_range<size_t>(0, quads.count(), 2048), [&](const tbb::blocked_range<
                                                                               size_t>& r) {
+        f.stop.check();
         PendingVertex local[4];
         for (size_t j = r.begin(); j < r.end(); ++j) {
             const size_t v = firstVertex + 4 * j;
@@ -296,6 +297,7 @@ void buildEdgeStrips(const FilletContext& f) {
     }
     if (n > 1) {
         for (const int32_t h : f.s.loopHalfEdges) {
+            f.stop.check();
             for (int32_t a = 0; a < n / 2; ++a) {
                 edgeQuad(f, h, a);
             }

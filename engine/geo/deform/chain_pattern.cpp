@@ -297,6 +297,21 @@ private:
     int64_t cycle_ = 0;
 };
 
+// Whether laying pieces of this scale up to `available` certainly passes
+// the bound: each step moves the cursor by at most twice the widest scaled
+// piece (a rounded float sum), so the layout would run into it anyway.
+bool passesBound(const ChainPlan& plan, float scale, float available) {
+    double widest = 0.0;
+    for (const float width : plan.widthByClass) {
+        const double w = std::fabs(static_cast<double>(width * scale));
+        if (!std::isfinite(w)) {
+            return false;
+        }
+        widest = std::max(widest, w);
+    }
+    return static_cast<double>(available) > 4.0 * widest * static_cast<double>(kMaxChainPlacements + 2);
+}
+
 const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve& curve, float length,
                      int64_t n, uint32_t seedMix) {
     const float scale = curve.scale;
@@ -329,7 +344,7 @@ const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve&
         curve.trim = static_cast<int32_t>(n);
     } else {
         const float available = length * s.curveLengthFraction - endWidth;
-        if (available == std::numeric_limits<float>::infinity()) {
+        if (available == std::numeric_limits<float>::infinity() || passesBound(plan, scale, available)) {
             return kTooMany;
         }
         for (;;) {

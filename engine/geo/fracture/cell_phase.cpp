@@ -30,11 +30,12 @@ struct Totals {
 using Scratches = tbb::enumerable_thread_specific<CellScratch>;
 
 template <class Body>
-void forEachSite(size_t sites, Body&& body) {
+void forEachSite(size_t sites, const CookStop& stop, Body&& body) {
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, sites, 1),
         [&](const tbb::blocked_range<size_t>& r) {
             for (size_t c = r.begin(); c != r.end(); ++c) {
+                stop.check();
                 body(c);
             }
         },
@@ -54,14 +55,14 @@ bool hasWholePrimitive(const CellInputs& in) {
 }  // namespace
 
 bool buildCellPieces(const TrackedVector<TrackedVector<int32_t>>& neighbours, const CellInputs& in,
-                     const OutputLimits& limits, TrackedVector<CellPiece>& cells) {
+                     const OutputLimits& limits, TrackedVector<CellPiece>& cells, const CookStop& stop) {
     const size_t sites = neighbours.size();
     cells.clear();
     cells.resize(sites);
     Scratches scratches;
     if (hasWholePrimitive(in)) {
         Totals whole;
-        forEachSite(sites, [&](size_t c) {
+        forEachSite(sites, stop, [&](size_t c) {
             if (whole.over(limits)) {
                 return;
             }
@@ -76,7 +77,7 @@ bool buildCellPieces(const TrackedVector<TrackedVector<int32_t>>& neighbours, co
         }
     }
     Totals totals;
-    forEachSite(sites, [&](size_t c) {
+    forEachSite(sites, stop, [&](size_t c) {
         if (totals.over(limits)) {
             return;
         }

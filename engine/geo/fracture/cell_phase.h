@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/fracture/cell_build.h"
 #include "geo/fracture/cell_piece.h"
@@ -19,8 +20,8 @@ struct OutputLimits {
 };
 
 // cells is resized to the site count. False when the pieces would pass a
-// limit; cells is then left empty.
+// limit; cells is then left empty. Every site checks the stop first.
 bool buildCellPieces(const TrackedVector<TrackedVector<int32_t>>& neighbours, const CellInputs& in,
-                     const OutputLimits& limits, TrackedVector<CellPiece>& cells);
+                     const OutputLimits& limits, TrackedVector<CellPiece>& cells, const CookStop& stop = {});
 
 }  // namespace zv::geo::fracture

@@ -26,7 +26,7 @@ bool neighbourSearchApplies(const double box[6], int64_t siteCount) {
     return siteCount >= 2;
 }
 
-void runNeighbourPhase(CookBuffers& buffers, const double box[6], double length) {
+void runNeighbourPhase(CookBuffers& buffers, const double box[6], double length, const CookStop& stop) {
     const int64_t siteCount = static_cast<int64_t>(buffers.workSites.size() / 3);
     if (!neighbourSearchApplies(box, siteCount)) {
         return;
@@ -39,7 +39,7 @@ void runNeighbourPhase(CookBuffers& buffers, const double box[6], double length)
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, siteCount, 1),
         [&](const tbb::blocked_range<int64_t>& r) {
-            findCellNeighbours(shared, padded, grid, length, r.begin(), r.end());
+            findCellNeighbours(shared, padded, grid, length, r.begin(), r.end(), stop);
         },
         tbb::auto_partitioner());
 }

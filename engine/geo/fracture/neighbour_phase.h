@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "geo/fracture/cook_buffers.h"
 
 namespace zv::geo::fracture {
@@ -18,7 +19,8 @@ bool neighbourSearchApplies(const double box[6], int64_t siteCount);
 
 // When the search applies, fills buffers.neighbours (one empty list per
 // site on entry) with the neighbours found over buffers.workSites inside the
-// padded fracture box; otherwise leaves every list empty.
-void runNeighbourPhase(CookBuffers& buffers, const double box[6], double length);
+// padded fracture box; otherwise leaves every list empty. Every site checks
+// the stop first.
+void runNeighbourPhase(CookBuffers& buffers, const double box[6], double length, const CookStop& stop = {});
 
 }  // namespace zv::geo::fracture

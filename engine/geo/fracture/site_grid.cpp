@@ -66,9 +66,12 @@ void buildSiteGrid(const double* sites, int64_t siteCount, double length, SiteGr
         grid.cellStarts[static_cast<size_t>(c + 1)] += grid.cellStarts[static_cast<size_t>(c)];
     }
     TrackedVector<int32_t> next(grid.cellStarts.begin(), grid.cellStarts.end() - 1);
+    grid.cellSites.resize(static_cast<size_t>(3 * siteCount));
     for (int64_t s = 0; s < siteCount; ++s) {
-        grid.siteIndices[static_cast<size_t>(next[static_cast<size_t>(cellOf(s))]++)] =
-            static_cast<int32_t>(s);
+        const auto e = static_cast<size_t>(next[static_cast<size_t>(cellOf(s))]++);
+        grid.siteIndices[e] = static_cast<int32_t>(s);
+        std::copy(sites + 3 * s, sites + 3 * s + 3,
+                  grid.cellSites.begin() + static_cast<std::ptrdiff_t>(3 * e));
     }
 }
 

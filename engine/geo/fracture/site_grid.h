@@ -19,6 +19,9 @@ struct SiteGrid {
     // cells are numbered x fastest.
     TrackedVector<int32_t> cellStarts;
     TrackedVector<int32_t> siteIndices;
+    // The three coordinates of siteIndices[e] at 3 e: a cell's sites lie
+    // together.
+    TrackedVector<double> cellSites;
     // Over the axes of more than one cell; +infinity without one.
     double smallestCellSize = 0;
     int32_t largestCount = 1;

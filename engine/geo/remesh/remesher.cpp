@@ -47,14 +47,19 @@ void Remesher::run(const Input& input, const Options& options) {
             r.reserve();
             r.preSplitHard();
         }
+        const CookStop& stop = options.stop;
         for (int i = 0; i < options.iterations; ++i) {
             if (moving && options.smoothing > 0) {
+                stop.check();
                 r.smooth();
             }
             if (moving) {
+                stop.check();
                 r.splitLong();
+                stop.check();
                 r.collapseShort();
             }
+            stop.check();
             r.flipEdges();
         }
         r.finish(*this);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
@@ -37,6 +38,8 @@ struct Options {
     // Only edge flips run.
     bool inputPointsOnly = false;
     double targetSize = 0.2;
+    // Checked before every step of every round.
+    CookStop stop;
 };
 
 class Remesher {
@@ -66,7 +69,8 @@ public:
     Remesher& operator=(const Remesher&) = delete;
 
     // Fills points, triangles and hardEdges. Throws CookError "Too many
-    // elements." when the mesh would pass 32-bit corner ids.
+    // elements." when the mesh would pass 32-bit corner ids, and
+    // kCookInterrupted when the stop is requested.
     void run(const Input& input, const Options& options);
     // The input triangle nearest to p, skipping triangles facing away from a
     // given normal, with the weights of its second and third corner; the hint

@@ -83,7 +83,7 @@ private:
 
 int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uint64_t seedWord,
                               TrackedVector<int32_t>& drawn, TrackedVector<PointRange>& ranges,
-                              double& forcedDensity) {
+                              double& forcedDensity, const CookStop& stop) {
     forcedDensity = 0;
     double sum = 0;
     for (double w : weights) {
@@ -108,6 +108,7 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
     auto drawAll = [&](auto&& find) {
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, total, 4096),
                           [&](const tbb::blocked_range<int64_t>& r) {
+                              stop.check();
                               for (int64_t k = r.begin(); k < r.end(); ++k) {
                                   const double target =
                                       unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;

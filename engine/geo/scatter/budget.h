@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/scatter/point_range.h"
 
@@ -14,10 +15,11 @@ namespace zv::geo::scatter {
 // become their prefix sums; drawn holds each point's slot and ranges gets
 // one entry per slot drawn, in slot order. Returns
 // the number of points: 0 (and no ranges) when the weights sum to nothing
-// positive. forcedDensity is points per unit weight.
+// positive. forcedDensity is points per unit weight. Every block of draws
+// checks the stop.
 int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uint64_t seedWord,
                               TrackedVector<int32_t>& drawn, TrackedVector<PointRange>& ranges,
-                              double& forcedDensity);
+                              double& forcedDensity, const CookStop& stop = {});
 
 __extension__ using CountSum = unsigned __int128;
 

@@ -143,6 +143,9 @@ void generateRange(const GenerationInput& input, const PointRange& range, int32_
 
     PrimStream stream = primitiveStream(input.primitives, prim, kGenerationSalt);
     for (int32_t q = 0; q < count; ++q) {
+        if ((q & 0xffff) == 0xffff) {
+            input.stop.check();
+        }
         Candidate c = drawCandidate(prim, p.data(), table, jMax, stream);
         for (int tries = 0; nonUniform; ++tries) {
             vertexWeights(prim.shape, n, w.data(), c.u, c.v);
@@ -179,6 +182,7 @@ void generateChunk(const GenerationInput& input, int64_t c, TrackedVector<double
         const PointRange& range = input.ranges[m];
         const int32_t count = input.ranges[m + 1].first - range.first;
         if (count > 0) {
+            input.stop.check();
             generateRange(input, range, count, buffer, out);
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/curve/sample_parameters.h"
 #include "geo/scatter/density.h"
@@ -18,6 +19,8 @@ struct GenerationInput {
     const PointRange* ranges = nullptr;
     int64_t rangeCount = 0;
     int64_t chunkCount = 1;
+    // Checked per range and every 65536 points of a range.
+    CookStop stop;
 };
 
 struct PointArrays {

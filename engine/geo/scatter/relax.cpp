@@ -228,11 +228,13 @@ struct Relaxer {
     }
 };
 
+// Every block of points checks the stop first.
 template <class Body>
-void forPoints(int64_t n, size_t grain, Body&& body) {
+void forPoints(int64_t n, size_t grain, const CookStop& stop, Body&& body) {
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, n, grain),
         [&](const tbb::blocked_range<int64_t>& r) {
+            stop.check();
             for (int64_t i = r.begin(); i < r.end(); ++i) {
                 body(i);
             }
@@ -240,8 +242,8 @@ void forPoints(int64_t n, size_t grain, Body&& body) {
         tbb::auto_partitioner());
 }
 
-void buildCells(ScatterScratch& s, int64_t n, double cell, CellTable& table) {
-    forPoints(n, 1024, [&](int64_t i) {
+void buildCells(ScatterScratch& s, int64_t n, double cell, const CookStop& stop, CellTable& table) {
+    forPoints(n, 1024, stop, [&](int64_t i) {
         s.gridKeys[static_cast<size_t>(i)] = cellKey(s.position[static_cast<size_t>(i)], cell);
     });
     std::iota(s.sortedOrder.begin(), s.sortedOrder.end(), 0);
@@ -291,7 +293,8 @@ void relaxPoints(ScatterScratch& s, const InputSurface& surface, int64_t slotCou
     s.gridKeys.resize(size);
     s.sortedOrder.resize(size);
     Relaxer relaxer{s, surface, density, normals, settings};
-    forPoints(n, 1024, [&](int64_t i) { relaxer.setup(i); });
+    const CookStop& stop = settings.stop;
+    forPoints(n, 1024, stop, [&](int64_t i) { relaxer.setup(i); });
     float maxR = 0;
     for (float r : s.radius) {
         maxR = std::max(maxR, r);
@@ -305,11 +308,12 @@ void relaxPoints(ScatterScratch& s, const InputSurface& surface, int64_t slotCou
     relaxer.cell = 2.0 * maxR;
     CellTable table{s.cellKeys, s.cellValues, s.cellStarts};
     for (int64_t iteration = 0; iteration < settings.iterations; ++iteration) {
-        buildCells(s, n, relaxer.cell, table);
+        buildCells(s, n, relaxer.cell, stop, table);
         // Each point writes only its own entries; visiting them cell by cell
         // keeps neighbours close in memory.
-        forPoints(n, 256, [&](int64_t a) { relaxer.displace(s.sortedOrder[static_cast<size_t>(a)], table); });
-        forPoints(n, 256, [&](int64_t a) { relaxer.project(s.sortedOrder[static_cast<size_t>(a)]); });
+        forPoints(n, 256, stop,
+                  [&](int64_t a) { relaxer.displace(s.sortedOrder[static_cast<size_t>(a)], table); });
+        forPoints(n, 256, stop, [&](int64_t a) { relaxer.project(s.sortedOrder[static_cast<size_t>(a)]); });
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "geo/scatter/density.h"
 #include "geo/scatter/input_surface.h"
 #include "geo/scatter/output.h"
@@ -19,12 +20,15 @@ struct RelaxSettings {
     RadiusSettings radius;
     // Points stay on their own primitive and only push points of it.
     bool ownPrimitive = false;
+    // Checked by every block of points of every iteration.
+    CookStop stop;
 };
 
 // The key of the grid cell of size cell holding p.
 uint64_t cellKey(const math::Vec3f& p, double cell);
 
-// Rewrites the scratch's pointPrim, pointU and pointV.
+// Rewrites the scratch's pointPrim, pointU and pointV; throws CookError
+// kCookInterrupted when the stop is requested.
 void relaxPoints(ScatterScratch& s, const InputSurface& surface, int64_t slotCount,
                  const DensityContext& density, const NormalSource& normals, const RelaxSettings& settings);
 

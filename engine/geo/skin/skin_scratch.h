@@ -16,9 +16,12 @@ namespace zv::geo::skin {
 
 struct SkinScratch {
     explicit SkinScratch(StringsTable* strings)
-        : selection(strings, {}, AttributeOwner::Primitive, 0, false, false) {}
+        : strings(strings), selection(strings, {}, AttributeOwner::Primitive, 0, false, false) {}
     SkinScratch(const SkinScratch&) = delete;
     SkinScratch& operator=(const SkinScratch&) = delete;
+
+    // The table of the converted sources and the working details.
+    StringsTable* strings;
 
     // U and V cross sections, primitive numbers of their sources, in
     // selection order.

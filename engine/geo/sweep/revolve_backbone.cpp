@@ -58,6 +58,9 @@ void buildRevolveBackbone(Detail& d, const RevolveSettings& settings) {
     const double s = settings.stretch ? std::max(std::fabs(std::cos(half)), 1 / settings.maxStretch) : 1;
     const double k[3][3] = {{0, -a.z, a.y}, {a.z, 0, -a.x}, {-a.y, a.x, 0}};
     for (int64_t i = 0; i < n; ++i) {
+        if ((i & 0xffff) == 0xffff) {
+            settings.stop.check();
+        }
         double theta = 0;
         if (type == kRevolveClosed) {
             theta = s0 + 2 * std::numbers::pi * static_cast<double>(i) / steps;
@@ -67,6 +70,8 @@ void buildRevolveBackbone(Detail& d, const RevolveSettings& settings) {
             theta = s0 + delta * static_cast<double>(i - 1) / steps;
         }
         const bool onAxis = type == kRevolveClosedArc && i == 0;
+        const double cosTheta = std::cos(theta);
+        const double sinTheta = std::sin(theta);
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 3; ++c) {
                 const double aa = a[r] * a[c];
@@ -74,9 +79,9 @@ void buildRevolveBackbone(Detail& d, const RevolveSettings& settings) {
                 if (onAxis) {
                     m = aa;
                 } else if (axis) {
-                    m = aa + (std::cos(theta) * ((r == c ? 1 : 0) - aa) - std::sin(theta) * k[r][c]) / s;
+                    m = aa + (cosTheta * ((r == c ? 1 : 0) - aa) - sinTheta * k[r][c]) / s;
                 } else if (r == 2 && c == 2) {
-                    m = std::cos(theta) / s;
+                    m = cosTheta / s;
                 }
                 transform->setFromDouble(i, 3 * r + c, m);
             }
@@ -86,6 +91,17 @@ void buildRevolveBackbone(Detail& d, const RevolveSettings& settings) {
             d.P()->setFromDouble(i, c, static_cast<float>(settings.origin[c]));
         }
     }
+}
+
+int64_t smallestProfile(const Detail& input) {
+    int64_t smallest = 0;
+    for (int64_t p = 0; p < input.primitiveCount(); ++p) {
+        const int64_t vertices = input.primitiveInfo(p).vertexCount;
+        if (vertices > 0 && (smallest == 0 || vertices < smallest)) {
+            smallest = vertices;
+        }
+    }
+    return std::max<int64_t>(smallest, 1);
 }
 
 }  // namespace zv::geo::sweep

@@ -4,6 +4,7 @@
 // one copy of the input ("transform", "pivot").
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
 
@@ -27,10 +28,16 @@ struct RevolveSettings {
     // Rotations divided by the cosine of half a step, at most by maxStretch.
     bool stretch = false;
     double maxStretch = 10;
+    // Checked every 65536 points.
+    CookStop stop;
 };
 
 // d becomes the backbone: divisions points for a full turn, one more for an
 // open arc, two more for a closed one (its first point on the axis).
 void buildRevolveBackbone(Detail& d, const RevolveSettings& settings);
+
+// The points of the input's smallest primitive with vertices (1 for none):
+// every backbone point carries at least that many.
+int64_t smallestProfile(const Detail& input);
 
 }  // namespace zv::geo::sweep

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/math/mix64.h"
 
@@ -11,6 +12,11 @@ namespace zv::geo::volume {
 namespace {
 
 constexpr uint64_t kLatticeGamma = 0x9e3779b97f4a7c15ull;
+// Lattice indices beyond 2^62 have no int64 neighbour to step to.
+constexpr float kLargestIndex = 4.611686e18f;
+// Boxes are a few spacings wide.
+constexpr float kLargestSpan = 1048576.0f;
+constexpr float kMostPasses = 2147483648.0f;
 
 uint64_t hash(uint64_t v) {
     return math::mix64(v + kLatticeGamma);
@@ -84,12 +90,21 @@ bool keepDithered(const LatticeContext& ctx, const math::Vec3f& p, float v, floa
 void emitLatticeBox(const LatticeContext& ctx, const math::Vec3f& sp, const math::Vec3f& boxMin,
                     const math::Vec3f& boxMax, const math::Vec3f& off, float seed, float ratio, float lower) {
     const LatticeSettings& s = ctx.settings;
-    int64_t first[3];
-    float last[3];
+    int64_t first[3] = {};
+    float last[3] = {};
+    // No axis takes more indices than the box spans: far from the offset,
+    // float indices lose their precision and would run on far past the box.
+    int64_t end[3] = {};
     for (int a = 0; a < 3; ++a) {
         const float e = 0.001f * sp[a];
-        first[a] = static_cast<int64_t>(std::ceil((boxMin[a] - off[a] + e) / sp[a]));
+        const float lowest = std::ceil((boxMin[a] - off[a] + e) / sp[a]);
+        if (!(std::fabs(lowest) <= kLargestIndex)) {
+            return;
+        }
+        first[a] = static_cast<int64_t>(lowest);
         last[a] = std::floor((boxMax[a] - off[a] + e) / sp[a]);
+        const float span = std::floor((boxMax[a] - boxMin[a]) / sp[a]);
+        end[a] = first[a] + 2 + (span > 0 ? static_cast<int64_t>(std::min(span, kLargestSpan)) : 0);
     }
     if (last[0] < static_cast<float>(first[0])) {
         return;
@@ -101,21 +116,21 @@ void emitLatticeBox(const LatticeContext& ctx, const math::Vec3f& sp, const math
     const float cz0 = 1.7320508f * cz1;
     const math::Vec3f& j = s.jitter;
     const bool jitter = j.x * j.x + j.y * j.y + j.z * j.z > 0.0f;
-    for (int64_t ix = first[0]; static_cast<float>(ix) <= last[0]; ++ix) {
+    for (int64_t ix = first[0]; ix < end[0] && static_cast<float>(ix) <= last[0]; ++ix) {
         const float x = static_cast<float>(ix);
         const uint64_t a0 = hash(bits(x + cx0));
         const uint64_t bx = bits(x + seed);
         const uint64_t a1 = hash(bx ^ 0x2983b0d38d1ea04bull);
         const uint64_t a2 = hash(bx ^ 0x632be59bd9b4e019ull);
         const uint64_t a3 = hash(bx ^ 0xc657cb37b369c032ull);
-        for (int64_t iy = first[1]; static_cast<float>(iy) <= last[1]; ++iy) {
+        for (int64_t iy = first[1]; iy < end[1] && static_cast<float>(iy) <= last[1]; ++iy) {
             const float y = static_cast<float>(iy);
             const uint64_t b0 = hash(bits(y + cy0) ^ a0);
             const uint64_t by = bits(y + cy1);
             const uint64_t b1 = hash(by ^ a1);
             const uint64_t b2 = hash(by ^ a2);
             const uint64_t b3 = hash(by ^ a3);
-            for (int64_t iz = first[2]; static_cast<float>(iz) <= last[2]; ++iz) {
+            for (int64_t iz = first[2]; iz < end[2] && static_cast<float>(iz) <= last[2]; ++iz) {
                 const float z = static_cast<float>(iz);
                 if (ratio > 0.0f && ratio > unit(hash((bits(z + cz0) << 1) ^ b0))) {
                     continue;
@@ -175,7 +190,8 @@ void emitCellPoints(const LatticeContext& ctx, const math::Vec3f& boxMin, const 
         }
     }
     const float h = std::max(0.0f, s.extraSamples);
-    const int m = static_cast<int>(std::ceil(h));
+    const float passes = std::ceil(h);
+    const int32_t m = passes < kMostPasses ? static_cast<int32_t>(passes) : INT32_MAX;
     if (m <= 0) {
         return;
     }
@@ -183,7 +199,8 @@ void emitCellPoints(const LatticeContext& ctx, const math::Vec3f& boxMin, const 
     const float lower = std::max(s.minIso, s.isoValue - s.surfaceBand);
     const float r2 = maxJitter(s) + 0.5f * std::sqrt(d.z * d.z + (d.y * d.y + d.x * d.x));
     float l = 347.137f;
-    for (int pass = 0; pass < m; ++pass) {
+    for (int32_t pass = 0; pass < m; ++pass) {
+        s.stop.check();
         const float seed = s.jitterSeed + l;
         if (tet) {
             emitTetrahedralCell(ctx, spacing, boxMin, boxMax, seed, ratio, lower);

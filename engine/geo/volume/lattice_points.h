@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 #include "geo/volume/field.h"
@@ -24,6 +25,8 @@ struct LatticeSettings {
     uint8_t useDither = 0;
     math::Vec3f ditherNormal;
     float ditherCos = 1;
+    // Checked by every oversampling pass.
+    CookStop stop;
 };
 
 struct LatticeContext {

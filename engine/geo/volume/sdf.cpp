@@ -100,7 +100,8 @@ float bandValue(double d, bool inside, double voxelSize, int32_t bandIn, int32_t
     return d < static_cast<double>(bandOut) ? static_cast<float>(d * voxelSize) : bandOutWorld;
 }
 
-void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t bandInVoxels, double voxel) {
+void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t bandInVoxels, double voxel,
+                const CookStop& stop) {
     bandOut = std::max(bandOutVoxels, 3);
     bandIn = std::max(bandInVoxels, 3);
     tris.swap(triangles);
@@ -195,6 +196,7 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     TrackedVector<TrackedVector<Pair>> found(static_cast<size_t>(runs));
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, runs, 1), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t run = r.begin(); run != r.end(); ++run) {
+            stop.check();
             const int64_t end = std::min(static_cast<int64_t>(tris.size()), (run + 1) * kPairRun);
             for (int64_t ti = run * kPairRun; ti < end; ++ti) {
                 addPairs(ti, reach, found[static_cast<size_t>(run)]);
@@ -246,11 +248,13 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, slots, 1), [&](const tbb::blocked_range<int64_t>& r) {
         BrickCandidates scratch;
         for (int64_t s = r.begin(); s != r.end(); ++s) {
+            stop.check();
             fillBrick(s, scale, scratch);
         }
     });
     if (bricks > 0) {
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, bricks), [&](const tbb::blocked_range<int64_t>& r) {
+            stop.check();
             classifyFarBricks(r.begin(), r.end());
         });
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
@@ -86,7 +87,8 @@ struct Sdf {
 
     // Swaps tris with the grid's own; throws CookError "The volume is too
     // large for this Point Separation." on an oversized grid.
-    void build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t bandInVoxels, double voxel);
+    void build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t bandInVoxels, double voxel,
+               const CookStop& stop = {});
     // Releases the grid storage (not staging) and marks it empty.
     void clear();
 

@@ -5,6 +5,7 @@
 #include <tbb/parallel_sort.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -16,6 +17,7 @@ namespace zv::geo::volume {
 namespace {
 
 constexpr const char* kSparseTooLarge = "The volume is too large for this Point Separation.";
+constexpr const char* kTooManyPoints = "Too many points.";
 constexpr double kSparseIntLimit = 4611686018427387904.0;  // 2^62
 constexpr int64_t kMaxFloats = int64_t{3} << 31;
 
@@ -28,7 +30,7 @@ int64_t checkedFloor(double v) {
 }
 
 template <class T>
-void releaseSparse(TrackedVector<T>& v) {
+void release(TrackedVector<T>& v) {
     TrackedVector<T>().swap(v);
 }
 
@@ -98,6 +100,7 @@ LatticeSettings latticeSettings(const SparseParms& p) {
     s.useTetrahedral = p.tetrahedral ? 1 : 0;
     s.useDither = p.doDither ? 1 : 0;
     s.ditherCos = std::cos(static_cast<float>(p.ditherAngle) * 0.017453292f);
+    s.stop = p.stop;
     return s;
 }
 
@@ -126,6 +129,10 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
         box.hi[a] = checkedFloor(chi);
         box.dims[a] = box.hi[a] - box.lo[a] + 1;
     }
+    // A negative jitter pads inwards and can leave no cell at all.
+    if (box.dims[0] <= 0 || box.dims[1] <= 0 || box.dims[2] <= 0) {
+        return;
+    }
     const double cells = static_cast<double>(box.dims[2]) *
                          (static_cast<double>(box.dims[1]) * static_cast<double>(box.dims[0]));
     if (!(cells <= 2e9)) {
@@ -135,6 +142,7 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
 
     const auto markInsideCells = [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i != r.end(); ++i) {
+            p.stop.check();
             for (int64_t j = box.lo[1]; j <= box.hi[1]; ++j) {
                 for (int64_t k = box.lo[2]; k <= box.hi[2]; ++k) {
                     sdf.cellFlags[box.index(i, j, k)] = cellInside(field, p.sep, i, j, k) ? 1 : 0;
@@ -148,9 +156,11 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
     if (reach >= 0) {
         const int64_t passes = static_cast<int64_t>(std::min(reach, 1e9)) + 1;
         for (int64_t pass = 0; pass < passes; ++pass) {
+            p.stop.check();
             sdf.cellFlagsNext = sdf.cellFlags;
             const auto dilateCells = [&](const tbb::blocked_range<int64_t>& r) {
                 for (int64_t i = r.begin(); i != r.end(); ++i) {
+                    p.stop.check();
                     for (int64_t j = box.lo[1]; j <= box.hi[1]; ++j) {
                         for (int64_t k = box.lo[2]; k <= box.hi[2]; ++k) {
                             if (sdf.cellFlags[box.index(i, j, k)]) {
@@ -172,7 +182,7 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
             tbb::parallel_for(tbb::blocked_range<int64_t>(box.lo[0], box.hi[0] + 1, 1), dilateCells);
             sdf.cellFlags.swap(sdf.cellFlagsNext);
         }
-        releaseSparse(sdf.cellFlagsNext);
+        release(sdf.cellFlagsNext);
     }
 
     sdf.blocks.clear();
@@ -187,9 +197,12 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
 
     sdf.blockPoints.clear();
     sdf.blockPoints.resize(sdf.blocks.size());
+    // The fill stops as soon as the blocks filled so far pass the bound.
+    std::atomic<int64_t> emitted{0};
     const float h = static_cast<float>(2 * p.sep);
     const auto emitBlockPoints = [&](const tbb::blocked_range<size_t>& r) {
         for (size_t n = r.begin(); n != r.end(); ++n) {
+            p.stop.check();
             TrackedVector<float>& out = sdf.blockPoints[n];
             out.clear();
             const LatticeContext ctx{field, settings, out};
@@ -213,22 +226,26 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
                     }
                 }
             }
+            if (emitted.fetch_add(static_cast<int64_t>(out.size())) + static_cast<int64_t>(out.size()) >=
+                kMaxFloats) {
+                throw CookError{kTooManyPoints};
+            }
         }
     };
     tbb::parallel_for(tbb::blocked_range<size_t>(0, sdf.blocks.size(), 1), emitBlockPoints);
-    releaseSparse(sdf.cellFlags);
+    release(sdf.cellFlags);
 
     int64_t total = 0;
     for (const auto& l : sdf.blockPoints) {
         total += static_cast<int64_t>(l.size());
     }
     if (total >= kMaxFloats) {
-        throw CookError{"Too many points."};
+        throw CookError{kTooManyPoints};
     }
     sdf.points.reserve(static_cast<size_t>(total));
     for (auto& l : sdf.blockPoints) {
         sdf.points.insert(sdf.points.end(), l.begin(), l.end());
-        releaseSparse(l);
+        release(l);
     }
 }
 

@@ -3,6 +3,7 @@
 // The sparse fill: coarse cells two voxels wide that lie inside the volume,
 // grown by the jitter reach, filled block by block in a fixed block order.
 
+#include "core/cook_stop.h"
 #include "geo/volume/field.h"
 #include "geo/volume/lattice_points.h"
 #include "geo/volume/sdf.h"
@@ -25,13 +26,16 @@ struct SparseParms {
     double ditherNormal[3] = {0, 0, 0};
     double ditherAngle = 0;
     bool invert = false;
+    // Checked by every slab, pass and block of the fill.
+    CookStop stop;
 };
 
 LatticeSettings latticeSettings(const SparseParms& p);
 
 // Leaves the points in sdf.points (emptied by the caller); throws CookError
 // "The volume is too large for this Point Separation." beyond 2e9 coarse
-// cells and "Too many points." for 2^31 points or more.
+// cells, "Too many points." for 2^31 points or more and kCookInterrupted
+// when the stop is requested.
 void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p);
 
 }  // namespace zv::geo::volume

@@ -8,6 +8,7 @@
 #include "geo/attributes/blur_blend.h"
 #include "geo/attributes/blur_neighbours.h"
 #include "geo/attributes/blur_values.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -295,7 +296,7 @@ void AttribBlur::cook() {
             if (alpha) {
                 ga::liftAlpha(*alpha, n, s);
             }
-            const ga::BlurRun run{steps, c.iterations, c.edgeLength};
+            const ga::BlurRun run{steps, c.iterations, c.edgeLength, cookStop(*this)};
             for (const TrackedString& name : names) {
                 if (geo::Attribute* a = w->findAttribute(geo::AttributeOwner::Point, name)) {
                     ga::smoothAttribute(*a, name != c.alphaAttrib ? alpha : nullptr, run, n, s);

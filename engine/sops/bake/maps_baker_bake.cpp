@@ -16,6 +16,7 @@
 #include "geo/bake/output.h"
 #include "geo/bake/texel_kernel.h"
 #include "geo/bake/tiles.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/parm_reads.h"
 #include "sops/bake/maps_baker.h"
 
@@ -26,6 +27,7 @@ namespace {
 namespace gb = geo::bake;
 
 constexpr int32_t kCageMode = 2;
+constexpr const char* kTooLarge = "The resolution is too large.";
 constexpr int32_t kCopyMode = 3;
 
 // Everything a bake reads besides the geometry.
@@ -109,6 +111,8 @@ bool MapsBaker::bake(int32_t mapParmIndex, bool writeFiles, TrackedString& messa
         result = runBake(mapParmIndex, writeFiles, message, warnings);
     } catch (const std::bad_alloc&) {
         message = "Out of memory.";
+    } catch (const CookError& error) {
+        message = error.message;
     }
     MemoryTracker::trim();
     return result;
@@ -120,6 +124,12 @@ bool MapsBaker::runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& me
     if (!checkRequest(mapParmIndex, request.maps, request.resolution, warnings, message)) {
         return false;
     }
+    const auto mapCount = static_cast<int64_t>(request.maps.maps.size());
+    if (!gb::bakeFits(mapCount, 1, request.resolution, false)) {
+        message = kTooLarge;
+        return false;
+    }
+    const CookStop stop = cookStop(*this);
     const params::ParmsList& list = parms();
     request.output =
         gb::expandTemplate(params::readText(list, "sOutputFile"), params::readText(list, "udimsuffix"),
@@ -162,10 +172,16 @@ bool MapsBaker::runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& me
         if (!tangents) {
             return false;
         }
+        if (!gb::bakeFits(mapCount, static_cast<int64_t>(buckets.tiles.size()), request.resolution,
+                          !writeFiles)) {
+            message = kTooLarge;
+            return false;
+        }
         const gb::KernelInputs inputs{scene.get(), &request.kernel, gb::kindsOf(request.maps.maps),
-                                      gb::highCentre(*scene)};
+                                      gb::highCentre(*scene), stop};
         TrackedVector<gb::BakeMap>& maps = request.maps.maps;
         for (size_t t = 0; t < buckets.tiles.size(); ++t) {
+            stop.check();
             const int32_t tile = buckets.tiles[t];
             gb::TileLayout layout;
             gb::layoutTile(*scene, tile, std::move(buckets.faces[t]), layout);

@@ -20,6 +20,7 @@
 #include "geo/fracture/piece_transfer.h"
 #include "geo/fracture/principal_axes.h"
 #include "geo/fracture/site_links.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -196,7 +197,7 @@ void readSites(const geo::Detail& siteGeo, geo::fracture::CookBuffers& buffers) 
 // with "useexisting", else the Voronoi neighbours, found in the plane of the
 // sites for a 2D triangulation and skipped where the sites span no space.
 void findNeighbours(const geo::Detail& siteGeo, const geo::fracture::FractureScale& scale, Triangulation mode,
-                    geo::fracture::CookBuffers& buffers) {
+                    const CookStop& stop, geo::fracture::CookBuffers& buffers) {
     const int64_t siteCount = siteGeo.pointCount();
     bool search = mode != Triangulation::UseExisting;
     if (!search) {
@@ -214,7 +215,7 @@ void findNeighbours(const geo::Detail& siteGeo, const geo::fracture::FractureSca
         }
     }
     if (search) {
-        geo::fracture::runNeighbourPhase(buffers, scale.box, scale.length);
+        geo::fracture::runNeighbourPhase(buffers, scale.box, scale.length, stop);
     }
     geo::fracture::tidyNeighbourLists(buffers.neighbours);
 }
@@ -318,6 +319,7 @@ void VoronoiFracture::cook() {
     // The normals change no position, so the box is measured first and the
     // neighbour search runs beside the normals and the input preparation.
     const geo::fracture::FractureScale scale = geo::fracture::measureFracture(part);
+    const CookStop stop = cookStop(*this);
     readSites(*sites, *cookBuffers_);
     const int64_t siteCount = sites->pointCount();
     const bool cutting = part.primitiveCount() > 0 && siteCount > 0;
@@ -332,7 +334,7 @@ void VoronoiFracture::cook() {
                 geo::fracture::prepareInput(part, arrays);
             }
         },
-        [&] { findNeighbours(*sites, scale, settings.triangulation, *cookBuffers_); });
+        [&] { findNeighbours(*sites, scale, settings.triangulation, stop, *cookBuffers_); });
     if (!normalsDone) {
         throw CookError{failMessage_.c_str()};
     }
@@ -344,18 +346,20 @@ void VoronoiFracture::cook() {
             geo::fracture::makeCellInputs(part, arrays, scale, cookBuffers_->sites.data(),
                                           settings.cutPlaneOffset, settings.interiorSurfaces);
         fits = geo::fracture::buildCellPieces(cookBuffers_->neighbours, cellInputs, kOutputLimits,
-                                              cookBuffers_->cells);
+                                              cookBuffers_->cells, stop);
     }
     TrackedVector<TrackedVector<int32_t>>().swap(cookBuffers_->neighbours);
     if (!fits) {
         fail(TrackedString("Too much geometry to fracture."));
     }
+    stop.check();
     geo::Detail pieces(strings());
     if (geo::fracture::assemblePieces(*cookBuffers_, part, strings(), pieces)) {
         geo::fracture::transferAttributes(pieces, part, *cookBuffers_);
         geo::fracture::transferGroups(pieces, part, *cookBuffers_);
         geo::fracture::writeExactPositions(pieces, *cookBuffers_);
     }
+    stop.check();
     if (!finishPieces(id(), strings(), parms(), outputSettings(settings), *sites, *cookBuffers_, pieces,
                       *constraintGeo_, failMessage_)) {
         throw CookError{failMessage_.c_str()};

@@ -7,6 +7,7 @@
 #include "geo/remesh/remesh_assembly.h"
 #include "geo/remesh/remesh_input.h"
 #include "geo/remesh/sizing.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -205,6 +206,7 @@ void Remesh::cook() {
     options.smoothing = number("smoothing");
     options.inputPointsOnly = toggle("inputptsonly");
     options.targetSize = number("targetsize");
+    options.stop = cookStop(*this);
     if (options.iterations >= 1 && !options.inputPointsOnly &&
         gr::exceedsOutputLimits(s.input, options.targetSize)) {
         failCook("Too many elements.");

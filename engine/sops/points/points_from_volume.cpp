@@ -17,6 +17,7 @@
 #include "geo/volume/point_positions.h"
 #include "geo/volume/sparse_cells.h"
 #include "geo/volume/triangle_soup.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm.h"
@@ -371,9 +372,11 @@ void PointsFromVolume::cook() {
     if (c.meshSource()) {
         vol::buildTriangleSoup(*in, c.sep, sdf);
     }
+    const CookStop stop = cookStop(*this);
     const double isoVoxels = c.iso / c.sep;
+    stop.check();
     sdf.build(sdf.staging, bandVoxels(std::ceil(isoVoxels - a + 1)),
-              bandVoxels(-std::ceil(std::min(minIso / c.sep, isoVoxels - b) - 1)), c.sep);
+              bandVoxels(-std::ceil(std::min(minIso / c.sep, isoVoxels - b) - 1)), c.sep, stop);
     const vol::FieldBounds bounds = fieldBounds(*in, c);
     sdf.points.clear();
 
@@ -383,13 +386,17 @@ void PointsFromVolume::cook() {
             failCook("No volume to invert: the input has no Fog or SDF volume.");
         }
     } else if (c.sparse) {
-        vol::fillSparse(sdf, bounds, sparseParms(c));
+        vol::SparseParms sparse = sparseParms(c);
+        sparse.stop = stop;
+        vol::fillSparse(sdf, bounds, sparse);
     } else {
         const math::BBox3<float> box = in->boundingBox();
         const double boxMin[3] = {box.min.x, box.min.y, box.min.z};
         const double boxMax[3] = {box.max.x, box.max.y, box.max.z};
+        stop.check();
         vol::fillDenseLattice(sdf, bounds, boxMin, boxMax, denseSettings(c));
         if (c.doOversampling && c.meshSource() && c.oversampling > 1.0) {
+            stop.check();
             vol::oversampleSurface(
                 sdf, bounds, {c.sep, c.oversampling, c.bandwidth, c.jitterScale, c.jitterSeed, c.invert});
         }
@@ -402,8 +409,10 @@ void PointsFromVolume::cook() {
     out = geo::Detail(strings());
     const auto count = static_cast<int64_t>(sdf.points.size() / 3);
 
+    stop.check();
     if (c.doScatter && c.meshSource()) {
         InternalNode<Scatter> scatter(id(), strings(), 1);
+        scatter.node.setNodeLookup(nodeLookup());
         geo::Detail& surface = *scatter.sources[0]->output();
         if (c.sparse && c.iso != 0) {
             const vol::Field field{&sdf, &bounds, 0, 0};

@@ -16,6 +16,7 @@
 #include "geo/scatter/output_reset.h"
 #include "geo/scatter/relax.h"
 #include "geo/scatter/transfer.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -467,11 +468,12 @@ void Scatter::cook() {
     s.ranges.reserve(static_cast<size_t>(slotCount) + 1);
     int64_t n = 0;
     double forcedDensity = 0;
+    const CookStop stop = cookStop(*this);
     if (c.forcedTotal) {
         sc::weighPrimitives(prims, slotCount, s.weights.data());
         const int64_t total = c.useLimit ? std::min(c.limit, c.npts) : c.npts;
         n = slotCount > 0 ? sc::distributeForcedTotal(s.weights, total, c.seedWord, s.pointPrim, s.ranges,
-                                                      forcedDensity)
+                                                      forcedDensity, stop)
                           : 0;
     } else {
         sc::countPoints(prims, countAttribute, c.densityScale, slotCount, s.weights.data());
@@ -490,6 +492,7 @@ void Scatter::cook() {
     generation.ranges = s.ranges.data();
     generation.rangeCount = rangeCount;
     generation.chunkCount = sc::chunkCountFor(rangeCount);
+    generation.stop = stop;
     if (s.chunkBuffers.size() < static_cast<size_t>(generation.chunkCount)) {
         s.chunkBuffers.resize(static_cast<size_t>(generation.chunkCount));
     }
@@ -511,6 +514,7 @@ void Scatter::cook() {
         relax.iterations = c.relaxIterations;
         relax.radius = c.radius;
         relax.ownPrimitive = c.mode == sc::kCountPerPrimitive;
+        relax.stop = stop;
         sc::relaxPoints(s, surface, slotCount, density,
                         normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
     }
@@ -518,10 +522,12 @@ void Scatter::cook() {
         sc::shufflePoints(c.seedWord, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n, s.shuffle);
     }
 
+    stop.check();
     geo::Detail& out = writableOutput();
     sc::resetOutput(out, n);
     const sc::PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
     sc::writeOutputPositions(out.positions(), points);
+    stop.check();
 
     TrackedVector<TrackedString> excluded;
     for (size_t k = 0; k < c.outputNames.size(); ++k) {
@@ -531,6 +537,7 @@ void Scatter::cook() {
     }
     sc::buildTransferList(s.transferList, *src, c.transferPatterns, excluded);
     sc::transferAttributes(out, s.transferList, points, s.valueBuffer);
+    stop.check();
     sc::transferGroups(out, *src, c.transferPatterns, points);
     sc::copyDetailAttributes(out, *src, c.detailAsDetail, s.valueBuffer);
 

@@ -18,6 +18,7 @@
 #include "geo/bevel/bevel_polygons.h"
 #include "geo/bevel/bevel_profile.h"
 #include "geo/bevel/bevel_selection.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -383,6 +384,8 @@ void PolyBevel::cook() {
     plan.divisions = c.effectiveDivisions;
     plan.middleSample = c.filletShape != gb::kShapeNone && c.effectiveDivisions % 2 == 0;
     plan.profile = hasProfile;
+    const CookStop stop = cookStop(*this);
+    stop.check();
     gb::planOutputPoints(*in, plan, s);
     const gb::FilletContext f{*in,
                               s,
@@ -390,10 +393,13 @@ void PolyBevel::cook() {
                               c.effectiveDivisions,
                               readConvexity(list, pointBevel),
                               pointBevel,
-                              hasProfile ? &profile : nullptr};
+                              hasProfile ? &profile : nullptr,
+                              stop};
     gb::computeFillets(f);
+    stop.check();
     gb::startOutputPolygons(f);
     gb::rebuildPolygons(f);
+    stop.check();
     if (c.filletShape != gb::kShapeNone) {
         gb::buildCornerPatches(f, true);
     }
@@ -405,9 +411,10 @@ void PolyBevel::cook() {
             gb::buildCornerPatchesInParallel(f);
         }
     }
+    stop.check();
     geo::Detail& out = writableOutput();
     gb::prepareOutput(out, *in, s);
-    gb::assembleOutput(out, *in, s, outputGroupNames(list), pointBevel);
+    gb::assembleOutput(out, *in, s, outputGroupNames(list), pointBevel, stop);
     countCook();
 }
 

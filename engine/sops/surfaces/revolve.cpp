@@ -5,6 +5,7 @@
 #include "core/cook_error.h"
 #include "geo/sweep/element_limit.h"
 #include "geo/sweep/revolve_backbone.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -106,7 +107,8 @@ void Revolve::cook() {
     const int64_t type =
         params::readMenu(list, "type", geo::sweep::kRevolveClosed, geo::sweep::kRevolveClosedArc);
     const int64_t divs = std::max<int64_t>(params::readInt(list, "divs"), 1);
-    if (divs + 2 > geo::sweep::kInputLimit) {
+    if (divs + 2 > geo::sweep::kInputLimit ||
+        divs > geo::sweep::kElementLimit / geo::sweep::smallestProfile(*input)) {
         throw CookError{"Too many elements."};
     }
     InternalNode<Sweep> inner(id(), strings(), 2);
@@ -121,6 +123,7 @@ void Revolve::cook() {
     settings.endAngle = params::readFloat(list, "angle", 1);
     settings.stretch = params::readToggle(list, "stretcharoundturns");
     settings.maxStretch = params::readFloat(list, "maxstretcharoundturns");
+    settings.stop = cookStop(*this);
     geo::sweep::buildRevolveBackbone(*inner.sources[0]->output(), settings);
     inner.setInput(1, *input);
 

@@ -105,9 +105,33 @@ HWY_INLINE VF floorF(VF a) {
     return rounded(hn::Floor(a), a);
 }
 
-// Highway's Exp with 0 below -104 and for NaN.
+// Highway's Exp with 0 below -104 and for NaN. Those lanes take Exp(0): the
+// routine converts its argument to an integer, which for NaN has no value on
+// the fallback target.
 HWY_INLINE VF expF(VF a) {
-    return hn::IfThenElseZero(hn::Ge(a, hn::Set(DF(), -104.0f)), hn::Exp(DF(), a));
+    const auto inRange = hn::Ge(a, hn::Set(DF(), -104.0f));
+    return hn::IfThenElseZero(inRange, hn::Exp(DF(), hn::IfThenElseZero(inRange, a)));
+}
+
+// a for a float-to-integer conversion, NaN as 2^31 with its sign: every
+// target converts that as the x86 targets convert NaN (INT_MAX, INT_MIN when
+// negative), while the fallback target converts in C++, where NaN has no
+// integer value.
+HWY_INLINE VF convertible(VF a) {
+    return hn::IfThenElse(hn::IsNaN(a), hn::CopySign(hn::Set(DF(), 2147483648.0f), a), a);
+}
+
+// f(a) for Highway routines that convert their argument to an integer on the
+// way. The fallback target converts in C++, where NaN has no integer value:
+// there NaN lanes take f(0) and give the NaN back, quieted.
+template <class F>
+HWY_INLINE VF nanThrough(VF a, F f) {
+#if HWY_TARGET == HWY_SCALAR
+    const auto nan = hn::IsNaN(a);
+    return hn::IfThenElse(nan, quieted(a), f(hn::IfThenZeroElse(nan, a)));
+#else
+    return f(a);
+#endif
 }
 
 }  // namespace zv::wrangle::HWY_NAMESPACE

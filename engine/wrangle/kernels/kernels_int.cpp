@@ -176,15 +176,16 @@ ZV_WRANGLE_KERNEL(kIClamp) {
 ZV_WRANGLE_KERNEL(kI2F) {
     unary(dst, a, n, loadI, [](VI x) HWY_ATTR { return hn::ConvertTo(DF(), x); });
 }
-// The vector conversion for lanes within the 32-bit range, a 64-bit scalar
-// conversion for the others (NaN, infinities and |a| >= 9.2e18 give 0).
+// The vector conversion for lanes within the 32-bit range (the others convert
+// 0), a 64-bit scalar conversion for the others (NaN, infinities and
+// |a| >= 9.2e18 give 0).
 ZV_WRANGLE_KERNEL(kF2I) {
     const DF df;
     const size_t w = hn::Lanes(df);
     for (size_t i = 0; i < n; i += w) {
         const VF x = loadF(a + i);
         const auto inRange = hn::Le(hn::Abs(x), hn::Set(df, 2147483520.0f));
-        store(hn::IfThenElseZero(hn::RebindMask(DI(), inRange), hn::ConvertTo(DI(), x)), dst + i);
+        store(hn::ConvertTo(DI(), hn::IfThenElseZero(inRange, x)), dst + i);
         if (hn::AllTrue(df, inRange)) {
             continue;
         }

@@ -81,10 +81,12 @@ ZV_WRANGLE_KERNEL(kFAtan2) {
     });
 }
 ZV_WRANGLE_KERNEL(kFSin) {
-    unary(dst, a, n, loadF, [](VF x) HWY_ATTR { return hn::Sin(DF(), x); });
+    unary(dst, a, n, loadF,
+          [](VF x) HWY_ATTR { return nanThrough(x, [](VF v) HWY_ATTR { return hn::Sin(DF(), v); }); });
 }
 ZV_WRANGLE_KERNEL(kFCos) {
-    unary(dst, a, n, loadF, [](VF x) HWY_ATTR { return hn::Cos(DF(), x); });
+    unary(dst, a, n, loadF,
+          [](VF x) HWY_ATTR { return nanThrough(x, [](VF v) HWY_ATTR { return hn::Cos(DF(), v); }); });
 }
 // Sine over cosine from one octant reduction (fused where the target has FMA).
 ZV_WRANGLE_KERNEL(kFTan) {
@@ -92,7 +94,8 @@ ZV_WRANGLE_KERNEL(kFTan) {
         const DF df;
         const DI di;
         const VF x = hn::Abs(v);
-        const VI j = hn::Add(hn::ConvertTo(di, hn::Mul(x, hn::Set(df, 1.27323949f))), hn::Set(di, 1));
+        const VI j =
+            hn::Add(hn::ConvertTo(di, convertible(hn::Mul(x, hn::Set(df, 1.27323949f)))), hn::Set(di, 1));
         const VF y = hn::ConvertTo(df, hn::And(j, hn::Set(di, ~1)));
         VF r = hn::NegMulAdd(y, hn::Set(df, 0.78515625f), x);
         r = hn::NegMulAdd(y, hn::Set(df, 0.000241875648f), r);
@@ -142,14 +145,16 @@ ZV_WRANGLE_KERNEL(kFLog10) {
           [](VF x) HWY_ATTR { return hn::IfThenZeroElse(hn::Le(x, hn::Zero(DF())), hn::Log10(DF(), x)); });
 }
 ZV_WRANGLE_KERNEL(kFSinh) {
-    unary(dst, a, n, loadF, [](VF x) HWY_ATTR { return hn::Sinh(DF(), x); });
+    unary(dst, a, n, loadF,
+          [](VF x) HWY_ATTR { return nanThrough(x, [](VF v) HWY_ATTR { return hn::Sinh(DF(), v); }); });
 }
 ZV_WRANGLE_KERNEL(kFCosh) {
     unary(dst, a, n, loadF,
           [](VF x) HWY_ATTR { return hn::Mul(hn::Add(expF(hn::Neg(x)), expF(x)), hn::Set(DF(), 0.5f)); });
 }
 ZV_WRANGLE_KERNEL(kFTanh) {
-    unary(dst, a, n, loadF, [](VF x) HWY_ATTR { return hn::Tanh(DF(), x); });
+    unary(dst, a, n, loadF,
+          [](VF x) HWY_ATTR { return nanThrough(x, [](VF v) HWY_ATTR { return hn::Tanh(DF(), v); }); });
 }
 
 }  // namespace zv::wrangle::HWY_NAMESPACE

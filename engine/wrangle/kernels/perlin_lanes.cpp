@@ -37,7 +37,7 @@ struct Axis {
 HWY_INLINE Axis axisOf(VF v) {
     const DF df;
     const DI di;
-    VI i = hn::ConvertTo(di, v);
+    VI i = hn::ConvertTo(di, convertible(v));
     i = hn::IfThenElse(hn::RebindMask(di, hn::Lt(v, hn::ConvertTo(df, i))), hn::Sub(i, hn::Set(di, 1)), i);
     const VF f = hn::Sub(v, hn::ConvertTo(df, i));
     const VF t1 = hn::Sub(hn::Mul(f, hn::Set(df, 6.0f)), hn::Set(df, 15.0f));

@@ -278,6 +278,52 @@ TEST_F(WindowDeletion, UndoingTheDeletionOfAMenuMadeSubnetworkBringsBackItsNodes
     }
 }
 
+// The same for a subnetwork whose inputs are wired: each wired input has its editor input node
+// once, and the wires come back with the subnetwork.
+TEST_F(WindowDeletion, UndoingTheDeletionOfAWiredSubnetworkBringsBackItsInputNodesOnce) {
+    const nodegraph::NodeId subnet = create("subnet", {0, 400});
+    ASSERT_NE(subnet, nodegraph::InvalidNodeId);
+    settle();
+    wire(ids[0], 0, subnet, 0);
+    wire(ids[1], 0, subnet, 1);
+    settle();
+    window.sync().onNodeDoubleClicked(subnet);
+    ASSERT_NE(create("box", {0, 0}), nodegraph::InvalidNodeId);
+    settle();
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/subnet1"));
+    const auto editorNodes = [this] {
+        QStringList paths;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (NodeDataModel* node = dataModel(id); node != nullptr) {
+                paths.append(node->path());
+            }
+        }
+        paths.sort();
+        return paths;
+    };
+    const QStringList before = editorNodes();
+    const size_t wires = model().allConnectionIds(subnet).size();
+    ASSERT_EQ(wires, 2u);
+    answer("Delete Nodes");
+    ASSERT_EQ(apply(QJsonObject{{"delete", QJsonArray{"/obj/geo1/subnet1"}}}), "");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo().undo();
+        settle();
+        EXPECT_EQ(editorNodes(), before) << editorNodes().join(' ').toStdString();
+        const NodeDataModel* back = nullptr;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (NodeDataModel* node = dataModel(id); node != nullptr && node->path() == "/obj/geo1/subnet1") {
+                EXPECT_EQ(model().allConnectionIds(id).size(), wires);
+                back = node;
+            }
+        }
+        EXPECT_NE(back, nullptr);
+        undo().redo();
+        settle();
+    }
+}
+
 TEST_F(WindowDeletion, UndoingTheDeletionOfTheObjectAroundAMenuMadeSubnetworkBringsItBackOnce) {
     ASSERT_NE(create("subnet", {0, 400}), nodegraph::InvalidNodeId);
     settle();

@@ -22,9 +22,9 @@ TEST(CodeDialogSmoke, CppCodeOfTheExampleGraph) {
     ASSERT_NE(button, nullptr);
     button->menu()->actions().at(0)->trigger();
     QApplication::processEvents();
-    const QList<CodeDialog*> dialogs = window.findChildren<CodeDialog*>();
+    const QList<codegen::CodeDialog*> dialogs = window.findChildren<codegen::CodeDialog*>();
     ASSERT_EQ(dialogs.size(), 1);
-    CodeDialog* dialog = dialogs[0];
+    codegen::CodeDialog* dialog = dialogs[0];
     EXPECT_EQ(dialog->windowTitle(), QString("C++ Code \u2014 first"));
     EXPECT_TRUE(
         dialog->view()->toPlainText().contains("merge1.input(0, box1).input(1, xform1).input(2, grid1);"));

@@ -33,7 +33,7 @@ bool waitFor(Predicate predicate, int milliseconds) {
 }
 
 TEST(CodeDialog, Construction) {
-    auto* dialog = new CodeDialog("int x = 1;\n", codegen::Language::Cpp, "C++ Code \u2014 castle");
+    auto* dialog = new codegen::CodeDialog("int x = 1;\n", codegen::Language::Cpp, "C++ Code \u2014 castle");
     EXPECT_EQ(dialog->windowTitle(), QString("C++ Code \u2014 castle"));
     EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(dialog->size(), QSize(1000, 760));
@@ -64,7 +64,7 @@ TEST(CodeDialog, Construction) {
 }
 
 TEST(CodeDialog, CopiesTheWholeTextAndComesBackAfterwards) {
-    CodeDialog dialog("first line\nsecond line\n", codegen::Language::Swift, "Swift Code \u2014 x");
+    codegen::CodeDialog dialog("first line\nsecond line\n", codegen::Language::Swift, "Swift Code \u2014 x");
     QTextCursor cursor(dialog.view()->document());
     cursor.setPosition(2);
     cursor.setPosition(5, QTextCursor::KeepAnchor);
@@ -85,7 +85,7 @@ TEST(CodeDialog, CopiesTheWholeTextAndComesBackAfterwards) {
 }
 
 // The format of the character at `column` of the only line of a dialog showing `line`.
-QTextCharFormat formatAt(CodeDialog& dialog, int column) {
+QTextCharFormat formatAt(codegen::CodeDialog& dialog, int column) {
     const QTextBlock block = dialog.view()->document()->firstBlock();
     for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
         if (column >= range.start && column < range.start + range.length) {
@@ -129,7 +129,7 @@ TEST(CodeHighlighter, Formats) {
         {"SceneEntry e", 0, 0, type, false},
     };
     for (const auto& c : cases) {
-        CodeDialog dialog(c.line, static_cast<codegen::Language>(c.language), "t");
+        codegen::CodeDialog dialog(c.line, static_cast<codegen::Language>(c.language), "t");
         const QTextCharFormat format = formatAt(dialog, c.column);
         if (c.colour.isValid()) {
             EXPECT_EQ(format.foreground().color(), c.colour) << c.line << " @" << c.column;

@@ -186,6 +186,36 @@ TEST(CsSpares, FormsOfEachTemplate) {
     }
 }
 
+TEST(CsSpares, TypeNamesByTypeThenFileWord) {
+    const struct {
+        const char* type;
+        const char* file;
+        const char* name;
+    } cases[] = {
+        {"int", "", "INT"},
+        {"menu", "image", "INT"},
+        {"float", "any", "FLOAT"},
+        {"toggle", "", "TOGGLE"},
+        {"folder", "", "FOLDER"},
+        {"label", "", "LABEL"},
+        {"separator", "geometry", "SEPARATOR"},
+        {"rampfloat", "", "MULTIPARMLIST"},
+        {"rampcolor", "directory", "MULTIPARMLIST"},
+        {"string", "any", "PATH_FILE"},
+        {"string", "geometry", "PATH_FILE_GEO"},
+        {"double", "image", "PATH_FILE_IMAGE"},
+        {"", "directory", "PATH_FILE_DIR"},
+        {"string", "Image", "STRING"},
+        {"Float", "", "STRING"},
+        {"ramp", "", "STRING"},
+    };
+    for (const auto& c : cases) {
+        ModelSpare spare = labelled(c.type);
+        spare.file = c.file;
+        EXPECT_STREQ(spareTypeName(spare), c.name) << '"' << c.type << "\" \"" << c.file << '"';
+    }
+}
+
 TEST(CsSpares, MenuLabelsAndRamps) {
     EXPECT_TRUE(menuLabelsEqualTokens({}));
     EXPECT_TRUE(menuLabelsEqualTokens({{"a", "a"}, {"b", "b"}}));

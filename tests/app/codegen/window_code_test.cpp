@@ -32,7 +32,7 @@ protected:
         window.loadGraphFile(path);
     }
 
-    QList<CodeDialog*> dialogs() const { return window.findChildren<CodeDialog*>(); }
+    QList<codegen::CodeDialog*> dialogs() const { return window.findChildren<codegen::CodeDialog*>(); }
 
     QTemporaryDir dir;
 };
@@ -77,8 +77,8 @@ TEST_F(CodeWindowTest, TitlesNameTheLanguageAndTheFile) {
         const int before = dialogs().size();
         window.onGenerateCode(c.language);
         ASSERT_EQ(dialogs().size(), before + 1) << c.file.toStdString();
-        CodeDialog* dialog = nullptr;
-        for (CodeDialog* d : dialogs()) {
+        codegen::CodeDialog* dialog = nullptr;
+        for (codegen::CodeDialog* d : dialogs()) {
             if (d->windowTitle() == c.title) {
                 dialog = d;
             }

@@ -135,6 +135,40 @@ TEST_F(CApiTest, ValuesReadNoneWhenTheyCannotBeRead) {
     EXPECT_FALSE(api().intValue(12345, 0));
 }
 
+TEST_F(CApiTest, StringHandlesKeysAndParts) {
+    const ZV_ParmInfo path = record(file, QStringLiteral("file"));
+    ASSERT_EQ(zvSetParmStringValue(session(), file, "a.obj", path.id, 0), ZV_RESULT_SUCCESS);
+    const std::optional<std::vector<int>> handles = api().stringHandles(file, path.stringValueStart, 1);
+    ASSERT_TRUE(handles);
+    ASSERT_EQ(handles->size(), 1u);
+    EXPECT_EQ(api().text(handles->front()), QStringLiteral("a.obj"));
+    EXPECT_FALSE(api().stringHandles(file, -1, 1));
+    EXPECT_FALSE(api().stringHandles(12345, 0, 1));
+
+    const ZV_ParmInfo size = record(box, QStringLiteral("size"));
+    EXPECT_TRUE(api().keys(box, size.id, 0).empty());
+    ZV_KeyframeEx late{};
+    late.time = 2.0;
+    late.value = 3.0;
+    ZV_KeyframeEx early = late;
+    early.time = 1.0;
+    const ZV_KeyframeEx given[] = {late, early};
+    ASSERT_EQ(zvSetAnimCurveEx(session(), box, size.id, 0, given, 2), ZV_RESULT_SUCCESS);
+    const std::vector<ZV_KeyframeEx> keys = api().keys(box, size.id, 0);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].time, 1.0) << "in time order";
+    EXPECT_EQ(keys[1].value, 3.0);
+    EXPECT_TRUE(api().keys(box, size.id, 7).empty());
+    EXPECT_TRUE(api().keys(12345, size.id, 0).empty());
+
+    EXPECT_TRUE(api().parts(box).empty()) << "not cooked yet";
+    engine.cookNode(box);
+    const std::vector<ZV_PartInfo> parts = api().parts(box);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_GT(parts[0].pointCount, 0);
+    EXPECT_TRUE(api().parts(12345).empty());
+}
+
 TEST_F(CApiTest, StatusTextsAndDocuments) {
     EXPECT_TRUE(api().cookMessages(box, ZV_STATUSVERBOSITY_WARNINGS).isEmpty());
     ASSERT_EQ(zvSetParmStringValue(session(), file, "/no/such/file.obj",

@@ -8,6 +8,7 @@
 #include "mainwindow/viewport_controller.h"
 #include "viewport/gl_object.h"
 #include "viewport/ogl_view.h"
+#include "viewport/orbit_camera.h"
 
 namespace {
 
@@ -43,6 +44,50 @@ TEST_F(Viewport, AGraphLoadedWithoutCooksIsCookedAndDrawn) {
               ZV_RESULT_SUCCESS);
     views.refresh();
     EXPECT_FALSE(views.drawable().pointPositions().empty()) << "the display node's cook need not come first";
+}
+
+// A load asks the default view to frame what it displays, which may be drawn only after the
+// camera list is rebuilt; a camera moved before that keeps its place.
+TEST_F(Viewport, TheFramingALoadAsksForWaitsForTheDisplayedGeometry) {
+    const struct {
+        const char* name;
+        bool movedFirst;
+    } cases[] = {{"framed when drawn", false}, {"moved before it is drawn", true}};
+    for (const auto& c : cases) {
+        zorvan3DView::OrbitCamera& camera = viewport.camera();
+        camera.lookAt({0.0f, 3.0f, 40.0f}, {0.0f, 0.0f, 0.0f});
+        ASSERT_EQ(
+            zvLoadGraphString(engine.getSession(), R"({"format": "zorvan.graph", "version": 1, "nodes": [
+            {"path": "/obj/geo1", "type": "geo", "parms": {}},
+            {"path": "/obj/geo1/box1", "type": "box", "parms": {"t": [6, 0, 0]},
+             "flags": {"display": true}}]})",
+                              0),
+            ZV_RESULT_SUCCESS)
+            << c.name;
+        views.drawable().setNodes({});
+        const float loaded = camera.distance();
+        views.setPendingCameraPath(QString());
+        views.updateCameraList();
+        EXPECT_EQ(camera.distance(), loaded) << c.name << ": nothing drawn yet";
+        if (c.movedFirst) {
+            camera.lookAt({0.0f, 3.0f, 30.0f}, {0.0f, 0.0f, 0.0f});
+        }
+        const float moved = camera.distance();
+        views.refresh();
+        ASSERT_FALSE(views.drawable().pointPositions().empty()) << c.name;
+        if (c.movedFirst) {
+            EXPECT_EQ(camera.distance(), moved) << c.name;
+            EXPECT_EQ(camera.target().x, 0.0f) << c.name;
+        } else {
+            EXPECT_LT(camera.distance(), 10.0f) << c.name;
+            EXPECT_NEAR(camera.target().x, 6.0f, 1e-4f) << c.name;
+        }
+        camera.lookAt({0.0f, 3.0f, 20.0f}, {0.0f, 0.0f, 0.0f});
+        const float later = camera.distance();
+        views.refresh();
+        EXPECT_EQ(camera.distance(), later) << c.name << ": framed once";
+        EXPECT_EQ(camera.target().x, 0.0f) << c.name << ": framed once";
+    }
 }
 
 TEST_F(Viewport, InsideABatchTheRefreshWaitsForItsEnd) {

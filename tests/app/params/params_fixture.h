@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "engine/capi.h"
-// The parameter interface editor's tests read handles through it.
-#include "params/engine_string.h"
 #include "params/numeric_line_edit.h"
 #include "params/parameter_panel.h"
 

@@ -21,7 +21,7 @@ protected:
         for (const ZV_ParmInfo& r : records(node)) {
             if (r.spare && !r.isInstanceChild && r.type != ZV_PARMTYPE_FOLDERSET &&
                 r.type != ZV_PARMTYPE_SWITCHER) {
-                names.push_back(ParamsPanel::engineString(session, r.nameHandle).toStdString());
+                names.push_back(CApi(session).text(r.nameHandle).toStdString());
             }
         }
         return names;

@@ -39,7 +39,7 @@ protected:
         for (const ZV_ParmInfo& r : records(node)) {
             if (r.spare && !r.isInstanceChild && r.type != ZV_PARMTYPE_FOLDERSET &&
                 r.type != ZV_PARMTYPE_SWITCHER) {
-                names.push_back(ParamsPanel::engineString(session, r.nameHandle).toStdString());
+                names.push_back(CApi(session).text(r.nameHandle).toStdString());
             }
         }
         return names;
@@ -79,7 +79,7 @@ protected:
     QString stringValue(int node, const QString& name, int component = 0) {
         int32_t handle = -1;
         zvGetParmStringValues(session, node, 0, &handle, record(node, name).stringValueStart + component, 1);
-        return ParamsPanel::engineString(session, handle);
+        return CApi(session).text(handle);
     }
 
     void rename(const char* from, const char* to) { described(QLatin1String(from)).name = QLatin1String(to); }
@@ -196,8 +196,7 @@ TEST_F(SpareTransactionTest, MovedParameterComesBackInItsNewFolderWithItsValue) 
     EXPECT_EQ(spareNames(plain), (Texts{"tools", "outer", "inner"}));
     EXPECT_EQ(folderOf(plain, "outer"), record(plain, "tools").id);
     EXPECT_FLOAT_EQ(floatValue(plain, "outer"), 6.5f);
-    EXPECT_EQ(ParamsPanel::engineString(session, record(plain, "outer").labelHandle),
-              QStringLiteral("Moved"));
+    EXPECT_EQ(CApi(session).text(record(plain, "outer").labelHandle), QStringLiteral("Moved"));
 }
 
 TEST_F(SpareTransactionTest, SwappedNamesTakeTheirValuesExpressionsAndReferences) {

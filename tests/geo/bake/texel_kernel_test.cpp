@@ -17,6 +17,7 @@
 #include "geo/bake/ray_samples.h"
 #include "geo/bake/texel_kernel.h"
 #include "geo/bake/tiles.h"
+#include "support/stop_requests.h"
 
 namespace zv {
 namespace {
@@ -92,7 +93,7 @@ struct KernelBake : testing::Test {
         layout = std::make_unique<gb::TileLayout>();
         gb::layoutTile(*scene, buckets.tiles[0], std::move(buckets.faces[0]), *layout);
         ASSERT_TRUE(gb::supersample(size, size, 1, resolution));
-        gb::KernelInputs inputs{scene.get(), &settings, gb::kindsOf(maps), gb::highCentre(*scene)};
+        gb::KernelInputs inputs{scene.get(), &settings, gb::kindsOf(maps), gb::highCentre(*scene), stop};
         gb::sampleTile(inputs, *layout, resolution, coverage, maps);
     }
     // Sample (x, y) of that kind's map.
@@ -112,6 +113,7 @@ struct KernelBake : testing::Test {
     gb::KernelSettings settings = nodeDefaults();
     float traceDistance = 1;
     bool byName = false;
+    CookStop stop;
     TrackedPtr<gb::BakeScene> scene;
     std::unique_ptr<gb::TileLayout> layout;
     gb::Resolution resolution;
@@ -231,6 +233,18 @@ TEST_F(KernelBake, OcclusionUnderACeiling) {
     settings.occlusionRays = 0;
     bake(2, &high);
     EXPECT_EQ(at(gb::kOcclusionMap, 0, 0).x, 1.0f);
+}
+
+// A stop lands between samples, and within the rays of one sample.
+TEST_F(KernelBake, ARequestedStopEndsTheSamplesAndTheRays) {
+    setQuads(low, {{0, 1, 0, 1, 0}});
+    const zv::test::StopAfterPolls between(3);
+    stop = between.stop();
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { bake(4); }));
+    settings.occlusionRays = 20000;
+    const zv::test::StopAfterPolls within(1);
+    stop = within.stop();
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { bake(1); }));
 }
 
 TEST_F(KernelBake, CopyLowpolyUsesEveryTriangleOfThePrimitive) {

@@ -9,6 +9,7 @@
 #include "geo/bevel/bevel_scratch.h"
 #include "geo/bevel/bevel_test_mesh.h"
 #include "geo/bevel/bevel_test_rig.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::bevel {
 namespace {
@@ -102,6 +103,19 @@ TEST_F(BevelPatchTest, FourOffsetPointsTakeTheCoonsCentre) {
     EXPECT_GT(std::fabs(centre.z - mean.z), 1e-3);
 }
 
+// A stop requested in the middle of a bevel ends its fillets, strips and
+// patches, serial and parallel, with the interruption text.
+TEST_F(BevelPatchTest, ARequestedStopEndsEveryLongPhase) {
+    test::buildCube(d);
+    const FilletContext f = buildToStrips({}, 0.1f, kShapeRound, 6);
+    const zv::test::StopAfterPolls asked;
+    const FilletContext g{d, s, f.shape, f.divisions, f.convexity, f.pointBevel, f.profile, asked.stop()};
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { computeFillets(g); }));
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { buildEdgeStrips(g); }));
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { buildCornerPatches(g, false); }));
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { buildCornerPatchesInParallel(g); }));
+}
+
 struct ParallelCase {
     int32_t shape;
     int32_t n;
@@ -119,7 +133,7 @@ TEST_P(ParallelPatches, GiveTheSerialTables) {
     selection.groupClass = GetParam().groupClass;
     const FilletContext f = buildToStrips(selection, 0.2f, GetParam().shape, GetParam().n);
     BevelScratch serial = s;
-    const FilletContext g{d, serial, f.shape, f.divisions, f.convexity, f.pointBevel, f.profile};
+    const FilletContext g{d, serial, f.shape, f.divisions, f.convexity, f.pointBevel, f.profile, {}};
     buildCornerPatches(g, false);
     ASSERT_GT(serial.outputPolygons.size(), s.outputPolygons.size());
     buildCornerPatchesInParallel(f);

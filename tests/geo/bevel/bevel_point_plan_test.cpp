@@ -170,5 +170,33 @@ TEST_F(BevelPointPlanTest, ManyLoopsListEveryEdgeOnceAndNumberEveryOffsetPointOn
     }
 }
 
+// The patch room of a corner is the sum over its rings 2, 4, ... up to the
+// divisions of max(w (d - ring), 1), in closed form: the table checks it
+// against that sum, and at the largest divisions, where the sum would take
+// a billion steps, against its value and its saturation.
+TEST(BevelPatchRoomTest, TheClosedFormIsTheSumOverTheRings) {
+    const auto ringSum = [](int64_t w, int64_t d) {
+        if (w < 3) {
+            return int64_t{0};
+        }
+        int64_t room = 0;
+        for (int64_t ring = 2; ring <= d; ring += 2) {
+            room += std::max<int64_t>(w * (d - ring), 1);
+        }
+        return room;
+    };
+    for (const int32_t w : {0, 1, 2, 3, 4, 7, 1000}) {
+        for (int32_t d = -3; d <= 41; ++d) {
+            EXPECT_EQ(cornerPatchPointRoom(w, d), ringSum(w, d)) << w << " offset points, " << d;
+        }
+    }
+    constexpr int32_t kMost = INT32_MAX;
+    const int64_t m = kMost / 2;
+    EXPECT_EQ(cornerPatchPointRoom(3, kMost), 3 * (m * kMost - m * (m + 1)));
+    EXPECT_EQ(cornerPatchPointRoom(3, kMost - 1), 3 * (m * (kMost - 1) - m * (m + 1)) + 1);
+    EXPECT_EQ(cornerPatchPointRoom(kMost, kMost), INT64_MAX);
+    EXPECT_EQ(cornerPatchPointRoom(2, kMost), 0);
+}
+
 }  // namespace
 }  // namespace zv::geo::bevel

@@ -47,7 +47,7 @@ struct BevelRig {
         const bool pointBevel = selection.groupClass == BevelClass::Points;
         PointPlanParms plan{pointBevel, n, shape != kShapeNone && n % 2 == 0, profile != nullptr};
         planOutputPoints(d, plan, s);
-        const FilletContext f{d, s, shape, n, convexity, pointBevel, profile};
+        const FilletContext f{d, s, shape, n, convexity, pointBevel, profile, {}};
         computeFillets(f);
         startOutputPolygons(f);
         rebuildPolygons(f);

@@ -427,6 +427,32 @@ TEST_F(ChainPatternTest, Failures) {
     }
 }
 
+// Layouts that would run into the bound, piece by piece, are refused before
+// the first piece; one just long enough to take pieces is laid as before.
+TEST_F(ChainPatternTest, LayoutsCertainToPassTheBoundAreRefusedAtOnce) {
+    const struct {
+        float fraction;
+        float scale;
+    } cases[] = {{1e30f, 1.0f}, {1e9f, 1.0f}, {1.0f, 1e-30f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fraction << " " << c.scale);
+        settings = ChainPatternSettings();
+        settings.curveLengthFraction = c.fraction;
+        settings.uniformScale = c.scale;
+        plan = ChainPlan();
+        const char* failure = planChain(pieces, curves, settings, plan);
+        ASSERT_NE(failure, nullptr);
+        EXPECT_STREQ(failure, "Too many pieces along the curve.");
+        EXPECT_LT(plan.placements.capacity(), 1024u);
+    }
+    settings = ChainPatternSettings();
+    settings.curveLengthFraction = 1;
+    settings.uniformScale = 1;
+    plan = ChainPlan();
+    ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
+    EXPECT_FALSE(plan.placements.empty());
+}
+
 TEST(ChainCurveLengthTest, PolygonsAlongTheirVertices) {
     StringsTable strings;
     Detail d{&strings};

@@ -7,11 +7,14 @@
 #include <random>
 #include <vector>
 
+#include "geo/fracture/cell_neighbours.h"
 #include "geo/fracture/convex_cell.h"
 #include "geo/fracture/cook_buffers.h"
 #include "geo/fracture/neighbour_phase.h"
 #include "geo/fracture/principal_axes.h"
+#include "geo/fracture/site_grid.h"
 #include "geo/fracture/site_links.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::fracture {
 namespace {
@@ -155,6 +158,154 @@ TEST(CellNeighbours, AgreeWithTheCellCutByEveryBisector) {
     }
 }
 
+// The shell walk in full: every site of every shell up to the stop is a
+// candidate, cutting the cell in (distance, index) order.
+Lists shellWalk(const std::vector<double>& sites, const double padded[6], const SiteGrid& grid,
+                double length) {
+    const auto n = static_cast<int64_t>(sites.size() / 3);
+    const double eps = grid.eps;
+    Lists lists(static_cast<size_t>(n));
+    ConvexCell cell;
+    for (int64_t i = 0; i < n; ++i) {
+        const double* p = &sites[static_cast<size_t>(3 * i)];
+        cell.initBox(padded);
+        int32_t g[3];
+        for (int k = 0; k < 3; ++k) {
+            g[k] = gridCoordinate(grid, k, p[k]);
+        }
+        const auto reach = [&] {
+            double largest = 0;
+            for (const CellPoint& v : cell.points()) {
+                largest = std::max(largest, (v.x - p[0]) * (v.x - p[0]) + (v.y - p[1]) * (v.y - p[1]) +
+                                                (v.z - p[2]) * (v.z - p[2]));
+            }
+            return 4 * largest;
+        };
+        for (int32_t r = 0;; ++r) {
+            std::vector<std::pair<double, int32_t>> candidates;
+            const int32_t* dims = grid.counts;
+            for (int32_t z = std::max(0, g[2] - r); z <= std::min(dims[2] - 1, g[2] + r); ++z) {
+                for (int32_t y = std::max(0, g[1] - r); y <= std::min(dims[1] - 1, g[1] + r); ++y) {
+                    for (int32_t x = std::max(0, g[0] - r); x <= std::min(dims[0] - 1, g[0] + r); ++x) {
+                        if (std::max({std::abs(x - g[0]), std::abs(y - g[1]), std::abs(z - g[2])}) != r) {
+                            continue;
+                        }
+                        const int64_t bucket = int64_t{dims[0]} * (int64_t{dims[1]} * z + y) + x;
+                        for (int32_t e = grid.cellStarts[static_cast<size_t>(bucket)];
+                             e < grid.cellStarts[static_cast<size_t>(bucket + 1)]; ++e) {
+                            const int32_t j = grid.siteIndices[static_cast<size_t>(e)];
+                            const double* q = &sites[static_cast<size_t>(3 * j)];
+                            const double d2 = (q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) +
+                                              (q[2] - p[2]) * (q[2] - p[2]);
+                            if (j != i && d2 > length * 1e-24 * length) {
+                                candidates.emplace_back(d2, j);
+                            }
+                        }
+                    }
+                }
+            }
+            std::sort(candidates.begin(), candidates.end());
+            for (const auto& [d2, j] : candidates) {
+                if (cell.empty()) {
+                    break;
+                }
+                if (d2 > reach() + eps) {
+                    continue;
+                }
+                const double* q = &sites[static_cast<size_t>(3 * j)];
+                const double d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+                const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                CutPlane plane{{d[0] / l, d[1] / l, d[2] / l}, 0, j};
+                for (int k = 0; k < 3; ++k) {
+                    plane.offset += plane.normal[k] * 0.5 * (p[k] + q[k]);
+                }
+                cell.clip(plane, eps);
+            }
+            const double covered = r * grid.smallestCellSize;
+            if (cell.empty() || covered * covered >= reach() || r >= grid.largestCount) {
+                break;
+            }
+        }
+        for (const CellFace& f : cell.faces()) {
+            if (f.neighbour >= 0) {
+                lists[static_cast<size_t>(i)].push_back(f.neighbour);
+            }
+        }
+    }
+    return lists;
+}
+
+// Sites on the faces of the octahedron |x| + |y| + |z| = radius, or on the
+// sphere of that radius, about the centre.
+std::vector<double> surfaceSites(int n, unsigned seed, bool sphere, double radius, double centre) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> g;
+    std::vector<double> sites;
+    for (int i = 0; i < n; ++i) {
+        const double d[3] = {g(rng), g(rng), g(rng)};
+        const double norm = sphere ? std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])
+                                   : std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]);
+        for (const double c : d) {
+            sites.push_back(centre + radius * c / norm);
+        }
+    }
+    return sites;
+}
+
+// Sites on a surface make long cells whose search reaches far: the sites
+// it leaves out, which cannot cut a cell, change no list, not even its order.
+TEST(CellNeighbours, TheSearchListsWhatTheFullShellWalkLists) {
+    std::vector<double> lattice;
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) {
+            for (int k = 0; k < 8; ++k) {
+                lattice.insert(lattice.end(), {0.1 * i, 0.1 * j, 0.1 * k});
+            }
+        }
+    }
+    std::vector<double> doubled = randomSites(300, 31, 0, 1, 0);
+    doubled.insert(doubled.end(), doubled.begin(), doubled.end());
+    struct Case {
+        const char* what;
+        std::vector<double> sites;
+    };
+    const Case cases[] = {
+        {"octahedron faces", surfaceSites(600, 3, false, 1, 0)},
+        {"sphere", surfaceSites(400, 5, true, 1, 0)},
+        {"octahedron faces far from the origin", surfaceSites(400, 7, false, 1, 200)},
+        {"sphere beyond a thousand lengths", surfaceSites(200, 9, true, 1, 1e4)},
+        {"ball", randomSites(800, 29, -1, 1, 0)},
+        {"lattice", lattice},
+        {"flat set", randomSites(400, 11, 0.05, 0.95, 1)},
+        {"every site twice", doubled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto n = static_cast<int64_t>(c.sites.size() / 3);
+        double box[6] = {c.sites[0], c.sites[1], c.sites[2], c.sites[0], c.sites[1], c.sites[2]};
+        for (int64_t s = 0; s < n; ++s) {
+            for (int k = 0; k < 3; ++k) {
+                box[k] = std::min(box[k], c.sites[static_cast<size_t>(3 * s + k)]);
+                box[k + 3] = std::max(box[k + 3], c.sites[static_cast<size_t>(3 * s + k)]);
+            }
+        }
+        const double length = boxLength(box);
+        double padded[6];
+        padFractureBox(box, length, padded);
+        SiteGrid grid;
+        buildSiteGrid(c.sites.data(), n, length, grid);
+        CookBuffers buffers;
+        buffers.workSites.assign(c.sites.begin(), c.sites.end());
+        buffers.neighbours.resize(static_cast<size_t>(n));
+        findCellNeighbours(&buffers, padded, grid, length, 0, n);
+        Lists lists;
+        for (const auto& l : buffers.neighbours) {
+            lists.emplace_back(l.begin(), l.end());
+        }
+        EXPECT_EQ(lists, shellWalk(c.sites, padded, grid, length));
+    }
+}
+
 TEST(CellNeighbours, SmallSets) {
     const double wideBox[6] = {-10, -10, -10, 10, 10, 10};
     struct Case {
@@ -221,6 +372,15 @@ TEST(NeighbourPhase, RunsOnlyOverAUsableBoxWithTwoSites) {
             EXPECT_EQ(l.empty(), !c.runs);
         }
     }
+}
+
+TEST(NeighbourPhase, ARequestedStopEndsTheSearch) {
+    const std::vector<double> sites = randomSites(300, 37, 0, 1, 0);
+    CookBuffers buffers;
+    buffers.workSites.assign(sites.begin(), sites.end());
+    buffers.neighbours.resize(300);
+    const zv::test::StopAfterPolls asked(100);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { runNeighbourPhase(buffers, kUnitBox, 1, asked.stop()); }));
 }
 
 TEST(NeighbourPhase, PadsTheBoxByAHundredthOfTheLengthAndABillionth) {

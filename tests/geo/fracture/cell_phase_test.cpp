@@ -10,6 +10,7 @@
 #include "geo/fracture/cell_phase.h"
 #include "geo/fracture/fracture_scale.h"
 #include "geo/fracture/input_preparation.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::fracture {
 namespace {
@@ -33,10 +34,10 @@ protected:
         }
     }
 
-    bool run(const OutputLimits& limits) {
+    bool run(const OutputLimits& limits, const CookStop& stop = {}) {
         prepareInput(part, arrays);
         const CellInputs in = makeCellInputs(part, arrays, measureFracture(part), sites.data(), 0, true);
-        return buildCellPieces(neighbours, in, limits, cells);
+        return buildCellPieces(neighbours, in, limits, cells, stop);
     }
 
     // A polyline of n points along x over [0, length].
@@ -84,6 +85,16 @@ TEST_F(CellPhase, WholePrimitivesAreCountedBeforeAnyCut) {
             EXPECT_TRUE(cells.empty());
             EXPECT_EQ(cells.capacity(), 0u);
         }
+    }
+}
+
+TEST_F(CellPhase, ARequestedStopEndsTheCountAndTheCut) {
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "taken whole" : "cut");
+        usePolyline(50, whole ? 5 : 2.5);
+        useSites(5);
+        const zv::test::StopAfterPolls asked(2);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { run({kAmple, kAmple, kAmple}, asked.stop()); }));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/cook_error.h"
 #include "geo/volume/sparse_cells.h"
 #include "geo/volume/volume_fixture.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::volume {
 namespace {
@@ -83,6 +84,25 @@ TEST(SparseFill, DilationPassesFollowTheJitter) {
     EXPECT_GT(counts[2], counts[1]);
 }
 
+// A jitter so negative that its pad closes the coarse box on some axes (one
+// axis gives a negative cell count, two a positive one) leaves no cell.
+TEST(SparseFill, AnInwardPadPastTheBoxLeavesNoPoints) {
+    for (const double scale : {-20.0, -1e9}) {
+        for (const bool invert : {false, true}) {
+            SCOPED_TRACE(testing::Message() << scale << (invert ? " inverted" : ""));
+            Sdf sdf;
+            FieldBounds bounds;
+            buildBox(sdf, bounds);
+            SparseParms p = parms();
+            p.jitterScale = scale;
+            p.invert = invert;
+            fillSparse(sdf, bounds, p);
+            EXPECT_TRUE(sdf.points.empty());
+            EXPECT_EQ(sdf.cellFlags.capacity(), 0u);
+        }
+    }
+}
+
 TEST(SparseFill, EmptyGrid) {
     for (bool invert : {false, true}) {
         Sdf sdf;
@@ -114,6 +134,46 @@ TEST(SparseFill, TooLargeBeforeCellMemory) {
         EXPECT_STREQ(e.message, "The volume is too large for this Point Separation.");
     }
     EXPECT_EQ(sdf.cellFlags.capacity(), 0u);
+}
+
+// Far from the offset the float lattice indices lose their precision: each
+// cell still takes no more indices than it spans, so the fill ends at once,
+// and the points it keeps lie where the lattice can place them (none in the
+// box), the oversampling passes included.
+TEST(SparseFill, AFarOffsetKeepsTheLatticeToTheCells) {
+    for (const double offset : {-1e30, 1e30, 3e38, -2e9}) {
+        for (const bool invert : {false, true}) {
+            SCOPED_TRACE(testing::Message() << offset << (invert ? " inverted" : ""));
+            Sdf sdf;
+            FieldBounds bounds;
+            buildBox(sdf, bounds);
+            SparseParms p = parms();
+            p.offset[0] = offset;
+            p.invert = invert;
+            p.doOversampling = true;
+            p.oversampling = 3;
+            fillSparse(sdf, bounds, p);
+            EXPECT_LT(sdf.points.size(), size_t{3} << 20);
+            for (size_t i = 0; i < sdf.points.size(); i += 3) {
+                EXPECT_FALSE(sdf.points[i] > 0.5f && sdf.points[i] < 3.5f) << sdf.points[i];
+            }
+        }
+    }
+}
+
+TEST(SparseFill, ARequestedStopEndsTheFill) {
+    for (const int64_t polls : {0, 3, 40}) {
+        Sdf sdf;
+        FieldBounds bounds;
+        buildBox(sdf, bounds);
+        SparseParms p = parms();
+        p.jitterScale = 4;
+        p.doOversampling = true;
+        p.oversampling = 4;
+        const zv::test::StopAfterPolls asked(polls);
+        p.stop = asked.stop();
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { fillSparse(sdf, bounds, p); })) << polls;
+    }
 }
 
 TEST(SparseFill, SamePointsOnAnyThreadCount) {

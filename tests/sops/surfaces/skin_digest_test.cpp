@@ -75,6 +75,22 @@ const std::vector<SkinCase>& skinCases() {
          false,
          {{"vprims", 0, 0, "3-4"}, {"uprims", 0, 0, "0-2"}, {"prim", 0, 1}},
          0x83ce1cb3370d2255},
+        {"groups of two as rows and columns",
+         false,
+         false,
+         {{"skinops", 0, 1}, {"inc", 0, 2}, {"surftype", 0, 2}},
+         0x82c3308d65ae728f},
+        {"every second as triangles",
+         false,
+         false,
+         {{"skinops", 0, 2}, {"inc", 0, 2}, {"surftype", 0, 3}},
+         0x2fe11d3a38be3407},
+        {"every third falls back to one set",
+         false,
+         false,
+         {{"skinops", 0, 2}, {"inc", 0, 3}},
+         0x52ed8575ed2fc2d7},
+        {"wrapped", false, false, {{"closev", 0, 1}, {"surftype", 0, 6}}, 0x8ff94fbfa41da78d},
     };
     return table;
 }

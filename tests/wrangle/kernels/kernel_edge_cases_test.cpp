@@ -190,6 +190,43 @@ TEST(KernelEdgeCases, EveryTargetGivesTheDefinedResults) {
     }
 }
 
+// Kernels that convert to integers on the way: a NaN lane (either sign) gives
+// NaN, or 0 where the kernel defines it so, and its neighbours keep the
+// results they have without it.
+TEST(KernelEdgeCases, NaNLanesOfConvertingKernelsStayInTheirLane) {
+    struct Row {
+        Kernel kernel;
+        bool nanGivesNaN;
+    };
+    const std::vector<Row> rows = {{Kernel::kFSin, true},   {Kernel::kFCos, true},  {Kernel::kFTan, true},
+                                   {Kernel::kFSinh, true},  {Kernel::kFTanh, true}, {Kernel::kFExp, false},
+                                   {Kernel::kFCosh, false}, {Kernel::kF2I, false}};
+    std::vector<uint32_t> plain(64), mixed(64);
+    for (uint32_t i = 0; i < 64; ++i) {
+        plain[i] = bitsOf(0.75f * (static_cast<float>(i) - 32.0f));
+        mixed[i] = i % 3 ? plain[i] : (i % 2 ? 0xFFC00001u : 0x7FC00000u);
+    }
+    for (const auto& table : testing::targetTables()) {
+        SCOPED_TRACE(table.name);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(::testing::Message() << "kernel " << static_cast<int>(row.kernel));
+            const KernelFn kernel = table.entries[static_cast<int>(row.kernel)];
+            std::vector<uint32_t> expected(64), got(64);
+            kernel(expected.data(), plain.data(), plain.data(), plain.data(), 64);
+            kernel(got.data(), mixed.data(), mixed.data(), mixed.data(), 64);
+            for (uint32_t i = 0; i < 64; ++i) {
+                if (i % 3) {
+                    EXPECT_EQ(got[i], expected[i]) << "lane " << i;
+                } else if (row.nanGivesNaN) {
+                    EXPECT_TRUE(std::isnan(floatOf(got[i]))) << "lane " << i;
+                } else {
+                    EXPECT_EQ(got[i], 0u) << "lane " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(KernelEdgeCases, MovMKeepsUnmaskedLanesAndMovToItselfChangesNothing) {
     for (const auto& table : testing::targetTables()) {
         SCOPED_TRACE(table.name);

@@ -1,4 +1,4 @@
-#include "geo/pathdeform/legacy_clip.h"
+#include "geo/clip/one_side_clip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "geo/clip/clip_plane.h"
 #include "geo/clip/clip_scratch.h"
 
-namespace zv::geo::pathdeform {
+namespace zv::geo::clip {
 
 namespace {
 
@@ -20,11 +20,11 @@ bool crosses(double dp, double dc) {
 
 }  // namespace
 
-LegacyClip::ClipVertex LegacyClip::copiedVertex(const Detail& in, int64_t v) const {
+OneSideClip::ClipVertex OneSideClip::copiedVertex(const Detail& in, int64_t v) const {
     return {static_cast<int32_t>(in.vertexPoint.get(v, 0)), static_cast<int32_t>(v), -1, 0.0f};
 }
 
-void LegacyClip::copyWhole(const Detail& in, int64_t prim, int64_t first, int32_t count, bool closed) {
+void OneSideClip::copyWhole(const Detail& in, int64_t prim, int64_t first, int32_t count, bool closed) {
     const auto start = static_cast<int32_t>(clipVertices.size());
     for (int32_t k = 0; k < count; ++k) {
         clipVertices.push_back(copiedVertex(in, first + k));
@@ -32,10 +32,10 @@ void LegacyClip::copyWhole(const Detail& in, int64_t prim, int64_t first, int32_
     clipPrims.push_back({static_cast<int32_t>(prim), start, count, static_cast<uint8_t>(closed ? 1 : 0), 1});
 }
 
-LegacyClip::ClipVertex LegacyClip::cutEdge(const Detail& in, int64_t a, int64_t b) {
+OneSideClip::ClipVertex OneSideClip::cutEdge(const Detail& in, int64_t a, int64_t b) {
     const int64_t pa = in.vertexPoint.get(a, 0);
     const int64_t pb = in.vertexPoint.get(b, 0);
-    const int64_t key = clip::edgeKey(pa, pb);
+    const int64_t key = edgeKey(pa, pb);
     int64_t k = -1;
     if (const std::optional<int64_t> found = edgeCuts.find(key); found && *found >= 0) {
         k = *found;
@@ -52,7 +52,7 @@ LegacyClip::ClipVertex LegacyClip::cutEdge(const Detail& in, int64_t a, int64_t 
     return {static_cast<int32_t>(-(k + 1)), static_cast<int32_t>(a), static_cast<int32_t>(b), weight};
 }
 
-void LegacyClip::clipClosed(const Detail& in, int64_t prim, int64_t first, int32_t count, double side) {
+void OneSideClip::clipClosed(const Detail& in, int64_t prim, int64_t first, int32_t count, double side) {
     const auto distanceOf = [&](int64_t v) {
         return distances[static_cast<size_t>(in.vertexPoint.get(v, 0))];
     };
@@ -90,7 +90,7 @@ void LegacyClip::clipClosed(const Detail& in, int64_t prim, int64_t first, int32
         {static_cast<int32_t>(prim), static_cast<int32_t>(start), static_cast<int32_t>(records), 1, 0});
 }
 
-void LegacyClip::clipOpen(const Detail& in, int64_t prim, int64_t first, int32_t count, double side) {
+void OneSideClip::clipOpen(const Detail& in, int64_t prim, int64_t first, int32_t count, double side) {
     const auto distanceOf = [&](int64_t v) {
         return distances[static_cast<size_t>(in.vertexPoint.get(v, 0))];
     };
@@ -128,7 +128,7 @@ void LegacyClip::clipOpen(const Detail& in, int64_t prim, int64_t first, int32_t
     endRun();
 }
 
-void LegacyClip::numberPoints(const Detail& in) {
+void OneSideClip::numberPoints(const Detail& in) {
     // -2 no input vertex uses the point, -1 only removed ones, 0 a kept one.
     const auto n = static_cast<size_t>(in.pointCount());
     pointMap.assign(n, -2);
@@ -152,7 +152,7 @@ void LegacyClip::numberPoints(const Detail& in) {
     pointSource.resize(pointSource.size() + cutPoints.size(), -1);
 }
 
-void LegacyClip::writeTopology(Detail& out, const Detail& in) {
+void OneSideClip::writeTopology(Detail& out, const Detail& in) {
     out = Detail(out.strings());
     out.setPointCount(static_cast<int64_t>(pointSource.size()));
     out.setVertexAndPrimitiveCounts(static_cast<int64_t>(clipVertices.size()),
@@ -178,9 +178,9 @@ void LegacyClip::writeTopology(Detail& out, const Detail& in) {
     }
 }
 
-void LegacyClip::run(Detail& out, const Detail& in, const math::Vec3<float>& origin,
-                     const math::Vec3<float>& normal, bool keepPositive) {
-    clip::ClipPlane plane;
+void OneSideClip::run(Detail& out, const Detail& in, const math::Vec3<float>& origin,
+                      const math::Vec3<float>& normal, bool keepPositive) {
+    ClipPlane plane;
     const double nx = normal.x;
     const double ny = normal.y;
     const double nz = normal.z;
@@ -191,7 +191,7 @@ void LegacyClip::run(Detail& out, const Detail& in, const math::Vec3<float>& ori
     plane.origin[0] = origin.x;
     plane.origin[1] = origin.y;
     plane.origin[2] = origin.z;
-    clip::computeClipDistances(*in.P(), plane, kOnPlane, distances);
+    computeClipDistances(*in.P(), plane, kOnPlane, distances);
     const double side = keepPositive ? 1.0 : -1.0;
 
     clipVertices.clear();
@@ -224,4 +224,4 @@ void LegacyClip::run(Detail& out, const Detail& in, const math::Vec3<float>& ori
     transfer(out, in);
 }
 
-}  // namespace zv::geo::pathdeform
+}  // namespace zv::geo::clip

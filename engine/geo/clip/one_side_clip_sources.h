@@ -1,6 +1,6 @@
 #pragma once
 
-// The input elements each output element of a LegacyClip takes its values
+// The input elements each output element of a OneSideClip takes its values
 // and memberships from: kept points, copied vertices and primitives from
 // themselves, cut points and vertices on cut edges from the edge's two ends
 // (values only: they join no group).
@@ -10,12 +10,12 @@
 
 #include "core/element_source.h"
 #include "geo/clip/clip_sources.h"
-#include "geo/pathdeform/legacy_clip.h"
+#include "geo/clip/one_side_clip.h"
 
-namespace zv::geo::pathdeform {
+namespace zv::geo::clip {
 
-struct LegacyPointSource {
-    const LegacyClip& clip;
+struct OneSidePointSource {
+    const OneSideClip& clip;
     int64_t kept;
     bool values;
 
@@ -26,31 +26,31 @@ struct LegacyPointSource {
         if (!values) {
             return {};
         }
-        const LegacyClip::CutPoint& c = clip.cutPoints[static_cast<std::size_t>(i - kept)];
-        return clip::pairSource(c.pointA, c.pointB, c.t);
+        const OneSideClip::CutPoint& c = clip.cutPoints[static_cast<std::size_t>(i - kept)];
+        return pairSource(c.pointA, c.pointB, c.t);
     }
 };
 
-struct LegacyVertexSource {
-    const LegacyClip& clip;
+struct OneSideVertexSource {
+    const OneSideClip& clip;
     bool values;
 
     ElementSource operator()(int64_t i) const {
-        const LegacyClip::ClipVertex& r =
+        const OneSideClip::ClipVertex& r =
             clip.clipVertices[static_cast<std::size_t>(clip.clipVertexOf[static_cast<std::size_t>(i)])];
         if (r.vertexB < 0) {
             return singleSource(r.vertexA);
         }
-        return values ? clip::pairSource(r.vertexA, r.vertexB, r.weight) : ElementSource{};
+        return values ? pairSource(r.vertexA, r.vertexB, r.weight) : ElementSource{};
     }
 };
 
-struct LegacyPrimitiveSource {
-    const LegacyClip& clip;
+struct OneSidePrimitiveSource {
+    const OneSideClip& clip;
 
     ElementSource operator()(int64_t i) const {
         return singleSource(clip.primSource[static_cast<std::size_t>(i)]);
     }
 };
 
-}  // namespace zv::geo::pathdeform
+}  // namespace zv::geo::clip

@@ -1,0 +1,182 @@
+// Long cooks and bakes that only a close ends, each closed half a second
+// after it starts: the session's stop reaches the operator's loops, the cook
+// (or the bake call) fails with the interruption text, the close returns at
+// once and the session leaves no memory behind.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capi/session_table.h"
+#include "core/cook_stop.h"
+#include "core/memory_tracker.h"
+#include "zorvan.h"
+
+namespace zv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Generous against a loaded machine: the stops come within milliseconds.
+constexpr auto kCloseLimit = std::chrono::seconds(3);
+constexpr auto kRunBeforeClose = std::chrono::milliseconds(500);
+
+enum class Run { Cook, Render };
+
+struct LongCook {
+    const char* what;
+    // The nodes of /obj/g; the last one is cooked or rendered.
+    const char* nodes;
+    Run run;
+};
+
+const LongCook kLongCooks[] = {
+    {"remesh rounds",
+     R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/op", "type": "remesh", "parms": )"
+     R"({"iterations": 2147483647}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
+     Run::Cook},
+    {"blur rounds",
+     R"({"path": "/obj/g/s", "type": "box"}, {"path": "/obj/g/op", "type": "attribblur", "parms": )"
+     R"({"iterations": 2147483647}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
+     Run::Cook},
+    {"points from a finely divided volume",
+     R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/op", "type": "pointsfromvolume", "parms": )"
+     R"({"particlesep": 0.004}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
+     Run::Cook},
+    {"bevel of 1500 divisions",
+     R"({"path": "/obj/g/s", "type": "box"}, {"path": "/obj/g/op", "type": "polybevel", "parms": )"
+     R"({"divisions": 1500}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
+     Run::Cook},
+    {"fracture by 100000 sites on the surface",
+     R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/p", "type": "scatter", "parms": )"
+     R"({"npts": 100000}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]}, {"path": "/obj/g/op", )"
+     R"("type": "voronoifracture", "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}, {"input": 1, )"
+     R"("from": "/obj/g/p", "output": 0}]})",
+     Run::Cook},
+    {"a million points relaxed 100 times",
+     R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/op", "type": "scatter", "parms": )"
+     R"({"npts": 1000000, "relaxpoints": 1, "relaxiterations": 100}, "inputs": [{"input": 0, "from": )"
+     R"("/obj/g/s", "output": 0}]})",
+     Run::Cook},
+    {"a bake of 2000 tiles",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 41, "cols": 51}}, {"path": "/obj/g/uv", )"
+     R"("type": "attribwrangle", "parms": {"class": 3, "snippet": "int t = @primnum; int c = )"
+     R"(vertexprimindex(0, @vtxnum); v@uv = set(t % 10 + 0.3 + 0.4 * (c == 1 || c == 2), t / 10 + 0.3 + )"
+     R"(0.4 * (c >= 2), 0);"}, "inputs": [{"input": 0, "from": "/obj/g/grid", "output": 0}]}, {"path": )"
+     R"("/obj/g/op", "type": "maps_baker", "parms": {"i2Resolution": [64, 64], "outputudims": 1}, "inputs": )"
+     R"([{"input": 0, "from": "/obj/g/uv", "output": 0}]})",
+     Run::Render},
+    {"occlusion of 100000 rays a texel",
+     R"({"path": "/obj/g/grid", "type": "grid"}, {"path": "/obj/g/uv", "type": "texture", "inputs": )"
+     R"([{"input": 0, "from": "/obj/g/grid", "output": 0}]}, {"path": "/obj/g/op", "type": "maps_baker", )"
+     R"("parms": {"i2Resolution": [64, 64], "numrays": 100000}, "inputs": [{"input": 0, "from": "/obj/g/uv", )"
+     R"("output": 0}]})",
+     Run::Render},
+};
+
+std::string text(uint32_t session, ZV_StatusType type) {
+    int32_t length = 0;
+    EXPECT_EQ(zvGetStatusStringBufLength(session, type, ZV_STATUSVERBOSITY_ALL, &length), ZV_RESULT_SUCCESS);
+    std::string out(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    EXPECT_EQ(zvGetStatusString(session, type, out.data(), length), ZV_RESULT_SUCCESS);
+    return out.c_str();
+}
+
+std::string cookResult(uint32_t session, ZV_NodeId node) {
+    int32_t length = 0;
+    EXPECT_EQ(zvComposeNodeCookResult(session, node, ZV_STATUSVERBOSITY_ALL, &length), ZV_RESULT_SUCCESS);
+    std::string out(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    EXPECT_EQ(zvGetComposedNodeCookResult(session, out.data(), length), ZV_RESULT_SUCCESS);
+    return out.c_str();
+}
+
+int32_t cookState(uint32_t session, ZV_NodeId node) {
+    int32_t state = -1;
+    EXPECT_EQ(zvGetCookState(session, node, &state), ZV_RESULT_SUCCESS);
+    return state;
+}
+
+// Loads the case into a new session and starts its cook or bake; closes it
+// half a second later (the stop as the close gives it, then the close) and
+// checks what the stopped run reported.
+void runAndClose(const LongCook& c) {
+    int32_t id = -1;
+    ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
+    const auto session = static_cast<uint32_t>(id);
+    const std::string doc =
+        R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"}, )" +
+        std::string(c.nodes) + "]}";
+    ASSERT_EQ(zvLoadGraphString(session, doc.c_str(), 0), ZV_RESULT_SUCCESS);
+    int32_t count = 0;
+    ASSERT_EQ(zvComposeChildNodeList(session, 0, -1, -1, 1, &count), ZV_RESULT_SUCCESS);
+    std::vector<ZV_NodeId> ids(static_cast<size_t>(count));
+    ASSERT_EQ(zvGetComposedChildNodeList(session, 0, ids.data(), count), ZV_RESULT_SUCCESS);
+    const ZV_NodeId node = ids.back();
+
+    std::atomic<bool> rendered{false};
+    ZV_Result renderResult = ZV_RESULT_SUCCESS;
+    std::string renderMessage;
+    std::thread render;
+    if (c.run == Run::Cook) {
+        ASSERT_EQ(zvCookNode(session, node, nullptr), ZV_RESULT_SUCCESS);
+    } else {
+        render = std::thread([&] {
+            renderResult = zvRenderTextureToImage(session, node, -1);
+            renderMessage = text(session, ZV_STATUSTYPE_CALL_RESULT);
+            rendered = true;
+        });
+    }
+    std::this_thread::sleep_for(kRunBeforeClose);
+    EXPECT_TRUE(c.run == Run::Cook ? cookState(session, node) <= 2 : !rendered.load())
+        << "the run ended before the close";
+
+    const auto start = Clock::now();
+    capi::sessionTable().find(session)->beginClose();
+    if (c.run == Run::Cook) {
+        const auto deadline = start + std::chrono::minutes(1);
+        while (cookState(session, node) != 4 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // The node or one upstream was cooking: it alone reports.
+        std::vector<std::string> reports;
+        for (const ZV_NodeId n : ids) {
+            if (std::string report = cookResult(session, n); !report.empty()) {
+                reports.push_back(report);
+            }
+        }
+        EXPECT_EQ(reports, std::vector<std::string>{std::string("Error: ") + kCookInterrupted});
+    } else {
+        render.join();
+        EXPECT_EQ(renderResult, ZV_RESULT_FAILURE);
+        EXPECT_EQ(renderMessage, kCookInterrupted);
+    }
+    EXPECT_EQ(zvCloseSession(session), ZV_RESULT_SUCCESS);
+    const auto took = Clock::now() - start;
+    EXPECT_LT(took, kCloseLimit) << std::chrono::duration<double>(took).count() << " s";
+}
+
+TEST(LongCooksClose, EachStopsWithinASecondAndLeavesNothing) {
+    // The first cook makes the process-wide registry's map, which lives
+    // until unload.
+    int32_t warm = -1;
+    ASSERT_EQ(zvCreateSession(&warm), ZV_RESULT_SUCCESS);
+    ZV_NodeId geo = -1;
+    ZV_NodeId sphere = -1;
+    ASSERT_EQ(zvCreateNode(static_cast<uint32_t>(warm), 0, "geo", "g", 0, &geo), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvCreateNode(static_cast<uint32_t>(warm), geo, "sphere", "s", 0, &sphere), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvCookNode(static_cast<uint32_t>(warm), sphere, nullptr), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvWaitCook(static_cast<uint32_t>(warm), sphere, -1), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvCloseSession(static_cast<uint32_t>(warm)), ZV_RESULT_SUCCESS);
+    for (const LongCook& c : kLongCooks) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = MemoryTracker::liveBytes();
+        runAndClose(c);
+        EXPECT_EQ(MemoryTracker::liveBytes(), before);
+    }
+}
+
+}  // namespace
+}  // namespace zv
