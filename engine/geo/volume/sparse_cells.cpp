@@ -30,7 +30,7 @@ int64_t checkedFloor(double v) {
 }
 
 template <class T>
-void release(TrackedVector<T>& v) {
+void releaseCells(TrackedVector<T>& v) {
     TrackedVector<T>().swap(v);
 }
 
@@ -182,7 +182,7 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
             tbb::parallel_for(tbb::blocked_range<int64_t>(box.lo[0], box.hi[0] + 1, 1), dilateCells);
             sdf.cellFlags.swap(sdf.cellFlagsNext);
         }
-        release(sdf.cellFlagsNext);
+        releaseCells(sdf.cellFlagsNext);
     }
 
     sdf.blocks.clear();
@@ -233,7 +233,7 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
         }
     };
     tbb::parallel_for(tbb::blocked_range<size_t>(0, sdf.blocks.size(), 1), emitBlockPoints);
-    release(sdf.cellFlags);
+    releaseCells(sdf.cellFlags);
 
     int64_t total = 0;
     for (const auto& l : sdf.blockPoints) {
@@ -245,7 +245,7 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
     sdf.points.reserve(static_cast<size_t>(total));
     for (auto& l : sdf.blockPoints) {
         sdf.points.insert(sdf.points.end(), l.begin(), l.end());
-        release(l);
+        releaseCells(l);
     }
 }
 
