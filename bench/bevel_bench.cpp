@@ -18,7 +18,7 @@
 #include "core/strings_table.h"
 #include "fixed_source.h"
 #include "geo/generators/grid.h"
-#include "sops/polygons/polybevel.h"
+#include "sops/polygons/poly_bevel.h"
 
 namespace zv {
 namespace {

@@ -18,7 +18,7 @@
 #include "geo/generators/circle.h"
 #include "geo/generators/sphere.h"
 #include "nodes/params/parm.h"
-#include "sops/cleanup/polyreduce.h"
+#include "sops/cleanup/poly_reduce.h"
 
 namespace zv {
 namespace {

@@ -15,7 +15,7 @@
 #include "fixed_source.h"
 #include "geo/topology/reverse_plan.h"
 #include "sops/polygons/reverse.h"
-#include "sops/polygons/splitpoints.h"
+#include "sops/polygons/split_points.h"
 
 namespace zv {
 namespace {

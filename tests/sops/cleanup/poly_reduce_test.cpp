@@ -11,7 +11,7 @@
 #include "geo/cleanup/polyreduce_test_support.h"
 #include "nodes/ch/manager.h"
 #include "nodes/params/parm.h"
-#include "sops/cleanup/polyreduce.h"
+#include "sops/cleanup/poly_reduce.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {

@@ -7,7 +7,7 @@
 
 #include "core/strings_table.h"
 #include "core/type_info.h"
-#include "sops/polygons/polybevel.h"
+#include "sops/polygons/poly_bevel.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {

@@ -1,4 +1,4 @@
-#include "sops/polygons/polybevel.h"
+#include "sops/polygons/poly_bevel.h"
 
 #include <algorithm>
 #include <cstdint>

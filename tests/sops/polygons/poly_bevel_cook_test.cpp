@@ -9,7 +9,7 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "sops/polygons/polybevel.h"
+#include "sops/polygons/poly_bevel.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {

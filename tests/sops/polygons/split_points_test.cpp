@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "nodes/params/parm_reads.h"
-#include "sops/polygons/splitpoints.h"
+#include "sops/polygons/split_points.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {

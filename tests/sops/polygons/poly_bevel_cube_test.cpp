@@ -8,7 +8,7 @@
 #include "core/strings_table.h"
 #include "geo/generators/box.h"
 #include "geo/generators/lattice.h"
-#include "sops/polygons/polybevel.h"
+#include "sops/polygons/poly_bevel.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {

@@ -6,7 +6,7 @@
 #include "core/memory_tracker.h"
 #include "core/type_info.h"
 #include "sops/polygons/poly_extrude.h"
-#include "sops/polygons/polyextrude_fixture.h"
+#include "sops/polygons/poly_extrude_fixture.h"
 #include "sops/sop_test_support.h"
 
 namespace zv::sop_test {

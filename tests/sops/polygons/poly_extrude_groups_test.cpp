@@ -8,7 +8,7 @@
 #include "core/memory_tracker.h"
 #include "sops/internal_node.h"
 #include "sops/polygons/poly_extrude.h"
-#include "sops/polygons/polyextrude_fixture.h"
+#include "sops/polygons/poly_extrude_fixture.h"
 #include "sops/sop_test_support.h"
 
 namespace zv::sop_test {

@@ -1,4 +1,4 @@
-#include "sops/polygons/splitpoints.h"
+#include "sops/polygons/split_points.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sops/cleanup/polyreduce.h"
+#include "sops/cleanup/poly_reduce.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include <tbb/global_control.h>
 
-#include "polyextrude_fixture.h"
+#include "poly_extrude_fixture.h"
 
 namespace zv::polyextrude_test {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/strings_table.h"
 #include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
-#include "sops/polygons/polybevel.h"
+#include "sops/polygons/poly_bevel.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
