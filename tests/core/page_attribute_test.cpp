@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "memory_live_bytes.h"
-#include "page_test_util.h"
+#include "page_test_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/memory_live_bytes.h"
 #include "core/page_attribute.h"
 #include "core/page_pool.h"
-#include "page_test_util.h"
+#include "page_test_support.h"
 
 namespace {
 

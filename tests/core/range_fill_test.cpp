@@ -5,7 +5,7 @@
 
 #include "core/page_attribute.h"
 #include "memory_live_bytes.h"
-#include "page_test_util.h"
+#include "page_test_support.h"
 
 namespace {
 

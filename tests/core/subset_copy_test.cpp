@@ -10,7 +10,7 @@
 #include "core/attribute.h"
 #include "core/strings_table.h"
 #include "memory_live_bytes.h"
-#include "page_test_util.h"
+#include "page_test_support.h"
 
 namespace zv::geo {
 namespace {
