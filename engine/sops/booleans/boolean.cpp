@@ -20,8 +20,6 @@ namespace zv {
 
 namespace {
 
-namespace gb = geo::boolean;
-
 constexpr const char* kAGroup = "agroup";
 constexpr const char* kASurface = "asurface";
 constexpr const char* kBGroup = "bgroup";
@@ -76,7 +74,7 @@ struct OutputGroup {
     const char* toggleDisable;  // null: never
     const char* hide;           // null: never
     Needs needs;
-    gb::GroupRule rule;
+    geo::boolean::GroupRule rule;
 };
 
 constexpr const char* kANotSubtractOrShatter =
@@ -90,30 +88,30 @@ constexpr const char* kBothSurfaces = "{ bsurface == surface asurface == surface
 // In declaration order.
 constexpr OutputGroup kOutputGroups[] = {
     {"useapolys", "apolys", "A Polygons", "apolys", kSeamDetectResolve, "{ bsurface == solid }",
-     Needs::BSurface, gb::GroupRule::SideA},
+     Needs::BSurface, geo::boolean::GroupRule::SideA},
     {"useainsideb", "ainsideb", "A Inside B", "ainsideb", kSeamDetectResolve, "{ bsurface == surface }",
-     Needs::BSolid, gb::GroupRule::AInsideB},
+     Needs::BSolid, geo::boolean::GroupRule::AInsideB},
     {"useaoutsideb", "aoutsideb", "A Outside B", "aoutsideb", kSeamDetectResolve, "{ bsurface == surface }",
-     Needs::BSolid, gb::GroupRule::AOutsideB},
+     Needs::BSolid, geo::boolean::GroupRule::AOutsideB},
     {"usebpolys", "bpolys", "B Polygons", "bpolys", kSeamDetectResolve, "{ asurface == solid }",
-     Needs::ASurface, gb::GroupRule::SideB},
+     Needs::ASurface, geo::boolean::GroupRule::SideB},
     {"usebinsidea", "binsidea", "B Inside A", "binsidea", kSeamDetectResolve, "{ asurface == surface }",
-     Needs::ASolid, gb::GroupRule::BInsideA},
+     Needs::ASolid, geo::boolean::GroupRule::BInsideA},
     {"useboutsidea", "boutsidea", "B Outside A", "boutsidea", kSeamDetectResolve, "{ asurface == surface }",
-     Needs::ASolid, gb::GroupRule::BOutsideA},
+     Needs::ASolid, geo::boolean::GroupRule::BOutsideA},
     {"useaboverlap", "aboverlap", "Overlap", "aboverlap", kSeamDetectResolve, nullptr, Needs::Always,
-     gb::GroupRule::None},
+     geo::boolean::GroupRule::None},
     {"useaonlypieces", "aonlypieces", "A-Only Pieces", "apieces", nullptr, kANotSubtractOrShatter,
-     Needs::ASolid, gb::GroupRule::AOnly},
+     Needs::ASolid, geo::boolean::GroupRule::AOnly},
     {"usebonlypieces", "bonlypieces", "B-Only Pieces", "bpieces", nullptr, kBNotSubtractOrShatter,
-     Needs::BSolid, gb::GroupRule::BOnly},
+     Needs::BSolid, geo::boolean::GroupRule::BOnly},
     {"useabpieces", "abpieces", "A-B Pieces", "abpieces", nullptr,
      "{ bsurface == surface asurface == surface } "
      "{ booleanop != shatter }",
-     Needs::BothSolid, gb::GroupRule::AB},
+     Needs::BothSolid, geo::boolean::GroupRule::AB},
     {"usereversedpolys", "reversedpolys", "Reversed Faces", "reversed", nullptr,
      "{ bsurface == surface asurface == surface } { booleanop != shatter booleanop != subtract }",
-     Needs::Always, gb::GroupRule::Reversed},
+     Needs::Always, geo::boolean::GroupRule::Reversed},
 };
 
 // The order in which the cook makes the output groups.
@@ -243,7 +241,7 @@ void declareParms(params::ParmsList& list) {
 }
 
 CookParms readParms(const params::ParmsList& list, int64_t operation, bool aSurface, bool bSurface) {
-    gb::Choices c;
+    geo::boolean::Choices c;
     c.operation = operation;
     c.subtract = params::readInt(list, kSubtractChoices);
     c.shatter = params::readInt(list, kShatterChoices);
@@ -255,7 +253,7 @@ CookParms readParms(const params::ParmsList& list, int64_t operation, bool aSurf
     c.collapseTinyEdges = params::readToggle(list, kCollapseTinyEdges);
     c.lengthThreshold = params::readFloat(list, kLengthThreshold);
     CookParms p;
-    gb::chooseOptions(c, p.options);
+    geo::boolean::chooseOptions(c, p.options);
     p.correctNormals = params::readToggle(list, kCorrectNormals);
     return p;
 }
@@ -322,7 +320,7 @@ void Boolean::cook() {
     }
     const params::ParmsList& list = parms();
     const int64_t operation = params::readInt(list, kOperation);
-    if (operation < gb::kUnion || operation > gb::kShatter) {
+    if (operation < geo::boolean::kUnion || operation > geo::boolean::kShatter) {
         failCook("This boolean operation is not supported yet.");
     }
     const bool aSurface = params::readToggle(list, kASurface);
@@ -332,7 +330,7 @@ void Boolean::cook() {
     }
     const geo::Detail* b = inputGeo(1);
     if (!b) {
-        if (operation == gb::kSubtract) {
+        if (operation == geo::boolean::kSubtract) {
             writableOutput().clear();
         } else {
             copyInputGeometry(*this, 0);
@@ -344,8 +342,8 @@ void Boolean::cook() {
         failCook("Too many polygons for a boolean operation.");
     }
 
-    scratch_ = makeTracked<gb::BooleanScratch>();
-    gb::BooleanScratch& s = *scratch_;
+    scratch_ = makeTracked<geo::boolean::BooleanScratch>();
+    geo::boolean::BooleanScratch& s = *scratch_;
     const geo::meshbool::Input inputA{a, selectSetGroup(kAGroup, *a, s.groupA), aSurface};
     const geo::meshbool::Input inputB{b, selectSetGroup(kBGroup, *b, s.groupB), bSurface};
     const CookParms p = readParms(list, operation, aSurface, bSurface);
@@ -355,21 +353,21 @@ void Boolean::cook() {
     }
     const geo::meshbool::Result& r = s.result;
     geo::Detail& out = writableOutput();
-    if (!gb::buildOutput(out, *a, *b, inputA.group, s, p.correctNormals)) {
+    if (!geo::boolean::buildOutput(out, *a, *b, inputA.group, s, p.correctNormals)) {
         failCook("Too many vertices in the boolean result.");
     }
-    const bool multiPart = operation == gb::kShatter || p.options.parts.size() >= 2;
+    const bool multiPart = operation == geo::boolean::kShatter || p.options.parts.size() >= 2;
     for (int index : kOutputGroupOrder) {
         const OutputGroup& group = kOutputGroups[index];
         if (wanted(group.needs, aSurface, bSurface) && params::readToggle(list, group.toggle)) {
-            gb::addPrimitiveGroup(out, params::readText(list, group.name), group.rule, r, p.options.parts,
-                                  multiPart);
+            geo::boolean::addPrimitiveGroup(out, params::readText(list, group.name), group.rule, r,
+                                            p.options.parts, multiPart);
         }
     }
     // Only the A-B seams are filled; the A-A and B-B groups stay empty.
     for (std::size_t i = 0; i < std::size(kSeamGroups); ++i) {
         if (params::readToggle(list, kSeamGroups[i].toggle)) {
-            gb::addSeamEdgeGroup(out, params::readText(list, kSeamGroups[i].name), r, i == 2);
+            geo::boolean::addSeamEdgeGroup(out, params::readText(list, kSeamGroups[i].name), r, i == 2);
         }
     }
     countCook();

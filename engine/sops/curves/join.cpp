@@ -18,8 +18,6 @@ namespace zv {
 
 namespace {
 
-namespace gc = geo::curve;
-
 constexpr const char* kGroup = "group";
 constexpr const char* kBlend = "blend";
 constexpr const char* kTolerance = "tolerance";
@@ -60,8 +58,8 @@ void declareParms(params::ParmsList& list) {
     params::addToggleParm(list, kOnlyConnected, "Only Connected", 0);
 }
 
-gc::JoinSettings readParms(const params::ParmsList& list) {
-    gc::JoinSettings s;
+geo::curve::JoinSettings readParms(const params::ParmsList& list) {
+    geo::curve::JoinSettings s;
     s.blend = params::readToggle(list, kBlend);
     s.tolerance = params::readSingleIn(list, kTolerance, 0, 1);
     s.bias = params::readSingleIn(list, kBias, 0, 1);
@@ -97,19 +95,19 @@ void Join::cook() {
     }
     const geo::Detail& in = *inputGeo(0);
     if (!scratch_) {
-        scratch_ = makeTracked<gc::JoinScratch>();
+        scratch_ = makeTracked<geo::curve::JoinScratch>();
     }
-    gc::JoinScratch& s = *scratch_;
+    geo::curve::JoinScratch& s = *scratch_;
 
     selectPrimitivesOrAll(in, params::readText(parms(), kGroup), s.selection);
 
-    const gc::JoinSettings settings = readParms(parms());
-    gc::findJoinCandidates(in, s);
-    gc::buildJoinChains(in, settings, s);
-    if (!gc::planJoinRecords(in, settings, s)) {
+    const geo::curve::JoinSettings settings = readParms(parms());
+    geo::curve::findJoinCandidates(in, s);
+    geo::curve::buildJoinChains(in, settings, s);
+    if (!geo::curve::planJoinRecords(in, settings, s)) {
         failCook("Joining curves of different orders is not supported.");
     }
-    gc::buildJoinOutput(writableOutput(), in, s);
+    geo::curve::buildJoinOutput(writableOutput(), in, s);
     countCook();
 }
 

@@ -16,8 +16,6 @@ namespace zv {
 
 namespace {
 
-namespace gr = geo::resample;
-
 constexpr const char* kGroup = "group";
 constexpr const char* kMaintainPrimOrder = "maintainprimorder";
 constexpr const char* kLod = "lod";
@@ -121,8 +119,8 @@ const geo::Attribute* overrideAttribute(const geo::Detail& in, const char* name)
     return a && a->storage != geo::Storage::String ? a : nullptr;
 }
 
-gr::ResampleSettings readParms(const params::ParmsList& list, const geo::Detail& in) {
-    gr::ResampleSettings s;
+geo::resample::ResampleSettings readParms(const params::ParmsList& list, const geo::Detail& in) {
+    geo::resample::ResampleSettings s;
     s.source = &in;
     s.treatPolysAs = params::readMenu(list, kTreatPolysAs, 0, 2);
     s.lengthOn = params::readToggle(list, kDoLength);
@@ -136,7 +134,7 @@ gr::ResampleSettings readParms(const params::ParmsList& list, const geo::Detail&
         s.segLenAttr = overrideAttribute(in, "segment_length");
         s.segCountAttr = overrideAttribute(in, "num_segments");
     }
-    s.samplesPerSpan = gr::samplesPerSpanOf(params::readFloat(list, kLod));
+    s.samplesPerSpan = geo::resample::samplesPerSpanOf(params::readFloat(list, kLod));
     s.method = params::readMenu(list, kMethod, 0, 3);
     s.byEdge = params::readToggle(list, kEdge);
     s.randomShift = params::readToggle(list, kRandomShift);
@@ -175,23 +173,23 @@ void Resample::cook() {
     }
     const geo::Detail& in = *inputGeo(0);
     if (!scratch_) {
-        scratch_ = makeTracked<gr::ResampleScratch>();
+        scratch_ = makeTracked<geo::resample::ResampleScratch>();
     }
-    gr::ResampleScratch& s = *scratch_;
+    geo::resample::ResampleScratch& s = *scratch_;
 
     selectPrimitivesOrAll(in, params::readText(parms(), kGroup), s.selection);
 
     const params::ParmsList& list = parms();
-    const gr::ResampleSettings settings = readParms(list, in);
-    const gr::OutputOptions options{params::readToggle(list, kMaintainPrimOrder),
-                                    params::readToggle(list, kOnlyPoints)};
-    const gr::OptionalAttributes attributes{
+    const geo::resample::ResampleSettings settings = readParms(list, in);
+    const geo::resample::OutputOptions options{params::readToggle(list, kMaintainPrimOrder),
+                                               params::readToggle(list, kOnlyPoints)};
+    const geo::resample::OptionalAttributes attributes{
         optionalName(list, kOptionalParms[0]), optionalName(list, kOptionalParms[1]),
         optionalName(list, kOptionalParms[2]), optionalName(list, kOptionalParms[3])};
-    if (!gr::planResample(settings, options, attributes, s)) {
+    if (!geo::resample::planResample(settings, options, attributes, s)) {
         failCook("Too many elements.");
     }
-    gr::writeResample(writableOutput(), settings, attributes, s);
+    geo::resample::writeResample(writableOutput(), settings, attributes, s);
     countCook();
 }
 

@@ -38,8 +38,6 @@ constexpr MenuEntry kMethodMenu[] = {{0, "uniform", "Uniform"},
 
 constexpr int64_t kMaxElements = 2147483647;
 
-namespace gs = geo::smooth;
-
 struct CookParms {
     double strength = 0;
     int64_t filterQuality = 1;
@@ -110,7 +108,8 @@ void Smooth::cook() {
         return;
     }
     const CookParms c = readParms(parms());
-    const TrackedVector<gs::Target> targets = gs::smoothTargets(out, c.attributes, isBlank(c.attributes));
+    const TrackedVector<geo::smooth::Target> targets =
+        geo::smooth::smoothTargets(out, c.attributes, isBlank(c.attributes));
     if (targets.empty() || !(c.strength > 0)) {
         return;
     }
@@ -163,7 +162,7 @@ void Smooth::cook() {
     if (smoothNothing) {
         return;
     }
-    gs::SmoothSettings settings;
+    geo::smooth::SmoothSettings settings;
     settings.method = static_cast<int>(c.method);
     settings.filterQuality = static_cast<int>(c.filterQuality);
     settings.strength = c.strength;
@@ -175,7 +174,7 @@ void Smooth::cook() {
         settings.weights = w && w->storage != geo::Storage::String ? w : nullptr;
     }
     settings.updateNormals = params::readToggle(parms(), kUpdateNormals);
-    gs::smoothAttributes(out, targets, settings, s);
+    geo::smooth::smoothAttributes(out, targets, settings, s);
 }
 
 TrackedPtr<NodeBase> makeSmooth(const NodeArgs& args) {

@@ -30,7 +30,7 @@ namespace zv {
 
 namespace {
 
-namespace gb = geo::bevel;
+namespace bv = geo::bevel;
 
 const char* const kInputLabels[] = {"Polygons to Bevel", "Cross-section Curve"};
 
@@ -188,7 +188,7 @@ struct CookParms {
     int32_t divisions = 1;
     int32_t effectiveDivisions = 1;
     float offset = 0;
-    gb::Sliding sliding = gb::Sliding::Auto;
+    bv::Sliding sliding = bv::Sliding::Auto;
     float asymTol = 0;
     int32_t limit = 0;
     bool detectCollisions = false;
@@ -203,9 +203,9 @@ CookParms readParms(const params::ParmsList& list) {
     c.filletShape = params::readMenu(list, "filletshape", 0, 4);
     c.groupType = params::readMenu(list, "grouptype", 0, 3);
     c.divisions = static_cast<int32_t>(params::readMenu(list, "divisions", 1, INT32_MAX));
-    c.effectiveDivisions = c.filletShape == gb::kShapeNone ? 1 : c.divisions;
+    c.effectiveDivisions = c.filletShape == bv::kShapeNone ? 1 : c.divisions;
     c.offset = params::readSingle(list, "offset");
-    c.sliding = static_cast<gb::Sliding>(params::readMenu(list, "sliding", 0, 2));
+    c.sliding = static_cast<bv::Sliding>(params::readMenu(list, "sliding", 0, 2));
     const float asym = params::readSingle(list, "asymtol");
     c.asymTol = asym > 1 ? 1.0f : (asym >= 0 ? asym : 0.0f);
     c.limit = params::readMenu(list, "limit", 0, 2);
@@ -216,9 +216,9 @@ CookParms readParms(const params::ParmsList& list) {
     return c;
 }
 
-gb::SelectionParms readSelectionParms(const params::ParmsList& list, gb::BevelClass groupClass,
-                                      const TrackedString& group, gb::Sliding sliding) {
-    gb::SelectionParms p;
+bv::SelectionParms readSelectionParms(const params::ParmsList& list, bv::BevelClass groupClass,
+                                      const TrackedString& group, bv::Sliding sliding) {
+    bv::SelectionParms p;
     p.groupClass = groupClass;
     p.group = std::string_view(group.data(), group.size());
     p.flatAngle = params::readSingle(list, "flatangle");
@@ -232,8 +232,8 @@ gb::SelectionParms readSelectionParms(const params::ParmsList& list, gb::BevelCl
     return p;
 }
 
-gb::OffsetParms offsetParms(const params::ParmsList& list, const CookParms& c) {
-    gb::OffsetParms p;
+bv::OffsetParms offsetParms(const params::ParmsList& list, const CookParms& c) {
+    bv::OffsetParms p;
     p.offset = c.offset;
     p.scaleByAttribute = params::readInt(list, "useoffsetscale") == 1;
     const TrackedString& attribute = params::readText(list, "pointscaleattr");
@@ -244,7 +244,7 @@ gb::OffsetParms offsetParms(const params::ParmsList& list, const CookParms& c) {
     return p;
 }
 
-bool exceedsIndices(const gb::OutputBounds& b) {
+bool exceedsIndices(const bv::OutputBounds& b) {
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     return b.points > kMax || b.vertices > kMax || b.polygons > kMax || b.samples > kMax;
 }
@@ -257,10 +257,10 @@ double readConvexity(const params::ParmsList& list, bool pointBevel) {
     return b > 1 ? 1.0 : (b < -1 ? -1.0 : b);
 }
 
-gb::LimitParms limitParms(const CookParms& c) {
-    gb::LimitParms p;
-    p.limit = static_cast<gb::LoopLimit>(c.limit);
-    const bool stops = p.limit != gb::LoopLimit::Never;
+bv::LimitParms limitParms(const CookParms& c) {
+    bv::LimitParms p;
+    p.limit = static_cast<bv::LoopLimit>(c.limit);
+    const bool stops = p.limit != bv::LoopLimit::Never;
     p.pinchStop = c.detectCollisions && c.stopAtPinches && stops;
     p.slideEndStop = c.stopAtSlideEnd && c.restrictSlides && stops;
     return p;
@@ -268,7 +268,7 @@ gb::LimitParms limitParms(const CookParms& c) {
 
 // The profile's source, reversal and scale; false when there is none.
 bool readProfileSource(const params::ParmsList& list, int32_t source, const geo::Detail* curve,
-                       gb::ProfileCurve& c) {
+                       bv::ProfileCurve& c) {
     if (source == kProfileRamp) {
         params::Ramp ramp = params::Ramp::fromParms(list, "profileramp");
         for (const params::Ramp::Key& key : ramp.keys()) {
@@ -277,7 +277,7 @@ bool readProfileSource(const params::ParmsList& list, int32_t source, const geo:
         c.ramp = [ramp = std::move(ramp)](double t) {
             return ramp.lookup(t);
         };
-    } else if (!curve || !gb::readProfileCurve(*curve, c)) {
+    } else if (!curve || !bv::readProfileCurve(*curve, c)) {
         return false;
     }
     c.reverse = params::readToggle(list, "reverseprofile");
@@ -285,8 +285,8 @@ bool readProfileSource(const params::ParmsList& list, int32_t source, const geo:
     return true;
 }
 
-gb::ProfileSettings readProfileSettings(const params::ParmsList& list, int32_t divisions) {
-    gb::ProfileSettings p;
+bv::ProfileSettings readProfileSettings(const params::ParmsList& list, int32_t divisions) {
+    bv::ProfileSettings p;
     p.sampling = params::readMenu(list, "profilesampling", 0, 2);
     p.symmetric = params::readToggle(list, "symmetrizeprofile");
     p.divisions = divisions;
@@ -305,8 +305,8 @@ std::string outputGroupName(const params::ParmsList& list, const char* toggle, c
     return isValidName(value) ? value : std::string();
 }
 
-gb::OutputGroupNames outputGroupNames(const params::ParmsList& list) {
-    gb::OutputGroupNames n;
+bv::OutputGroupNames outputGroupNames(const params::ParmsList& list) {
+    bv::OutputGroupNames n;
     n.pointFilletPolygons = outputGroupName(list, "useptfilletgroup", "ptfilletgroup");
     n.edgeFilletPolygons = outputGroupName(list, "useedgefilletgroup", "edgeprims");
     n.pointFilletEdges = outputGroupName(list, "useptfilletedges", "ptfilletedges");
@@ -343,51 +343,51 @@ void PolyBevel::cook() {
     const params::ParmsList& list = parms();
     CookParms c = readParms(list);
     if (!scratch_) {
-        scratch_ = makeTracked<gb::BevelScratch>();
+        scratch_ = makeTracked<bv::BevelScratch>();
     }
-    gb::BevelScratch& s = *scratch_;
-    gb::buildBevelMesh(*in, s);
+    bv::BevelScratch& s = *scratch_;
+    bv::buildBevelMesh(*in, s);
     const TrackedString& group = params::readText(list, "group");
-    const gb::BevelClass groupClass =
-        gb::resolveGroupClass(*in, c.groupType, std::string_view(group.data(), group.size()));
-    gb::ProfileCurve profileCurve;
-    gb::ProfileSettings profileSettings;
-    const bool hasProfile = c.profileSource != kProfileBasic && c.filletShape == gb::kShapeRound &&
-                            groupClass != gb::BevelClass::Points &&
+    const bv::BevelClass groupClass =
+        bv::resolveGroupClass(*in, c.groupType, std::string_view(group.data(), group.size()));
+    bv::ProfileCurve profileCurve;
+    bv::ProfileSettings profileSettings;
+    const bool hasProfile = c.profileSource != kProfileBasic && c.filletShape == bv::kShapeRound &&
+                            groupClass != bv::BevelClass::Points &&
                             readProfileSource(list, c.profileSource, inputGeo(1), profileCurve);
     if (hasProfile) {
         profileSettings = readProfileSettings(list, c.divisions);
-        gb::collectProfileBreaks(profileCurve, s);
-        const int64_t segments = gb::profileSegmentCount(profileSettings, s);
+        bv::collectProfileBreaks(profileCurve, s);
+        const int64_t segments = bv::profileSegmentCount(profileSettings, s);
         if (segments > std::numeric_limits<int32_t>::max()) {
             failCook("Too many elements to bevel.");
         }
         c.effectiveDivisions = static_cast<int32_t>(segments);
     }
-    if (!gb::selectBevelElements(*in, readSelectionParms(list, groupClass, group, c.sliding), s,
+    if (!bv::selectBevelElements(*in, readSelectionParms(list, groupClass, group, c.sliding), s,
                                  &usePatternScratch(), &errorText())) {
         failCook(errorText().c_str());
     }
-    gb::buildBevelCorners(*in, groupClass == gb::BevelClass::Points, c.sliding, s);
-    gb::computeOffsetVectors(*in, offsetParms(list, c), s);
-    gb::applyOffsetLimits(*in, limitParms(c), s);
-    if (exceedsIndices(gb::outputBounds(*in, c.effectiveDivisions, s))) {
+    bv::buildBevelCorners(*in, groupClass == bv::BevelClass::Points, c.sliding, s);
+    bv::computeOffsetVectors(*in, offsetParms(list, c), s);
+    bv::applyOffsetLimits(*in, limitParms(c), s);
+    if (exceedsIndices(bv::outputBounds(*in, c.effectiveDivisions, s))) {
         failCook("Too many elements to bevel.");
     }
-    gb::BevelProfile profile;
+    bv::BevelProfile profile;
     if (hasProfile) {
-        profile = gb::sampleProfile(profileCurve, profileSettings, s);
+        profile = bv::sampleProfile(profileCurve, profileSettings, s);
     }
-    const bool pointBevel = groupClass == gb::BevelClass::Points;
-    gb::PointPlanParms plan;
+    const bool pointBevel = groupClass == bv::BevelClass::Points;
+    bv::PointPlanParms plan;
     plan.pointBevel = pointBevel;
     plan.divisions = c.effectiveDivisions;
-    plan.middleSample = c.filletShape != gb::kShapeNone && c.effectiveDivisions % 2 == 0;
+    plan.middleSample = c.filletShape != bv::kShapeNone && c.effectiveDivisions % 2 == 0;
     plan.profile = hasProfile;
     const CookStop stop = cookStop(*this);
     stop.check();
-    gb::planOutputPoints(*in, plan, s);
-    const gb::FilletContext f{*in,
+    bv::planOutputPoints(*in, plan, s);
+    const bv::FilletContext f{*in,
                               s,
                               c.filletShape,
                               c.effectiveDivisions,
@@ -395,26 +395,26 @@ void PolyBevel::cook() {
                               pointBevel,
                               hasProfile ? &profile : nullptr,
                               stop};
-    gb::computeFillets(f);
+    bv::computeFillets(f);
     stop.check();
-    gb::startOutputPolygons(f);
-    gb::rebuildPolygons(f);
+    bv::startOutputPolygons(f);
+    bv::rebuildPolygons(f);
     stop.check();
-    if (c.filletShape != gb::kShapeNone) {
-        gb::buildCornerPatches(f, true);
+    if (c.filletShape != bv::kShapeNone) {
+        bv::buildCornerPatches(f, true);
     }
-    gb::buildEdgeStrips(f);
-    if (c.filletShape != gb::kShapeNone) {
-        if (c.filletShape == gb::kShapeSolid || c.effectiveDivisions == 1) {
-            gb::buildCornerPatches(f, false);
+    bv::buildEdgeStrips(f);
+    if (c.filletShape != bv::kShapeNone) {
+        if (c.filletShape == bv::kShapeSolid || c.effectiveDivisions == 1) {
+            bv::buildCornerPatches(f, false);
         } else {
-            gb::buildCornerPatchesInParallel(f);
+            bv::buildCornerPatchesInParallel(f);
         }
     }
     stop.check();
     geo::Detail& out = writableOutput();
-    gb::prepareOutput(out, *in, s);
-    gb::assembleOutput(out, *in, s, outputGroupNames(list), pointBevel, stop);
+    bv::prepareOutput(out, *in, s);
+    bv::assembleOutput(out, *in, s, outputGroupNames(list), pointBevel, stop);
     countCook();
 }
 

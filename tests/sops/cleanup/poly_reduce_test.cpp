@@ -19,7 +19,7 @@ namespace {
 
 using sop_test::cookFailure;
 
-namespace gt = geo::cleanup::test;
+namespace reduce_test = geo::cleanup::test;
 
 // Same points, positions and primitives.
 bool sameGeometry(const geo::Detail& a, const geo::Detail& b) {
@@ -88,7 +88,7 @@ TEST_F(PolyReduceTest, SensitivityInstancesStartEnabledWithWeightOne) {
 }
 
 TEST_F(PolyReduceTest, FailuresAndWarnings) {
-    gt::quadGrid(input(), 2, 2);
+    reduce_test::quadGrid(input(), 2, 2);
     setText("group", "@P>0");
     EXPECT_EQ(failure(), "Unsupported group pattern: @P>0");
     setText("group", "");
@@ -100,7 +100,7 @@ TEST_F(PolyReduceTest, FailuresAndWarnings) {
     setText("softfeaturepoints", "");
 
     ASSERT_TRUE(node.connect(1, &rest, 0));
-    gt::quadGrid(*rest.output(), 1, 1);
+    reduce_test::quadGrid(*rest.output(), 1, 1);
     ASSERT_NO_THROW(node.cook());
     ASSERT_EQ(node.messages().size(), 1u);
     EXPECT_EQ(node.messages()[0].kind, kMessageWarning);
@@ -115,7 +115,7 @@ TEST_F(PolyReduceTest, FailuresAndWarnings) {
 // Inputs over the limits fail before any of their elements is read or sized,
 // and the output keeps the last cook's geometry.
 TEST_F(PolyReduceTest, TooMuchGeometry) {
-    gt::quadGrid(input(), 2, 2);
+    reduce_test::quadGrid(input(), 2, 2);
     ASSERT_NO_THROW(node.cook());
     const struct {
         const char* name;
@@ -140,14 +140,14 @@ TEST_F(PolyReduceTest, TooMuchGeometry) {
 }
 
 TEST_F(PolyReduceTest, DefaultsGiveTheInputBackIntact) {
-    gt::quadGrid(input(), 4, 3);
+    reduce_test::quadGrid(input(), 4, 3);
     ASSERT_NO_THROW(node.cook());
     sop_test::expectSameGeometry(out(), input(), 0);
     EXPECT_TRUE(node.messages().empty());
 }
 
 TEST_F(PolyReduceTest, RepeatedCooksEqualAFirstCook) {
-    gt::quadGrid(input(), 8, 8);
+    reduce_test::quadGrid(input(), 8, 8);
     set("percentage", 30);
     geo::Detail first(&strings);
     cookInto(first);
@@ -178,7 +178,7 @@ TEST_F(PolyReduceTest, RepeatedCooksEqualAFirstCook) {
 }
 
 TEST_F(PolyReduceTest, TargetByExpressionIsClamped) {
-    gt::quadGrid(input(), 8, 8);
+    reduce_test::quadGrid(input(), 8, 8);
     set("percentage", 50);
     set("finalcount", 20);
     ch::Manager manager{ch::Manager::Resolver{}};
@@ -204,20 +204,20 @@ TEST_F(PolyReduceTest, TargetByExpressionIsClamped) {
 
 TEST_F(PolyReduceTest, PassThroughAndLockedPointsKeepTheirPlace) {
     // A 6 x 6 grid, then an open polygon and a closed two-gon on its last row.
-    gt::quadGrid(input(), 6, 6);
+    reduce_test::quadGrid(input(), 6, 6);
     const int64_t prims = input().primitiveCount();
-    gt::Points points;
+    reduce_test::Points points;
     for (int64_t p = 0; p < input().pointCount(); ++p) {
         const math::Vec3<float> v = sop_test::position(input(), p);
         points.push_back({v.x, v.y, v.z});
     }
-    std::vector<gt::Prim> all;
+    std::vector<reduce_test::Prim> all;
     for (int64_t q = 0; q < prims; ++q) {
         all.push_back({sop_test::primPoints(input(), q)});
     }
     all.push_back({{42, 43, 44}, false});
     all.push_back({{45, 46}});
-    gt::build(input(), points, all);
+    reduce_test::build(input(), points, all);
     set("percentage", 10);
     setText("hardfeatureedges", "p3-10");
     ASSERT_NO_THROW(node.cook());
@@ -248,7 +248,7 @@ TEST_F(PolyReduceTest, PassThroughAndLockedPointsKeepTheirPlace) {
 }
 
 TEST_F(PolyReduceTest, HardPointTexts) {
-    gt::quadGrid(input(), 6, 6);
+    reduce_test::quadGrid(input(), 6, 6);
     set("percentage", 10);
     const struct {
         const char* text;
@@ -263,14 +263,14 @@ TEST_F(PolyReduceTest, HardPointTexts) {
 
 TEST_F(PolyReduceTest, RestGeometryChangesWhatIsMeasured) {
     // A grid folded along x = 3 in the rest geometry: the fold keeps its points.
-    gt::quadGrid(input(), 6, 1);
+    reduce_test::quadGrid(input(), 6, 1);
     set("target", 2);
     set("finalcount", 2);
     geo::Detail flat(&strings);
     cookInto(flat);
     ASSERT_TRUE(node.connect(1, &rest, 0));
     geo::Detail& folded = *rest.output();
-    gt::quadGrid(folded, 6, 1);
+    reduce_test::quadGrid(folded, 6, 1);
     for (int64_t p = 0; p < folded.pointCount(); ++p) {
         const double x = folded.P()->getAsDouble(p, 0);
         folded.P()->setFromDouble(p, 2, x > 3 ? (x - 3) * 2 : 0);
@@ -288,7 +288,7 @@ TEST_F(PolyReduceTest, RestGeometryChangesWhatIsMeasured) {
     EXPECT_FALSE(sameGeometry(out(), flat));
 
     // Another point count: the warning, and input 0's own positions measured.
-    gt::quadGrid(folded, 5, 1);
+    reduce_test::quadGrid(folded, 5, 1);
     ASSERT_NO_THROW(node.cook());
     ASSERT_EQ(node.messages().size(), 1u);
     EXPECT_EQ(std::string(node.messages()[0].text), kRestWarning);
@@ -297,7 +297,7 @@ TEST_F(PolyReduceTest, RestGeometryChangesWhatIsMeasured) {
 
 TEST_F(PolyReduceTest, SensitivityInstancesAreRead) {
     // A bowl, so that every collapse has a cost for the weights to scale.
-    gt::quadGrid(input(), 8, 8);
+    reduce_test::quadGrid(input(), 8, 8);
     for (int64_t p = 0; p < input().pointCount(); ++p) {
         const double x = input().P()->getAsDouble(p, 0) - 4;
         const double y = input().P()->getAsDouble(p, 1) - 4;
@@ -324,12 +324,12 @@ TEST_F(PolyReduceTest, SensitivityInstancesAreRead) {
 }
 
 TEST_F(PolyReduceTest, ViewInputWithoutPointsChangesNothing) {
-    gt::quadGrid(input(), 8, 8);
+    reduce_test::quadGrid(input(), 8, 8);
     set("percentage", 30);
     geo::Detail plain(&strings);
     cookInto(plain);
     ASSERT_TRUE(node.connect(2, &view, 0));
-    gt::build(*view.output(), {}, {});
+    reduce_test::build(*view.output(), {}, {});
     geo::Detail withView(&strings);
     cookInto(withView);
     sop_test::expectSameGeometry(withView, plain, 0);
