@@ -1,9 +1,9 @@
 // The chain operator laying an 8-point cube along 100 straight curves:
 // 100,000 placements with deformation and fusing off, against the private
 // copy alone on the same piece library and equivalent template points (the
-// six attributes of the chain's own); 1,000,000 placements on both roads;
-// the default road (deformation and fusing on) at 100,000 with each of the
-// two private stages alone, whose differences give their shares.
+// six attributes of the chain's own); 1,000,000 placements in both global
+// modes; the default global mode (deformation and fusing on) at 100,000 with
+// each of the two private stages alone, whose differences give their shares.
 
 #include <benchmark/benchmark.h>
 
@@ -76,9 +76,9 @@ struct ChainFixture {
     Chain chain;
 };
 
-void runChain(benchmark::State& state, int road, bool deform, bool fuse) {
+void runChain(benchmark::State& state, int globalMode, bool deform, bool fuse) {
     ChainFixture& f = bench::fixtureFor<ChainFixture>(static_cast<int32_t>(state.range(0)));
-    setNumber(f.chain, "globalmode", road);
+    setNumber(f.chain, "globalmode", globalMode);
     setNumber(f.chain, "enabledeformation", deform ? 1 : 0);
     setNumber(f.chain, "fuserepeats", fuse ? 1 : 0);
     for (auto _ : state) {

@@ -358,8 +358,10 @@ void namesByConnectivity(const geo::Detail& geo, TrackedVector<TrackedString>& n
     }
 }
 
-// The parameters that choose the roads of the cook.
-struct Roads {
+// The switches and menus that choose how the cook runs: the global mode
+// (deforming the template points instead of the pieces), pattern repetition,
+// fusing, rigidity and deformation.
+struct ChainModes {
     bool predeform = false;
     int32_t repeat = 0;
     int32_t fuseMethod = 0;
@@ -368,15 +370,15 @@ struct Roads {
     bool deformation = false;
 };
 
-Roads readRoads(const params::ParmsList& list) {
-    Roads r;
-    r.predeform = params::readInt(list, "globalmode") > 0;
-    r.repeat = static_cast<int32_t>(params::readMenu(list, "repeatpatterntype", 0, 4));
-    r.fuseMethod = static_cast<int32_t>(params::readMenu(list, "fusemethod", 0, 2));
-    r.rigidity = params::readToggle(list, "enablerigidity");
-    r.pieceAttribute = params::readInt(list, "rigidmethod") > 0;
-    r.deformation = params::readToggle(list, "enabledeformation");
-    return r;
+ChainModes readModes(const params::ParmsList& list) {
+    ChainModes m;
+    m.predeform = params::readInt(list, "globalmode") > 0;
+    m.repeat = static_cast<int32_t>(params::readMenu(list, "repeatpatterntype", 0, 4));
+    m.fuseMethod = static_cast<int32_t>(params::readMenu(list, "fusemethod", 0, 2));
+    m.rigidity = params::readToggle(list, "enablerigidity");
+    m.pieceAttribute = params::readInt(list, "rigidmethod") > 0;
+    m.deformation = params::readToggle(list, "enabledeformation");
+    return m;
 }
 
 math::Vec3<float> readAxisParm(const params::ParmsList& list, const char* menu, const char* vector,
@@ -397,7 +399,7 @@ public:
                 geo::PatternScratch* scratch, TrackedString& error)
         : id_(id), strings_(strings), list_(list), scratch_(scratch), error_(error) {}
 
-    bool workingGroups(geo::Detail& copy, const Roads& r) {
+    bool workingGroups(geo::Detail& copy, const ChainModes& m) {
         gd::ChainGroupPatterns patterns;
         patterns.rigid = params::readText(list_, "rigidprims");
         patterns.pieces = params::readText(list_, "group");
@@ -405,7 +407,7 @@ public:
         patterns.fuse = params::readText(list_, "fusegroup");
         patterns.fuseStart = params::readText(list_, "fusestartgroup");
         patterns.fuseEnd = params::readText(list_, "fuseendgroup");
-        return gd::addWorkingGroups(copy, patterns, r.fuseMethod, r.rigidity, scratch_, error_);
+        return gd::addWorkingGroups(copy, patterns, m.fuseMethod, m.rigidity, scratch_, error_);
     }
 
     bool unsharedEdgeGroup(geo::Detail& pieces) {
@@ -456,17 +458,17 @@ public:
         return true;
     }
 
-    bool pieces(const geo::Detail& input, const Roads& r, geo::Detail& pieces, gd::ChainClassMap& map,
+    bool pieces(const geo::Detail& input, const ChainModes& m, geo::Detail& pieces, gd::ChainClassMap& map,
                 bool& byAttribute) {
         {
             geo::Detail copy(strings_);
             copy = input;
-            if (!workingGroups(copy, r)) {
+            if (!workingGroups(copy, m)) {
                 return false;
             }
             gd::extractPrimitiveGroup(pieces, copy, *copy.groupTables[2].find("__tmp_group"));
         }
-        if (r.fuseMethod == 2 && !unsharedEdgeGroup(pieces)) {
+        if (m.fuseMethod == 2 && !unsharedEdgeGroup(pieces)) {
             return false;
         }
         const math::Vec3<float> forward = readAxisParm(list_, "geo_controlaxis", "geo_axisvector", 2);
@@ -474,7 +476,7 @@ public:
         gd::applyPieceFrame(
             pieces, gd::pieceFrame(forward, up), std::string(params::readText(list_, "attribs")),
             params::readToggle(list_, "preserveNlength"), params::readToggle(list_, "recomputeN"));
-        if (r.rigidity && r.pieceAttribute && !rigidNames(pieces)) {
+        if (m.rigidity && m.pieceAttribute && !rigidNames(pieces)) {
             return false;
         }
         return classes(pieces, map, byAttribute);
@@ -500,7 +502,7 @@ public:
     // The straight chains along Z bent onto their curves, each mapped over
     // its capture range; regrouped by curve when an end clips.
     bool deformAlongCurves(geo::Detail& result, const geo::Detail& curves, const gd::ChainPlan& plan,
-                           const Roads& r) {
+                           const ChainModes& m) {
         using geo::AttributeOwner;
         geo::Detail input(strings_);
         input = result;
@@ -510,10 +512,10 @@ public:
         capture = curves;
         gd::writeCaptureRanges(result, capture, plan, params::readToggle(list_, "excludeendscapture"));
         ChainDeformRamps ramps;
-        pd::PathDeformSettings settings = chainDeformSettings(list_, r.pieceAttribute, ramps);
+        pd::PathDeformSettings settings = chainDeformSettings(list_, m.pieceAttribute, ramps);
         settings.startBehavior = params::readInt(list_, "startbehavior");
         settings.endBehavior = params::readInt(list_, "endbehavior");
-        settings.rigid.enable = r.rigidity;
+        settings.rigid.enable = m.rigidity;
         settings.rigid.pieceAttrib = "__rigid_piece";
         settings.origin.centerOnCurve = params::readToggle(list_, "geo_centeroncurve");
         settings.ranges.captureInDistance = true;
@@ -537,17 +539,17 @@ public:
     // The seams of "__fuse_group" fused within tol3d; with start and end
     // groups only an end fuses with a start, along unshared edges only points
     // of copies at different indices.
-    bool fuse(geo::Detail& result, const Roads& r) {
+    bool fuse(geo::Detail& result, const ChainModes& m) {
         InternalNode<Fuse> inner(id_, strings_, 1);
         inner.setInput(0, result);
         inner.setString("querygroup", 0, "__fuse_group");
         inner.setFloat("tol3d", 0, params::readSingle(list_, "tol3d"));
-        if (r.fuseMethod == 2) {
+        if (m.fuseMethod == 2) {
             inner.setNumeric("algorithm", 0, 1);
         }
-        if (r.fuseMethod != 0) {
+        if (m.fuseMethod != 0) {
             inner.setToggle("usematchattrib", 0, true);
-            inner.setString("matchattrib", 0, r.fuseMethod == 1 ? "__fuse_match_attrib" : "__index");
+            inner.setString("matchattrib", 0, m.fuseMethod == 1 ? "__fuse_match_attrib" : "__index");
             inner.setNumeric("matchtype", 0, 1);
         }
         return inner.cookInto(result, error_);
@@ -555,14 +557,14 @@ public:
 
     // The template points set down between the pivots of the guide, bent
     // along the curves when deformation is on.
-    bool pivotTemplatePoints(const gd::ChainPlan& plan, const geo::Detail& curves, const Roads& r,
+    bool pivotTemplatePoints(const gd::ChainPlan& plan, const geo::Detail& curves, const ChainModes& m,
                              geo::Detail& points) {
         geo::Detail guide(strings_);
         gd::ChainPivots pivots;
         gd::buildPivotGuide(plan, guide, pivots);
-        if (r.deformation) {
+        if (m.deformation) {
             ChainDeformRamps ramps;
-            pd::PathDeformSettings settings = chainDeformSettings(list_, r.pieceAttribute, ramps);
+            pd::PathDeformSettings settings = chainDeformSettings(list_, m.pieceAttribute, ramps);
             settings.origin.centerOnCurve = false;
             settings.preserveNormalLength = false;
             settings.outputUpos = true;
@@ -571,9 +573,9 @@ public:
                 return false;
             }
         }
-        const bool upos = r.deformation && params::readToggle(list_, "outputupos");
+        const bool upos = m.deformation && params::readToggle(list_, "outputupos");
         gd::buildPivotTemplatePoints(
-            plan, pivots, guide, r.deformation,
+            plan, pivots, guide, m.deformation,
             upos ? std::string_view(params::readText(list_, "uposattrib")) : std::string_view(), points);
         return true;
     }
@@ -606,10 +608,10 @@ private:
     TrackedString& error_;
 };
 
-gd::ChainPatternSettings readPatternSettings(const params::ParmsList& list, const Roads& r, bool byAttribute,
-                                             const gd::ChainClassMap* map) {
+gd::ChainPatternSettings readPatternSettings(const params::ParmsList& list, const ChainModes& m,
+                                             bool byAttribute, const gd::ChainClassMap* map) {
     gd::ChainPatternSettings s;
-    s.repeat = r.repeat;
+    s.repeat = m.repeat;
     s.byAttribute = byAttribute;
     s.classMap = map;
     s.weightAttrib = params::readText(list, "weightattrib");
@@ -658,15 +660,15 @@ void Chain::cook() {
         failCook("Not enough sources specified.");
     }
     const params::ParmsList& list = parms();
-    const Roads roads = readRoads(list);
+    const ChainModes modes = readModes(list);
     ChainStages stages(id(), strings(), list, &usePatternScratch(), errorText());
     geo::Detail pieces(strings());
     gd::ChainClassMap classMap;
     bool byAttribute = false;
-    if (!stages.pieces(*shapes, roads, pieces, classMap, byAttribute)) {
+    if (!stages.pieces(*shapes, modes, pieces, classMap, byAttribute)) {
         failCook(errorText().c_str());
     }
-    const gd::ChainPatternSettings settings = readPatternSettings(list, roads, byAttribute, &classMap);
+    const gd::ChainPatternSettings settings = readPatternSettings(list, modes, byAttribute, &classMap);
     gd::ChainPlan plan;
     if (const char* failure = gd::planPattern(pieces, settings, plan)) {
         failCook(failure);
@@ -685,24 +687,24 @@ void Chain::cook() {
         failCook(errorText().c_str());
     }
     const bool fusing = params::readToggle(list, "fuserepeats");
-    gd::removeUnreadWorkingGroups(library, !roads.predeform && roads.deformation, fusing);
+    gd::removeUnreadWorkingGroups(library, !modes.predeform && modes.deformation, fusing);
     geo::Detail points(strings());
-    if (!roads.predeform) {
+    if (!modes.predeform) {
         gd::buildTemplatePoints(plan, points);
-    } else if (!stages.pivotTemplatePoints(plan, curves, roads, points)) {
+    } else if (!stages.pivotTemplatePoints(plan, curves, modes, points)) {
         failCook(errorText().c_str());
     }
     geo::Detail result(strings());
     if (!stages.copies(library, points, result)) {
         failCook(errorText().c_str());
     }
-    if (roads.rigidity && roads.pieceAttribute) {
+    if (modes.rigidity && modes.pieceAttribute) {
         gd::makeRigidNamesUnique(result);
     }
-    if (!roads.predeform && roads.deformation && !stages.deformAlongCurves(result, curves, plan, roads)) {
+    if (!modes.predeform && modes.deformation && !stages.deformAlongCurves(result, curves, plan, modes)) {
         failCook(errorText().c_str());
     }
-    if (fusing && !stages.fuse(result, roads)) {
+    if (fusing && !stages.fuse(result, modes)) {
         failCook(errorText().c_str());
     }
     if (params::readToggle(list, "outputcurvenum")) {

@@ -15,7 +15,7 @@ struct ChainDeformRamps {
     params::Ramp softenFalloff;
 };
 
-// What both roads share: the copies matched to their curves by
+// What both global modes share: the copies matched to their curves by
 // "__curve_num_chain", the chain's end position and offset, taper,
 // rotation, softening, rigidity (by piece when rigidByPiece, else on the
 // group "__rigid_group"), the curve up vector and the tangent blend

@@ -138,13 +138,13 @@ TEST_F(ChainNodeTest, NoWorkingNameIsLeft) {
         "__capture_end", "__curveu"};
     const char* const groups[] = {"__tmp_group",  "__rigid_group",  "__fuse_group", "__fuse_end",
                                   "__fuse_start", "__bounds_group", "__chain_piece"};
-    for (int road = 0; road <= 1; ++road) {
+    for (int globalMode = 0; globalMode <= 1; ++globalMode) {
         for (int fuseMethod = 0; fuseMethod <= 2; ++fuseMethod) {
             for (const bool deform : {true, false}) {
                 for (const bool rigid : {true, false}) {
-                    SCOPED_TRACE(std::to_string(road) + " " + std::to_string(fuseMethod) +
+                    SCOPED_TRACE(std::to_string(globalMode) + " " + std::to_string(fuseMethod) +
                                  (deform ? " deformed" : "") + (rigid ? " rigid" : ""));
-                    sop_test::setParm(node, "globalmode", 0, road);
+                    sop_test::setParm(node, "globalmode", 0, globalMode);
                     sop_test::setParm(node, "fusemethod", 0, fuseMethod);
                     sop_test::setParm(node, "enabledeformation", 0, deform ? 1 : 0);
                     sop_test::setParm(node, "enablerigidity", 0, rigid ? 1 : 0);
