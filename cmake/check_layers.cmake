@@ -59,8 +59,9 @@ foreach(file ${files})
 endforeach()
 
 if(errors)
+  list(JOIN ZV_LAYERS ", " order)
   message(FATAL_ERROR "Includes against the layer order "
-    "(core, geo, nodes, sops, session, capi; zorvan.h for capi and the C API tests only):\n${errors}")
+    "(${order}; zorvan.h for capi and the C API tests only):\n${errors}")
 endif()
 if(STAMP)
   file(TOUCH ${STAMP})

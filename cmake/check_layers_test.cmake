@@ -1,6 +1,7 @@
 # Runs check_layers.cmake on small trees in WORK: a wrong-way include, a
 # zorvan.h outside the C API and an engine header in a C API test must each
-# fail it, and a tree that keeps the order must pass.
+# fail it with a message that lists every layer in order, and a tree that
+# keeps the order must pass.
 # Usage: cmake -DWORK=<scratch folder> -P check_layers_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -13,13 +14,20 @@ function(write_tree root)
   file(WRITE ${root}/tests/capi/capi_test.cpp "#include \"zorvan.h\"\n")
 endfunction()
 
+# A refusal names every layer, innermost first.
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+list(JOIN ZV_LAYERS ", " ZV_LAYER_ORDER)
+
 function(expect_check root should_pass what)
   execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -P ${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake
     RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+  string(REGEX REPLACE "[ \t\r\n]+" " " flat "${errors}")
   if(should_pass AND NOT result EQUAL 0)
     message(FATAL_ERROR "${what}: refused\n${errors}")
   elseif(NOT should_pass AND result EQUAL 0)
     message(FATAL_ERROR "${what}: accepted")
+  elseif(NOT should_pass AND NOT flat MATCHES "\\(${ZV_LAYER_ORDER};")
+    message(FATAL_ERROR "${what}: the refusal does not list the layers (${ZV_LAYER_ORDER})\n${errors}")
   endif()
 endfunction()
 
