@@ -11,8 +11,8 @@
 
 #include <simdjson.h>
 
-#include "core/json_member.h"
 #include "core/memory_tracker.h"
+#include "geo/io/json_member.h"
 
 namespace zv::geo {
 
