@@ -20,8 +20,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Generous against a loaded machine: the stops come within milliseconds.
+// Generous against a loaded machine: the stops come within milliseconds. The
+// checkers slow every loop between two stop checks five to fifteen times.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr auto kCloseLimit = std::chrono::seconds(15);
+#else
 constexpr auto kCloseLimit = std::chrono::seconds(3);
+#endif
 constexpr auto kRunBeforeClose = std::chrono::milliseconds(500);
 
 enum class Run { Cook, Render };
