@@ -11,6 +11,7 @@
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
+#include "core/unfilled_vector.h"
 #include "geo/attributes/median_order.h"
 #include "geo/spatial/point_tree.h"
 
@@ -80,63 +81,144 @@ void markBorders(const Detail& rest, BlurScratch& s) {
     });
 }
 
-bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
-    int64_t references = 0;
-    for (int64_t prim = 0; prim < rest.primitiveCount(); ++prim) {
-        references += rest.primitiveInfo(prim).vertexCount;
+// The vertex links and primitive records of the rest geometry as flat
+// arrays, and the corners of every primitive of two or more vertices
+// grouped by point, each point's corners in primitive, then vertex order.
+struct RestCorners {
+    UnfilledVector<int64_t> links;
+    UnfilledVector<PrimitiveInfo> prims;
+    TrackedVector<int32_t> start;
+    UnfilledVector<int32_t> vertices;
+    UnfilledVector<int32_t> owners;
+};
+
+template <class Body>
+void forLinkedPrims(const RestCorners& rc, Body&& body) {
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, static_cast<int64_t>(rc.prims.size()), 256),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                if (rc.prims[prim].vertexCount >= 2) {
+                    body(prim, rc.prims[prim]);
+                }
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+// Returns the number of vertex references of all primitives.
+int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
+    const int64_t vertices = rest.vertexCount();
+    const int64_t prims = rest.primitiveCount();
+    rc.links.resize(static_cast<size_t>(vertices));
+    rc.prims.resize(static_cast<size_t>(prims));
+    parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            rc.links[v] = vertexPointOf(rest, v);
+        }
+    });
+    std::atomic<int64_t> references{0};
+    parallelForPages(prims, [&](int64_t first, int64_t last) {
+        int64_t sum = 0;
+        for (int64_t prim = first; prim < last; ++prim) {
+            rc.prims[prim] = rest.primitiveInfo(prim);
+            sum += rc.prims[prim].vertexCount;
+        }
+        references.fetch_add(sum, std::memory_order_relaxed);
+    });
+    if (2 * references.load() > kMaxEntries) {
+        return references.load();
     }
-    if (2 * references > kMaxEntries) {
+    rc.start.assign(static_cast<size_t>(nR) + 1, 0);
+    int32_t* starts = rc.start.data();
+    forLinkedPrims(rc, [&](int64_t, const PrimitiveInfo& info) {
+        for (int32_t j = 0; j < info.vertexCount; ++j) {
+            std::atomic_ref<int32_t>(starts[rc.links[info.start + j] + 1])
+                .fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int64_t i = 0; i < nR; ++i) {
+        starts[i + 1] += starts[i];
+    }
+    rc.vertices.resize(static_cast<size_t>(starts[nR]));
+    rc.owners.resize(rc.vertices.size());
+    TrackedVector<int32_t> cursors(rc.start.begin(), rc.start.end() - 1);
+    forLinkedPrims(rc, [&](int64_t prim, const PrimitiveInfo& info) {
+        for (int32_t j = 0; j < info.vertexCount; ++j) {
+            const int64_t v = info.start + j;
+            const int32_t slot =
+                std::atomic_ref<int32_t>(cursors[rc.links[v]]).fetch_add(1, std::memory_order_relaxed);
+            rc.vertices[slot] = static_cast<int32_t>(v);
+            rc.owners[slot] = static_cast<int32_t>(prim);
+        }
+    });
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
+        TrackedVector<std::pair<int32_t, int32_t>> order;
+        for (int64_t p = r.begin(); p < r.end(); ++p) {
+            const int32_t b = starts[p];
+            const int32_t e = starts[p + 1];
+            if (e - b < 2) {
+                continue;
+            }
+            order.clear();
+            for (int32_t k = b; k < e; ++k) {
+                order.emplace_back(rc.owners[k], rc.vertices[k]);
+            }
+            std::sort(order.begin(), order.end());
+            for (int32_t k = b; k < e; ++k) {
+                rc.owners[k] = order[k - b].first;
+                rc.vertices[k] = order[k - b].second;
+            }
+        }
+    });
+    return references.load();
+}
+
+// Each point's neighbours in the order in which the polygons offer them: by
+// primitive, then vertex, the previous neighbour before the next, without
+// repeats and without the point itself. Points are handled in parallel.
+bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
+    RestCorners rc;
+    if (2 * readCorners(rest, nR, rc) > kMaxEntries) {
         return false;
     }
-    for (int64_t prim = 0; prim < rest.primitiveCount(); ++prim) {
-        const PrimitiveInfo info = rest.primitiveInfo(prim);
-        for (int32_t j = 0; j < info.vertexCount; ++j) {
-            s.offsets[vertexPointOf(rest, info.start + j) + 1] += 2;
-        }
-    }
-    for (int64_t i = 0; i < nR; ++i) {
-        s.offsets[i + 1] += s.offsets[i];
-    }
-    s.neighbours.assign(static_cast<size_t>(s.offsets[nR]), 0);
-    s.fill.assign(static_cast<size_t>(nR), 0);
-    auto offer = [&](int64_t p, int64_t q) {
-        if (q == p) {
-            return;
-        }
-        int32_t* run = s.neighbours.data() + s.offsets[p];
-        const int32_t filled = s.fill[p];
-        if (std::find(run, run + filled, static_cast<int32_t>(q)) == run + filled) {
-            run[filled] = static_cast<int32_t>(q);
-            ++s.fill[p];
-        }
-    };
-    for (int64_t prim = 0; prim < rest.primitiveCount(); ++prim) {
-        const PrimitiveInfo info = rest.primitiveInfo(prim);
-        const int32_t c = info.vertexCount;
-        if (c < 2) {
-            continue;
-        }
-        for (int32_t j = 0; j < c; ++j) {
-            const int64_t p = vertexPointOf(rest, info.start + j);
-            if (j > 0 || info.closed) {
-                offer(p, vertexPointOf(rest, info.start + (j - 1 + c) % c));
+    const int32_t* starts = rc.start.data();
+    s.neighbours.resize(2 * static_cast<size_t>(starts[nR]));
+    s.fill.resize(static_cast<size_t>(nR));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t p = r.begin(); p < r.end(); ++p) {
+            int32_t* run = s.neighbours.data() + 2 * int64_t{starts[p]};
+            int32_t filled = 0;
+            auto offer = [&](int64_t q) {
+                if (q != p && std::find(run, run + filled, static_cast<int32_t>(q)) == run + filled) {
+                    run[filled++] = static_cast<int32_t>(q);
+                }
+            };
+            for (int32_t k = starts[p]; k < starts[p + 1]; ++k) {
+                const PrimitiveInfo& info = rc.prims[rc.owners[k]];
+                const int32_t c = info.vertexCount;
+                const int32_t j = static_cast<int32_t>(rc.vertices[k] - info.start);
+                if (j > 0 || info.closed) {
+                    offer(rc.links[info.start + (j - 1 + c) % c]);
+                }
+                if (j < c - 1 || info.closed) {
+                    offer(rc.links[info.start + (j + 1) % c]);
+                }
             }
-            if (j < c - 1 || info.closed) {
-                offer(p, vertexPointOf(rest, info.start + (j + 1) % c));
-            }
+            s.fill[p] = filled;
         }
-    }
-    int32_t total = 0;
+    });
     for (int64_t i = 0; i < nR; ++i) {
-        const int32_t start = s.offsets[i];
-        const int32_t count = s.fill[i];
-        std::copy(s.neighbours.begin() + start, s.neighbours.begin() + start + count,
-                  s.neighbours.begin() + total);
-        s.offsets[i] = total;
-        total += count;
+        s.offsets[i + 1] = s.offsets[i] + s.fill[i];
     }
-    s.offsets[nR] = total;
-    s.neighbours.resize(static_cast<size_t>(total));
+    TrackedVector<int32_t> packed(static_cast<size_t>(s.offsets[nR]));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t p = r.begin(); p < r.end(); ++p) {
+            std::copy_n(s.neighbours.data() + 2 * int64_t{starts[p]}, s.fill[p],
+                        packed.data() + s.offsets[p]);
+        }
+    });
+    s.neighbours.swap(packed);
     release(s.fill);
     return true;
 }
@@ -432,9 +514,12 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
         markBorders(rest, s);
     }
     s.mask.resize(static_cast<size_t>(nR));
-    for (int64_t i = 0; i < nR; ++i) {
-        s.mask[i] = i < s.selection.bits.size() && s.selection.contains(i) && s.border[i] == 0 ? 1.0f : 0.0f;
-    }
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 4096), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t i = r.begin(); i < r.end(); ++i) {
+            s.mask[i] =
+                i < s.selection.bits.size() && s.selection.contains(i) && s.border[i] == 0 ? 1.0f : 0.0f;
+        }
+    });
     if (settings.proximity || settings.edgeLength) {
         s.positions.resize(static_cast<size_t>(3 * nR));
         std::get<PageAttribute<float>>(rest.P()->values).copyVec3Range(0, nR, s.positions.data(), 3);
