@@ -106,17 +106,11 @@ void forLinkedPrims(const RestCorners& rc, Body&& body) {
         tbb::auto_partitioner());
 }
 
-// Returns the number of vertex references of all primitives.
+// Returns the number of vertex references of all primitives; the corners
+// are read only when twice that stays within kMaxEntries.
 int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
-    const int64_t vertices = rest.vertexCount();
     const int64_t prims = rest.primitiveCount();
-    rc.links.resize(static_cast<size_t>(vertices));
     rc.prims.resize(static_cast<size_t>(prims));
-    parallelForPages(vertices, [&](int64_t first, int64_t last) {
-        for (int64_t v = first; v < last; ++v) {
-            rc.links[v] = vertexPointOf(rest, v);
-        }
-    });
     std::atomic<int64_t> references{0};
     parallelForPages(prims, [&](int64_t first, int64_t last) {
         int64_t sum = 0;
@@ -129,6 +123,13 @@ int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
     if (2 * references.load() > kMaxEntries) {
         return references.load();
     }
+    const int64_t vertices = rest.vertexCount();
+    rc.links.resize(static_cast<size_t>(vertices));
+    parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            rc.links[v] = vertexPointOf(rest, v);
+        }
+    });
     rc.start.assign(static_cast<size_t>(nR) + 1, 0);
     int32_t* starts = rc.start.data();
     forLinkedPrims(rc, [&](int64_t, const PrimitiveInfo& info) {
