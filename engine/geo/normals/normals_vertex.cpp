@@ -107,11 +107,21 @@ bool passesMask(const TrackedVector<uint8_t>* primMask, const PointCorner& corne
            (static_cast<std::size_t>(corner.prim) < primMask->size() && (*primMask)[corner.prim] != 0);
 }
 
-void writeUnit(const Vec3<double>& sum, int32_t vertex, geo::UnfilledVector<Vec3<float>>& out) {
+// False, leaving unit alone, for a sum too short to have a direction.
+bool unitOf(const Vec3<double>& sum, Vec3<float>& unit) {
     const double length = math::length(sum);
-    if (length > 1e-30 && static_cast<std::size_t>(vertex) < out.size()) {
-        const Vec3<double> unit = sum / length;
-        out[vertex] = {static_cast<float>(unit.x), static_cast<float>(unit.y), static_cast<float>(unit.z)};
+    if (!(length > 1e-30)) {
+        return false;
+    }
+    const Vec3<double> u = sum / length;
+    unit = {static_cast<float>(u.x), static_cast<float>(u.y), static_cast<float>(u.z)};
+    return true;
+}
+
+void writeUnit(const Vec3<double>& sum, int32_t vertex, geo::UnfilledVector<Vec3<float>>& out) {
+    Vec3<float> unit;
+    if (static_cast<std::size_t>(vertex) < out.size() && unitOf(sum, unit)) {
+        out[vertex] = unit;
     }
 }
 
@@ -182,8 +192,19 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
             sums[group[i]] += contribution(topo, *incident[i], weighting);
         }
     }
+    // Each group's unit normal once, shared by its corners.
+    Vec3<float> units[kSmallPoint];
+    bool valid[kSmallPoint];
     for (int i = 0; i < n; ++i) {
-        writeUnit(sums[group[i]], incident[i]->vertex, out);
+        if (group[i] == i) {
+            valid[i] = unitOf(sums[i], units[i]);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const int g = group[i];
+        if (valid[g] && static_cast<std::size_t>(incident[i]->vertex) < out.size()) {
+            out[incident[i]->vertex] = units[g];
+        }
     }
     return true;
 }
