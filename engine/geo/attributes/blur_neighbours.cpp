@@ -184,15 +184,16 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
         return false;
     }
     const int32_t* starts = rc.start.data();
-    s.neighbours.resize(2 * static_cast<size_t>(starts[nR]));
-    s.fill.resize(static_cast<size_t>(nR));
+    // Each point's run first takes up to two entries per corner.
+    UnfilledVector<int32_t> runs(2 * static_cast<size_t>(starts[nR]));
+    UnfilledVector<int32_t> filled(static_cast<size_t>(nR));
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t p = r.begin(); p < r.end(); ++p) {
-            int32_t* run = s.neighbours.data() + 2 * int64_t{starts[p]};
-            int32_t filled = 0;
+            int32_t* run = runs.data() + 2 * int64_t{starts[p]};
+            int32_t count = 0;
             auto offer = [&](int64_t q) {
-                if (q != p && std::find(run, run + filled, static_cast<int32_t>(q)) == run + filled) {
-                    run[filled++] = static_cast<int32_t>(q);
+                if (q != p && std::find(run, run + count, static_cast<int32_t>(q)) == run + count) {
+                    run[count++] = static_cast<int32_t>(q);
                 }
             };
             for (int32_t k = starts[p]; k < starts[p + 1]; ++k) {
@@ -206,21 +207,18 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
                     offer(rc.links[info.start + (j + 1) % c]);
                 }
             }
-            s.fill[p] = filled;
+            filled[p] = count;
         }
     });
     for (int64_t i = 0; i < nR; ++i) {
-        s.offsets[i + 1] = s.offsets[i] + s.fill[i];
+        s.offsets[i + 1] = s.offsets[i] + filled[i];
     }
-    TrackedVector<int32_t> packed(static_cast<size_t>(s.offsets[nR]));
+    s.neighbours.resize(static_cast<size_t>(s.offsets[nR]));
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t p = r.begin(); p < r.end(); ++p) {
-            std::copy_n(s.neighbours.data() + 2 * int64_t{starts[p]}, s.fill[p],
-                        packed.data() + s.offsets[p]);
+            std::copy_n(runs.data() + 2 * int64_t{starts[p]}, filled[p], s.neighbours.data() + s.offsets[p]);
         }
     });
-    s.neighbours.swap(packed);
-    release(s.fill);
     return true;
 }
 
