@@ -193,16 +193,14 @@ CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner) {
     const double c2 = math::lengthSquared(c);
     const double d = math::dot(a, b);
     const Vec3<double>& face = topo.primNormals[corner.prim];
-    frame.angle = c2 == 0.0 && d == 0.0 ? 0.0 : std::atan2(std::sqrt(c2), d);
+    const double length = std::sqrt(c2);
+    frame.angle = c2 == 0.0 && d == 0.0 ? 0.0 : std::atan2(length, d);
     if (c2 <= 1e-6 * math::lengthSquared(a) * math::lengthSquared(b)) {
         frame.normal = face;
-    } else {
-        const double length = std::sqrt(c2);
-        if (length > 1e-30) {
-            frame.normal = c / length;
-            if (math::dot(frame.normal, face) < 0.0) {
-                frame.normal = -frame.normal;
-            }
+    } else if (length > 1e-30) {
+        frame.normal = c / length;
+        if (math::dot(frame.normal, face) < 0.0) {
+            frame.normal = -frame.normal;
         }
     }
     return frame;
