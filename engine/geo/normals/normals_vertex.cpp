@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <numbers>
 
 #include "geo/normals/normals_corner.h"
@@ -127,6 +128,20 @@ void writeUnit(const Vec3<double>& sum, int32_t vertex, geo::UnfilledVector<Vec3
 
 constexpr int kSmallPoint = 16;
 
+// Stack room for the values of up to kSmallPoint corners, each set before it
+// is read: an array of vectors would be cleared in full for every point.
+template <class T>
+class CornerSlots {
+public:
+    void set(int i, const T& value) { new (bytes_ + static_cast<std::size_t>(i) * sizeof(T)) T(value); }
+    T& operator[](int i) {
+        return *std::launder(reinterpret_cast<T*>(bytes_ + static_cast<std::size_t>(i) * sizeof(T)));
+    }
+
+private:
+    alignas(T) unsigned char bytes_[kSmallPoint * sizeof(T)];
+};
+
 // pointVertexNormals without hard edges for a point of at most kSmallPoint
 // corners, on the stack: the same pairs in the same order, groups as member
 // bits, and the same sums in corner order.
@@ -144,13 +159,13 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
             incident[n++] = &topo.corners[k];
         }
     }
-    Vec3<double> normals[kSmallPoint];
+    CornerSlots<Vec3<double>> normals;
     double angles[kSmallPoint];
     int group[kSmallPoint];
     uint32_t members[kSmallPoint];
     for (int i = 0; i < n; ++i) {
         const CornerFrame frame = cornerFrame(topo, *incident[i]);
-        normals[i] = frame.normal;
+        normals.set(i, frame.normal);
         angles[i] = frame.angle;
         group[i] = i;
         members[i] = uint32_t{1} << i;
@@ -182,7 +197,10 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
             members[h] = 0;
         }
     }
-    Vec3<double> sums[kSmallPoint];
+    CornerSlots<Vec3<double>> sums;
+    for (int i = 0; i < n; ++i) {
+        sums.set(i, Vec3<double>{});
+    }
     for (int i = 0; i < n; ++i) {
         if (weighting == kWeightAngle) {
             sums[group[i]] += normals[i] * angles[i];
@@ -193,11 +211,16 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
         }
     }
     // Each group's unit normal once, shared by its corners.
-    Vec3<float> units[kSmallPoint];
+    CornerSlots<Vec3<float>> units;
     bool valid[kSmallPoint];
     for (int i = 0; i < n; ++i) {
-        if (group[i] == i) {
-            valid[i] = unitOf(sums[i], units[i]);
+        if (group[i] != i) {
+            continue;
+        }
+        Vec3<float> unit;
+        valid[i] = unitOf(sums[i], unit);
+        if (valid[i]) {
+            units.set(i, unit);
         }
     }
     for (int i = 0; i < n; ++i) {
