@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_scan.h>
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
@@ -87,6 +89,10 @@ void markBorders(const Detail& rest, BlurScratch& s) {
 struct RestCorners {
     UnfilledVector<int64_t> links;
     UnfilledVector<PrimitiveInfo> prims;
+    // The first corner of each primitive in primitive order and each
+    // corner's place among its point's corners before the sort.
+    UnfilledVector<int64_t> primCorner;
+    UnfilledVector<int32_t> rank;
     TrackedVector<int32_t> start;
     UnfilledVector<int32_t> vertices;
     UnfilledVector<int32_t> owners;
@@ -130,12 +136,29 @@ int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
             rc.links[v] = vertexPointOf(rest, v);
         }
     });
+    // Each corner's rank among its point's corners from the count, the
+    // corners numbered in primitive order.
+    rc.primCorner.resize(static_cast<size_t>(prims));
+    const int64_t corners = tbb::parallel_scan(
+        tbb::blocked_range<int64_t>(0, prims, 4096), int64_t{0},
+        [&](const tbb::blocked_range<int64_t>& r, int64_t sum, bool final) {
+            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                if (final) {
+                    rc.primCorner[prim] = sum;
+                }
+                sum += rc.prims[prim].vertexCount >= 2 ? rc.prims[prim].vertexCount : 0;
+            }
+            return sum;
+        },
+        std::plus<int64_t>());
+    rc.rank.resize(static_cast<size_t>(corners));
     rc.start.assign(static_cast<size_t>(nR) + 1, 0);
     int32_t* starts = rc.start.data();
-    forLinkedPrims(rc, [&](int64_t, const PrimitiveInfo& info) {
+    forLinkedPrims(rc, [&](int64_t prim, const PrimitiveInfo& info) {
+        int32_t* rank = rc.rank.data() + rc.primCorner[prim];
         for (int32_t j = 0; j < info.vertexCount; ++j) {
-            std::atomic_ref<int32_t>(starts[rc.links[info.start + j] + 1])
-                .fetch_add(1, std::memory_order_relaxed);
+            rank[j] = std::atomic_ref<int32_t>(starts[rc.links[info.start + j] + 1])
+                          .fetch_add(1, std::memory_order_relaxed);
         }
     });
     for (int64_t i = 0; i < nR; ++i) {
@@ -143,12 +166,11 @@ int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
     }
     rc.vertices.resize(static_cast<size_t>(starts[nR]));
     rc.owners.resize(rc.vertices.size());
-    TrackedVector<int32_t> cursors(rc.start.begin(), rc.start.end() - 1);
     forLinkedPrims(rc, [&](int64_t prim, const PrimitiveInfo& info) {
+        const int32_t* rank = rc.rank.data() + rc.primCorner[prim];
         for (int32_t j = 0; j < info.vertexCount; ++j) {
             const int64_t v = info.start + j;
-            const int32_t slot =
-                std::atomic_ref<int32_t>(cursors[rc.links[v]]).fetch_add(1, std::memory_order_relaxed);
+            const int32_t slot = starts[rc.links[v]] + rank[j];
             rc.vertices[slot] = static_cast<int32_t>(v);
             rc.owners[slot] = static_cast<int32_t>(prim);
         }
