@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_scan.h>
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
+#include "core/unfilled_vector.h"
 #include "geo/attributes/median_order.h"
 #include "geo/spatial/point_tree.h"
 
@@ -80,64 +83,164 @@ void markBorders(const Detail& rest, BlurScratch& s) {
     });
 }
 
-bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
-    int64_t references = 0;
-    for (int64_t prim = 0; prim < rest.primitiveCount(); ++prim) {
-        references += rest.primitiveInfo(prim).vertexCount;
+// The vertex links and primitive records of the rest geometry as flat
+// arrays, and the corners of every primitive of two or more vertices
+// grouped by point, each point's corners in primitive, then vertex order.
+struct RestCorners {
+    UnfilledVector<int64_t> links;
+    UnfilledVector<PrimitiveInfo> prims;
+    // The first corner of each primitive in primitive order and each
+    // corner's place among its point's corners before the sort.
+    UnfilledVector<int64_t> primCorner;
+    UnfilledVector<int32_t> rank;
+    TrackedVector<int32_t> start;
+    UnfilledVector<int32_t> vertices;
+    UnfilledVector<int32_t> owners;
+};
+
+template <class Body>
+void forLinkedPrims(const RestCorners& rc, Body&& body) {
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, static_cast<int64_t>(rc.prims.size()), 256),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                if (rc.prims[prim].vertexCount >= 2) {
+                    body(prim, rc.prims[prim]);
+                }
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+// Returns the number of vertex references of all primitives; the corners
+// are read only when twice that stays within kMaxEntries.
+int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
+    const int64_t prims = rest.primitiveCount();
+    rc.prims.resize(static_cast<size_t>(prims));
+    std::atomic<int64_t> references{0};
+    parallelForPages(prims, [&](int64_t first, int64_t last) {
+        int64_t sum = 0;
+        for (int64_t prim = first; prim < last; ++prim) {
+            rc.prims[prim] = rest.primitiveInfo(prim);
+            sum += rc.prims[prim].vertexCount;
+        }
+        references.fetch_add(sum, std::memory_order_relaxed);
+    });
+    if (2 * references.load() > kMaxEntries) {
+        return references.load();
     }
-    if (2 * references > kMaxEntries) {
+    const int64_t vertices = rest.vertexCount();
+    rc.links.resize(static_cast<size_t>(vertices));
+    parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            rc.links[v] = vertexPointOf(rest, v);
+        }
+    });
+    // Each corner's rank among its point's corners from the count, the
+    // corners numbered in primitive order.
+    rc.primCorner.resize(static_cast<size_t>(prims));
+    const int64_t corners = tbb::parallel_scan(
+        tbb::blocked_range<int64_t>(0, prims, 4096), int64_t{0},
+        [&](const tbb::blocked_range<int64_t>& r, int64_t sum, bool final) {
+            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                if (final) {
+                    rc.primCorner[prim] = sum;
+                }
+                sum += rc.prims[prim].vertexCount >= 2 ? rc.prims[prim].vertexCount : 0;
+            }
+            return sum;
+        },
+        std::plus<int64_t>());
+    rc.rank.resize(static_cast<size_t>(corners));
+    rc.start.assign(static_cast<size_t>(nR) + 1, 0);
+    int32_t* starts = rc.start.data();
+    forLinkedPrims(rc, [&](int64_t prim, const PrimitiveInfo& info) {
+        int32_t* rank = rc.rank.data() + rc.primCorner[prim];
+        for (int32_t j = 0; j < info.vertexCount; ++j) {
+            rank[j] = std::atomic_ref<int32_t>(starts[rc.links[info.start + j] + 1])
+                          .fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int64_t i = 0; i < nR; ++i) {
+        starts[i + 1] += starts[i];
+    }
+    rc.vertices.resize(static_cast<size_t>(starts[nR]));
+    rc.owners.resize(rc.vertices.size());
+    forLinkedPrims(rc, [&](int64_t prim, const PrimitiveInfo& info) {
+        const int32_t* rank = rc.rank.data() + rc.primCorner[prim];
+        for (int32_t j = 0; j < info.vertexCount; ++j) {
+            const int64_t v = info.start + j;
+            const int32_t slot = starts[rc.links[v]] + rank[j];
+            rc.vertices[slot] = static_cast<int32_t>(v);
+            rc.owners[slot] = static_cast<int32_t>(prim);
+        }
+    });
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
+        TrackedVector<std::pair<int32_t, int32_t>> order;
+        for (int64_t p = r.begin(); p < r.end(); ++p) {
+            const int32_t b = starts[p];
+            const int32_t e = starts[p + 1];
+            if (e - b < 2) {
+                continue;
+            }
+            order.clear();
+            for (int32_t k = b; k < e; ++k) {
+                order.emplace_back(rc.owners[k], rc.vertices[k]);
+            }
+            std::sort(order.begin(), order.end());
+            for (int32_t k = b; k < e; ++k) {
+                rc.owners[k] = order[k - b].first;
+                rc.vertices[k] = order[k - b].second;
+            }
+        }
+    });
+    return references.load();
+}
+
+// Each point's neighbours in the order in which the polygons offer them: by
+// primitive, then vertex, the previous neighbour before the next, without
+// repeats and without the point itself. Points are handled in parallel.
+bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
+    RestCorners rc;
+    if (2 * readCorners(rest, nR, rc) > kMaxEntries) {
         return false;
     }
-    for (int64_t prim = 0; prim < rest.primitiveCount(); ++prim) {
-        const PrimitiveInfo info = rest.primitiveInfo(prim);
-        for (int32_t j = 0; j < info.vertexCount; ++j) {
-            s.offsets[vertexPointOf(rest, info.start + j) + 1] += 2;
-        }
-    }
-    for (int64_t i = 0; i < nR; ++i) {
-        s.offsets[i + 1] += s.offsets[i];
-    }
-    s.neighbours.assign(static_cast<size_t>(s.offsets[nR]), 0);
-    s.fill.assign(static_cast<size_t>(nR), 0);
-    auto offer = [&](int64_t p, int64_t q) {
-        if (q == p) {
-            return;
-        }
-        int32_t* run = s.neighbours.data() + s.offsets[p];
-        const int32_t filled = s.fill[p];
-        if (std::find(run, run + filled, static_cast<int32_t>(q)) == run + filled) {
-            run[filled] = static_cast<int32_t>(q);
-            ++s.fill[p];
-        }
-    };
-    for (int64_t prim = 0; prim < rest.primitiveCount(); ++prim) {
-        const PrimitiveInfo info = rest.primitiveInfo(prim);
-        const int32_t c = info.vertexCount;
-        if (c < 2) {
-            continue;
-        }
-        for (int32_t j = 0; j < c; ++j) {
-            const int64_t p = vertexPointOf(rest, info.start + j);
-            if (j > 0 || info.closed) {
-                offer(p, vertexPointOf(rest, info.start + (j - 1 + c) % c));
+    const int32_t* starts = rc.start.data();
+    // Each point's run first takes up to two entries per corner.
+    UnfilledVector<int32_t> runs(2 * static_cast<size_t>(starts[nR]));
+    UnfilledVector<int32_t> filled(static_cast<size_t>(nR));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t p = r.begin(); p < r.end(); ++p) {
+            int32_t* run = runs.data() + 2 * int64_t{starts[p]};
+            int32_t count = 0;
+            auto offer = [&](int64_t q) {
+                if (q != p && std::find(run, run + count, static_cast<int32_t>(q)) == run + count) {
+                    run[count++] = static_cast<int32_t>(q);
+                }
+            };
+            for (int32_t k = starts[p]; k < starts[p + 1]; ++k) {
+                const PrimitiveInfo& info = rc.prims[rc.owners[k]];
+                const int32_t c = info.vertexCount;
+                const int32_t j = static_cast<int32_t>(rc.vertices[k] - info.start);
+                if (j > 0 || info.closed) {
+                    offer(rc.links[info.start + (j - 1 + c) % c]);
+                }
+                if (j < c - 1 || info.closed) {
+                    offer(rc.links[info.start + (j + 1) % c]);
+                }
             }
-            if (j < c - 1 || info.closed) {
-                offer(p, vertexPointOf(rest, info.start + (j + 1) % c));
-            }
+            filled[p] = count;
         }
-    }
-    int32_t total = 0;
+    });
     for (int64_t i = 0; i < nR; ++i) {
-        const int32_t start = s.offsets[i];
-        const int32_t count = s.fill[i];
-        std::copy(s.neighbours.begin() + start, s.neighbours.begin() + start + count,
-                  s.neighbours.begin() + total);
-        s.offsets[i] = total;
-        total += count;
+        s.offsets[i + 1] = s.offsets[i] + filled[i];
     }
-    s.offsets[nR] = total;
-    s.neighbours.resize(static_cast<size_t>(total));
-    release(s.fill);
+    s.neighbours.resize(static_cast<size_t>(s.offsets[nR]));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t p = r.begin(); p < r.end(); ++p) {
+            std::copy_n(runs.data() + 2 * int64_t{starts[p]}, filled[p], s.neighbours.data() + s.offsets[p]);
+        }
+    });
     return true;
 }
 
@@ -432,9 +535,12 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
         markBorders(rest, s);
     }
     s.mask.resize(static_cast<size_t>(nR));
-    for (int64_t i = 0; i < nR; ++i) {
-        s.mask[i] = i < s.selection.bits.size() && s.selection.contains(i) && s.border[i] == 0 ? 1.0f : 0.0f;
-    }
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 4096), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t i = r.begin(); i < r.end(); ++i) {
+            s.mask[i] =
+                i < s.selection.bits.size() && s.selection.contains(i) && s.border[i] == 0 ? 1.0f : 0.0f;
+        }
+    });
     if (settings.proximity || settings.edgeLength) {
         s.positions.resize(static_cast<size_t>(3 * nR));
         std::get<PageAttribute<float>>(rest.P()->values).copyVec3Range(0, nR, s.positions.data(), 3);

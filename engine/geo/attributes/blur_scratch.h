@@ -24,8 +24,6 @@ struct BlurScratch {
     TrackedVector<int32_t> neighbours;
     // Edge-length weight per neighbour entry; empty for uniform weights.
     TrackedVector<float> weights;
-    // Entries written per point while the connectivity runs fill.
-    TrackedVector<int32_t> fill;
     // 1 for a pinned border point.
     TrackedVector<uint8_t> border;
     // Edge key to edge number, and the polygons using each edge.

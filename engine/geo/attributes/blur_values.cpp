@@ -18,9 +18,9 @@ namespace {
 constexpr float kAlphaFloor = 0.000001f;
 
 // Tuple size T, or the run-time size t when T is 0.
-template <int64_t T>
-void smoothRange(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t t, const float* source,
-                 float* target, int64_t first, int64_t last) {
+template <int64_t T, bool edgeLength>
+void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const float* source, float* target,
+                 int64_t first, int64_t last) {
     const int64_t size = T > 0 ? T : t;
     for (int64_t i = first; i < last; ++i) {
         const float m = s.mask[i];
@@ -104,8 +104,13 @@ void smoothPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, in
         tbb::blocked_range<int64_t>(0, n, 1024),
         [&](const tbb::blocked_range<int64_t>& r) {
             const auto run = [&](auto size) {
-                smoothRange<decltype(size)::value>(s, edgeLength, step, n, tupleSize, source, target,
-                                                   r.begin(), r.end());
+                if (edgeLength) {
+                    smoothRange<decltype(size)::value, true>(s, step, n, tupleSize, source, target, r.begin(),
+                                                             r.end());
+                } else {
+                    smoothRange<decltype(size)::value, false>(s, step, n, tupleSize, source, target,
+                                                              r.begin(), r.end());
+                }
             };
             switch (tupleSize) {
                 case 1:

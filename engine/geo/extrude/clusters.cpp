@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 
 #include "geo/extrude/edge_chains.h"
 #include "geo/extrude/parallel_fill.h"
@@ -84,15 +86,6 @@ bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
     return simple.load(std::memory_order_relaxed);
 }
 
-int32_t findRoot(TrackedVector<int32_t>& parent, int32_t i) {
-    while (parent[static_cast<size_t>(i)] != i) {
-        const int32_t grand = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
-        parent[static_cast<size_t>(i)] = grand;
-        i = grand;
-    }
-    return i;
-}
-
 // Roots only ever point to smaller indices, so concurrent unions end in
 // the same partition as serial ones.
 int32_t findRootConcurrent(int32_t* parent, int32_t i) {
@@ -137,11 +130,13 @@ void clusterFaces(bool splitComponents, CookScratch& s) {
         return;
     }
     s.faceClusterParent.resize(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        s.faceClusterParent[static_cast<size_t>(i)] = i;
-    }
-    // The partition does not depend on the order of the unions.
     int32_t* parent = s.faceClusterParent.data();
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 16384), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t i = r.begin(); i < r.end(); ++i) {
+            parent[i] = i;
+        }
+    });
+    // The partition does not depend on the order of the unions.
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, s.cornerPoint.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
             for (size_t j = r.begin(); j < r.end(); ++j) {
@@ -151,18 +146,32 @@ void clusterFaces(bool splitComponents, CookScratch& s) {
                 }
             }
         });
-    // The number of each root, given in ascending order of the roots met.
-    s.faceCluster.assign(static_cast<size_t>(n), -1);
-    UnfilledVector<int32_t>& numberOfRoot = s.clusterFaces;
-    numberOfRoot.assign(static_cast<size_t>(n), -1);
-    int32_t clusters = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const auto r = static_cast<size_t>(findRoot(s.faceClusterParent, i));
-        if (numberOfRoot[r] < 0) {
-            numberOfRoot[r] = clusters++;
+    // A root is the smallest face of its cluster, so in face order the roots
+    // are met in ascending order: each is numbered by the roots before it.
+    s.faceCluster.resize(static_cast<size_t>(n));
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 4096), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t i = r.begin(); i < r.end(); ++i) {
+            s.faceCluster[static_cast<size_t>(i)] = findRootConcurrent(parent, i);
         }
-        s.faceCluster[static_cast<size_t>(i)] = numberOfRoot[r];
-    }
+    });
+    UnfilledVector<int32_t>& numberOfRoot = s.clusterFaces;
+    numberOfRoot.resize(static_cast<size_t>(n));
+    const auto isRoot = [&](size_t i) {
+        return s.faceCluster[i] == static_cast<int32_t>(i);
+    };
+    const int64_t clusters = runningOffsets(
+        static_cast<size_t>(n), [&](size_t i) { return int64_t{isRoot(i)}; },
+        [&](size_t i, int64_t at) {
+            if (isRoot(i)) {
+                numberOfRoot[i] = static_cast<int32_t>(at);
+            }
+        });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, static_cast<size_t>(n), 16384),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t i = r.begin(); i < r.end(); ++i) {
+                              s.faceCluster[i] = numberOfRoot[static_cast<size_t>(s.faceCluster[i])];
+                          }
+                      });
     assignInParallel(s.clusters, static_cast<size_t>(clusters), Cluster{});
 }
 
@@ -176,6 +185,18 @@ void listFaces(CookScratch& s) {
             s.clusters[c].firstFace = static_cast<int32_t>(c);
             s.clusterFaces[c] = static_cast<int32_t>(i);
         });
+        return;
+    }
+    if (s.clusters.size() == 1) {
+        // One cluster of every face, in face order.
+        s.clusters[0].faceCount = static_cast<int32_t>(s.faceCluster.size());
+        s.clusters[0].firstFace = 0;
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, s.faceCluster.size(), 16384),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t i = r.begin(); i < r.end(); ++i) {
+                                  s.clusterFaces[i] = static_cast<int32_t>(i);
+                              }
+                          });
         return;
     }
     for (const int32_t c : s.faceCluster) {
@@ -271,28 +292,113 @@ void forEachCluster(CookScratch& s, Fn&& fn) {
                       });
 }
 
+int32_t cornerCountUpTo(const CookScratch& s, const Cluster& c, int32_t limit) {
+    int32_t count = 0;
+    for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount && count <= limit; ++f) {
+        const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
+        count += s.faceCornerStart[face + 1] - s.faceCornerStart[face];
+    }
+    return count;
+}
+
+// Clusters of at least this many corners number their points in parallel.
+constexpr int32_t kParallelCorners = 65536;
+
+// fn(f, face, position) for the faces of the cluster in parallel, position
+// being the place of the face's first corner in the cluster's corner walk
+// (s.walkStarts, filled first).
+template <class Fn>
+void forEachWalkFace(const CookScratch& s, const Cluster& c, Fn&& fn) {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, static_cast<size_t>(c.faceCount), 1024),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t f = r.begin(); f < r.end(); ++f) {
+                              const auto face =
+                                  static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace) + f]);
+                              fn(f, face, s.walkStarts[f]);
+                          }
+                      });
+}
+
+// Whether the cluster has at least kParallelCorners corners.
+bool hasManyCorners(const CookScratch& s, const Cluster& c) {
+    return cornerCountUpTo(s, c, kParallelCorners) >= kParallelCorners;
+}
+
+int32_t boundaryCount(const CookScratch& s, size_t face) {
+    int32_t count = 0;
+    for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
+        count += s.cornerFlags[static_cast<size_t>(j)] & kBoundary;
+    }
+    return count;
+}
+
+// The boundary corners of a large cluster in its corner walk, into
+// s.walkBoundary, face by face in parallel.
+void listBoundaryCorners(CookScratch& s, const Cluster& c) {
+    const auto faces = static_cast<size_t>(c.faceCount);
+    const auto faceAt = [&](size_t f) {
+        return static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace) + f]);
+    };
+    s.walkStarts.resize(faces);
+    const int64_t total = runningOffsets(
+        faces, [&](size_t f) { return int64_t{boundaryCount(s, faceAt(f))}; },
+        [&](size_t f, int64_t at) { s.walkStarts[f] = static_cast<int32_t>(at); });
+    s.walkBoundary.resize(static_cast<size_t>(total));
+    forEachWalkFace(s, c, [&](size_t, size_t face, int32_t at) {
+        for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
+            if (s.cornerFlags[static_cast<size_t>(j)] & kBoundary) {
+                s.walkBoundary[static_cast<size_t>(at++)] = j;
+            }
+        }
+    });
+}
+
 // Every boundary corner lies on exactly one loop of its own cluster, and a
 // trace only meets corners of its cluster: clusters are traced in parallel,
 // each into its run of boundaryCorners, loops listed in cluster order.
 void traceLoops(CookScratch& s) {
     const size_t n = s.clusters.size();
     s.clusterCornerBase.resize(n + 1);
+    s.clusterLarge.resize(n);
+    std::atomic<bool> anyLarge{false};
     forEachCluster(s, [&](size_t ci, const Cluster& c) {
+        const bool large = hasManyCorners(s, c);
+        s.clusterLarge[ci] = large ? 1 : 0;
+        if (large) {
+            anyLarge.store(true, std::memory_order_relaxed);
+            return;
+        }
         int64_t count = 0;
         forEachClusterCorner(s, c,
                              [&](int32_t j) { count += s.cornerFlags[static_cast<size_t>(j)] & kBoundary; });
         s.clusterCornerBase[ci + 1] = count;
     });
+    // Large clusters count their faces in parallel, one after another.
+    for (size_t ci = 0; anyLarge.load(std::memory_order_relaxed) && ci < n; ++ci) {
+        const Cluster& c = s.clusters[ci];
+        if (s.clusterLarge[ci]) {
+            s.clusterCornerBase[ci + 1] = tbb::parallel_reduce(
+                tbb::blocked_range<size_t>(0, static_cast<size_t>(c.faceCount), 1024), int64_t{0},
+                [&](const tbb::blocked_range<size_t>& r, int64_t count) {
+                    for (size_t f = r.begin(); f < r.end(); ++f) {
+                        count += boundaryCount(
+                            s, static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace) + f]));
+                    }
+                    return count;
+                },
+                std::plus<int64_t>());
+        }
+    }
     s.clusterCornerBase[0] = 0;
     for (size_t ci = 0; ci < n; ++ci) {
         s.clusterCornerBase[ci + 1] += s.clusterCornerBase[ci];
     }
     s.boundaryCorners.resize(static_cast<size_t>(s.clusterCornerBase[n]));
     s.boundaryLoopLength.resize(s.boundaryCorners.size());
-    forEachCluster(s, [&](size_t ci, Cluster& c) {
+    const auto trace = [&](size_t ci, Cluster& c, auto&& forEachBoundary) {
         auto at = static_cast<size_t>(s.clusterCornerBase[ci]);
         c.loopCount = 0;
-        forEachClusterCorner(s, c, [&](int32_t j) {
+        forEachBoundary([&](int32_t j) {
             const uint8_t flags = s.cornerFlags[static_cast<size_t>(j)];
             if ((flags & kBoundary) && !(flags & kTaken)) {
                 const int32_t length = traceLoop(s, j, at);
@@ -301,7 +407,24 @@ void traceLoops(CookScratch& s) {
                 ++c.loopCount;
             }
         });
+    };
+    forEachCluster(s, [&](size_t ci, Cluster& c) {
+        if (!s.clusterLarge[ci]) {
+            trace(ci, c, [&](auto&& fn) { forEachClusterCorner(s, c, fn); });
+        }
     });
+    // A large cluster traces from its boundary corners listed in walk order.
+    for (size_t ci = 0; anyLarge.load(std::memory_order_relaxed) && ci < n; ++ci) {
+        Cluster& c = s.clusters[ci];
+        if (s.clusterLarge[ci]) {
+            listBoundaryCorners(s, c);
+            trace(ci, c, [&](auto&& fn) {
+                for (const int32_t j : s.walkBoundary) {
+                    fn(j);
+                }
+            });
+        }
+    }
     const int64_t loops = runningOffsets(
         n, [&](size_t ci) { return s.clusters[ci].loopCount; },
         [&](size_t ci, int64_t at) { s.clusters[ci].firstLoop = static_cast<int32_t>(at); });
@@ -314,15 +437,6 @@ void traceLoops(CookScratch& s) {
             at += length;
         }
     });
-}
-
-int32_t cornerCountUpTo(const CookScratch& s, const Cluster& c, int32_t limit) {
-    int32_t count = 0;
-    for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount && count <= limit; ++f) {
-        const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
-        count += s.faceCornerStart[face + 1] - s.faceCornerStart[face];
-    }
-    return count;
 }
 
 // The distinct points of a small cluster in the order met; with write set,
@@ -366,24 +480,6 @@ int32_t numberByStamps(CookScratch& s, const Cluster& c, int32_t stamp, bool wri
         }
     });
     return count;
-}
-
-// Clusters of at least this many corners number their points in parallel.
-constexpr int32_t kParallelCorners = 65536;
-
-// fn(f, face, position) for the faces of the cluster in parallel, position
-// being the place of the face's first corner in the cluster's corner walk
-// (s.walkStarts, filled first).
-template <class Fn>
-void forEachWalkFace(const CookScratch& s, const Cluster& c, Fn&& fn) {
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, static_cast<size_t>(c.faceCount), 1024),
-                      [&](const tbb::blocked_range<size_t>& r) {
-                          for (size_t f = r.begin(); f < r.end(); ++f) {
-                              const auto face =
-                                  static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace) + f]);
-                              fn(f, face, s.walkStarts[f]);
-                          }
-                      });
 }
 
 // numberByStamps for a large cluster, in parallel: each point's first place
@@ -451,8 +547,7 @@ int32_t numberInParallel(CookScratch& s, const Cluster& c, bool write) {
 // A large cluster's points, numbered by stamps or, with many corners, in
 // parallel.
 int32_t numberLarge(CookScratch& s, const Cluster& c, int32_t stamp, bool write) {
-    return cornerCountUpTo(s, c, kParallelCorners) >= kParallelCorners ? numberInParallel(s, c, write)
-                                                                       : numberByStamps(s, c, stamp, write);
+    return hasManyCorners(s, c) ? numberInParallel(s, c, write) : numberByStamps(s, c, stamp, write);
 }
 
 // Front points numbered cluster by cluster in the order their corners meet

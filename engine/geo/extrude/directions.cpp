@@ -70,8 +70,18 @@ struct PointTemps {
 // in parallel.
 constexpr int32_t kGatherPoints = 8192;
 
-void resetTemporaries(PointTemps& t, int32_t count) {
+// With sums off, only the boundary marks: the sums serve the primitive
+// normal directions alone.
+void resetTemporaries(PointTemps& t, int32_t count, bool sums) {
     const auto n = static_cast<size_t>(count);
+    if (!sums) {
+        if (count < kGatherPoints) {
+            t.boundaryVisited.assign(n, 0);
+        } else {
+            assignInParallel(t.boundaryVisited, n, uint8_t{0});
+        }
+        return;
+    }
     if (count < kGatherPoints) {
         t.cornerNormalSums.assign(n, Vec3d{});
         t.faceNormalSums.assign(n, Vec3d{});
@@ -519,14 +529,15 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
                     }
                     continue;
                 }
+                const bool sums = !allOnBoundary && fs.extrusionMode != kPointNormal;
                 if (allOnBoundary) {
                     t.boundaryVisited.assign(static_cast<size_t>(c.pointCount), 0);
                 } else {
-                    resetTemporaries(t, c.pointCount);
+                    resetTemporaries(t, c.pointCount, sums);
                 }
                 applyScales(s, fs, c);
                 boundaryVectors(P, c, s, t);
-                if (!allOnBoundary) {
+                if (sums) {
                     cornerPass(P, c, s, t);
                 }
                 insetLimit(P, s, c);

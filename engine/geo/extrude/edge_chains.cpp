@@ -61,27 +61,22 @@ void buildEdgeChains(const Detail& input, CookScratch& s) {
             }
         });
     };
+    // Each corner's rank in its bucket from the count, kept in the chain
+    // links until the chains overwrite them.
+    s.cornerNextOnEdge.resize(static_cast<size_t>(c));
+    s.cornerChainStart.resize(static_cast<size_t>(c));
+    int32_t* rank = s.cornerNextOnEdge.data();
     eachCorner([&](int32_t j) {
-        std::atomic_ref<int32_t>(start[lowOf(j) + 1]).fetch_add(1, std::memory_order_relaxed);
+        rank[j] = std::atomic_ref<int32_t>(start[lowOf(j) + 1]).fetch_add(1, std::memory_order_relaxed);
     });
     for (size_t p = 1; p < s.edgeBucketStart.size(); ++p) {
         s.edgeBucketStart[p] += s.edgeBucketStart[p - 1];
     }
     s.edgeBucketCorners.resize(static_cast<size_t>(c));
-    // Each bucket in the order its corners arrive, which the sort of the
-    // bucket makes irrelevant; the starts move to the ends and are moved
-    // back after.
-    eachCorner([&](int32_t j) {
-        const int32_t at = std::atomic_ref<int32_t>(start[lowOf(j)]).fetch_add(1, std::memory_order_relaxed);
-        s.edgeBucketCorners[static_cast<size_t>(at)] = j;
-    });
-    for (size_t p = s.edgeBucketStart.size() - 1; p > 0; --p) {
-        s.edgeBucketStart[p] = s.edgeBucketStart[p - 1];
-    }
-    s.edgeBucketStart[0] = 0;
-    // Every corner is in one run of its bucket, which writes both.
-    s.cornerNextOnEdge.resize(static_cast<size_t>(c));
-    s.cornerChainStart.resize(static_cast<size_t>(c));
+    // Each bucket in rank order, which the sort of the bucket makes
+    // irrelevant; every corner is in one run of its bucket, which writes both
+    // of its chain entries.
+    eachCorner([&](int32_t j) { s.edgeBucketCorners[static_cast<size_t>(start[lowOf(j)] + rank[j])] = j; });
     // Buckets are independent: each writes the chains of its own corners.
     tbb::parallel_for(tbb::blocked_range<size_t>(0, s.edgeBucketStart.size() - 1, 4096),
                       [&](const tbb::blocked_range<size_t>& range) {

@@ -7,6 +7,7 @@
 #include <tbb/parallel_for.h>
 
 #include "core/page_attribute.h"
+#include "core/page_values.h"
 #include "core/type_info.h"
 #include "core/unfilled_vector.h"
 #include "geo/extrude/seam_edges.h"
@@ -27,11 +28,19 @@ void writePointNormals(Detail& output, CookScratch& s) {
     }
     computePointNormals(output, kWeightAngle, s.normalValues, s.normalScratch);
     const int64_t points = output.pointCount();
-    for (int64_t p = 0; p < points; ++p) {
-        for (int64_t c = 0; c < 3; ++c) {
-            n->setFromDouble(p, c, s.normalValues[static_cast<size_t>(3 * p + c)]);
-        }
-    }
+    const float* values = s.normalValues.data();
+    std::visit(
+        [&](auto& store) {
+            using T = typename std::decay_t<decltype(store)>::ValueType;
+            parallelForPages(points, [&](int64_t first, int64_t last) {
+                store.writePageRange(first, last, [&](int64_t b, int64_t e, T* page) {
+                    for (int64_t i = 3 * b; i < 3 * e; ++i) {
+                        page[i - 3 * (b & ~kPageMask)] = fromDouble<T>(static_cast<double>(values[i]));
+                    }
+                });
+            });
+        },
+        n->values);
 }
 
 // Negative angles (and NaN) give 0, larger ones than 180 give 180.

@@ -115,6 +115,8 @@ struct CookScratch {
     UnfilledVector<int32_t> pointFirstCorner;
     UnfilledVector<int32_t> walkStarts;
     UnfilledVector<int32_t> walkFirsts;
+    // A large cluster's boundary corners in its corner walk, for tracing.
+    UnfilledVector<int32_t> walkBoundary;
     TrackedVector<int32_t> frontSrcPoints;
     UnfilledVector<Vec3d> frontPositions;
 

@@ -6,8 +6,10 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include "geo/extrude/local_attribs.h"
+#include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
 
 namespace zv::geo::extrude {
@@ -86,11 +88,13 @@ Vec3d areaCentre(const CookScratch& s, const Cluster& c, At&& at, HullStore& sto
         }
     } else {
         store.triangleStart.resize(faces + 1);
-        store.triangleStart[0] = 0;
-        for (size_t f = 0; f < faces; ++f) {
-            const int32_t m = s.faceCornerStart[faceAt(f) + 1] - s.faceCornerStart[faceAt(f)];
-            store.triangleStart[f + 1] = store.triangleStart[f] + std::max(m - 2, 0);
-        }
+        store.triangleStart[faces] = runningOffsets(
+            faces,
+            [&](size_t f) {
+                return int64_t{
+                    std::max(s.faceCornerStart[faceAt(f) + 1] - s.faceCornerStart[faceAt(f)] - 2, 0)};
+            },
+            [&](size_t f, int64_t at) { store.triangleStart[f] = at; });
         store.triangles.resize(static_cast<size_t>(store.triangleStart[faces]));
         tbb::parallel_for(tbb::blocked_range<size_t>(0, faces, 1024),
                           [&](const tbb::blocked_range<size_t>& r) {
@@ -245,14 +249,26 @@ void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cl
             P[s.frontSrcPoints[i]] + c.distance * s.pointDirections[i] + c.inset * s.pointInsetVectors[i];
     });
     if (c.faceCount > 0) {
-        c.baseCentre = areaCentre(
-            s, c, [&](int32_t j) { return P[s.cornerPoint[static_cast<size_t>(j)]]; }, hull);
-        c.pivot = areaCentre(
-            s, c,
-            [&](int32_t j) {
-                return s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)])];
-            },
-            hull);
+        const auto base = [&](HullStore& store) {
+            c.baseCentre = areaCentre(
+                s, c, [&](int32_t j) { return P[s.cornerPoint[static_cast<size_t>(j)]]; }, store);
+        };
+        const auto pivot = [&](HullStore& store) {
+            c.pivot = areaCentre(
+                s, c,
+                [&](int32_t j) {
+                    return s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)])];
+                },
+                store);
+        };
+        if (c.pointCount < kParallelPoints) {
+            base(hull);
+            pivot(hull);
+        } else {
+            // Both centres of a large cluster at once, each in its own store.
+            HullStore pivotStore;
+            tbb::parallel_invoke([&] { base(hull); }, [&] { pivot(pivotStore); });
+        }
     } else {
         c.baseCentre = Vec3d{};
         c.pivot = Vec3d{};

@@ -109,8 +109,15 @@ void makePrimitiveRangeGroup(Detail& output, const GroupRequest& request, int64_
     if (!back) {
         group->setRange(first, end, true);
     } else if (fs.outputBack) {
-        for (const int32_t p : s.facePrims) {
-            group->add(p);
+        // The faces ascend: each run of consecutive faces joins at once.
+        const size_t n = s.facePrims.size();
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && s.facePrims[j] == s.facePrims[j - 1] + 1) {
+                ++j;
+            }
+            group->setRange(s.facePrims[i], int64_t{s.facePrims[j - 1]} + 1, true);
+            i = j;
         }
     }
 }

@@ -252,14 +252,18 @@ void writeKept(Detail& output, const Detail& input, const FaceSettings& fs, Cook
         auto k = static_cast<size_t>(
             std::upper_bound(s.keptVertexStart.begin(), s.keptVertexStart.end(), vertexFirst) -
             s.keptVertexStart.begin() - 1);
+        // The record of primitive k, read again only when k moves on.
+        PrimitiveInfo info = input.primitiveInfo(s.primSrc[k]);
         output.vertexPoint.writePageRange(
             vertexFirst, vertexLast, [&](int64_t b, int64_t e, long long* values) {
                 for (int64_t v = b; v < e; ++v) {
-                    while (v >= s.keptVertexStart[k + 1]) {
-                        ++k;
+                    if (v >= s.keptVertexStart[k + 1]) {
+                        while (v >= s.keptVertexStart[k + 1]) {
+                            ++k;
+                        }
+                        info = input.primitiveInfo(s.primSrc[k]);
                     }
                     const int32_t p = s.primSrc[k];
-                    const PrimitiveInfo info = input.primitiveInfo(p);
                     const int64_t i = v - s.keptVertexStart[k];
                     const bool reversed = s.selectedMask[static_cast<size_t>(p)] && i > 0;
                     const int64_t from = info.start + (reversed ? info.vertexCount - i : i);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
+
+#include <tbb/parallel_scan.h>
 
 #include "core/attribute.h"
 #include "core/cook_error.h"
@@ -122,32 +125,53 @@ bool cornerBefore(const PointCorner& a, const PointCorner& b) {
     return a.prim != b.prim ? a.prim < b.prim : a.vertex < b.vertex;
 }
 
-// Corners are counted and placed in parallel, then each point's list is
-// sorted into primitive order, then vertex order.
+// The place of each contributing primitive's first corner in primitive
+// order; returns the number of corners.
+int64_t numberPrimCorners(Topology& topo) {
+    const auto prims = static_cast<int64_t>(topo.prims.size());
+    topo.primCornerStart.resize(static_cast<std::size_t>(prims));
+    return tbb::parallel_scan(
+        tbb::blocked_range<int64_t>(0, prims, 4096), int64_t{0},
+        [&](const tbb::blocked_range<int64_t>& r, int64_t sum, bool final) {
+            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                if (final) {
+                    topo.primCornerStart[prim] = sum;
+                }
+                sum += topo.contributing[prim] != 0 ? topo.prims[prim].vertexCount : 0;
+            }
+            return sum;
+        },
+        std::plus<int64_t>());
+}
+
+// Corners are counted in parallel, each taking its rank among its point's
+// corners from the count; then each is placed at its rank, and each point's
+// list is sorted into primitive order, then vertex order.
 void groupCorners(Topology& topo) {
     const int64_t points = topo.pointCount;
     const int64_t* links = topo.vertexPoints.data();
+    topo.cornerRank.resize(static_cast<std::size_t>(numberPrimCorners(topo)));
     topo.pointStart.assign(static_cast<std::size_t>(points + 1), 0);
     int32_t* starts = topo.pointStart.data();
-    forContributingPrims(topo, [&](int64_t, const geo::PrimitiveInfo& info) {
+    int32_t* ranks = topo.cornerRank.data();
+    forContributingPrims(topo, [&](int64_t prim, const geo::PrimitiveInfo& info) {
+        int32_t* rank = ranks + topo.primCornerStart[prim];
         for (int32_t i = 0; i < info.vertexCount; ++i) {
-            std::atomic_ref<int32_t>(starts[links[info.start + i] + 1])
-                .fetch_add(1, std::memory_order_relaxed);
+            rank[i] = std::atomic_ref<int32_t>(starts[links[info.start + i] + 1])
+                          .fetch_add(1, std::memory_order_relaxed);
         }
     });
     for (int64_t p = 0; p < points; ++p) {
         topo.pointStart[p + 1] += topo.pointStart[p];
     }
     topo.corners.resize(static_cast<std::size_t>(topo.pointStart[points]));
-    topo.fillCursor.assign(topo.pointStart.begin(), topo.pointStart.end() - 1);
-    int32_t* cursors = topo.fillCursor.data();
     PointCorner* corners = topo.corners.data();
     forContributingPrims(topo, [&](int64_t prim, const geo::PrimitiveInfo& info) {
+        const int32_t* rank = ranks + topo.primCornerStart[prim];
         for (int32_t i = 0; i < info.vertexCount; ++i) {
             const int64_t v = info.start + i;
-            const int32_t slot =
-                std::atomic_ref<int32_t>(cursors[links[v]]).fetch_add(1, std::memory_order_relaxed);
-            corners[slot] = PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)};
+            corners[starts[links[v]] + rank[i]] =
+                PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)};
         }
     });
     tbb::parallel_for(
@@ -193,16 +217,14 @@ CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner) {
     const double c2 = math::lengthSquared(c);
     const double d = math::dot(a, b);
     const Vec3<double>& face = topo.primNormals[corner.prim];
-    frame.angle = c2 == 0.0 && d == 0.0 ? 0.0 : std::atan2(std::sqrt(c2), d);
+    const double length = std::sqrt(c2);
+    frame.angle = c2 == 0.0 && d == 0.0 ? 0.0 : std::atan2(length, d);
     if (c2 <= 1e-6 * math::lengthSquared(a) * math::lengthSquared(b)) {
         frame.normal = face;
-    } else {
-        const double length = std::sqrt(c2);
-        if (length > 1e-30) {
-            frame.normal = c / length;
-            if (math::dot(frame.normal, face) < 0.0) {
-                frame.normal = -frame.normal;
-            }
+    } else if (length > 1e-30) {
+        frame.normal = c / length;
+        if (math::dot(frame.normal, face) < 0.0) {
+            frame.normal = -frame.normal;
         }
     }
     return frame;

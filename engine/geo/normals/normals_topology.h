@@ -53,7 +53,10 @@ struct Topology {
     // in ascending primitive order, then vertex order.
     TrackedVector<int32_t> pointStart;
     geo::UnfilledVector<PointCorner> corners;
-    TrackedVector<int32_t> fillCursor;
+    // The first corner of each contributing primitive in primitive order,
+    // and each such corner's place among its point's corners before the sort.
+    geo::UnfilledVector<int64_t> primCornerStart;
+    geo::UnfilledVector<int32_t> cornerRank;
     geo::UnfilledVector<math::Vec3<float>> normals;
     geo::UnfilledVector<math::Vec3<float>> fallbackNormals;
     TrackedVector<uint8_t> primMask;

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <numbers>
 
 #include "geo/normals/normals_corner.h"
@@ -107,15 +108,39 @@ bool passesMask(const TrackedVector<uint8_t>* primMask, const PointCorner& corne
            (static_cast<std::size_t>(corner.prim) < primMask->size() && (*primMask)[corner.prim] != 0);
 }
 
-void writeUnit(const Vec3<double>& sum, int32_t vertex, geo::UnfilledVector<Vec3<float>>& out) {
+// False, leaving unit alone, for a sum too short to have a direction.
+bool unitOf(const Vec3<double>& sum, Vec3<float>& unit) {
     const double length = math::length(sum);
-    if (length > 1e-30 && static_cast<std::size_t>(vertex) < out.size()) {
-        const Vec3<double> unit = sum / length;
-        out[vertex] = {static_cast<float>(unit.x), static_cast<float>(unit.y), static_cast<float>(unit.z)};
+    if (!(length > 1e-30)) {
+        return false;
+    }
+    const Vec3<double> u = sum / length;
+    unit = {static_cast<float>(u.x), static_cast<float>(u.y), static_cast<float>(u.z)};
+    return true;
+}
+
+void writeUnit(const Vec3<double>& sum, int32_t vertex, geo::UnfilledVector<Vec3<float>>& out) {
+    Vec3<float> unit;
+    if (static_cast<std::size_t>(vertex) < out.size() && unitOf(sum, unit)) {
+        out[vertex] = unit;
     }
 }
 
 constexpr int kSmallPoint = 16;
+
+// Stack room for the values of up to kSmallPoint corners, each set before it
+// is read: an array of vectors would be cleared in full for every point.
+template <class T>
+class CornerSlots {
+public:
+    void set(int i, const T& value) { new (bytes_ + static_cast<std::size_t>(i) * sizeof(T)) T(value); }
+    T& operator[](int i) {
+        return *std::launder(reinterpret_cast<T*>(bytes_ + static_cast<std::size_t>(i) * sizeof(T)));
+    }
+
+private:
+    alignas(T) unsigned char bytes_[kSmallPoint * sizeof(T)];
+};
 
 // pointVertexNormals without hard edges for a point of at most kSmallPoint
 // corners, on the stack: the same pairs in the same order, groups as member
@@ -134,13 +159,13 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
             incident[n++] = &topo.corners[k];
         }
     }
-    Vec3<double> normals[kSmallPoint];
+    CornerSlots<Vec3<double>> normals;
     double angles[kSmallPoint];
     int group[kSmallPoint];
     uint32_t members[kSmallPoint];
     for (int i = 0; i < n; ++i) {
         const CornerFrame frame = cornerFrame(topo, *incident[i]);
-        normals[i] = frame.normal;
+        normals.set(i, frame.normal);
         angles[i] = frame.angle;
         group[i] = i;
         members[i] = uint32_t{1} << i;
@@ -172,7 +197,10 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
             members[h] = 0;
         }
     }
-    Vec3<double> sums[kSmallPoint];
+    CornerSlots<Vec3<double>> sums;
+    for (int i = 0; i < n; ++i) {
+        sums.set(i, Vec3<double>{});
+    }
     for (int i = 0; i < n; ++i) {
         if (weighting == kWeightAngle) {
             sums[group[i]] += normals[i] * angles[i];
@@ -182,8 +210,24 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
             sums[group[i]] += contribution(topo, *incident[i], weighting);
         }
     }
+    // Each group's unit normal once, shared by its corners.
+    CornerSlots<Vec3<float>> units;
+    bool valid[kSmallPoint];
     for (int i = 0; i < n; ++i) {
-        writeUnit(sums[group[i]], incident[i]->vertex, out);
+        if (group[i] != i) {
+            continue;
+        }
+        Vec3<float> unit;
+        valid[i] = unitOf(sums[i], unit);
+        if (valid[i]) {
+            units.set(i, unit);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const int g = group[i];
+        if (valid[g] && static_cast<std::size_t>(incident[i]->vertex) < out.size()) {
+            out[incident[i]->vertex] = units[g];
+        }
     }
     return true;
 }

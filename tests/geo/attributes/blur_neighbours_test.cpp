@@ -98,7 +98,6 @@ TEST_F(BlurNeighboursTest, ConnectivityInOrderOfFirstAppearance) {
         EXPECT_EQ(runOf(i), expected[i]) << i;
     }
     EXPECT_EQ(s.offsets.back(), static_cast<int32_t>(s.neighbours.size()));
-    EXPECT_TRUE(s.fill.empty());
     EXPECT_TRUE(s.weights.empty());
 }
 
