@@ -1,5 +1,5 @@
 // The Voronoi fracture of a geodesic sphere by seeded points uniform in its
-// ball: the cook, against a plain loop that clips each site's copy of the
+// ball or on its surface: the cook, against a plain loop that clips each site's copy of the
 // sphere by the bisector of each of its neighbours with the plane clip (fill
 // on, the site's side kept) and merges the pieces; the neighbour phase
 // alone; and the output stage alone on the cooked pieces.
@@ -33,9 +33,12 @@
 namespace zv {
 namespace {
 
-// Triangles 20 f^2 ("freq" f) and sites packed in one key.
-int32_t fixtureKey(int32_t freq, int32_t sites) {
-    return freq * 100000 + sites;
+// Triangles 20 f^2 ("freq" f), the sites' layout and their count (below a
+// million) packed in one key.
+enum SiteLayout : int32_t { kInBall = 0, kOnSurface = 1 };
+
+int32_t fixtureKey(int32_t freq, int32_t sites, SiteLayout layout = kInBall) {
+    return freq * 10000000 + layout * 1000000 + sites;
 }
 
 std::vector<double> pointsInBall(int32_t n, unsigned seed) {
@@ -53,14 +56,32 @@ std::vector<double> pointsInBall(int32_t n, unsigned seed) {
     return points;
 }
 
+std::vector<double> pointsOnSphere(int32_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> g;
+    std::vector<double> points;
+    while (points.size() < 3 * static_cast<size_t>(n)) {
+        const double x = g(rng);
+        const double y = g(rng);
+        const double z = g(rng);
+        const double l = std::sqrt(x * x + y * y + z * z);
+        if (l > 1e-6) {
+            points.insert(points.end(), {x / l, y / l, z / l});
+        }
+    }
+    return points;
+}
+
 struct FractureFixture {
     explicit FractureFixture(int32_t key)
         : sphere(&strings), sites(&strings), node(3, TrackedString("voronoifracture1"), &strings, 0) {
         geo::SphereShape shape;
         shape.type = 0;
-        shape.freq = key / 100000;
+        shape.freq = key / 10000000;
         geo::SphereBuilder().build(*sphere.output(), shape, nullptr);
-        const std::vector<double> points = pointsInBall(key % 100000, 5);
+        const int32_t count = key % 1000000;
+        const std::vector<double> points =
+            key / 1000000 % 10 == kOnSurface ? pointsOnSphere(count, 5) : pointsInBall(count, 5);
         geo::Detail& s = *sites.output();
         const int64_t n = static_cast<int64_t>(points.size() / 3);
         s.setPointCount(n);
@@ -229,6 +250,35 @@ BENCHMARK(BM_VoronoiFractureOutputStage)
     ->Args({22, 1000, 1})
     ->Args({22, 1000, 0})
     ->Args({22, 10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The cook and the neighbour phase alone for many sites in the ball or on
+// the sphere's surface, where every cell reaches the centre.
+void BM_VoronoiFractureSiteLayout(benchmark::State& state) {
+    const auto layout = static_cast<SiteLayout>(state.range(1));
+    FractureFixture& fx =
+        bench::fixtureFor<FractureFixture>(fixtureKey(22, static_cast<int32_t>(state.range(0)), layout));
+    const bool neighboursOnly = state.range(2) != 0;
+    for (auto _ : state) {
+        if (neighboursOnly) {
+            fx.findNeighbours();
+            benchmark::DoNotOptimize(fx.buffers.neighbours.data());
+            continue;
+        }
+        try {
+            fx.node.cook();
+        } catch (const CookError& e) {
+            state.SkipWithError(e.message ? e.message : "Cook error");
+            break;
+        }
+        fx.node.releaseCookBuffers();
+        benchmark::DoNotOptimize(fx.node.outputGeo(0));
+    }
+}
+BENCHMARK(BM_VoronoiFractureSiteLayout)
+    ->ArgNames({"sites", "surface", "neighbours_only"})
+    ->ArgsProduct({{20000, 100000}, {kInBall, kOnSurface}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
