@@ -10,6 +10,7 @@
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -56,17 +57,44 @@ std::vector<double> pointsInBall(int32_t n, unsigned seed) {
     return points;
 }
 
-std::vector<double> pointsOnSphere(int32_t n, unsigned seed) {
+// Points uniform over the area of the triangles of surface.
+std::vector<double> pointsOnSurface(const geo::Detail& surface, int32_t n, unsigned seed) {
+    std::vector<double> corners;
+    std::vector<double> areaSums;
+    double total = 0;
+    for (int64_t t = 0; t < surface.primitiveCount(); ++t) {
+        const geo::PrimitiveInfo info = surface.primitiveInfo(t);
+        double c[9];
+        for (int v = 0; v < 3; ++v) {
+            const int64_t point = surface.vertexPoint.get(info.start + v, 0);
+            for (int k = 0; k < 3; ++k) {
+                c[3 * v + k] = surface.P()->getAsDouble(point, k);
+            }
+        }
+        const double a[3] = {c[3] - c[0], c[4] - c[1], c[5] - c[2]};
+        const double b[3] = {c[6] - c[0], c[7] - c[1], c[8] - c[2]};
+        const double x = a[1] * b[2] - a[2] * b[1];
+        const double y = a[2] * b[0] - a[0] * b[2];
+        const double z = a[0] * b[1] - a[1] * b[0];
+        total += 0.5 * std::sqrt(x * x + y * y + z * z);
+        areaSums.push_back(total);
+        corners.insert(corners.end(), c, c + 9);
+    }
     std::mt19937 rng(seed);
-    std::normal_distribution<double> g;
+    std::uniform_real_distribution<double> u(0, 1);
     std::vector<double> points;
-    while (points.size() < 3 * static_cast<size_t>(n)) {
-        const double x = g(rng);
-        const double y = g(rng);
-        const double z = g(rng);
-        const double l = std::sqrt(x * x + y * y + z * z);
-        if (l > 1e-6) {
-            points.insert(points.end(), {x / l, y / l, z / l});
+    for (int32_t i = 0; i < n; ++i) {
+        const auto t = static_cast<size_t>(
+            std::lower_bound(areaSums.begin(), areaSums.end(), u(rng) * total) - areaSums.begin());
+        const double* c = &corners[9 * std::min(t, areaSums.size() - 1)];
+        double s = u(rng);
+        double r = u(rng);
+        if (s + r > 1) {
+            s = 1 - s;
+            r = 1 - r;
+        }
+        for (int k = 0; k < 3; ++k) {
+            points.push_back(c[k] + s * (c[3 + k] - c[k]) + r * (c[6 + k] - c[k]));
         }
     }
     return points;
@@ -80,8 +108,9 @@ struct FractureFixture {
         shape.freq = key / 10000000;
         geo::SphereBuilder().build(*sphere.output(), shape, nullptr);
         const int32_t count = key % 1000000;
-        const std::vector<double> points =
-            key / 1000000 % 10 == kOnSurface ? pointsOnSphere(count, 5) : pointsInBall(count, 5);
+        const std::vector<double> points = key / 1000000 % 10 == kOnSurface
+                                               ? pointsOnSurface(*sphere.output(), count, 5)
+                                               : pointsInBall(count, 5);
         geo::Detail& s = *sites.output();
         const int64_t n = static_cast<int64_t>(points.size() / 3);
         s.setPointCount(n);
