@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "geo/fracture/convex_cell.h"
 #include "geo/fracture/key_order.h"
@@ -63,19 +64,19 @@ public:
     // The corners of the cell (each once, though faces share them),
     // farthest from p first.
     void take(const ConvexCell& cell, const double* p) {
-        balls_.clear();
+        TrackedVector<Ball>& balls = balls_.balls;
+        balls.clear();
         for (const CellPoint& v : cell.points()) {
-            balls_.push_back(
-                {v.x, v.y, v.z, squared(v.x - p[0]) + squared(v.y - p[1]) + squared(v.z - p[2])});
+            balls.push_back({v.x, v.y, v.z, squared(v.x - p[0]) + squared(v.y - p[1]) + squared(v.z - p[2])});
         }
-        std::sort(balls_.begin(), balls_.end(), [](const Ball& a, const Ball& b) {
+        std::sort(balls.begin(), balls.end(), [](const Ball& a, const Ball& b) {
             return a.r2 != b.r2 ? a.r2 > b.r2 : a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
         });
-        balls_.erase(std::unique(balls_.begin(), balls_.end(),
-                                 [](const Ball& a, const Ball& b) {
-                                     return a.r2 == b.r2 && a.x == b.x && a.y == b.y && a.z == b.z;
-                                 }),
-                     balls_.end());
+        balls.erase(std::unique(balls.begin(), balls.end(),
+                                [](const Ball& a, const Ball& b) {
+                                    return a.r2 == b.r2 && a.x == b.x && a.y == b.y && a.z == b.z;
+                                }),
+                    balls.end());
     }
 
     // Keeps the balls that reach the box of a block's sites for
@@ -89,10 +90,13 @@ public:
         return keepReaching(p, box, blockBalls_, bucketBalls_);
     }
 
-    // Whether the site q of the last bucket reached, at squared distance d2
-    // from p, may cut its cell.
-    bool siteMayCut(const double* q, double d2) const {
-        for (const Ball& b : bucketBalls_) {
+    // Whether the site q of the last bucket reached, at u = q - p and
+    // squared distance d2 from p, may cut its cell.
+    bool siteMayCut(const double* q, const double u[3], double d2) const {
+        if (missesAll(u, d2)) {
+            return false;
+        }
+        for (const Ball& b : bucketBalls_.balls) {
             if (outreaches(b, d2)) {
                 return false;
             }
@@ -108,15 +112,35 @@ private:
         double x, y, z, r2;
     };
 
+    // Balls, largest first, and the box of their centres less p.
+    struct BallSet {
+        TrackedVector<Ball> balls;
+        double lo[3] = {};
+        double hi[3] = {};
+    };
+
     // A ball through p lies within twice its radius of p: it and every
     // smaller one miss whatever is farther than that.
     bool outreaches(const Ball& b, double d2) const { return 4 * (b.r2 + slack_) + slack_ < d2; }
 
+    // Whether the site at u from p surely lies outside every ball of the
+    // last bucket reached, whose centres v lie in the box b about p: |q -
+    // v|^2 - |p - v|^2 = |u|^2 - 2 u.(v - p), bounded below over the box.
+    // The margin dwarfs the rounding of this bound and of the balls' own
+    // test, both within a few units in the last place of |u|^2 and r^2.
+    bool missesAll(const double u[3], double d2) const {
+        const BallSet& set = bucketBalls_;
+        double bound = d2;
+        for (int k = 0; k < 3; ++k) {
+            bound -= 2 * std::max(u[k] * set.lo[k], u[k] * set.hi[k]);
+        }
+        return bound > slack_ + 1e-10 * (d2 + set.balls.front().r2);
+    }
+
     // Keeps the balls of from, in order, that reach box grown by the pad: a
     // ball that holds a site of the box reaches it, and one that outreaches
     // its nearest point outreaches the site.
-    bool keepReaching(const double* p, const double* box, const TrackedVector<Ball>& from,
-                      TrackedVector<Ball>& kept) const {
+    bool keepReaching(const double* p, const double* box, const BallSet& from, BallSet& kept) const {
         double lo[3];
         double hi[3];
         for (int k = 0; k < 3; ++k) {
@@ -124,16 +148,31 @@ private:
             hi[k] = box[k + 3] + pad_;
         }
         const double nearest = boxDistance(p[0], p[1], p[2], lo, hi);
-        kept.clear();
-        for (const Ball& b : from) {
+        kept.balls.clear();
+        for (const Ball& b : from.balls) {
             if (outreaches(b, nearest)) {
                 break;
             }
             if (boxDistance(b.x, b.y, b.z, lo, hi) < b.r2 + slack_) {
-                kept.push_back(b);
+                kept.balls.push_back(b);
             }
         }
-        return !kept.empty();
+        centreBox(p, kept);
+        return !kept.balls.empty();
+    }
+
+    static void centreBox(const double* p, BallSet& set) {
+        for (int k = 0; k < 3; ++k) {
+            set.lo[k] = std::numeric_limits<double>::infinity();
+            set.hi[k] = -set.lo[k];
+        }
+        for (const Ball& b : set.balls) {
+            const double w[3] = {b.x - p[0], b.y - p[1], b.z - p[2]};
+            for (int k = 0; k < 3; ++k) {
+                set.lo[k] = std::min(set.lo[k], w[k]);
+                set.hi[k] = std::max(set.hi[k], w[k]);
+            }
+        }
     }
 
     static double boxDistance(double x, double y, double z, const double lo[3], const double hi[3]) {
@@ -145,9 +184,9 @@ private:
         return d2;
     }
 
-    TrackedVector<Ball> balls_;
-    TrackedVector<Ball> blockBalls_;
-    TrackedVector<Ball> bucketBalls_;
+    BallSet balls_;
+    BallSet blockBalls_;
+    BallSet bucketBalls_;
     bool active_ = false;
     double slack_ = 0;
     double pad_ = 0;
@@ -265,7 +304,9 @@ private:
             const double dy = q[1] - p_[1];
             const double dz = q[2] - p_[2];
             const double d2 = dx * dx + dy * dy + dz * dz;
-            if (!(d2 <= tooClose_) && !(d2 > farthest_) && (!balls_.active() || balls_.siteMayCut(q, d2))) {
+            const double u[3] = {dx, dy, dz};
+            if (!(d2 <= tooClose_) && !(d2 > farthest_) &&
+                (!balls_.active() || balls_.siteMayCut(q, u, d2))) {
                 candidates_->push_back({d2, j});
             }
         }
