@@ -67,7 +67,8 @@ public:
         TrackedVector<Ball>& balls = balls_.balls;
         balls.clear();
         for (const CellPoint& v : cell.points()) {
-            balls.push_back({v.x, v.y, v.z, squared(v.x - p[0]) + squared(v.y - p[1]) + squared(v.z - p[2])});
+            balls.push_back(
+                {v.x, v.y, v.z, squared(v.x - p[0]) + squared(v.y - p[1]) + squared(v.z - p[2]), 0, 0});
         }
         std::sort(balls.begin(), balls.end(), [](const Ball& a, const Ball& b) {
             return a.r2 != b.r2 ? a.r2 > b.r2 : a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
@@ -77,6 +78,10 @@ public:
                                     return a.r2 == b.r2 && a.x == b.x && a.y == b.y && a.z == b.z;
                                 }),
                     balls.end());
+        for (Ball& b : balls) {
+            b.within = b.r2 + slack_;
+            b.span = 4 * b.within + slack_;
+        }
     }
 
     // Keeps the balls that reach the box of a block's sites for
@@ -87,7 +92,11 @@ public:
     // Keeps the balls of the last block reached that reach the box of the
     // sites of one of its buckets for siteMayCut; false when there is none.
     bool reachBucket(const double* p, const double* box) {
-        return keepReaching(p, box, blockBalls_, bucketBalls_);
+        if (!keepReaching(p, box, blockBalls_, bucketBalls_)) {
+            return false;
+        }
+        centreBox(p, bucketBalls_);
+        return true;
     }
 
     // Whether the site q of the last bucket reached, at u = q - p and
@@ -100,7 +109,7 @@ public:
             if (outreaches(b, d2)) {
                 return false;
             }
-            if (squared(q[0] - b.x) + squared(q[1] - b.y) + squared(q[2] - b.z) < b.r2 + slack_) {
+            if (squared(q[0] - b.x) + squared(q[1] - b.y) + squared(q[2] - b.z) < b.within) {
                 return true;
             }
         }
@@ -110,9 +119,12 @@ public:
 private:
     struct Ball {
         double x, y, z, r2;
+        // r2 and the slack, and the reach of outreaches.
+        double within, span;
     };
 
-    // Balls, largest first, and the box of their centres less p.
+    // Balls, largest first, and for a bucket's the box of their centres
+    // less p.
     struct BallSet {
         TrackedVector<Ball> balls;
         double lo[3] = {};
@@ -121,7 +133,7 @@ private:
 
     // A ball through p lies within twice its radius of p: it and every
     // smaller one miss whatever is farther than that.
-    bool outreaches(const Ball& b, double d2) const { return 4 * (b.r2 + slack_) + slack_ < d2; }
+    static bool outreaches(const Ball& b, double d2) { return b.span < d2; }
 
     // Whether the site at u from p surely lies outside every ball of the
     // last bucket reached, whose centres v lie in the box b about p: |q -
@@ -153,11 +165,10 @@ private:
             if (outreaches(b, nearest)) {
                 break;
             }
-            if (boxDistance(b.x, b.y, b.z, lo, hi) < b.r2 + slack_) {
+            if (boxDistance(b.x, b.y, b.z, lo, hi) < b.within) {
                 kept.balls.push_back(b);
             }
         }
-        centreBox(p, kept);
         return !kept.balls.empty();
     }
 
@@ -175,13 +186,15 @@ private:
         }
     }
 
+    // How far x lies outside [lo, hi].
+    static double gap(double lo, double x, double hi) {
+        const double below = lo - x;
+        const double above = x - hi;
+        return below > 0 ? below : above > 0 ? above : 0;
+    }
+
     static double boxDistance(double x, double y, double z, const double lo[3], const double hi[3]) {
-        const double at[3] = {x, y, z};
-        double d2 = 0;
-        for (int k = 0; k < 3; ++k) {
-            d2 += squared(std::max({lo[k] - at[k], 0.0, at[k] - hi[k]}));
-        }
-        return d2;
+        return squared(gap(lo[0], x, hi[0])) + squared(gap(lo[1], y, hi[1])) + squared(gap(lo[2], z, hi[2]));
     }
 
     BallSet balls_;
