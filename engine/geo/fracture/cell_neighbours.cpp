@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "geo/fracture/convex_cell.h"
 #include "geo/fracture/key_order.h"
@@ -95,22 +94,30 @@ public:
         if (!keepReaching(p, box, blockBalls_, bucketBalls_)) {
             return false;
         }
-        centreBox(p, bucketBalls_);
+        chunkBoxes(p, bucketBalls_);
         return true;
     }
 
     // Whether the site q of the last bucket reached, at u = q - p and
     // squared distance d2 from p, may cut its cell.
     bool siteMayCut(const double* q, const double u[3], double d2) const {
-        if (missesAll(u, d2)) {
-            return false;
-        }
-        for (const Ball& b : bucketBalls_.balls) {
-            if (outreaches(b, d2)) {
+        const TrackedVector<Ball>& balls = bucketBalls_.balls;
+        for (size_t first = 0; first < balls.size(); first += kChunkBalls) {
+            // Every later ball outreaches the site too.
+            if (outreaches(balls[first], d2)) {
                 return false;
             }
-            if (squared(q[0] - b.x) + squared(q[1] - b.y) + squared(q[2] - b.z) < b.within) {
-                return true;
+            if (chunkMisses(first, u, d2)) {
+                continue;
+            }
+            for (size_t b = first; b < std::min(first + kChunkBalls, balls.size()); ++b) {
+                const Ball& ball = balls[b];
+                if (outreaches(ball, d2)) {
+                    return false;
+                }
+                if (squared(q[0] - ball.x) + squared(q[1] - ball.y) + squared(q[2] - ball.z) < ball.within) {
+                    return true;
+                }
             }
         }
         return false;
@@ -123,30 +130,32 @@ private:
         double within, span;
     };
 
-    // Balls, largest first, and for a bucket's the box of their centres
-    // less p.
+    // Balls, largest first, and for a bucket's the box of the centres less
+    // p of each chunk of kChunkBalls, at 6 per chunk.
     struct BallSet {
         TrackedVector<Ball> balls;
-        double lo[3] = {};
-        double hi[3] = {};
+        TrackedVector<double> chunkBoxes;
     };
+
+    static constexpr size_t kChunkBalls = 4;
 
     // A ball through p lies within twice its radius of p: it and every
     // smaller one miss whatever is farther than that.
     static bool outreaches(const Ball& b, double d2) { return b.span < d2; }
 
     // Whether the site at u from p surely lies outside every ball of the
-    // last bucket reached, whose centres v lie in the box b about p: |q -
-    // v|^2 - |p - v|^2 = |u|^2 - 2 u.(v - p), bounded below over the box.
-    // The margin dwarfs the rounding of this bound and of the balls' own
-    // test, both within a few units in the last place of |u|^2 and r^2.
-    bool missesAll(const double u[3], double d2) const {
-        const BallSet& set = bucketBalls_;
+    // chunk from the ball first of the last bucket reached, whose centres v
+    // lie in the chunk's box about p: |q - v|^2 - |p - v|^2 = |u|^2 - 2 u.(v
+    // - p), bounded below over the box. The margin dwarfs the rounding of
+    // this bound and of the balls' own test, both within a few units in the
+    // last place of |u|^2 and r^2.
+    bool chunkMisses(size_t first, const double u[3], double d2) const {
+        const double* box = bucketBalls_.chunkBoxes.data() + 6 * (first / kChunkBalls);
         double bound = d2;
         for (int k = 0; k < 3; ++k) {
-            bound -= 2 * std::max(u[k] * set.lo[k], u[k] * set.hi[k]);
+            bound -= 2 * std::max(u[k] * box[k], u[k] * box[k + 3]);
         }
-        return bound > slack_ + 1e-10 * (d2 + set.balls.front().r2);
+        return bound > slack_ + 1e-10 * (d2 + bucketBalls_.balls[first].r2);
     }
 
     // Keeps the balls of from, in order, that reach box grown by the pad: a
@@ -172,16 +181,16 @@ private:
         return !kept.balls.empty();
     }
 
-    static void centreBox(const double* p, BallSet& set) {
-        for (int k = 0; k < 3; ++k) {
-            set.lo[k] = std::numeric_limits<double>::infinity();
-            set.hi[k] = -set.lo[k];
-        }
-        for (const Ball& b : set.balls) {
-            const double w[3] = {b.x - p[0], b.y - p[1], b.z - p[2]};
+    static void chunkBoxes(const double* p, BallSet& set) {
+        const size_t count = set.balls.size();
+        set.chunkBoxes.resize(6 * ((count + kChunkBalls - 1) / kChunkBalls));
+        for (size_t b = 0; b < count; ++b) {
+            double* box = set.chunkBoxes.data() + 6 * (b / kChunkBalls);
+            const Ball& ball = set.balls[b];
+            const double w[3] = {ball.x - p[0], ball.y - p[1], ball.z - p[2]};
             for (int k = 0; k < 3; ++k) {
-                set.lo[k] = std::min(set.lo[k], w[k]);
-                set.hi[k] = std::max(set.hi[k], w[k]);
+                box[k] = b % kChunkBalls == 0 ? w[k] : std::min(box[k], w[k]);
+                box[k + 3] = b % kChunkBalls == 0 ? w[k] : std::max(box[k + 3], w[k]);
             }
         }
     }
