@@ -137,7 +137,7 @@ private:
         TrackedVector<double> chunkBoxes;
     };
 
-    static constexpr size_t kChunkBalls = 4;
+    static constexpr size_t kChunkBalls = 8;
 
     // A ball through p lies within twice its radius of p: it and every
     // smaller one miss whatever is farther than that.
