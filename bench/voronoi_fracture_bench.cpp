@@ -304,6 +304,18 @@ void BM_VoronoiFractureSiteLayout(benchmark::State& state) {
         fx.node.releaseCookBuffers();
         benchmark::DoNotOptimize(fx.node.outputGeo(0));
     }
+    if (neighboursOnly) {
+        // 32 bits of the lists' hash, which a double holds exactly: the same
+        // lists from one build to the next.
+        uint64_t hash = 14695981039346656037ull;
+        for (const auto& l : fx.buffers.neighbours) {
+            for (const int32_t j : l) {
+                hash = (hash ^ static_cast<uint64_t>(j)) * 1099511628211ull;
+            }
+            hash = (hash ^ 0xffffffffull) * 1099511628211ull;
+        }
+        state.counters["lists_hash"] = static_cast<double>(hash >> 32);
+    }
 }
 BENCHMARK(BM_VoronoiFractureSiteLayout)
     ->ArgNames({"sites", "surface", "neighbours_only"})
