@@ -1,5 +1,5 @@
 // The Voronoi fracture of a geodesic sphere by seeded points uniform in its
-// ball: the cook, against a plain loop that clips each site's copy of the
+// ball or on its surface: the cook, against a plain loop that clips each site's copy of the
 // sphere by the bisector of each of its neighbours with the plane clip (fill
 // on, the site's side kept) and merges the pieces; the neighbour phase
 // alone; and the output stage alone on the cooked pieces.
@@ -10,6 +10,7 @@
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -33,9 +34,12 @@
 namespace zv {
 namespace {
 
-// Triangles 20 f^2 ("freq" f) and sites packed in one key.
-int32_t fixtureKey(int32_t freq, int32_t sites) {
-    return freq * 100000 + sites;
+// Triangles 20 f^2 ("freq" f), the sites' layout and their count (below a
+// million) packed in one key.
+enum SiteLayout : int32_t { kInBall = 0, kOnSurface = 1 };
+
+int32_t fixtureKey(int32_t freq, int32_t sites, SiteLayout layout = kInBall) {
+    return freq * 10000000 + layout * 1000000 + sites;
 }
 
 std::vector<double> pointsInBall(int32_t n, unsigned seed) {
@@ -53,14 +57,60 @@ std::vector<double> pointsInBall(int32_t n, unsigned seed) {
     return points;
 }
 
+// Points uniform over the area of the triangles of surface.
+std::vector<double> pointsOnSurface(const geo::Detail& surface, int32_t n, unsigned seed) {
+    std::vector<double> corners;
+    std::vector<double> areaSums;
+    double total = 0;
+    for (int64_t t = 0; t < surface.primitiveCount(); ++t) {
+        const geo::PrimitiveInfo info = surface.primitiveInfo(t);
+        double c[9];
+        for (int v = 0; v < 3; ++v) {
+            const int64_t point = surface.vertexPoint.get(info.start + v, 0);
+            for (int k = 0; k < 3; ++k) {
+                c[3 * v + k] = surface.P()->getAsDouble(point, k);
+            }
+        }
+        const double a[3] = {c[3] - c[0], c[4] - c[1], c[5] - c[2]};
+        const double b[3] = {c[6] - c[0], c[7] - c[1], c[8] - c[2]};
+        const double x = a[1] * b[2] - a[2] * b[1];
+        const double y = a[2] * b[0] - a[0] * b[2];
+        const double z = a[0] * b[1] - a[1] * b[0];
+        total += 0.5 * std::sqrt(x * x + y * y + z * z);
+        areaSums.push_back(total);
+        corners.insert(corners.end(), c, c + 9);
+    }
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<double> points;
+    for (int32_t i = 0; i < n; ++i) {
+        const auto t = static_cast<size_t>(
+            std::lower_bound(areaSums.begin(), areaSums.end(), u(rng) * total) - areaSums.begin());
+        const double* c = &corners[9 * std::min(t, areaSums.size() - 1)];
+        double s = u(rng);
+        double r = u(rng);
+        if (s + r > 1) {
+            s = 1 - s;
+            r = 1 - r;
+        }
+        for (int k = 0; k < 3; ++k) {
+            points.push_back(c[k] + s * (c[3 + k] - c[k]) + r * (c[6 + k] - c[k]));
+        }
+    }
+    return points;
+}
+
 struct FractureFixture {
     explicit FractureFixture(int32_t key)
         : sphere(&strings), sites(&strings), node(3, TrackedString("voronoifracture1"), &strings, 0) {
         geo::SphereShape shape;
         shape.type = 0;
-        shape.freq = key / 100000;
+        shape.freq = key / 10000000;
         geo::SphereBuilder().build(*sphere.output(), shape, nullptr);
-        const std::vector<double> points = pointsInBall(key % 100000, 5);
+        const int32_t count = key % 1000000;
+        const std::vector<double> points = key / 1000000 % 10 == kOnSurface
+                                               ? pointsOnSurface(*sphere.output(), count, 5)
+                                               : pointsInBall(count, 5);
         geo::Detail& s = *sites.output();
         const int64_t n = static_cast<int64_t>(points.size() / 3);
         s.setPointCount(n);
@@ -229,6 +279,47 @@ BENCHMARK(BM_VoronoiFractureOutputStage)
     ->Args({22, 1000, 1})
     ->Args({22, 1000, 0})
     ->Args({22, 10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The cook and the neighbour phase alone for many sites in the ball or on
+// the sphere's surface, where every cell reaches the centre.
+void BM_VoronoiFractureSiteLayout(benchmark::State& state) {
+    const auto layout = static_cast<SiteLayout>(state.range(1));
+    FractureFixture& fx =
+        bench::fixtureFor<FractureFixture>(fixtureKey(22, static_cast<int32_t>(state.range(0)), layout));
+    const bool neighboursOnly = state.range(2) != 0;
+    for (auto _ : state) {
+        if (neighboursOnly) {
+            fx.findNeighbours();
+            benchmark::DoNotOptimize(fx.buffers.neighbours.data());
+            continue;
+        }
+        try {
+            fx.node.cook();
+        } catch (const CookError& e) {
+            state.SkipWithError(e.message ? e.message : "Cook error");
+            break;
+        }
+        fx.node.releaseCookBuffers();
+        benchmark::DoNotOptimize(fx.node.outputGeo(0));
+    }
+    if (neighboursOnly) {
+        // 32 bits of the lists' hash, which a double holds exactly: the same
+        // lists from one build to the next.
+        uint64_t hash = 14695981039346656037ull;
+        for (const auto& l : fx.buffers.neighbours) {
+            for (const int32_t j : l) {
+                hash = (hash ^ static_cast<uint64_t>(j)) * 1099511628211ull;
+            }
+            hash = (hash ^ 0xffffffffull) * 1099511628211ull;
+        }
+        state.counters["lists_hash"] = static_cast<double>(hash >> 32);
+    }
+}
+BENCHMARK(BM_VoronoiFractureSiteLayout)
+    ->ArgNames({"sites", "surface", "neighbours_only"})
+    ->ArgsProduct({{20000, 100000}, {kInBall, kOnSurface}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

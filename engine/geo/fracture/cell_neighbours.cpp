@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "geo/fracture/convex_cell.h"
+#include "geo/fracture/corner_balls.h"
 #include "geo/fracture/key_order.h"
 
 namespace zv::geo::fracture {
@@ -34,159 +35,137 @@ CutPlane bisector(const double* p, const double* q, int32_t neighbour) {
     return plane;
 }
 
-double squared(double x) {
-    return x * x;
+// The cells [lo, hi] of an axis within r of g, clipped to the n cells.
+struct Span {
+    int32_t lo;
+    int32_t hi;
+};
+
+Span within(int32_t g, int32_t r, int32_t n, int32_t lo, int32_t hi) {
+    return {std::max({lo, g - r, 0}), std::min({hi, g + r, n - 1})};
 }
 
-// The corners of a cell as balls through its site p. A site q cuts the cell
-// only where a corner lies beyond the bisector, that is when q lies inside
-// the ball about that corner through p; a bucket or a site outside every
-// ball cannot cut it, now or after later cuts of the shell (the cell only
-// shrinks). The slack covers the rounding of these squared distances and of
-// the clip's own distances, which stay far below the clip's tolerance while
-// the coordinates are within a thousand lengths of the origin; beyond that
-// no site is left out.
-class CornerBalls {
-public:
-    CornerBalls(const SiteGrid& grid, const double paddedBox[6], double length, double eps) : grid_(grid) {
-        double largest = 0;
-        for (int k = 0; k < 6; ++k) {
-            largest = std::max({largest, std::fabs(paddedBox[k]), std::fabs(grid.siteBox[k])});
-        }
-        active_ = eps > 0 && largest <= 1e3 * length;
-        slack_ = 1e-13 * largest * largest;
-        pad_ = 1e-9 * largest;
-    }
-
-    bool active() const { return active_; }
-
-    // The corners of the cell (each once, though faces share them),
-    // farthest from p first.
-    void take(const ConvexCell& cell, const double* p) {
-        balls_.clear();
-        for (const CellPoint& v : cell.points()) {
-            balls_.push_back(
-                {v.x, v.y, v.z, squared(v.x - p[0]) + squared(v.y - p[1]) + squared(v.z - p[2])});
-        }
-        std::sort(balls_.begin(), balls_.end(), [](const Ball& a, const Ball& b) {
-            return a.r2 != b.r2 ? a.r2 > b.r2 : a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
-        });
-        balls_.erase(std::unique(balls_.begin(), balls_.end(),
-                                 [](const Ball& a, const Ball& b) {
-                                     return a.r2 == b.r2 && a.x == b.x && a.y == b.y && a.z == b.z;
-                                 }),
-                     balls_.end());
-    }
-
-    // Keeps the balls that reach the bucket at cell (x, y, z) for siteMayCut;
-    // false when there is none, and no site of the bucket can cut the cell.
-    bool reachBucket(const double* p, const int32_t cell[3]) {
-        double lo[3];
-        double hi[3];
-        for (int k = 0; k < 3; ++k) {
-            const int32_t count = grid_.counts[k];
-            const double origin = grid_.siteBox[k];
-            lo[k] = (cell[k] == 0 ? origin : origin + cell[k] * grid_.cellSize[k]) - pad_;
-            hi[k] =
-                (cell[k] == count - 1 ? grid_.siteBox[k + 3] : origin + (cell[k] + 1) * grid_.cellSize[k]) +
-                pad_;
-        }
-        const double nearest = boxDistance(p[0], p[1], p[2], lo, hi);
-        reaching_.clear();
-        for (const Ball& b : balls_) {
-            if (outreaches(b, nearest)) {
-                break;
-            }
-            if (boxDistance(b.x, b.y, b.z, lo, hi) < b.r2 + slack_) {
-                reaching_.push_back(b);
-            }
-        }
-        return !reaching_.empty();
-    }
-
-    // Whether the site q of the last bucket reached, at squared distance d2
-    // from p, may cut its cell.
-    bool siteMayCut(const double* q, double d2) const {
-        for (const Ball& b : reaching_) {
-            if (outreaches(b, d2)) {
-                return false;
-            }
-            if (squared(q[0] - b.x) + squared(q[1] - b.y) + squared(q[2] - b.z) < b.r2 + slack_) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    struct Ball {
-        double x, y, z, r2;
-    };
-
-    // A ball through p lies within twice its radius of p: it and every
-    // smaller one miss whatever is farther than that.
-    bool outreaches(const Ball& b, double d2) const { return 4 * (b.r2 + slack_) + slack_ < d2; }
-
-    static double boxDistance(double x, double y, double z, const double lo[3], const double hi[3]) {
-        const double at[3] = {x, y, z};
-        double d2 = 0;
-        for (int k = 0; k < 3; ++k) {
-            d2 += squared(std::max({lo[k] - at[k], 0.0, at[k] - hi[k]}));
-        }
-        return d2;
-    }
-
-    const SiteGrid& grid_;
-    TrackedVector<Ball> balls_;
-    TrackedVector<Ball> reaching_;
-    bool active_ = false;
-    double slack_ = 0;
-    double pad_ = 0;
-};
+// Whether a span reaches a face of the shell of radius r about g.
+bool onShellFace(const Span& s, int32_t g, int32_t r) {
+    return s.lo == g - r || s.hi == g + r;
+}
 
 // The sites of the grid cells at Chebyshev distance r from cell g, as
 // (squared distance, site) pairs, without site i, sites at p, sites
 // farther than farthest and sites that cannot cut the cell: a cell only
-// shrinks, so these would be skipped.
-void gatherShell(const SiteGrid& grid, const double* sites, int64_t i, const int32_t g[3], int32_t r,
-                 double tooClose, double farthest, CornerBalls& balls, TrackedVector<KeyIndex>& candidates) {
-    const int32_t* n = grid.counts;
-    const double* p = sites + 3 * i;
-    for (int32_t z = std::max(0, g[2] - r); z <= std::min(n[2] - 1, g[2] + r); ++z) {
-        for (int32_t y = std::max(0, g[1] - r); y <= std::min(n[1] - 1, g[1] + r); ++y) {
-            // Inside the shell's faces only the two ends of the x row count.
-            const bool onFace = std::abs(z - g[2]) == r || std::abs(y - g[1]) == r;
-            const int32_t step = onFace ? 1 : 2 * r;
-            for (int32_t x = g[0] - r; x <= g[0] + r; x += step) {
-                if (x < 0 || x >= n[0]) {
+// shrinks, so these would be skipped. The pairs come block by block; their
+// order is the caller's to fix.
+class ShellGather {
+public:
+    ShellGather(const SiteGrid& grid, const double* sites, double tooClose, CornerBalls& balls)
+        : grid_(grid), sites_(sites), tooClose_(tooClose), balls_(balls) {}
+
+    void gather(int64_t i, const int32_t g[3], int32_t r, double farthest,
+                TrackedVector<KeyIndex>& candidates) {
+        i_ = i;
+        p_ = sites_ + 3 * i;
+        g_ = g;
+        r_ = r;
+        farthest_ = farthest;
+        candidates_ = &candidates;
+        const int32_t* n = grid_.counts;
+        const int32_t* blocks = grid_.blockCounts;
+        const int32_t bz0 = std::max(0, g[2] - r) / kBlockCells;
+        const int32_t bz1 = std::min(n[2] - 1, g[2] + r) / kBlockCells;
+        const int32_t by0 = std::max(0, g[1] - r) / kBlockCells;
+        const int32_t by1 = std::min(n[1] - 1, g[1] + r) / kBlockCells;
+        const int32_t bx0 = std::max(0, g[0] - r) / kBlockCells;
+        const int32_t bx1 = std::min(n[0] - 1, g[0] + r) / kBlockCells;
+        for (int32_t bz = bz0; bz <= bz1; ++bz) {
+            const Span zs = blockSpan(2, bz);
+            for (int32_t by = by0; by <= by1; ++by) {
+                const Span ys = blockSpan(1, by);
+                const int64_t row = (int64_t{bz} * blocks[1] + by) * blocks[0];
+                if (onShellFace(zs, g[2], r) || onShellFace(ys, g[1], r)) {
+                    for (int32_t bx = bx0; bx <= bx1; ++bx) {
+                        gatherBlock(row + bx, blockSpan(0, bx), ys, zs);
+                    }
                     continue;
                 }
-                const int64_t bucket = int64_t{n[0]} * (int64_t{n[1]} * z + y) + x;
-                const int32_t end = grid.cellStarts[static_cast<size_t>(bucket + 1)];
-                int32_t e = grid.cellStarts[static_cast<size_t>(bucket)];
-                const int32_t cell[3] = {x, y, z};
-                if (e == end || (balls.active() && !balls.reachBucket(p, cell))) {
-                    continue;
+                // Off the shell's faces in y and z only the blocks holding
+                // the two ends of the x rows count.
+                if (g[0] - r >= 0) {
+                    gatherBlock(row + bx0, blockSpan(0, bx0), ys, zs);
                 }
-                for (; e < end; ++e) {
-                    const int32_t j = grid.siteIndices[static_cast<size_t>(e)];
-                    if (j == i) {
-                        continue;
-                    }
-                    const double* q = grid.cellSites.data() + 3 * static_cast<size_t>(e);
-                    const double dx = q[0] - p[0];
-                    const double dy = q[1] - p[1];
-                    const double dz = q[2] - p[2];
-                    const double d2 = dx * dx + dy * dy + dz * dz;
-                    if (!(d2 <= tooClose) && !(d2 > farthest) &&
-                        (!balls.active() || balls.siteMayCut(q, d2))) {
-                        candidates.push_back({d2, j});
-                    }
+                if (g[0] + r < n[0] && (bx1 != bx0 || g[0] - r < 0)) {
+                    gatherBlock(row + bx1, blockSpan(0, bx1), ys, zs);
                 }
             }
         }
     }
-}
+
+private:
+    Span blockSpan(int axis, int32_t b) const {
+        return within(g_[axis], r_, grid_.counts[axis], b * kBlockCells, b * kBlockCells + kBlockCells - 1);
+    }
+
+    void gatherBlock(int64_t block, const Span& xs, const Span& ys, const Span& zs) {
+        if (grid_.blockSiteCounts[static_cast<size_t>(block)] == 0 ||
+            (balls_.active() && !balls_.reachBlock(p_, grid_.blockBoxes.data() + 6 * block))) {
+            return;
+        }
+        const int32_t* n = grid_.counts;
+        for (int32_t z = zs.lo; z <= zs.hi; ++z) {
+            for (int32_t y = ys.lo; y <= ys.hi; ++y) {
+                const int64_t row = int64_t{n[0]} * (int64_t{n[1]} * z + y);
+                if (std::abs(z - g_[2]) == r_ || std::abs(y - g_[1]) == r_) {
+                    for (int32_t x = xs.lo; x <= xs.hi; ++x) {
+                        gatherBucket(row + x);
+                    }
+                    continue;
+                }
+                // Inside the shell's faces only the two ends of the x row count,
+                // distinct as r > 0 there.
+                if (xs.lo == g_[0] - r_) {
+                    gatherBucket(row + xs.lo);
+                }
+                if (xs.hi == g_[0] + r_) {
+                    gatherBucket(row + xs.hi);
+                }
+            }
+        }
+    }
+
+    void gatherBucket(int64_t bucket) {
+        const int32_t end = grid_.cellStarts[static_cast<size_t>(bucket + 1)];
+        int32_t e = grid_.cellStarts[static_cast<size_t>(bucket)];
+        if (e == end || (balls_.active() && !balls_.reachBucket(p_, grid_.cellBoxes.data() + 6 * bucket))) {
+            return;
+        }
+        for (; e < end; ++e) {
+            const int32_t j = grid_.siteIndices[static_cast<size_t>(e)];
+            if (j == i_) {
+                continue;
+            }
+            const double* q = grid_.cellSites.data() + 3 * static_cast<size_t>(e);
+            const double dx = q[0] - p_[0];
+            const double dy = q[1] - p_[1];
+            const double dz = q[2] - p_[2];
+            const double d2 = dx * dx + dy * dy + dz * dz;
+            const double u[3] = {dx, dy, dz};
+            if (!(d2 <= tooClose_) && !(d2 > farthest_) &&
+                (!balls_.active() || balls_.siteMayCut(q, u, d2))) {
+                candidates_->push_back({d2, j});
+            }
+        }
+    }
+
+    const SiteGrid& grid_;
+    const double* sites_;
+    double tooClose_;
+    CornerBalls& balls_;
+    int64_t i_ = 0;
+    const double* p_ = nullptr;
+    const int32_t* g_ = nullptr;
+    int32_t r_ = 0;
+    double farthest_ = 0;
+    TrackedVector<KeyIndex>* candidates_ = nullptr;
+};
 
 }  // namespace
 
@@ -197,6 +176,7 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
     const double tooClose = length * 1e-24 * length;
     ConvexCell cell;
     CornerBalls balls(grid, paddedBox, length, eps);
+    ShellGather shell(grid, sites, tooClose, balls);
     TrackedVector<KeyIndex> candidates;
     for (int64_t i = first; i < last; ++i) {
         stop.check();
@@ -213,7 +193,7 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
             if (balls.active()) {
                 balls.take(cell, p);
             }
-            gatherShell(grid, sites, i, g, r, tooClose, cellReach + eps, balls, candidates);
+            shell.gather(i, g, r, cellReach + eps, candidates);
             sortKeyIndex(candidates);
             for (const KeyIndex& c : candidates) {
                 if (cell.empty()) {

@@ -6,8 +6,71 @@
 
 namespace zv::geo::fracture {
 
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+void clearBoxes(TrackedVector<double>& boxes, int64_t count) {
+    boxes.resize(static_cast<size_t>(6 * count));
+    for (int64_t b = 0; b < count; ++b) {
+        std::fill_n(boxes.begin() + 6 * b, 3, kInf);
+        std::fill_n(boxes.begin() + 6 * b + 3, 3, -kInf);
+    }
+}
+
+// Grows box over the finite or infinite coordinates of the three at x.
+void growBox(double* box, const double* x) {
+    for (int k = 0; k < 3; ++k) {
+        if (x[k] < box[k]) {
+            box[k] = x[k];
+        }
+        if (x[k] > box[k + 3]) {
+            box[k + 3] = x[k];
+        }
+    }
+}
+
+void mergeBox(double* box, const double* other) {
+    for (int k = 0; k < 3; ++k) {
+        box[k] = std::min(box[k], other[k]);
+        box[k + 3] = std::max(box[k + 3], other[k + 3]);
+    }
+}
+
+// The cells' and the blocks' boxes and the blocks' site counts.
+void buildBlocks(SiteGrid& grid) {
+    const int32_t* n = grid.counts;
+    int64_t blockCount = 1;
+    for (int k = 0; k < 3; ++k) {
+        grid.blockCounts[k] = (n[k] + kBlockCells - 1) / kBlockCells;
+        blockCount *= grid.blockCounts[k];
+    }
+    clearBoxes(grid.cellBoxes, int64_t{n[0]} * n[1] * n[2]);
+    clearBoxes(grid.blockBoxes, blockCount);
+    grid.blockSiteCounts.assign(static_cast<size_t>(blockCount), 0);
+    for (int32_t z = 0; z < n[2]; ++z) {
+        for (int32_t y = 0; y < n[1]; ++y) {
+            for (int32_t x = 0; x < n[0]; ++x) {
+                const int64_t c = (int64_t{z} * n[1] + y) * n[0] + x;
+                const int64_t b =
+                    (int64_t{z / kBlockCells} * grid.blockCounts[1] + y / kBlockCells) * grid.blockCounts[0] +
+                    x / kBlockCells;
+                double* cellBox = grid.cellBoxes.data() + 6 * c;
+                const int32_t first = grid.cellStarts[static_cast<size_t>(c)];
+                const int32_t end = grid.cellStarts[static_cast<size_t>(c + 1)];
+                for (int32_t e = first; e < end; ++e) {
+                    growBox(cellBox, grid.cellSites.data() + 3 * static_cast<size_t>(e));
+                }
+                mergeBox(grid.blockBoxes.data() + 6 * b, cellBox);
+                grid.blockSiteCounts[static_cast<size_t>(b)] += end - first;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void buildSiteGrid(const double* sites, int64_t siteCount, double length, SiteGrid& grid) {
-    constexpr double kInf = std::numeric_limits<double>::infinity();
     grid.eps = length * 1e-9;
     for (int k = 0; k < 3; ++k) {
         grid.siteBox[k] = kInf;
@@ -73,6 +136,7 @@ void buildSiteGrid(const double* sites, int64_t siteCount, double length, SiteGr
         std::copy(sites + 3 * s, sites + 3 * s + 3,
                   grid.cellSites.begin() + static_cast<std::ptrdiff_t>(3 * e));
     }
+    buildBlocks(grid);
 }
 
 int32_t gridCoordinate(const SiteGrid& grid, int axis, double x) {

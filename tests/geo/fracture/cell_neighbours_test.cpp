@@ -205,11 +205,13 @@ Lists shellWalk(const std::vector<double>& sites, const double padded[6], const 
                 }
             }
             std::sort(candidates.begin(), candidates.end());
+            // Only a clip that cuts changes the reach.
+            double cellReach = reach();
             for (const auto& [d2, j] : candidates) {
                 if (cell.empty()) {
                     break;
                 }
-                if (d2 > reach() + eps) {
+                if (d2 > cellReach + eps) {
                     continue;
                 }
                 const double* q = &sites[static_cast<size_t>(3 * j)];
@@ -219,7 +221,9 @@ Lists shellWalk(const std::vector<double>& sites, const double padded[6], const 
                 for (int k = 0; k < 3; ++k) {
                     plane.offset += plane.normal[k] * 0.5 * (p[k] + q[k]);
                 }
-                cell.clip(plane, eps);
+                if (cell.clip(plane, eps)) {
+                    cellReach = reach();
+                }
             }
             const double covered = r * grid.smallestCellSize;
             if (cell.empty() || covered * covered >= reach() || r >= grid.largestCount) {
@@ -252,8 +256,9 @@ std::vector<double> surfaceSites(int n, unsigned seed, bool sphere, double radiu
     return sites;
 }
 
-// Sites on a surface make long cells whose search reaches far: the sites
-// it leaves out, which cannot cut a cell, change no list, not even its order.
+// Sites on a surface make long cells whose search reaches far: the blocks,
+// buckets and sites it leaves out, which cannot cut a cell, change no list,
+// not even its order.
 TEST(CellNeighbours, TheSearchListsWhatTheFullShellWalkLists) {
     std::vector<double> lattice;
     for (int i = 0; i < 8; ++i) {
@@ -265,9 +270,16 @@ TEST(CellNeighbours, TheSearchListsWhatTheFullShellWalkLists) {
     }
     std::vector<double> doubled = randomSites(300, 31, 0, 1, 0);
     doubled.insert(doubled.end(), doubled.begin(), doubled.end());
+    // Enough sites for several blocks of cells a side, the last ones
+    // partial, and surface sites among ones filling the ball.
+    std::vector<double> mixed = surfaceSites(1000, 41, true, 1, 0);
+    for (const double x : randomSites(500, 43, -0.7, 0.7, 0)) {
+        mixed.push_back(x);
+    }
     struct Case {
         const char* what;
         std::vector<double> sites;
+        int32_t blocksAtLeast = 1;  // a side
     };
     const Case cases[] = {
         {"octahedron faces", surfaceSites(600, 3, false, 1, 0)},
@@ -278,6 +290,8 @@ TEST(CellNeighbours, TheSearchListsWhatTheFullShellWalkLists) {
         {"lattice", lattice},
         {"flat set", randomSites(400, 11, 0.05, 0.95, 1)},
         {"every site twice", doubled},
+        {"octahedron faces over blocks", surfaceSites(1500, 47, false, 1, 0), 3},
+        {"sphere and ball over blocks", mixed, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,6 +308,9 @@ TEST(CellNeighbours, TheSearchListsWhatTheFullShellWalkLists) {
         padFractureBox(box, length, padded);
         SiteGrid grid;
         buildSiteGrid(c.sites.data(), n, length, grid);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(grid.blockCounts[k], c.blocksAtLeast) << k;
+        }
         CookBuffers buffers;
         buffers.workSites.assign(c.sites.begin(), c.sites.end());
         buffers.neighbours.resize(static_cast<size_t>(n));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -68,6 +71,62 @@ TEST(SiteGrid, CountsFollowTheSpread) {
         }
         EXPECT_EQ(seen, std::vector<int>(static_cast<size_t>(n), 1));
     }
+}
+
+// Each cell's and block's box over the coordinates of its sites that are
+// numbers, and each block's count, against the cells the sites fall in.
+TEST(SiteGrid, BlocksHoldTheBoxesAndCountsOfTheirSites) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<double> sites;
+    for (int i = 0; i < 900; ++i) {
+        sites.insert(sites.end(), {3 * u(rng), 2 * u(rng), u(rng)});
+    }
+    sites.insert(sites.end(), {kNan, 0.5, 0.5, kNan, kNan, kNan});
+    const int64_t n = static_cast<int64_t>(sites.size() / 3);
+    SiteGrid grid;
+    buildSiteGrid(sites.data(), n, 4, grid);
+    const int32_t* counts = grid.counts;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(grid.blockCounts[k], (counts[k] + kBlockCells - 1) / kBlockCells);
+    }
+    // Some axis ends in a partial block.
+    EXPECT_TRUE(counts[0] % kBlockCells != 0 || counts[1] % kBlockCells != 0 || counts[2] % kBlockCells != 0);
+    const int64_t cells = int64_t{counts[0]} * counts[1] * counts[2];
+    const int64_t blocks = int64_t{grid.blockCounts[0]} * grid.blockCounts[1] * grid.blockCounts[2];
+    std::vector<double> cellBoxes;
+    std::vector<double> blockBoxes;
+    for (int64_t b = 0; b < cells + blocks; ++b) {
+        auto& boxes = b < cells ? cellBoxes : blockBoxes;
+        boxes.insert(boxes.end(), {kInf, kInf, kInf, -kInf, -kInf, -kInf});
+    }
+    std::vector<int32_t> blockSites(static_cast<size_t>(blocks), 0);
+    for (int64_t s = 0; s < n; ++s) {
+        int32_t at[3];
+        for (int k = 0; k < 3; ++k) {
+            at[k] = gridCoordinate(grid, k, sites[static_cast<size_t>(3 * s + k)]);
+        }
+        const int64_t cell = (int64_t{at[2]} * counts[1] + at[1]) * counts[0] + at[0];
+        const int64_t block =
+            (int64_t{at[2] / kBlockCells} * grid.blockCounts[1] + at[1] / kBlockCells) * grid.blockCounts[0] +
+            at[0] / kBlockCells;
+        ++blockSites[static_cast<size_t>(block)];
+        for (double* box :
+             {&cellBoxes[static_cast<size_t>(6 * cell)], &blockBoxes[static_cast<size_t>(6 * block)]}) {
+            for (int k = 0; k < 3; ++k) {
+                const double x = sites[static_cast<size_t>(3 * s + k)];
+                if (!std::isnan(x)) {
+                    box[k] = std::min(box[k], x);
+                    box[k + 3] = std::max(box[k + 3], x);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(std::vector<double>(grid.cellBoxes.begin(), grid.cellBoxes.end()), cellBoxes);
+    EXPECT_EQ(std::vector<double>(grid.blockBoxes.begin(), grid.blockBoxes.end()), blockBoxes);
+    EXPECT_EQ(std::vector<int32_t>(grid.blockSiteCounts.begin(), grid.blockSiteCounts.end()), blockSites);
 }
 
 TEST(SiteGrid, TheLastSiteFallsInTheLastCell) {
