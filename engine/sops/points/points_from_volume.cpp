@@ -8,7 +8,9 @@
 #include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/element_group.h"
+#include "core/math/single.h"
 #include "geo/merge/merge_details.h"
+#include "geo/scatter/scatter.h"
 #include "geo/scatter/transfer.h"
 #include "geo/volume/dense_lattice.h"
 #include "geo/volume/field.h"
@@ -22,14 +24,13 @@
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
-#include "sops/internal_node.h"
-#include "sops/points/scatter.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
 
 namespace {
 
+namespace sc = geo::scatter;
 namespace vol = geo::volume;
 
 constexpr const char* kSource = "source";
@@ -289,6 +290,23 @@ vol::DenseSettings denseSettings(const CookParms& c) {
     return s;
 }
 
+// The shell's scatter: by density over the surface at the separation's
+// density, unlimited, seeded by the jitter seed, at most 100 relax
+// iterations, no vertex attributes carried.
+sc::ScatterSettings scatterSettings(const CookParms& c) {
+    sc::ScatterSettings s;
+    s.forcedTotal = false;
+    const double scale = math::nearestFloat(c.scatter / (c.sep * c.sep));
+    s.densityScale = scale > 0 ? scale : 0.0;
+    s.useLimit = false;
+    s.seedWord = sc::seedWordOf(math::nearestFloat(c.jitterSeed));
+    s.relax = c.relaxPoints != 0;
+    s.relaxIterations = static_cast<int64_t>(std::min(c.relaxIterations, 100.0));
+    s.radius.maxRadius = 1.0;
+    s.transferPatterns[3] = "";
+    return s;
+}
+
 template <class T>
 void release(TrackedVector<T>& v) {
     TrackedVector<T>().swap(v);
@@ -411,31 +429,24 @@ void PointsFromVolume::cook() {
 
     stop.check();
     if (c.doScatter && c.meshSource()) {
-        InternalNode<Scatter> scatter(id(), strings(), 1);
-        scatter.node.setNodeLookup(nodeLookup());
-        geo::Detail& surface = *scatter.sources[0]->output();
+        geo::Detail isoSurface(strings());
+        const geo::Detail* surface = in;
         if (c.sparse && c.iso != 0) {
             const vol::Field field{&sdf, &bounds, 0, 0};
-            vol::isoSurface(field, static_cast<float>(c.iso), surface, sdf.surfaceBuffer);
-        } else {
-            surface = *in;
+            vol::isoSurface(field, static_cast<float>(c.iso), isoSurface, sdf.surfaceBuffer);
+            surface = &isoSurface;
         }
         sdf.clear();
-        scatter.setToggle("forcetotal", 0, false);
-        scatter.setFloat("densityscale", 0, c.scatter / (c.sep * c.sep));
-        scatter.setToggle("useemergencylimit", 0, false);
-        scatter.setFloat("seed", 0, c.jitterSeed);
-        scatter.setToggle("relaxpoints", 0, c.relaxPoints != 0);
-        scatter.setNumeric("relaxiterations", 0, c.relaxIterations);
-        scatter.setFloat("maxradius", 0, 1.0);
-        scatter.setString("vertattribs", 0, "");
-        TrackedString& message = errorText();
-        if (!scatter.cook(message)) {
-            failCook(message.c_str());
+        geo::Detail scattered(strings());
+        const TrackedPtr<sc::ScatterScratch> scratch = sc::makeScatterScratch();
+        const sc::ScatterInput input{surface, strings(), &usePatternScratch(), stop};
+        if (const char* failure =
+                sc::scatterPoints(scattered, input, scatterSettings(c), *scratch, errorText())) {
+            failCook(failure);
         }
         geo::Detail lattice(strings());
         vol::writePointPositions(count, sdf, lattice);
-        const geo::Detail* sources[] = {&lattice, scatter.output()};
+        const geo::Detail* sources[] = {&lattice, &scattered};
         mergeDetailsWhole(out, sources, 2);
         if (!c.sparse && c.invert) {
             out.setPointCount(count);
