@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/memory_tracker.h"
-#include "geo/bake/bake_maps.h"
 #include "geo/bake/bake_settings.h"
+#include "geo/bake/maps_bake.h"
 #include "nodes/params/parms_list.h"
 
 namespace zv {

@@ -2,7 +2,7 @@
 // image planes it keeps.
 #include <new>
 
-#include "geo/bake/bake_maps.h"
+#include "geo/bake/maps_bake.h"
 #include "nodes/node_cook_stop.h"
 #include "nodes/params/parm_reads.h"
 #include "sops/bake/maps_baker.h"

@@ -1,4 +1,4 @@
-#include "geo/bake/bake_maps.h"
+#include "geo/bake/maps_bake.h"
 
 #include <tbb/parallel_invoke.h>
 
