@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "geo/volume/fill_points.h"
+#include "geo/volume/volume_points.h"
 #include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"

@@ -1,4 +1,4 @@
-#include "geo/volume/fill_points.h"
+#include "geo/volume/volume_points.h"
 
 #include <algorithm>
 #include <cmath>

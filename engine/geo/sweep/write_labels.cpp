@@ -1,4 +1,4 @@
-#include "geo/sweep/label_attributes.h"
+#include "geo/sweep/write_labels.h"
 
 #include <algorithm>
 #include <string_view>
