@@ -2,7 +2,7 @@
 
 #include "nodes/params/parm_reads.h"
 
-namespace zv::bake {
+namespace zv {
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr GeneratedRow kGeneratedRows[] = {
 
 constexpr const char* kMaterialWarning = "Material maps are not supported: ";
 
-void appendCustomMaps(const params::ParmsList& list, const MapSelection& selection, MapList& out) {
+void appendCustomMaps(const params::ParmsList& list, const MapSelection& selection, gb::MapList& out) {
     const int64_t count = params::readInt(list, "folder3");
     for (int64_t i = 1; i <= count; ++i) {
         const TrackedString parmName = params::instanceName("sCustomAttribute#", static_cast<int32_t>(i));
@@ -69,7 +69,7 @@ bool mapRequested(const params::ParmsList& list, const char* toggle, const char*
     return params::readToggle(list, toggle);
 }
 
-bool buildMapList(const params::ParmsList& list, const MapSelection& selection, MapList& out,
+bool buildMapList(const params::ParmsList& list, const MapSelection& selection, gb::MapList& out,
                   TrackedVector<TrackedString>& warnings, TrackedString& message) {
     for (const MaterialRow& row : kMaterialRows) {
         if (!mapRequested(list, row.toggle, row.name, selection)) {
@@ -152,4 +152,4 @@ gb::FinishSettings readFinishSettings(const params::ParmsList& list) {
     return f;
 }
 
-}  // namespace zv::bake
+}  // namespace zv

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "core/memory_tracker.h"
-#include "geo/bake/bake_map.h"
 #include "geo/bake/bake_settings.h"
+#include "geo/bake/maps_bake.h"
 #include "nodes/params/parms_list.h"
 
-namespace zv::bake {
+namespace zv {
 
 // The parameter that names the one map to bake: its index in the list, or
 // -1 for every enabled map, and that parameter's name.
@@ -26,17 +26,11 @@ struct MapSelection {
 bool mapRequested(const params::ParmsList& list, const char* toggle, const char* nameParm,
                   const MapSelection& selection);
 
-struct MapList {
-    TrackedVector<geo::bake::BakeMap> maps;
-    // The attribute names of the custom attribute maps, duplicates kept.
-    TrackedVector<TrackedString> customNames;
-};
-
 // The maps to bake in bake order, appending warnings for enabled material
 // maps and opacity tracing. False with "Material maps are not supported."
 // when the selected parameter is a material map's, or "The parameter is not
 // a map of this node." when it names no map.
-bool buildMapList(const params::ParmsList& list, const MapSelection& selection, MapList& out,
+bool buildMapList(const params::ParmsList& list, const MapSelection& selection, geo::bake::MapList& out,
                   TrackedVector<TrackedString>& warnings, TrackedString& message);
 
 // "i2Resolution" at "samplesscalar"; false with "The resolution is too
@@ -46,4 +40,4 @@ bool readResolution(const params::ParmsList& list, geo::bake::Resolution& out, T
 geo::bake::KernelSettings readKernelSettings(const params::ParmsList& list);
 geo::bake::FinishSettings readFinishSettings(const params::ParmsList& list);
 
-}  // namespace zv::bake
+}  // namespace zv

@@ -62,7 +62,7 @@ MapsBaker::MapsBaker(uint32_t id, const TrackedString& name, StringsTable* strin
     : SopNode(id, name, strings, parentId, 3, 1) {
     setInputLabels(kInputLabels, 3);
     setOutputLabels(kOutputLabels, 1);
-    bake::declareMapsBakerParms(parms());
+    declareMapsBakerParms(parms());
 }
 
 MapsBaker::~MapsBaker() {
@@ -120,8 +120,9 @@ void MapsBaker::pressButton(const char* name) {
     }
 }
 
-bool MapsBaker::checkRequest(int32_t mapParmIndex, bake::MapList& maps, geo::bake::Resolution& resolution,
-                             TrackedVector<TrackedString>& warnings, TrackedString& message) const {
+bool MapsBaker::checkRequest(int32_t mapParmIndex, geo::bake::MapList& maps,
+                             geo::bake::Resolution& resolution, TrackedVector<TrackedString>& warnings,
+                             TrackedString& message) const {
     const geo::Detail* low = inputGeo(0);
     if (!low) {
         message = kNoSources;
@@ -135,7 +136,7 @@ bool MapsBaker::checkRequest(int32_t mapParmIndex, bake::MapList& maps, geo::bak
             return false;
         }
     }
-    bake::MapSelection selection;
+    MapSelection selection;
     if (mapParmIndex >= 0) {
         const params::Parm* parm = mapParmIndex < list.count() ? list.parmAt(mapParmIndex) : nullptr;
         if (!parm) {
@@ -145,8 +146,8 @@ bool MapsBaker::checkRequest(int32_t mapParmIndex, bake::MapList& maps, geo::bak
         selection.index = mapParmIndex;
         selection.name = parm->name;
     }
-    return bake::buildMapList(list, selection, maps, warnings, message) &&
-           bake::readResolution(list, resolution, message);
+    return buildMapList(list, selection, maps, warnings, message) &&
+           readResolution(list, resolution, message);
 }
 
 void MapsBaker::setBakedSize(int32_t width, int32_t height) {

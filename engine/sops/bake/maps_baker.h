@@ -36,7 +36,7 @@ public:
     // tracing mode 2, the selected parameter (mapParmIndex >= 0), the map
     // list with its warnings and the resolution. False with the message of
     // the first that fails.
-    bool checkRequest(int32_t mapParmIndex, bake::MapList& maps, geo::bake::Resolution& resolution,
+    bool checkRequest(int32_t mapParmIndex, geo::bake::MapList& maps, geo::bake::Resolution& resolution,
                       TrackedVector<TrackedString>& warnings, TrackedString& message) const;
 
     // Bakes every enabled map (mapParmIndex < 0) or the one map the

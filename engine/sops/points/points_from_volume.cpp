@@ -3,27 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <limits>
 
-#include "core/cook_error.h"
-#include "core/detail.h"
-#include "core/element_group.h"
-#include "geo/merge/merge_details.h"
-#include "geo/scatter/transfer.h"
-#include "geo/volume/dense_lattice.h"
-#include "geo/volume/field.h"
-#include "geo/volume/iso_surface.h"
-#include "geo/volume/oversampling.h"
-#include "geo/volume/point_positions.h"
-#include "geo/volume/sparse_cells.h"
-#include "geo/volume/triangle_soup.h"
+#include "geo/volume/volume_points.h"
 #include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
-#include "sops/internal_node.h"
-#include "sops/points/scatter.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -156,41 +142,8 @@ bool toggleParm(const SopNode& node, const char* name) {
     return numericParm(node, name) != 0;
 }
 
-struct CookParms {
-    vol::VolumeSource source = vol::VolumeSource::Auto;
-    bool sparse = true;
-    bool invert = false;
-    bool tetrahedral = false;
-    bool doMinIso = false;
-    bool convertToFog = true;
-    bool addScale = false;
-    bool doDither = false;
-    bool doScatter = false;
-    bool doOversampling = false;
-    bool newGroup = false;
-    double relaxPoints = 0;
-    double relaxIterations = 10;
-    double sep = 0.1;
-    double iso = 0;
-    double minIso = 0;
-    double jitterSeed = 0;
-    double jitterScale = 0;
-    double offset[3] = {0, 0, 0};
-    double radiusScale = 2;
-    double scatter = 1;
-    double oversampling = 2;
-    double bandwidth = 1;
-    double ditherNormal[3] = {0, 1, 0};
-    double ditherAngle = 45;
-    TrackedString outputGroup;
-
-    bool meshSource() const {
-        return source == vol::VolumeSource::Auto || source == vol::VolumeSource::Geometry;
-    }
-};
-
-CookParms readParms(const SopNode& node) {
-    CookParms c;
+vol::PointFillSettings readParms(const SopNode& node) {
+    vol::PointFillSettings c;
     c.source = static_cast<vol::VolumeSource>(std::clamp(numericParm(node, kSource), 0.0, 3.0));
     c.sparse = numericParm(node, kPointMethod) != 0;
     c.invert = toggleParm(node, kInvert);
@@ -223,86 +176,6 @@ CookParms readParms(const SopNode& node) {
         c.outputGroup = group->strings.empty() ? TrackedString() : group->strings[0];
     }
     return c;
-}
-
-// A band width in voxels computed in double, as a 32-bit count (NaN as 0).
-int32_t bandVoxels(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
-vol::FieldBounds fieldBounds(const geo::Detail& in, const CookParms& c) {
-    vol::FieldBounds b;
-    const math::BBox3<float> box = in.boundingBox();
-    bool valid = true;
-    for (int a = 0; a < 3; ++a) {
-        valid = valid && box.min[a] <= box.max[a];
-    }
-    for (int a = 0; a < 3; ++a) {
-        b.min[a] = valid ? static_cast<float>(box.min[a] / c.sep) : 0.0;
-        b.max[a] = valid ? static_cast<float>(box.max[a] / c.sep) : 0.0;
-    }
-    b.voxelSize = c.sep;
-    b.bandOut = 3;
-    b.bandIn = c.doOversampling ? bandVoxels(std::ceil(1 + c.bandwidth)) : 3;
-    b.bandOutWorld = static_cast<float>(3 * c.sep);
-    b.bandInWorld = static_cast<float>(b.bandIn * c.sep);
-    return b;
-}
-
-vol::SparseParms sparseParms(const CookParms& c) {
-    vol::SparseParms p;
-    p.sep = c.sep;
-    p.jitterScale = c.jitterScale;
-    p.jitterSeed = c.jitterSeed;
-    p.doMinIso = c.doMinIso;
-    p.minIso = c.minIso;
-    p.iso = c.iso;
-    p.doOversampling = c.doOversampling;
-    p.oversampling = c.oversampling;
-    p.oversamplingBandwidth = c.bandwidth;
-    p.tetrahedral = c.tetrahedral;
-    p.doDither = c.doDither;
-    p.ditherAngle = c.ditherAngle;
-    p.invert = c.invert;
-    for (int a = 0; a < 3; ++a) {
-        p.offset[a] = c.offset[a];
-        p.ditherNormal[a] = c.ditherNormal[a];
-    }
-    return p;
-}
-
-vol::DenseSettings denseSettings(const CookParms& c) {
-    vol::DenseSettings s;
-    s.sep = c.sep;
-    s.tetrahedral = c.tetrahedral;
-    s.jitterScale = c.jitterScale;
-    s.jitterSeed = c.jitterSeed;
-    s.invert = c.invert;
-    s.source = c.source;
-    s.convertToFog = c.convertToFog;
-    for (int a = 0; a < 3; ++a) {
-        s.offset[a] = c.offset[a];
-    }
-    return s;
-}
-
-template <class T>
-void release(TrackedVector<T>& v) {
-    TrackedVector<T>().swap(v);
-}
-
-// Every point of out holds v in a float "pscale".
-void writeScale(geo::Detail& out, double v) {
-    const double defaults[] = {v};
-    geo::Attribute* a =
-        out.addAttribute(geo::AttributeOwner::Point, "pscale", geo::Storage::Float, 1, 0, defaults);
-    auto& store = std::get<geo::PageAttribute<float>>(a->values);
-    const auto value = static_cast<float>(v);
-    store.setRange(0, out.pointCount(), &value);
-    store.renewDataId();
 }
 
 }  // namespace
@@ -353,7 +226,7 @@ void PointsFromVolume::cook() {
         scratch_ = makeTracked<vol::Sdf>();
     }
     vol::Sdf& sdf = *scratch_;
-    const CookParms c = readParms(*this);
+    const vol::PointFillSettings c = readParms(*this);
     if (!(c.sep > 0)) {
         failCook("Point Separation must be greater than zero.");
     }
@@ -365,102 +238,9 @@ void PointsFromVolume::cook() {
         failCook("Grid Offset must be finite.");
     }
 
-    const double minIso = c.doMinIso ? c.minIso : 1e23;
-    const double a = c.doOversampling && c.invert ? c.bandwidth : 0.0;
-    const double b = c.doOversampling && !c.invert ? c.bandwidth : 0.0;
-    sdf.staging.clear();
-    if (c.meshSource()) {
-        vol::buildTriangleSoup(*in, c.sep, sdf);
-    }
-    const CookStop stop = cookStop(*this);
-    const double isoVoxels = c.iso / c.sep;
-    stop.check();
-    sdf.build(sdf.staging, bandVoxels(std::ceil(isoVoxels - a + 1)),
-              bandVoxels(-std::ceil(std::min(minIso / c.sep, isoVoxels - b) - 1)), c.sep, stop);
-    const vol::FieldBounds bounds = fieldBounds(*in, c);
-    sdf.points.clear();
-
-    bool groupAll = true;
-    if (c.sparse && !c.meshSource()) {
-        if (c.invert) {
-            failCook("No volume to invert: the input has no Fog or SDF volume.");
-        }
-    } else if (c.sparse) {
-        vol::SparseParms sparse = sparseParms(c);
-        sparse.stop = stop;
-        vol::fillSparse(sdf, bounds, sparse);
-    } else {
-        const math::BBox3<float> box = in->boundingBox();
-        const double boxMin[3] = {box.min.x, box.min.y, box.min.z};
-        const double boxMax[3] = {box.max.x, box.max.y, box.max.z};
-        stop.check();
-        vol::fillDenseLattice(sdf, bounds, boxMin, boxMax, denseSettings(c));
-        if (c.doOversampling && c.meshSource() && c.oversampling > 1.0) {
-            stop.check();
-            vol::oversampleSurface(
-                sdf, bounds, {c.sep, c.oversampling, c.bandwidth, c.jitterScale, c.jitterSeed, c.invert});
-        }
-        groupAll = !c.invert;
-    }
-
-    release(sdf.latticePoints);
-    release(sdf.keep);
-    release(sdf.nearSurface);
-    out = geo::Detail(strings());
-    const auto count = static_cast<int64_t>(sdf.points.size() / 3);
-
-    stop.check();
-    if (c.doScatter && c.meshSource()) {
-        InternalNode<Scatter> scatter(id(), strings(), 1);
-        scatter.node.setNodeLookup(nodeLookup());
-        geo::Detail& surface = *scatter.sources[0]->output();
-        if (c.sparse && c.iso != 0) {
-            const vol::Field field{&sdf, &bounds, 0, 0};
-            vol::isoSurface(field, static_cast<float>(c.iso), surface, sdf.surfaceBuffer);
-        } else {
-            surface = *in;
-        }
-        sdf.clear();
-        scatter.setToggle("forcetotal", 0, false);
-        scatter.setFloat("densityscale", 0, c.scatter / (c.sep * c.sep));
-        scatter.setToggle("useemergencylimit", 0, false);
-        scatter.setFloat("seed", 0, c.jitterSeed);
-        scatter.setToggle("relaxpoints", 0, c.relaxPoints != 0);
-        scatter.setNumeric("relaxiterations", 0, c.relaxIterations);
-        scatter.setFloat("maxradius", 0, 1.0);
-        scatter.setString("vertattribs", 0, "");
-        TrackedString& message = errorText();
-        if (!scatter.cook(message)) {
-            failCook(message.c_str());
-        }
-        geo::Detail lattice(strings());
-        vol::writePointPositions(count, sdf, lattice);
-        const geo::Detail* sources[] = {&lattice, scatter.output()};
-        mergeDetailsWhole(out, sources, 2);
-        if (!c.sparse && c.invert) {
-            out.setPointCount(count);
-        }
-    } else {
-        vol::writePointPositions(count, sdf, out);
-    }
-    release(sdf.points);
-    sdf.clear();
-
-    geo::scatter::copyDetailAttributes(out, *in, "*", sdf.defaults);
-    if (c.addScale) {
-        writeScale(out, c.sep * c.radiusScale);
-    }
-    if (c.newGroup) {
-        geo::ElementGroup* group = out.groupTables[0].find(c.outputGroup);
-        if (!group) {
-            group = out.addGroup(geo::AttributeOwner::Point, c.outputGroup, false, false);
-        }
-        if (!group) {
-            failCook("Invalid output group name.");
-        }
-        if (groupAll) {
-            group->setRange(0, out.pointCount(), true);
-        }
+    const vol::PointFillContext context{strings(), &usePatternScratch(), cookStop(*this)};
+    if (const char* failure = vol::fillWithPoints(out, *in, c, sdf, context, errorText())) {
+        failCook(failure);
     }
     countCook();
 }

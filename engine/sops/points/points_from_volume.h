@@ -22,7 +22,7 @@ public:
 
     // Fails before the output is touched on a missing input, a separation
     // not above 0, a missing group name, an oversized grid, too many points
-    // or an inversion without a volume; a failure of the private Scatter or
+    // or an inversion without a volume; a failure of the surface scatter or
     // of the merge after it leaves the output empty.
     void cook() override;
     // Frees the field with its buffers, then the pattern scratch.

@@ -1,21 +1,10 @@
 #include "sops/points/scatter.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <string_view>
+#include <iterator>
 
-#include "core/attribute.h"
-#include "core/page_attribute.h"
 #include "core/valid_name.h"
-#include "geo/curve/convert_to_polygons.h"
-#include "geo/scatter/budget.h"
-#include "geo/scatter/density.h"
-#include "geo/scatter/generate.h"
-#include "geo/scatter/output.h"
-#include "geo/scatter/output_reset.h"
-#include "geo/scatter/relax.h"
-#include "geo/scatter/transfer.h"
+#include "geo/scatter/scatter.h"
 #include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
@@ -64,26 +53,19 @@ constexpr MenuEntry kGenerateMenu[] = {{0, "bydensity", "By Density"},
                                        {1, "countperprimitive", "Count per Primitive"},
                                        {2, "texturespace", "In Texture Space"}};
 
-// The five output attributes, in the order of precedence among equal names.
-struct OutputAttribSpec {
+// The toggle and name parameter of each output attribute, by OutputAttrib.
+struct OutputAttribParms {
     const char* toggle;
     const char* nameParm;
-    geo::Storage storage;
-    int tupleSize;
 };
 
-constexpr OutputAttribSpec kOutputSpecs[] = {
-    {"useprimnumattrib", "primnumattrib", geo::Storage::Int, 1},
-    {"useprimuvwattrib", "primuvwattrib", geo::Storage::Float, 3},
-    {"useoutputdensityattrib", "outputdensityattrib", geo::Storage::Float, 1},
-    {"useoutputradiusattrib", "outputradiusattrib", geo::Storage::Float, 1},
-    {"useoutputidattrib", "outputidattrib", geo::Storage::Int, 1},
+constexpr OutputAttribParms kOutputParms[] = {
+    {"useprimnumattrib", "primnumattrib"},
+    {"useprimuvwattrib", "primuvwattrib"},
+    {"useoutputdensityattrib", "outputdensityattrib"},
+    {"useoutputradiusattrib", "outputradiusattrib"},
+    {"useoutputidattrib", "outputidattrib"},
 };
-constexpr int kPrimNumEntry = 0;
-constexpr int kPrimUvwEntry = 1;
-constexpr int kDensityEntry = 2;
-constexpr int kRadiusEntry = 3;
-constexpr int kIdEntry = 4;
 
 // Detail, primitive, point and vertex patterns.
 constexpr const char* kTransferPatterns[] = {"detailattribs", "primattribs", "pointattribs", "vertattribs"};
@@ -174,36 +156,6 @@ void declareParms(params::ParmsList& list) {
     list.endFolder();
 }
 
-struct CookParms {
-    TrackedString group;
-    int mode = sc::kByDensity;
-    bool forcedTotal = false;
-    int64_t npts = 0;
-    double densityScale = 0;
-    uint64_t seedWord = 0;
-    bool useDensityTexture = false;
-    TrackedString uvAttrib;
-    bool useDensityAttrib = false;
-    TrackedString densityAttrib;
-    bool useAreaAttrib = false;
-    TrackedString areaAttrib;
-    TrackedString primCountAttrib;
-    bool overridePrimSeed = false;
-    TrackedString primSeedAttrib;
-    bool useLimit = false;
-    int64_t limit = 0;
-    bool randomizeOrder = false;
-    bool relax = false;
-    int64_t relaxIterations = 0;
-    bool geometricNormals = false;
-    sc::RadiusSettings radius;
-    bool radiusInTextureSpace = false;
-    std::array<bool, 5> outputEnabled{};
-    std::array<TrackedString, 5> outputNames;
-    sc::TransferPatterns transferPatterns;
-    TrackedString detailAsDetail;
-};
-
 int modeOf(int64_t g) {
     if (g >= sc::kTextureSpace) {
         return sc::kTextureSpace;
@@ -213,12 +165,12 @@ int modeOf(int64_t g) {
 
 // Letters, digits and "_", not starting with a digit, not "P", not taken
 // by an earlier entry.
-void resolveOutputNames(const params::ParmsList& list, CookParms& c) {
-    for (size_t k = 0; k < std::size(kOutputSpecs); ++k) {
-        if (!params::readToggle(list, kOutputSpecs[k].toggle)) {
+void resolveOutputNames(const params::ParmsList& list, sc::ScatterSettings& c) {
+    for (size_t k = 0; k < std::size(kOutputParms); ++k) {
+        if (!params::readToggle(list, kOutputParms[k].toggle)) {
             continue;
         }
-        c.outputNames[k] = params::readText(list, kOutputSpecs[k].nameParm);
+        c.outputNames[k] = params::readText(list, kOutputParms[k].nameParm);
         const TrackedString& name = c.outputNames[k];
         bool taken = false;
         for (size_t j = 0; j < k; ++j) {
@@ -228,8 +180,8 @@ void resolveOutputNames(const params::ParmsList& list, CookParms& c) {
     }
 }
 
-CookParms readParms(const params::ParmsList& list) {
-    CookParms c;
+sc::ScatterSettings readSettings(const params::ParmsList& list) {
+    sc::ScatterSettings c;
     c.group = params::readText(list, kGroup);
     c.mode = modeOf(params::readInt(list, kGenerateBy));
     c.forcedTotal = c.mode == sc::kByDensity && params::readToggle(list, kForceTotal) &&
@@ -265,145 +217,6 @@ CookParms readParms(const params::ParmsList& list) {
     return c;
 }
 
-// A numeric attribute of that owner and name, or null.
-const geo::Attribute* numericAttribute(const geo::Detail& d, geo::AttributeOwner owner, std::string_view name,
-                                       int64_t minTuple = 1) {
-    const geo::Attribute* a = d.findAttribute(owner, name);
-    return a && a->storage != geo::Storage::String && a->tupleSize >= minTuple ? a : nullptr;
-}
-
-// The selected primitives with two or more vertices, ascending; none when
-// that is every primitive.
-void listSelected(const geo::Detail& src, geo::ElementGroup& group, TrackedVector<int64_t>& selected,
-                  bool& all) {
-    selected.clear();
-    const int64_t count = src.primitiveCount();
-    all = !group.ordered && group.memberCount() == count;
-    for (int64_t p = 0; all && p < count; ++p) {
-        all = src.primitiveInfo(p).vertexCount >= 2;
-    }
-    if (all) {
-        return;
-    }
-    for (int64_t p = 0; p < count; ++p) {
-        if (group.contains(p) && src.primitiveInfo(p).vertexCount >= 2) {
-            selected.push_back(p);
-        }
-    }
-}
-
-sc::NormalSource normalSource(const geo::Detail& src, bool none) {
-    sc::NormalSource n;
-    n.detail = &src;
-    if (none) {
-        return n;
-    }
-    n.N = numericAttribute(src, geo::AttributeOwner::Vertex, "N", 3);
-    n.isVertex = n.N != nullptr;
-    if (!n.N) {
-        n.N = numericAttribute(src, geo::AttributeOwner::Point, "N", 3);
-    }
-    return n;
-}
-
-// The output point attribute of entry k, kept when it already has the
-// entry's storage and size.
-geo::Attribute* outputAttribute(geo::Detail& out, const OutputAttribSpec& spec, const TrackedString& name) {
-    geo::Attribute* a = out.findAttribute(geo::AttributeOwner::Point, name);
-    if (a && a->storage == spec.storage && a->tupleSize == spec.tupleSize) {
-        a->typeInfo = 0;
-        return a;
-    }
-    if (a) {
-        out.attributes(geo::AttributeOwner::Point).remove(name);
-    }
-    return out.addAttribute(geo::AttributeOwner::Point, name, spec.storage, spec.tupleSize, 0, nullptr);
-}
-
-template <class T>
-geo::PageAttribute<T>& store(geo::Attribute& a) {
-    return std::get<geo::PageAttribute<T>>(a.values);
-}
-
-// The texture, density, area, count and seed attributes that the mode
-// uses. Returns the failure text, or null.
-const char* findModeAttributes(const geo::Detail& src, const CookParms& c, sc::InputSurface& surface,
-                               sc::PrimContext& prims, const geo::Attribute*& countAttribute,
-                               TrackedString& message) {
-    if (c.mode == sc::kTextureSpace) {
-        surface.uv = numericAttribute(src, geo::AttributeOwner::Vertex, c.uvAttrib, 2);
-        if (!surface.uv) {
-            surface.uv = numericAttribute(src, geo::AttributeOwner::Point, c.uvAttrib, 2);
-            surface.uvIsVertex = false;
-        }
-        if (!surface.uv) {
-            message = "Couldn't find texture attribute (";
-            message += c.uvAttrib;
-            message += ") for mapping from texture space to geometry.";
-            return message.c_str();
-        }
-    }
-    if (c.mode == sc::kByDensity && c.useDensityAttrib) {
-        for (geo::AttributeOwner owner : {geo::AttributeOwner::Vertex, geo::AttributeOwner::Point,
-                                          geo::AttributeOwner::Primitive, geo::AttributeOwner::Detail}) {
-            if (const geo::Attribute* a = numericAttribute(src, owner, c.densityAttrib)) {
-                prims.density = {a, owner};
-                break;
-            }
-        }
-    }
-    if (c.mode == sc::kByDensity && c.useAreaAttrib) {
-        prims.area = numericAttribute(src, geo::AttributeOwner::Primitive, c.areaAttrib);
-        if (!prims.area) {
-            return "Invalid primitive area attribute specified.  It must be a numeric primitive attribute.";
-        }
-    }
-    if (c.mode == sc::kCountPerPrimitive) {
-        countAttribute = numericAttribute(src, geo::AttributeOwner::Primitive, c.primCountAttrib);
-        if (!countAttribute) {
-            return "Invalid point count per primitive attribute specified.  It must be a numeric primitive "
-                   "attribute.";
-        }
-    }
-    if (c.mode != sc::kTextureSpace && c.overridePrimSeed) {
-        prims.primSeed = numericAttribute(src, geo::AttributeOwner::Primitive, c.primSeedAttrib);
-    }
-    return nullptr;
-}
-
-// Step 16: each enabled output attribute, in table order.
-void writeOutputAttributes(geo::Detail& out, const CookParms& c, const sc::PointSources& points,
-                           const sc::DensityContext& density) {
-    for (int k = 0; k < static_cast<int>(std::size(kOutputSpecs)); ++k) {
-        if (!c.outputEnabled[static_cast<size_t>(k)]) {
-            continue;
-        }
-        geo::Attribute& a = *outputAttribute(out, kOutputSpecs[k], c.outputNames[static_cast<size_t>(k)]);
-        if (points.count <= 0) {
-            continue;
-        }
-        switch (k) {
-            case kPrimNumEntry:
-                sc::writePrimNumber(store<int>(a), points);
-                break;
-            case kPrimUvwEntry:
-                sc::writePrimUVW(store<float>(a), points);
-                break;
-            case kDensityEntry:
-                sc::writeDensity(store<float>(a), points, density, c.radiusInTextureSpace);
-                break;
-            case kRadiusEntry:
-                sc::writeRadius(store<float>(a), points, density, c.radiusInTextureSpace, c.radius);
-                break;
-            case kIdEntry:
-                sc::writeId(store<int>(a), points);
-                break;
-            default:
-                break;
-        }
-    }
-}
-
 }  // namespace
 
 Scatter::Scatter(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -433,115 +246,11 @@ void Scatter::cook() {
     if (!in) {
         failCook("Not enough sources specified.");
     }
-    const CookParms c = readParms(parms());
-    sc::ScatterScratch& s = scratch();
-    const geo::Detail* src = in;
-    if (in->hasCurveData()) {
-        s.curveDetail = makeTracked<geo::Detail>(strings());
-        geo::curve::convertToPolygons(*s.curveDetail, *in, &sc::sampleCurve, true);
-        src = s.curveDetail.get();
-    }
-    if (c.mode == sc::kTextureSpace && c.useDensityTexture) {
-        failCook("Density textures are not supported.");
-    }
-
-    selectPrimitivesOrAll(*src, c.group, s.primitiveGroup);
-    bool all = false;
-    listSelected(*src, s.primitiveGroup, s.selected, all);
-    const int64_t slotCount = all ? src->primitiveCount() : static_cast<int64_t>(s.selected.size());
-
-    sc::InputSurface surface;
-    surface.detail = src;
-    surface.positions = &std::get<geo::PageAttribute<float>>(src->P()->values);
-    surface.primitiveMap = all ? nullptr : s.selected.data();
-    sc::tabulateSurface(surface, slotCount, s.slotRecords, s.vertexPositions);
-    sc::PrimContext prims;
-    prims.surface = &surface;
-    prims.seedWord = c.seedWord;
-    const geo::Attribute* countAttribute = nullptr;
-    if (const char* failure = findModeAttributes(*src, c, surface, prims, countAttribute, errorText())) {
+    const sc::ScatterSettings settings = readSettings(parms());
+    const sc::ScatterInput input{in, strings(), &usePatternScratch(), cookStop(*this)};
+    if (const char* failure = sc::scatterPoints(writableOutput(), input, settings, scratch(), errorText())) {
         failCook(failure);
     }
-
-    s.weights.resize(static_cast<size_t>(slotCount));
-    s.ranges.clear();
-    s.ranges.reserve(static_cast<size_t>(slotCount) + 1);
-    int64_t n = 0;
-    double forcedDensity = 0;
-    const CookStop stop = cookStop(*this);
-    if (c.forcedTotal) {
-        sc::weighPrimitives(prims, slotCount, s.weights.data());
-        const int64_t total = c.useLimit ? std::min(c.limit, c.npts) : c.npts;
-        n = slotCount > 0 ? sc::distributeForcedTotal(s.weights, total, c.seedWord, s.pointPrim, s.ranges,
-                                                      forcedDensity, stop)
-                          : 0;
-    } else {
-        sc::countPoints(prims, countAttribute, c.densityScale, slotCount, s.weights.data());
-        n = sc::budgetCounts(s.weights, c.useLimit, c.limit, s.ranges);
-        if (n < 0) {
-            failCook("Too many points to scatter.");
-        }
-    }
-    s.ranges.push_back({static_cast<int32_t>(slotCount), static_cast<int32_t>(n)});
-    const auto rangeCount = static_cast<int64_t>(s.ranges.size()) - 1;
-    s.pointPrim.resize(static_cast<size_t>(n));
-    s.pointU.resize(static_cast<size_t>(n));
-    s.pointV.resize(static_cast<size_t>(n));
-    sc::GenerationInput generation;
-    generation.primitives = prims;
-    generation.ranges = s.ranges.data();
-    generation.rangeCount = rangeCount;
-    generation.chunkCount = sc::chunkCountFor(rangeCount);
-    generation.stop = stop;
-    if (s.chunkBuffers.size() < static_cast<size_t>(generation.chunkCount)) {
-        s.chunkBuffers.resize(static_cast<size_t>(generation.chunkCount));
-    }
-    const sc::PointArrays arrays{s.pointPrim.data(), s.pointU.data(), s.pointV.data()};
-    sc::generatePoints(generation, s.chunkBuffers, arrays);
-
-    sc::DensityContext density;
-    density.mode = c.mode;
-    density.surface = &surface;
-    density.ranges = s.ranges.data();
-    density.rangeCount = rangeCount;
-    density.densityScale = c.densityScale;
-    density.forcedTotal = c.forcedTotal;
-    density.forcedDensity = forcedDensity;
-    density.density = prims.density;
-
-    if (c.relax && c.relaxIterations > 0 && n >= 2) {
-        sc::RelaxSettings relax;
-        relax.iterations = c.relaxIterations;
-        relax.radius = c.radius;
-        relax.ownPrimitive = c.mode == sc::kCountPerPrimitive;
-        relax.stop = stop;
-        sc::relaxPoints(s, surface, slotCount, density,
-                        normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
-    }
-    if (c.randomizeOrder && n >= 2) {
-        sc::shufflePoints(c.seedWord, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n, s.shuffle);
-    }
-
-    stop.check();
-    geo::Detail& out = writableOutput();
-    sc::resetOutput(out, n);
-    const sc::PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
-    sc::writeOutputPositions(out.positions(), points);
-    stop.check();
-
-    TrackedVector<TrackedString> excluded;
-    for (size_t k = 0; k < c.outputNames.size(); ++k) {
-        if (c.outputEnabled[k]) {
-            excluded.push_back(c.outputNames[k]);
-        }
-    }
-    sc::buildTransferList(s.transferList, *src, c.transferPatterns, excluded);
-    sc::transferAttributes(out, s.transferList, points, s.valueBuffer);
-    stop.check();
-    sc::transferGroups(out, *src, c.transferPatterns, points);
-    sc::copyDetailAttributes(out, *src, c.detailAsDetail, s.valueBuffer);
-
-    writeOutputAttributes(out, c, points, density);
     countCook();
 }
 

@@ -18,8 +18,11 @@
 #include "geo/sweep/settings.h"
 #include "geo/sweep/topology.h"
 #include "geo/sweep/transfer.h"
+#include "geo/sweep/uv_setup.h"
+#include "geo/sweep/write_labels.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
+#include "nodes/params/type_codes.h"
 #include "sops/frame_parms_read.h"
 #include "sops/sop_factories.h"
 #include "sops/surfaces/sweep_parms.h"
@@ -114,6 +117,53 @@ double sectionScale(const params::ParmsList& list, int32_t shape) {
         default:
             return params::readSingle(list, "scale");
     }
+}
+
+// 0 normalised, 1 snapped to whole tiles, 2 raw.
+int32_t uvMode(const params::ParmsList& list, const char* normalize, const char* wrap) {
+    if (params::readToggle(list, normalize)) {
+        return 0;
+    }
+    return params::readToggle(list, wrap) ? 1 : 2;
+}
+
+sw::UvRequest readUvRequest(const params::ParmsList& list) {
+    sw::UvRequest r;
+    r.compute = params::readToggle(list, "computeuvs");
+    r.overrideExisting = r.compute && params::readToggle(list, "overrideexistinguvs");
+    r.reversed = params::readToggle(list, "reversecrosssections");
+    r.lengthWeighted = params::readToggle(list, "lengthweighteduvs");
+    r.uMode = uvMode(list, "normalizeu", "wrapu");
+    r.vMode = uvMode(list, "normalizev", "wrapv");
+    r.useMeshEdgeLengths = params::readToggle(list, "usemeshedgelengths");
+    r.propScalePerCurve = params::readToggle(list, "propscalepercurve");
+    r.flipU = params::readToggle(list, "flipu");
+    r.uScale = params::readSingle(list, "uvscale");
+    r.vScale = params::readSingle(list, "uvscale", 1);
+    return r;
+}
+
+// The label's name when its toggle is on and the name parameter is text.
+TrackedString labelName(const params::ParmsList& list, const char* toggle, const char* nameParm) {
+    if (!params::readToggle(list, toggle)) {
+        return {};
+    }
+    const params::Parm* p = list.findParm(nameParm);
+    return p && p->type == params::kTypeString && p->size >= 1 ? params::readText(p) : params::emptyText();
+}
+
+sw::LabelRequest readLabelRequest(const params::ParmsList& list) {
+    sw::LabelRequest r;
+    r.pointLabels = {labelName(list, "addptrow", "ptrowattrib"), labelName(list, "addptcol", "ptcolattrib"),
+                     labelName(list, "addcurvenum", "curvenumattrib"),
+                     labelName(list, "addcrosssectionnum", "crosssectionnumattrib")};
+    r.primitiveLabels = {labelName(list, "addprimrow", "primrowattrib"),
+                         labelName(list, "addprimcol", "primcolattrib")};
+    r.endCaps = params::readToggle(list, "addendcapsgroup");
+    if (r.endCaps) {
+        r.endCapsGroup = params::readText(list, "endcapsgroup");
+    }
+    return r;
 }
 
 }  // namespace
@@ -215,12 +265,12 @@ void Sweep::cook() {
     }
     const TrackedString& crossPattern = params::readText(list, "attribsfromcrosssection");
     const TrackedString& backbonePattern = params::readText(list, "attribsfrombackbone");
-    const bool computeUvs = params::readToggle(list, "computeuvs");
-    const bool overrideUvs = computeUvs && params::readToggle(list, "overrideexistinguvs");
-    const bool reversed = params::readToggle(list, "reversecrosssections");
-    sw::pairAttributes(out, settings, crossPattern, backbonePattern, computeUvs, overrideUvs, scratch);
+    const sw::UvRequest uvs = readUvRequest(list);
+    const bool reversed = uvs.reversed;
+    sw::pairAttributes(out, settings, crossPattern, backbonePattern, uvs.compute, uvs.overrideExisting,
+                       scratch);
     sw::pairGroups(out, settings, crossPattern, backbonePattern, scratch);
-    setUpUvs(out, settings, computeUvs, overrideUvs, reversed);
+    sw::setUpUvs(out, settings, uvs, scratch);
 
     const sw::CapShape caps{settings.capDivisions, params::readSingle(list, "capscale"),
                             params::readSingle(list, "caproundness")};
@@ -259,16 +309,16 @@ void Sweep::cook() {
     const int64_t divisor =
         settings.copyOrder == sw::kOrderAll ? static_cast<int64_t>(scratch.crossList.size()) : 1;
     // Vertex and primitive samples only for what reads them.
-    const auto& uvs = scratch.uvSources;
-    const bool uvSamples =
-        std::any_of(uvs.begin(), uvs.end(), [](const sw::UvSource& u) { return u.cross || u.computed; });
-    const bool uvBackbones =
-        std::any_of(uvs.begin(), uvs.end(), [](const sw::UvSource& u) { return u.backbone != nullptr; });
+    const auto& sources = scratch.uvSources;
+    const bool uvSamples = std::any_of(sources.begin(), sources.end(),
+                                       [](const sw::UvSource& u) { return u.cross || u.computed; });
+    const bool uvBackbones = std::any_of(sources.begin(), sources.end(),
+                                         [](const sw::UvSource& u) { return u.backbone != nullptr; });
     const bool elementSamples = std::any_of(scratch.crossPairs.begin(), scratch.crossPairs.end(),
                                             [](const sw::AttribPair& p) { return p.owner != 0; }) ||
                                 std::any_of(scratch.crossGroupPairs.begin(), scratch.crossGroupPairs.end(),
                                             [](const sw::GroupPair& p) { return p.owner != 0; }) ||
-                                std::any_of(uvs.begin(), uvs.end(), [](const sw::UvSource& u) {
+                                std::any_of(sources.begin(), sources.end(), [](const sw::UvSource& u) {
                                     return u.destOwner == 1 && (u.cross || u.computed);
                                 });
     if (cross && (uvSamples || !(scratch.crossPairs.empty() && scratch.crossGroupPairs.empty()))) {
@@ -282,8 +332,8 @@ void Sweep::cook() {
         sw::transferBackboneAttributes(out, scratch, settings);
     }
     sw::transferGroups(out, scratch, settings);
-    writeUvs(out, settings, reversed);
-    writeLabels(out, settings);
+    sw::writeUvs(out, settings, uvs, scratch);
+    sw::writeLabels(out, settings, readLabelRequest(list), scratch);
     countCook();
 }
 

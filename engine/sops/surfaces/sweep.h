@@ -36,22 +36,6 @@ private:
     void selectList(const geo::Detail* d, const char* parm, geo::ElementGroup& group,
                     TrackedVector<int32_t>& list, bool& filters);
 
-    // Replaces the output's "uv" (vertex, point on a points surface) by a
-    // fresh float one of three components and drops the pairs of the old.
-    geo::Attribute* addUvAttribute(geo::Detail& out, bool pointsOnly);
-    // The integer label the toggle asks for, named by the name parameter,
-    // every element -1; null when off or badly named. A point label is
-    // never written into "P".
-    geo::Attribute* addIndexAttribute(geo::Detail& out, const char* toggle, const char* nameParm,
-                                      geo::AttributeOwner owner);
-    // Texture-coordinate sources, cross-section u and the shape's column u.
-    void setUpUvs(geo::Detail& out, const geo::sweep::Settings& settings, bool computeUvs, bool overrideUvs,
-                  bool reversed);
-    // Fills every texture-coordinate source.
-    void writeUvs(geo::Detail& out, const geo::sweep::Settings& settings, bool reversed);
-    // Row, column and number labels and the end-caps group.
-    void writeLabels(geo::Detail& out, const geo::sweep::Settings& settings);
-
     TrackedPtr<geo::sweep::Scratch> scratch_;
 };
 

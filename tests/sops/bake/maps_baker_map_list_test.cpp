@@ -70,7 +70,7 @@ public:
     sop_test::SourceSop high;
     sop_test::SourceSop cage;
     MapsBaker node;
-    bake::MapList maps;
+    geo::bake::MapList maps;
     gb::Resolution resolution;
     TrackedVector<TrackedString> warnings;
 };
@@ -244,7 +244,7 @@ TEST(BakeSettings, KernelAndFinishingValues) {
     setParm(node, "maxheightdistance", 1, 0.5);
     setParm(node, "bckcolor", 1, 0.25);
     setParm(node, "blendmethod", 0, 1);
-    const gb::KernelSettings k = bake::readKernelSettings(node.parms());
+    const gb::KernelSettings k = readKernelSettings(node.parms());
     EXPECT_EQ(k.tracingMode, 1);
     EXPECT_EQ(k.occlusionRays, 50);
     EXPECT_FLOAT_EQ(k.occlusionDistance, 10);
@@ -256,16 +256,16 @@ TEST(BakeSettings, KernelAndFinishingValues) {
     EXPECT_FALSE(k.keepY);
     EXPECT_FLOAT_EQ(k.heightRange[0], -1);
     EXPECT_FLOAT_EQ(k.heightRange[1], 0.5f);
-    const gb::FinishSettings f = bake::readFinishSettings(node.parms());
+    const gb::FinishSettings f = readFinishSettings(node.parms());
     EXPECT_EQ(f.blendMethod, 1);
     EXPECT_FALSE(f.fillBackground);
     EXPECT_FLOAT_EQ(f.background[1], 0.25f);
 
     params::ParmsList empty;
-    const gb::KernelSettings none = bake::readKernelSettings(empty);
+    const gb::KernelSettings none = readKernelSettings(empty);
     EXPECT_EQ(none.tracingMode, 0);
     EXPECT_TRUE(none.keepY) << "a missing flip toggle keeps y";
-    EXPECT_EQ(bake::readFinishSettings(empty).background[2], 0.0f);
+    EXPECT_EQ(readFinishSettings(empty).background[2], 0.0f);
 }
 
 }  // namespace

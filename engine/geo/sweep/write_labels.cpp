@@ -1,0 +1,65 @@
+#include "geo/sweep/write_labels.h"
+
+#include <algorithm>
+#include <string_view>
+#include <variant>
+
+#include "geo/sweep/labels.h"
+
+namespace zv::geo::sweep {
+
+namespace {
+
+constexpr int32_t kTypeInfoNone = 0;
+
+bool validName(std::string_view name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+// The integer label of that name, every element -1; null when badly named.
+Attribute* addIndexAttribute(Detail& out, const TrackedString& name, AttributeOwner owner) {
+    if (!validName(name) || (owner == AttributeOwner::Point && name == "P")) {
+        return nullptr;
+    }
+    const Attribute* old = out.findAttribute(owner, name);
+    if (old && (old->storage != Storage::Int || old->tupleSize != 1)) {
+        out.attributes(owner).remove(name);
+    }
+    const double minusOne = -1;
+    Attribute* a = out.addAttribute(owner, name, Storage::Int, 1, kTypeInfoNone, &minusOne);
+    const int64_t count = owner == AttributeOwner::Point ? out.pointCount() : out.primitiveCount();
+    a->reset(count, kTypeInfoNone, &minusOne);
+    return a;
+}
+
+}  // namespace
+
+void writeLabels(Detail& out, const Settings& settings, const LabelRequest& request, const Scratch& scratch) {
+    constexpr PointLabel kPointLabels[] = {PointLabel::Row, PointLabel::Column, PointLabel::CurveNumber,
+                                           PointLabel::CrossNumber};
+    for (const PointLabel kind : kPointLabels) {
+        const TrackedString& name = request.pointLabels[static_cast<size_t>(kind)];
+        if (Attribute* a = addIndexAttribute(out, name, AttributeOwner::Point)) {
+            writePointLabels(std::get<PageAttribute<int>>(a->values), scratch, settings, kind);
+        }
+    }
+    for (size_t k = 0; k < request.primitiveLabels.size(); ++k) {
+        if (Attribute* a = addIndexAttribute(out, request.primitiveLabels[k], AttributeOwner::Primitive)) {
+            primCellValues(std::get<PageAttribute<int>>(a->values), scratch, settings.swapRowsColumns,
+                           k == 1);
+        }
+    }
+    if (!request.endCaps) {
+        return;
+    }
+    if (ElementGroup* group = out.addGroup(AttributeOwner::Primitive, request.endCapsGroup, false, false)) {
+        addCapCellsToGroup(*group, scratch, settings);
+    }
+}
+
+}  // namespace zv::geo::sweep

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/detail.h"
+#include "core/strings_table.h"
+#include "sops/sop_digest.h"
+#include "sops/sop_test_support.h"
+#include "sops/surfaces/sweep.h"
+
+namespace zv {
+namespace {
+
+using sop_test::ParmWrite;
+
+struct SweepCase {
+    const char* label;
+    std::vector<ParmWrite> writes;
+    uint64_t digest;
+};
+
+// Two bent backbones of unequal spacing.
+void buildBackbones(geo::Detail& d) {
+    sop_test::setPolylines(
+        d,
+        {{0, 0, 0}, {0.2, 0, 1}, {0.1, 0.4, 2.5}, {3, 0, 0}, {3.3, 0.5, 0.7}, {3.1, 1.2, 1.1}, {2.8, 1.6, 2}},
+        {{0, 1, 2}, {3, 4, 5, 6}});
+}
+
+// A closed five-point ring and an open three-point arc, with a point "uv"
+// and a primitive attribute.
+void buildSections(geo::Detail& d) {
+    std::vector<std::array<double, 3>> points;
+    for (int k = 0; k < 5; ++k) {
+        const double a = 2 * 3.14159265358979323846 * k / 5;
+        points.push_back({0.5 * std::cos(a), 0.4 * std::sin(a), 0});
+    }
+    points.push_back({-0.3, 0, 0});
+    points.push_back({0, 0.25, 0});
+    points.push_back({0.35, 0.1, 0});
+    sop_test::setPolylines(d, points, {{0, 1, 2, 3, 4}, {5, 6, 7}});
+    d.setPrimitive(0, 0, 5, true);
+    geo::Attribute* uv = d.addAttribute(geo::AttributeOwner::Point, "uv", geo::Storage::Float, 3, 0, nullptr);
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        uv->setFromDouble(p, 0, 0.1 * static_cast<double>(p));
+        uv->setFromDouble(p, 1, 0.7 - 0.05 * static_cast<double>(p));
+    }
+    geo::Attribute* width =
+        d.addAttribute(geo::AttributeOwner::Primitive, "width", geo::Storage::Float, 1, 0, nullptr);
+    width->setFromDouble(0, 0, 0.5);
+    width->setFromDouble(1, 0, 2);
+}
+
+const std::vector<SweepCase>& sweepCases() {
+    static const std::vector<SweepCase> table = {
+        {"tube with every label and grid caps",
+         {{"surfaceshape", 0, 1},
+          {"computeuvs", 0, 1},
+          {"endcaptype", 0, 3},
+          {"capdivs", 0, 2},
+          {"addendcapsgroup", 0, 1},
+          {"addptrow", 0, 1},
+          {"addptcol", 0, 1},
+          {"addprimrow", 0, 1},
+          {"addprimcol", 0, 1},
+          {"addcurvenum", 0, 1},
+          {"addcrosssectionnum", 0, 1}},
+         0xac89784da6645e36},
+        {"sections with their own uvs kept",
+         {{"computeuvs", 0, 1}, {"copyorder", 0, 0}, {"addcrosssectionnum", 0, 1}},
+         0xd96b7b713bba4550},
+        {"sections with uvs overridden, flipped, even spacing",
+         {{"computeuvs", 0, 1}, {"overrideexistinguvs", 0, 1}, {"lengthweighteduvs", 0, 0}, {"flipu", 0, 1}},
+         0x1c17495b5b8b8083},
+        {"length-weighted raw u, snapped v, scaled",
+         {{"computeuvs", 0, 1},
+          {"overrideexistinguvs", 0, 1},
+          {"normalizeu", 0, 0},
+          {"wrapu", 0, 0},
+          {"normalizev", 0, 0},
+          {"uvscale", 0, 2},
+          {"uvscale", 1, 0.5},
+          {"usemeshedgelengths", 0, 0},
+          {"propscalepercurve", 0, 0}},
+         0xd013083ec5422c67},
+        {"every section on every backbone, reversed and swapped",
+         {{"computeuvs", 0, 1},
+          {"overrideexistinguvs", 0, 1},
+          {"copyorder", 0, 4},
+          {"reversecrosssections", 0, 1},
+          {"swaprowcol", 0, 1},
+          {"addptrow", 0, 1},
+          {"addprimcol", 0, 1}},
+         0xd2fc66533a9ec26f},
+        {"ribbon of points with point uvs",
+         {{"surfaceshape", 0, 3}, {"surfacetype", 0, 0}, {"computeuvs", 0, 1}, {"addptcol", 0, 1}},
+         0x76bd4ad23c910031},
+        {"bad and reserved label names",
+         {{"surfaceshape", 0, 2},
+          {"computeuvs", 0, 1},
+          {"addptrow", 0, 1},
+          {"ptrowattrib", 0, 0, "P"},
+          {"addptcol", 0, 1},
+          {"ptcolattrib", 0, 0, "3col"},
+          {"addprimrow", 0, 1},
+          {"primrowattrib", 0, 0, "width"}},
+         0x1af2920ce971e058},
+    };
+    return table;
+}
+
+TEST(SweepDigest, OutputsStayBitForBit) {
+    for (const SweepCase& c : sweepCases()) {
+        SCOPED_TRACE(c.label);
+        StringsTable strings;
+        sop_test::SourceSop backbones{&strings, 7};
+        sop_test::SourceSop sections{&strings, 8};
+        buildBackbones(*backbones.output());
+        buildSections(*sections.output());
+        Sweep node{1, TrackedString("sweep1"), &strings, 0};
+        ASSERT_TRUE(node.connect(0, &backbones, 0));
+        ASSERT_TRUE(node.connect(1, &sections, 0));
+        ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
+        ASSERT_EQ(sop_test::cookFailure(node), "no failure");
+        EXPECT_GT(node.outputGeo(0)->pointCount(), 5);
+        EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(*node.outputGeo(0))),
+                  sop_test::hexDigest(c.digest));
+    }
+}
+
+}  // namespace
+}  // namespace zv
