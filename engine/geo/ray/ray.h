@@ -38,7 +38,7 @@ struct RaySettings {
 };
 
 // Moves the points of out, holding a copy of input on entry, onto the
-// polygons of collision. points holds the selected points afterwards.
+// polygons of collision; points receives the selected points.
 // Returns null, or the failure text (a rejected pattern's text, left in
 // error, "Too many primitives." or "Too many vertices.") before out changes.
 const char* rayPoints(Detail& out, const Detail& input, const Detail& collision, const RaySettings& settings,
