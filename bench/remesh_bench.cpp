@@ -141,8 +141,8 @@ BENCHMARK(BM_RemeshEngineSphere)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecon
 
 // A 1000 x 1000 quad grid with primitive group "block" of 20 x 20 quads and
 // an empty group "none".
-struct Grid {
-    explicit Grid(int32_t side) : source(&strings) {
+struct BlockGrid {
+    explicit BlockGrid(int32_t side) : source(&strings) {
         geo::Detail& d = *source.output();
         const int64_t n = side;
         d.setPointCount((n + 1) * (n + 1));
@@ -177,7 +177,7 @@ struct Grid {
 
 // Argument: 1 remeshes the block, 0 the empty group.
 void BM_RemeshGridBlock(benchmark::State& state) {
-    Grid& g = bench::fixtureFor<Grid>(1000);
+    BlockGrid& g = bench::fixtureFor<BlockGrid>(1000);
     Remesh node(2, TrackedString("remesh"), &g.strings, 0);
     node.connect(0, &g.source, 0);
     node.findParm("group")->setString(0, TrackedString(state.range(0) ? "block" : "none"));

@@ -32,7 +32,7 @@ void setPoint(geo::Detail& d, int64_t p, double x, double y) {
 }
 
 // side x side unit quads on (side + 1)^2 shared points.
-void fillGrid(geo::Detail& d, int64_t side) {
+void fillQuadGrid(geo::Detail& d, int64_t side) {
     const int64_t w = side + 1;
     d.setPointCount(w * w);
     for (int64_t j = 0; j < w; ++j) {
@@ -55,7 +55,7 @@ void fillGrid(geo::Detail& d, int64_t side) {
 }
 
 struct GridFixture {
-    explicit GridFixture(int32_t) : source(&strings) { fillGrid(*source.output(), kSide); }
+    explicit GridFixture(int32_t) : source(&strings) { fillQuadGrid(*source.output(), kSide); }
     StringsTable strings;
     FixedSource source;
 };

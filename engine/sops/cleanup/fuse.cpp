@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string>
+#include <utility>
 
-#include "core/element_selection.h"
-#include "core/valid_name.h"
-#include "geo/cleanup/fuse_consolidate.h"
-#include "geo/cleanup/fuse_normals.h"
-#include "geo/cleanup/fuse_propagate.h"
-#include "geo/cleanup/fuse_targets.h"
-#include "geo/cleanup/grid_snap.h"
-#include "geo/cleanup/merge_values.h"
-#include "geo/cleanup/snap_search.h"
+#include "geo/cleanup/fuse.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -85,9 +77,6 @@ constexpr const char* kWeightHide =
     "positionsnapmethod != minweight positionsnapmethod != maxweight }";
 constexpr const char* kNotDistance = "{ snaptype != distancesnap }";
 constexpr const char* kNotGrid = "{ snaptype != gridsnap }";
-
-constexpr int32_t kGridSnap = 1;
-constexpr int32_t kSpecified = 2;
 
 void declareSnap(params::ParmsList& list) {
     params::addFolderParm(list, "snapgroup", "Snap", kFolderKind);
@@ -207,49 +196,6 @@ void declareParms(params::ParmsList& list) {
     declareOutput(list);
 }
 
-struct AttribInstance {
-    int32_t method = gc::kMergeFirst;
-    TrackedString pattern;
-    TrackedString weightName;
-};
-
-struct GroupInstance {
-    int32_t method = gc::kGroupLeast;
-    TrackedString pattern;
-};
-
-struct CookParms {
-    int32_t snapType = 0;
-    TrackedString queryGroup;
-    bool useTargetGroup = false;
-    TrackedString targetGroup;
-    bool modifyBoth = false;
-    TrackedString positionName;
-    bool closest = false;
-    double snapDistance = std::numeric_limits<double>::infinity();
-    TrackedString targetPointsName;
-    int32_t targetClass = 0;
-    bool snapPositions = true;
-    int32_t positionMethod = gc::kMergeMean;
-    TrackedString positionWeightName;
-    bool useRadius = false;
-    TrackedString radiusName;
-    bool useMatch = false;
-    TrackedString matchName;
-    bool mismatch = false;
-    double matchTolerance = 0.0;
-    gc::GridSettings grid;
-    bool consolidate = true;
-    gc::ConsolidateFlags consolidateFlags;
-    bool recomputeNormals = true;
-    bool createGroup = false;
-    TrackedString groupName;
-    bool createAttrib = false;
-    TrackedString attribName;
-    TrackedVector<AttribInstance> attribs;
-    TrackedVector<GroupInstance> groups;
-};
-
 gc::GridSettings readGrid(const params::ParmsList& list) {
     gc::GridSettings g;
     const int32_t type = params::readMenu(list, "gridtype", 0, 2);
@@ -273,8 +219,8 @@ gc::GridSettings readGrid(const params::ParmsList& list) {
     return g;
 }
 
-CookParms readParms(const params::ParmsList& list) {
-    CookParms c;
+gc::FuseSettings readParms(const params::ParmsList& list) {
+    gc::FuseSettings c;
     c.snapType = params::readMenu(list, "snaptype", 0, 2);
     c.queryGroup = params::readText(list, "querygroup");
     c.useTargetGroup = params::readToggle(list, "usetargetgroup");
@@ -296,7 +242,7 @@ CookParms readParms(const params::ParmsList& list) {
     c.matchName = params::readText(list, "matchattrib");
     c.mismatch = params::readInt(list, "matchtype") == 1;
     c.matchTolerance = params::readSingle(list, "matchtol");
-    if (c.snapType == kGridSnap) {
+    if (c.snapType == gc::kSnapGrid) {
         c.grid = readGrid(list);
     }
     c.consolidate = params::readToggle(list, "consolidatesnappedpoints");
@@ -313,7 +259,7 @@ CookParms readParms(const params::ParmsList& list) {
     c.attribName = params::readText(list, "snappedattribname");
     const int64_t attribCount = params::readInt(list, "numpointattribs");
     for (int32_t i = 1; i <= attribCount; ++i) {
-        AttribInstance in;
+        gc::AttribMerge in;
         in.method = params::readMenu(list, params::instanceName("attribsnapmethod#", i).c_str(), 0, 15);
         in.pattern = params::readText(list, params::instanceName("pointattribnames#", i).c_str());
         in.weightName = params::readText(list, params::instanceName("pointattribweightname#", i).c_str());
@@ -321,95 +267,12 @@ CookParms readParms(const params::ParmsList& list) {
     }
     const int64_t groupCount = params::readInt(list, "numgroups");
     for (int32_t i = 1; i <= groupCount; ++i) {
-        GroupInstance in;
+        gc::GroupMerge in;
         in.method = params::readMenu(list, params::instanceName("grouppropagation#", i).c_str(), 0, 4);
         in.pattern = params::readText(list, params::instanceName("pointgroupnames#", i).c_str());
         c.groups.push_back(std::move(in));
     }
     return c;
-}
-
-// A numeric point attribute of that name, or null.
-geo::Attribute* numericPoint(const geo::Detail& d, std::string_view name) {
-    geo::Attribute* a = name.empty() ? nullptr : d.findAttribute(geo::AttributeOwner::Point, name);
-    return a && a->storage != geo::Storage::String ? a : nullptr;
-}
-
-void quoteMessage(TrackedString& error, const char* opening, const TrackedString& name) {
-    error = opening;
-    error += '"';
-    error += name;
-    error += "\".";
-}
-
-// Empty pattern: every point; otherwise the parsed pattern. False with the
-// parser's message in error.
-bool selectPoints(const geo::Detail& d, const TrackedString& pattern, geo::ElementGroup& out,
-                  geo::PatternScratch* scratch, TrackedString& error) {
-    out.resize(d.pointCount());
-    out.clear();
-    if (pattern.empty()) {
-        out.setRange(0, d.pointCount(), true);
-        return true;
-    }
-    return geo::parseElementPattern(d, geo::AttributeOwner::Point, pattern, out, &error, scratch);
-}
-
-// The cook's geometry and attributes.
-struct Sources {
-    const geo::Detail* input = nullptr;
-    const geo::Detail* target = nullptr;
-    const geo::Attribute* queryPositions = nullptr;
-    const geo::Attribute* targetPositions = nullptr;
-    geo::Attribute* outputPositions = nullptr;
-};
-
-void resetPointArrays(gc::FuseScratch& s, int32_t n) {
-    const auto count = static_cast<size_t>(n);
-    s.bestTarget.assign(count, -1);
-    s.destination.resize(count);
-    for (int32_t p = 0; p < n; ++p) {
-        s.destination[static_cast<size_t>(p)] = p;
-    }
-    s.clusterIndex.assign(count, -1);
-    s.clusterOffsets.assign(1, 0);
-    s.clusterMembers.clear();
-    s.finalTarget.assign(count, -1);
-    s.snapped.assign(count, 0);
-}
-
-gc::SnapSearch nearSearch(const CookParms& c, const Sources& src, gc::FuseScratch& s, bool listMode) {
-    gc::SnapSearch search;
-    search.closest = c.closest;
-    search.listMode = listMode;
-    search.snapDistance = c.snapDistance;
-    if (c.useRadius) {
-        search.queryRadius = numericPoint(*src.input, c.radiusName);
-        search.targetRadius = numericPoint(*src.target, c.radiusName);
-    }
-    if (c.useMatch) {
-        search.queryMatch = src.input->findAttribute(geo::AttributeOwner::Point, c.matchName);
-        search.targetMatch = src.target->findAttribute(geo::AttributeOwner::Point, c.matchName);
-        if (search.queryMatch && search.targetMatch &&
-            (search.queryMatch->storage == geo::Storage::String) !=
-                (search.targetMatch->storage == geo::Storage::String)) {
-            search.queryMatch = nullptr;
-            search.targetMatch = nullptr;
-        }
-    }
-    search.mismatch = c.mismatch;
-    search.matchTolerance = c.matchTolerance;
-    search.queryCount = static_cast<int32_t>(src.input->pointCount());
-    search.targetCount = static_cast<int32_t>(src.target->pointCount());
-    gc::readAttributeVec3d(*src.queryPositions, search.queryCount, s.queryPositions);
-    search.queryPositions = s.queryPositions.data();
-    if (src.target == src.input) {
-        search.targetPositions = s.queryPositions.data();
-    } else {
-        gc::readAttributeVec3d(*src.targetPositions, search.targetCount, s.targetPositions);
-        search.targetPositions = s.targetPositions.data();
-    }
-    return search;
 }
 
 }  // namespace
@@ -434,127 +297,10 @@ void Fuse::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<gc::FuseScratch>();
     }
-    gc::FuseScratch& s = *scratch_;
-    const CookParms c = readParms(parms());
-    geo::Detail& out = writableOutput();
-    Sources src;
-    src.input = inputGeo(0);
-    const geo::Detail* second = c.snapType == kGridSnap ? nullptr : inputGeo(1);
-    src.target = second ? second : src.input;
-    constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
-    if (src.input->pointCount() > kMaxElements || src.target->pointCount() > kMaxElements ||
-        out.vertexCount() > kMaxElements || out.primitiveCount() > kMaxElements) {
-        failCook("Too many elements.");
-    }
-
-    src.queryPositions = numericPoint(*src.input, c.positionName);
-    src.targetPositions = numericPoint(*src.target, c.positionName);
-    src.outputPositions = numericPoint(out, c.positionName);
-    if (!src.queryPositions || !src.targetPositions) {
-        quoteMessage(errorText(), "Invalid attribute specification: ", c.positionName);
-        failCook(errorText().c_str());
-    }
-    if (!selectPoints(*src.input, c.queryGroup, s.querySelection, &usePatternScratch(), errorText())) {
-        failCook(errorText().c_str());
-    }
-    const auto n = static_cast<int32_t>(src.input->pointCount());
-    resetPointArrays(s, n);
-
-    gc::FuseModes modes;
-    modes.pointCount = n;
-    modes.consolidate = c.consolidate;
-    modes.sameGeometry = !second;
-    const geo::Detail* values = src.input;
-    if (c.snapType == kGridSnap) {
-        modes.grid = true;
-        modes.clustered = true;
-        gc::gridSnapPoints(s, c.grid, *src.queryPositions, src.outputPositions, n);
-        if (c.createGroup) {
-            gc::makeSnappedGroup(out, c.groupName, s, modes);
-        }
-    } else {
-        const bool useTargetGroup = !second && c.useTargetGroup;
-        modes.clustered = !second && ((c.snapType == 0 && !useTargetGroup) ||
-                                      (c.modifyBoth && (c.snapType == kSpecified || useTargetGroup)));
-        if (second || useTargetGroup) {
-            if (!selectPoints(*src.target, c.targetGroup, s.targetSelection, &usePatternScratch(),
-                              errorText())) {
-                failCook(errorText().c_str());
-            }
-        } else if (c.snapType == 0) {
-            s.targetSelection.bits = s.querySelection.bits;
-        } else {
-            s.targetSelection.resize(n);
-            s.targetSelection.clear();
-            s.targetSelection.setRange(0, n, true);
-        }
-        s.searchSelection.bits = s.querySelection.bits;
-        if (useTargetGroup && modes.clustered) {
-            s.searchSelection.bits.combine(s.targetSelection.bits, geo::BitArray::Op::Or);
-        } else if (useTargetGroup && c.snapType == 0) {
-            s.searchSelection.bits.combine(s.targetSelection.bits, geo::BitArray::Op::AndNot);
-        }
-        const auto targetCount = static_cast<int32_t>(src.target->pointCount());
-        if (c.snapType == kSpecified) {
-            if (c.targetClass != 0) {
-                failCook("Target Class other than Points is not supported.");
-            }
-            const geo::Attribute* names = numericPoint(*src.input, c.targetPointsName);
-            if (!names) {
-                quoteMessage(errorText(), "Invalid attribute specification: ", c.targetPointsName);
-                failCook(errorText().c_str());
-            }
-            gc::specifiedTargets(s, *names, modes, targetCount);
-        } else {
-            gc::SnapSearch search = nearSearch(c, src, s, !c.closest && modes.clustered);
-            search.sameGeometry = modes.sameGeometry;
-            gc::prepareCells(s, *src.target, search);
-            gc::findSnapTargets(s, search);
-            if (search.listMode) {
-                gc::pickListTargets(s, search);
-            }
-        }
-        gc::relateTargets(s, modes, targetCount);
-        if (!modes.clustered) {
-            values = src.target;
-        }
-        if (c.createAttrib) {
-            if (!isValidName(c.attribName)) {
-                quoteMessage(errorText(), "Invalid attribute name: ", c.attribName);
-                failCook(errorText().c_str());
-            }
-            gc::writeSnappedAttribute(out, c.attribName, s, modes);
-        }
-        if (c.createGroup) {
-            gc::makeSnappedGroup(out, c.groupName, s, modes);
-        }
-        if (c.snapPositions && src.outputPositions) {
-            const geo::Attribute* source = modes.clustered ? src.queryPositions : src.targetPositions;
-            const int64_t components = std::min(source->tupleSize, src.outputPositions->tupleSize);
-            gc::propagateNumeric(s, modes, *source, *src.outputPositions, components, c.positionMethod,
-                                 numericPoint(*values, c.positionWeightName));
-        }
-    }
-
-    for (const AttribInstance& in : c.attribs) {
-        if (!in.pattern.empty() &&
-            !gc::propagateAttributes(out, *values, s, modes, {in.pattern, c.positionName, in.method},
-                                     numericPoint(*values, in.weightName))) {
-            failCook("Concatenate is not supported: array attributes are not available.");
-        }
-    }
-    for (const GroupInstance& in : c.groups) {
-        if (!in.pattern.empty()) {
-            gc::propagateGroups(out, *values, s, modes, in.pattern, in.method);
-        }
-    }
-
-    bool rebuilt = false;
-    if (c.consolidate) {
-        rebuilt = gc::consolidatePoints(out, s, c.consolidateFlags);
-    }
-    if (c.recomputeNormals) {
-        gc::recomputeSnappedNormals(out, s, rebuilt ? &s.plan.pointMap : nullptr);
+    const gc::FuseSettings settings = readParms(parms());
+    if (const char* failure = gc::fusePoints(writableOutput(), *inputGeo(0), inputGeo(1), settings, *scratch_,
+                                             usePatternScratch(), errorText())) {
+        failCook(failure);
     }
     countCook();
 }

@@ -1,15 +1,11 @@
 #include "sops/deform/bend.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
-#include <string>
 
 #include "core/group_type_selection.h"
-#include "core/math/vec3.h"
-#include "geo/deform/bend_points.h"
-#include "geo/deform/deform_attribs.h"
+#include "core/math/mat3.h"
+#include "geo/deform/bend.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -285,45 +281,6 @@ gd::BendSettings readParms(const params::ParmsList& list, const geo::Detail& d) 
     return s;
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_';
-}
-
-// ASCII letters, digits and underscores, not starting with a digit, and not "P".
-bool validCaptureName(const TrackedString& name) {
-    return name != "P" && !isDigit(name[0]) && std::all_of(name.begin(), name.end(), isNameCharacter);
-}
-
-// The point group type of the group pattern: 1 to 4 as they are, larger
-// values 4, a guess otherwise (points when nothing gives a hint).
-geo::GroupTypeParm groupTypeOf(const geo::Detail& d, int64_t type, const TrackedString& pattern) {
-    if (type >= 1) {
-        return static_cast<geo::GroupTypeParm>(std::min<int64_t>(type, 4));
-    }
-    bool edges = false;
-    bool hint = false;
-    geo::guessGroupClass(d, pattern, geo::AttributeOwner::Point, edges, &hint);
-    return hint ? geo::GroupTypeParm::Guess : geo::GroupTypeParm::Points;
-}
-
-// The float attribute of one component that receives the capture values.
-geo::Attribute* captureAttribute(geo::Detail& d, const TrackedString& name) {
-    geo::AttributeSet& points = d.attributes(geo::AttributeOwner::Point);
-    geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, name);
-    if (a && a->storage == geo::Storage::Float && a->tupleSize == 1) {
-        a->typeInfo = 0;
-        return a;
-    }
-    if (a) {
-        points.remove(name);
-    }
-    return points.create(name, geo::Storage::Float, 1, 0, nullptr);
-}
-
 params::Parm* floatParm(NodeBase& node, const char* name) {
     params::Parm* p = node.findParm(name);
     return p && p->type == params::kTypeFloat ? p : nullptr;
@@ -362,76 +319,37 @@ void Bend::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<gd::BendScratch>();
     }
-    gd::BendScratch& s = *scratch_;
     geo::Detail& out = writableOutput();
-    const int64_t n = out.pointCount();
 
-    gd::BendSettings settings = readParms(list, out);
+    gd::BendDeformSettings settings;
+    settings.bend = readParms(list, out);
     params::Ramp ramp;
-    if (settings.taper.rampEnabled) {
+    if (settings.bend.taper.rampEnabled) {
         ramp = params::Ramp::fromParms(list, kTaperProfile);
-        settings.taper.lookup = [&ramp](double x) {
+        settings.bend.taper.lookup = [&ramp](double x) {
             return ramp.lookup(x);
         };
-        settings.taper.derivative = [&ramp](double x) {
+        settings.bend.taper.derivative = [&ramp](double x) {
             return ramp.derivative(x);
         };
     }
     if (params::readToggle(list, kUseRest)) {
-        settings.restGeometry = inputGeo(1);
-        if (!settings.restGeometry) {
+        settings.bend.restGeometry = inputGeo(1);
+        if (!settings.bend.restGeometry) {
             const geo::Attribute* rest = out.findAttribute(geo::AttributeOwner::Point, "rest");
-            settings.restAttrib = rest && rest->storage != geo::Storage::String ? rest : nullptr;
+            settings.bend.restAttrib = rest && rest->storage != geo::Storage::String ? rest : nullptr;
         }
     }
-
-    const TrackedString& pattern = params::readText(list, kGroup);
-    const geo::GroupTypeParm type = groupTypeOf(out, params::readInt(list, kGroupType), pattern);
-    s.points.resize(n);
-    s.points.clear();
-    bool all = true;
-    if (!geo::selectElements(out, pattern, type, geo::AttributeOwner::Point, s.points, all, &errorText(),
-                             &usePatternScratch())) {
-        failCook(errorText().c_str());
+    settings.group = params::readText(list, kGroup);
+    settings.groupType = params::readInt(list, kGroupType);
+    if (params::readToggle(list, kEnableOutAttrib)) {
+        settings.captureName = params::readText(list, kOutAttrib);
     }
-
-    geo::Attribute* capture = nullptr;
-    const TrackedString& captureName = params::readText(list, kOutAttrib);
-    if (params::readToggle(list, kEnableOutAttrib) && !captureName.empty()) {
-        if (!validCaptureName(captureName)) {
-            failCook("Invalid attribute name.");
-        }
-        capture = captureAttribute(out, captureName);
-    }
-
-    const std::string attribs(params::readText(list, kAttribs).c_str());
-    const bool jacobians = deformattribs::needsJacobians(out, attribs);
-    if (jacobians) {
-        s.jacobians.assign(static_cast<size_t>(9 * n), 0.0f);
-    }
-    if (n > 0) {
-        gd::BendLoop loop;
-        loop.group = all ? nullptr : &s.points;
-        loop.capture = capture;
-        loop.jacobians = jacobians ? s.jacobians.data() : nullptr;
-        gd::bendPoints(out, settings, loop);
-    }
-
-    const bool keepLength = params::readToggle(list, kKeepLength);
-    if (jacobians && all) {
-        deformattribs::transformAttributes(out, attribs, s.jacobians.data(), nullptr, nullptr, keepLength);
-    } else if (jacobians) {
-        s.vertices.resize(out.vertexCount());
-        s.vertices.clear();
-        bool allVertices = true;
-        geo::selectElements(out, pattern, type, geo::AttributeOwner::Vertex, s.vertices, allVertices, nullptr,
-                            &usePatternScratch());
-        deformattribs::transformAttributes(out, attribs, s.jacobians.data(), &s.points, &s.vertices,
-                                           keepLength);
-    }
-    if (!all && s.points.memberCount() < n && params::readToggle(list, kUpdateNormals)) {
-        deformattribs::recomputeAffectedNormals(out, attribs, s.points, s.normalPoints, s.normals,
-                                                s.normalScratch, true);
+    settings.attributes = params::readText(list, kAttribs);
+    settings.keepLength = params::readToggle(list, kKeepLength);
+    settings.updateNormals = params::readToggle(list, kUpdateNormals);
+    if (const char* failure = gd::bendGeometry(out, settings, *scratch_, usePatternScratch(), errorText())) {
+        failCook(failure);
     }
     countCook();
 }
@@ -453,42 +371,19 @@ void Bend::pressButton(const char* name) {
                              selected, all, &error, nullptr)) {
         return;
     }
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    math::Vec3<float> lo{kInf, kInf, kInf};
-    math::Vec3<float> hi{-kInf, -kInf, -kInf};
-    const auto& positions = std::get<geo::PageAttribute<float>>(in->P()->values);
-    const int64_t n = std::min(in->pointCount(), positions.size());
-    for (int64_t i = 0; i < n; ++i) {
-        if (!all && !selected.contains(i)) {
-            continue;
-        }
-        for (int c = 0; c < 3; ++c) {
-            const float v = positions.get(i, c);
-            lo[c] = std::min(lo[c], v);
-            hi[c] = std::max(hi[c], v);
-        }
-    }
-    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) {
+    gd::CaptureRegion region;
+    if (!gd::fitCaptureRegion(*in, all ? nullptr : &selected, region)) {
         return;
     }
-    const math::Vec3<float> extent = hi - lo;
-    int axis = 2;
-    if (extent.x > extent.y && extent.z <= extent.x) {
-        axis = 0;
-    } else if (extent.x <= extent.y && extent.z <= extent.y) {
-        axis = 1;
-    }
-    const double length = extent[axis];
     for (int c = 0; c < 3; ++c) {
-        const double centre = (static_cast<double>(lo[c]) + hi[c]) * 0.5;
-        writeComponent(*this, kOrigin, c, c == axis ? centre - length * 0.5 : centre);
-        writeComponent(*this, kDir, c, c == axis ? 1 : 0);
-        writeComponent(*this, kUp, c, axis == 1 ? (c == 2 ? 1 : 0) : (c == 1 ? 1 : 0));
+        writeComponent(*this, kOrigin, c, region.origin[c]);
+        writeComponent(*this, kDir, c, region.dir[c]);
+        writeComponent(*this, kUp, c, region.up[c]);
     }
     if (params::Parm* control = findParm(kUpControl)) {
-        control->setNumeric(0, axis == 1 ? 2 : 1);
+        control->setNumeric(0, static_cast<double>(region.upControl));
     }
-    writeComponent(*this, kLength, 0, length);
+    writeComponent(*this, kLength, 0, region.length);
 }
 
 TrackedPtr<NodeBase> makeBend(const NodeArgs& args) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/group_type_selection.h"
-#include "geo/deform/peak_points.h"
+#include "geo/deform/peak.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -15,6 +15,8 @@
 namespace zv {
 
 namespace {
+
+namespace gd = geo::deform;
 
 constexpr const char* kGroup = "group";
 constexpr const char* kGroupType = "grouptype";
@@ -41,13 +43,7 @@ constexpr MenuEntry kMaskScalingMenu[] = {
 struct CookParms {
     int64_t groupType = 0;
     TrackedString group;
-    bool useCustom = false;
-    TrackedString custom;
-    bool normalize = false;
-    double amount = 0;
-    bool maskByAttrib = false;
-    TrackedString maskAttrib;
-    bool updateNormals = false;
+    gd::PeakSettings settings;
 };
 
 void declareParms(params::ParmsList& list) {
@@ -74,27 +70,15 @@ CookParms readParms(const params::ParmsList& list) {
     CookParms c;
     c.groupType = std::clamp<int64_t>(params::readInt(list, kGroupType), 0, 4);
     c.group = params::readText(list, kGroup);
-    c.useCustom = params::readToggle(list, kUseCustomAttrib);
-    c.custom = params::readText(list, kCustomAttrib);
-    c.normalize = params::readToggle(list, kNormalizeAttrib);
-    c.amount = params::readFloat(list, kDist) * params::readFloat(list, kMask);
-    c.maskByAttrib = params::readInt(list, kEnableMaskAttrib) == 1;
-    c.maskAttrib = params::readText(list, kMaskAttrib);
-    c.updateNormals = params::readToggle(list, kUpdateNormals);
+    gd::PeakSettings& s = c.settings;
+    s.useCustom = params::readToggle(list, kUseCustomAttrib);
+    s.custom = params::readText(list, kCustomAttrib);
+    s.normalize = params::readToggle(list, kNormalizeAttrib);
+    s.amount = params::readFloat(list, kDist) * params::readFloat(list, kMask);
+    s.maskByAttrib = params::readInt(list, kEnableMaskAttrib) == 1;
+    s.mask = params::readText(list, kMaskAttrib);
+    s.updateNormals = params::readToggle(list, kUpdateNormals);
     return c;
-}
-
-// A float or double point attribute of at least three components.
-const geo::Attribute* directionAttribute(const geo::Detail& d, const TrackedString& name) {
-    const geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, name);
-    const bool floating = a && (a->storage == geo::Storage::Float || a->storage == geo::Storage::Double);
-    return floating && a->tupleSize >= 3 ? a : nullptr;
-}
-
-// A numeric attribute of at least three components, to receive normals.
-geo::Attribute* normalTarget(geo::Detail& d, geo::AttributeOwner owner) {
-    geo::Attribute* a = d.findAttribute(owner, "N");
-    return a && a->storage != geo::Storage::String && a->tupleSize >= 3 ? a : nullptr;
 }
 
 }  // namespace
@@ -108,7 +92,7 @@ Peak::Peak(uint32_t id, const TrackedString& name, StringsTable* strings, int32_
 Peak::~Peak() = default;
 
 void Peak::releaseCookBuffers() {
-    cookScratch_.reset();
+    scratch_.reset();
     SopNode::releaseCookBuffers();
 }
 
@@ -117,16 +101,16 @@ void Peak::cook() {
         failCook("Not enough sources specified.");
     }
     countCook();
-    const CookParms c = readParms(parms());
+    CookParms c = readParms(parms());
     if (c.groupType == kBreakpoints) {
         addNodeMessage(*this, kMessageWarning, "Breakpoint groups are not supported.");
         return;
     }
     geo::Detail& out = writableOutput();
-    if (!cookScratch_) {
-        cookScratch_ = makeTracked<CookScratch>();
+    if (!scratch_) {
+        scratch_ = makeTracked<gd::PeakScratch>();
     }
-    CookScratch& s = *cookScratch_;
+    gd::PeakScratch& s = *scratch_;
     s.selection.resize(out.pointCount());
     s.selection.clear();
     bool all = true;
@@ -135,62 +119,11 @@ void Peak::cook() {
                              &usePatternScratch())) {
         failCook(errorText().c_str());
     }
-
-    const auto warnInvalid = [&](const TrackedString& name) {
+    c.settings.selection = all ? nullptr : &s.selection.bits;
+    gd::peakPoints(out, c.settings, s, [this](const TrackedString& name) {
         errorText() = "Invalid attribute specification: \"" + name + "\".";
         addNodeMessage(*this, kMessageWarning, errorText().c_str());
-    };
-    geo::deform::PeakDisplacement move;
-    move.selection = all ? nullptr : &s.selection.bits;
-    move.amount = c.amount;
-    bool computeNormals = false;
-    bool displace = true;
-    if (!c.useCustom) {
-        move.direction = directionAttribute(out, TrackedString("N"));
-        computeNormals = !move.direction;
-    } else {
-        move.direction = directionAttribute(out, c.custom);
-        move.normalize = c.normalize;
-        if (!move.direction) {
-            if (c.custom == "N") {
-                computeNormals = true;
-            } else {
-                warnInvalid(c.custom);
-                displace = false;
-            }
-        }
-    }
-    if (computeNormals) {
-        computePointNormals(out, kWeightUniform, s.normals, s.normalScratch);
-        move.normals = s.normals.data();
-    }
-    if (c.maskByAttrib) {
-        const geo::Attribute* mask = out.findAttribute(geo::AttributeOwner::Point, c.maskAttrib);
-        if (mask && mask->storage != geo::Storage::String) {
-            move.mask = mask;
-        } else {
-            warnInvalid(c.maskAttrib);
-        }
-    }
-    if (displace && out.pointCount() > 0) {
-        geo::deform::displacePoints(out, move);
-    }
-
-    if (!c.updateNormals) {
-        return;
-    }
-    geo::Attribute* pointN = normalTarget(out, geo::AttributeOwner::Point);
-    geo::Attribute* vertexN = normalTarget(out, geo::AttributeOwner::Vertex);
-    if (!pointN && !vertexN) {
-        return;
-    }
-    computePointNormals(out, kWeightUniform, s.normals, s.normalScratch);
-    if (pointN) {
-        geo::deform::writePointNormals(*pointN, s.normals);
-    }
-    if (vertexN) {
-        geo::deform::writeVertexNormals(out, *vertexN, s.normals);
-    }
+    });
 }
 
 TrackedPtr<NodeBase> makePeak(const NodeArgs& args) {

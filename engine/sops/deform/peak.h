@@ -6,23 +6,15 @@
 
 #include <cstdint>
 
-#include "core/element_group.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/normals/normals.h"
+#include "geo/deform/peak.h"
 #include "nodes/sop_node.h"
 
 namespace zv {
 
 class Peak : public SopNode {
 public:
-    // What one cook computes, kept between cooks.
-    struct CookScratch {
-        NormalScratch normalScratch;
-        TrackedVector<float> normals;
-        geo::ElementGroup selection{nullptr, {}, geo::AttributeOwner::Point, 0, false, true};
-    };
-
     Peak(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
     ~Peak() override;
 
@@ -35,7 +27,7 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    TrackedPtr<CookScratch> cookScratch_;
+    TrackedPtr<geo::deform::PeakScratch> scratch_;
 };
 
 }  // namespace zv

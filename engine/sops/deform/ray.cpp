@@ -1,30 +1,21 @@
 #include "sops/deform/ray.h"
 
 #include <algorithm>
-#include <cmath>
-#include <string_view>
 
-#include <tbb/parallel_invoke.h>
-
-#include "core/group_type_selection.h"
-#include "core/type_info.h"
-#include "core/valid_name.h"
-#include "geo/normals/normals.h"
-#include "geo/ray/hit_import.h"
-#include "geo/ray/hit_writers.h"
-#include "geo/ray/point_hits.h"
+#include "geo/ray/ray.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/shared_menus.h"
 #include "nodes/params/template.h"
 #include "nodes/params/type_codes.h"
-#include "sops/deform/ray_pending_writes.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
 
 namespace {
+
+namespace gr = geo::ray;
 
 constexpr const char* kGroup = "group";
 constexpr const char* kEntity = "entity";
@@ -70,7 +61,6 @@ constexpr const char* kNotProject = "{ method != project }";
 
 const char* const kInputLabels[] = {"Ray Points or Primitives", "Collision Primitives"};
 
-constexpr int32_t kMaxPrimitives = 536870911;
 constexpr int kFolderKind = 1;
 
 constexpr MenuEntry kMethodMenu[] = {{0, "minimum", "Minimum Distance"}, {1, "project", "Project Rays"}};
@@ -151,31 +141,12 @@ void declareParms(params::ParmsList& list) {
     list.endFolder();
 }
 
-struct CookParms {
-    TrackedString collision;
-    TrackedString group;
-    bool pointEntity = false;
-    geo::ray::PointHitSettings search;
-    TrackedString dirAttrib;
-    bool importAttribs = false;
-    bool importGroups = false;
-    geo::ray::ImportPatterns imports;
-    bool putNormal = false;
-    bool putDist = false;
-    bool newGroup = false;
-    TrackedString hitGroup;
-    bool usePrimNum = false;
-    TrackedString primNum;
-    bool usePrimUvw = false;
-    TrackedString primUvw;
-};
-
-CookParms readParms(const params::ParmsList& list) {
-    CookParms c;
+gr::RaySettings readParms(const params::ParmsList& list) {
+    gr::RaySettings c;
     c.collision = params::readText(list, kCollision);
     c.group = params::readText(list, kGroup);
     c.pointEntity = params::readInt(list, kEntity) == 1;
-    geo::ray::PointHitSettings& s = c.search;
+    gr::PointHitSettings& s = c.search;
     s.method = static_cast<int>(params::readInt(list, kMethod));
     s.dirSource = static_cast<int>(params::readInt(list, kDirMethod));
     s.dirType = static_cast<int>(params::readInt(list, kReverseRays));
@@ -184,10 +155,10 @@ CookParms readParms(const params::ParmsList& list) {
     s.scale = params::readFloat(list, kScale);
     s.lift = params::readFloat(list, kLift);
     s.maxDistance =
-        params::readToggle(list, kMaxRayDistCheck) ? params::readFloat(list, kMaxRayDist) : geo::ray::kInf;
+        params::readToggle(list, kMaxRayDistCheck) ? params::readFloat(list, kMaxRayDist) : gr::kInf;
     s.dir = {params::readFloat(list, kDir), params::readFloat(list, kDir, 1),
              params::readFloat(list, kDir, 2)};
-    geo::ray::CastSettings& cast = s.cast;
+    gr::CastSettings& cast = s.cast;
     cast.lookfar = params::readToggle(list, kLookFar);
     cast.tmin = std::max(0.0, params::readFloat(list, kBias));
     cast.tmax = s.maxDistance;
@@ -196,7 +167,7 @@ CookParms readParms(const params::ParmsList& list) {
     cast.seed = params::readInt(list, kSeed);
     cast.combine = static_cast<int>(params::readInt(list, kCombineType));
     c.dirAttrib = params::readText(list, kDirAttrib);
-    c.importAttribs = params::readToggle(list, kGetPtAttribs);
+    c.importAttributes = params::readToggle(list, kGetPtAttribs);
     c.importGroups = params::readToggle(list, kGetHitGroups);
     const char* const attribPatterns[] = {kPtAttribNames, kVertexAttribNames, kPrimitiveAttribNames,
                                           kDetailAttribNames};
@@ -207,65 +178,19 @@ CookParms readParms(const params::ParmsList& list) {
     for (int i = 0; i < 3; ++i) {
         c.imports.groups[i] = params::readText(list, groupPatterns[i]);
     }
-    c.imports.vertexPattern = c.importAttribs && !c.imports.attributes[1].empty();
+    c.imports.vertexPattern = c.importAttributes && !c.imports.attributes[1].empty();
     c.putNormal = params::readToggle(list, kPutNml);
     c.putDist = params::readToggle(list, kPutDist);
-    c.newGroup = params::readToggle(list, kNewGrp);
-    c.hitGroup = params::readText(list, kHitGrp);
-    c.usePrimNum = params::readToggle(list, kUsePrimNumAttrib);
-    c.primNum = params::readText(list, kPrimNumAttrib);
-    c.usePrimUvw = params::readToggle(list, kUsePrimUvwAttrib);
-    c.primUvw = params::readText(list, kPrimUvwAttrib);
+    if (params::readToggle(list, kNewGrp)) {
+        c.hitGroup = params::readText(list, kHitGrp);
+    }
+    if (params::readToggle(list, kUsePrimNumAttrib)) {
+        c.primNum = params::readText(list, kPrimNumAttrib);
+    }
+    if (params::readToggle(list, kUsePrimUvwAttrib)) {
+        c.primUvw = params::readText(list, kPrimUvwAttrib);
+    }
     return c;
-}
-
-// The direction attribute: a numeric point attribute of three or more components.
-const geo::Attribute* directionAttribute(const geo::Detail& d, std::string_view name) {
-    const geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, name);
-    return a && a->storage != geo::Storage::String && a->tupleSize >= 3 ? a : nullptr;
-}
-
-}  // namespace
-
-void Ray::prepareCollision(const geo::Detail& collision, const TrackedString& pattern) {
-    Scratch& s = *scratch_;
-    const int64_t primCount = collision.primitiveCount();
-    s.collisionGroup.resize(primCount);
-    s.collisionGroup.clear();
-    bool all = true;
-    if (!geo::selectElements(collision, pattern, geo::GroupTypeParm::Prims, geo::AttributeOwner::Primitive,
-                             s.collisionGroup, all, &errorText(), &usePatternScratch())) {
-        failCook(errorText().c_str());
-    }
-    if (primCount > kMaxPrimitives) {
-        failCook("Too many primitives.");
-    }
-    // The position copy needs nothing of the collision list.
-    bool cornersFit = true;
-    tbb::parallel_invoke([&] { s.copyPositions(collision); },
-                         [&] { cornersFit = s.listPrims(collision, all); });
-    if (!cornersFit) {
-        failCook("Too many vertices.");
-    }
-    s.gatherCorners(collision);
-    s.build();
-}
-
-namespace {
-
-// The output point attribute of that name when keep accepts it (its type
-// info then set to none unless asked to stay), else a new one.
-template <class Keep>
-geo::Attribute* outputAttribute(geo::Detail& out, std::string_view name, geo::Storage storage, int tuple,
-                                int32_t typeInfo, const double* defaults, Keep&& keep) {
-    geo::Attribute* a = out.findAttribute(geo::AttributeOwner::Point, name);
-    if (a && keep(*a)) {
-        return a;
-    }
-    if (a) {
-        out.attributes(geo::AttributeOwner::Point).remove(name);
-    }
-    return out.addAttribute(geo::AttributeOwner::Point, name, storage, tuple, typeInfo, defaults);
 }
 
 }  // namespace
@@ -293,120 +218,15 @@ void Ray::cook() {
         failCook("Not enough sources specified.");
     }
     // Kept from cook to cook so that its arrays keep their room; every stage
-    // below sizes and writes what it uses.
+    // sizes and writes what it uses.
     if (!scratch_) {
         scratch_ = makeTracked<Scratch>(strings());
     }
-    Scratch& s = *scratch_;
-    s.collisionGeometry = collision;
-    CookParms c = readParms(parms());
-    prepareCollision(*collision, c.collision);
-
-    geo::Detail& out = writableOutput();
-    const int64_t n = out.pointCount();
-    pointSelection_.resize(n);
-    pointSelection_.clear();
-    bool all = true;
-    if (!geo::selectElements(
-            out, c.group, c.pointEntity ? geo::GroupTypeParm::Points : geo::GroupTypeParm::Prims,
-            geo::AttributeOwner::Point, pointSelection_, all, &errorText(), &usePatternScratch())) {
-        failCook(errorText().c_str());
+    const gr::RaySettings settings = readParms(parms());
+    if (const char* failure = gr::rayPoints(writableOutput(), *inputGeo(0), *collision, settings, *scratch_,
+                                            pointSelection_, usePatternScratch(), errorText())) {
+        failCook(failure);
     }
-    geo::ray::PointHitSettings& search = c.search;
-    search.everyPoint = all;
-    search.group = &pointSelection_;
-    if (search.method == geo::ray::kMethodProject && search.dirSource != geo::ray::kDirVector) {
-        search.dirAttrib = directionAttribute(
-            out, search.dirSource == geo::ray::kDirNormal ? std::string_view("N") : c.dirAttrib);
-    }
-    // The search writes every point's hit buffers.
-    s.sizeHits(n);
-    if (n > 0) {
-        search.P = &out.positions();
-        geo::ray::findAllPointHits(s, search, n);
-    }
-
-    if (c.importAttribs) {
-        geo::ray::importAttributes(out, s, c.imports);
-    }
-    if (c.importGroups) {
-        geo::ray::importGroups(out, s, c.imports);
-    }
-    // The writers below run side by side, each on its own attribute.
-    RayPendingWrites writes;
-    const auto existing = [&](std::string_view name) {
-        return out.findAttribute(geo::AttributeOwner::Point, name);
-    };
-    if (c.putNormal) {
-        const auto floating3 = [](const geo::Attribute& a) {
-            return (a.storage == geo::Storage::Float || a.storage == geo::Storage::Double) &&
-                   a.tupleSize == 3;
-        };
-        geo::Attribute* N = existing("N");
-        if (!N || !floating3(*N)) {
-            const double zeros[] = {0, 0, 0};
-            N = outputAttribute(out, "N", geo::Storage::Float, 3, geo::kTypeInfoNormal, zeros,
-                                [](const geo::Attribute&) { return false; });
-            if (out.primitiveCount() > 0) {
-                TrackedVector<double> normals;
-                NormalScratch normalScratch;
-                computePointNormals(*inputGeo(0), kWeightUniform, normals, normalScratch);
-                geo::ray::writeVectorArray(*N, reinterpret_cast<const math::Vec3d*>(normals.data()),
-                                           std::min<int64_t>(n, static_cast<int64_t>(normals.size() / 3)));
-            }
-        }
-        writes.add(N, [N, &s, n] { geo::ray::writeHitNormals(*N, s, n); });
-    }
-    if (c.putDist) {
-        const double zero = 0;
-        writes.runIfTargeted(existing("dist"));
-        geo::Attribute* dist = outputAttribute(
-            out, "dist", geo::Storage::Float, 1, geo::kTypeInfoNone, &zero,
-            [](const geo::Attribute& a) { return a.storage == geo::Storage::Float && a.tupleSize == 1; });
-        dist->typeInfo = geo::kTypeInfoNone;
-        writes.add(dist, [dist, &s, n] { geo::ray::writeHitDistances(*dist, s, n); });
-    }
-    if (c.newGroup && !c.hitGroup.empty() && isValidName(c.hitGroup)) {
-        geo::ElementGroup* group = out.groupTables[0].find(c.hitGroup);
-        if (!group) {
-            group = out.addGroup(geo::AttributeOwner::Point, c.hitGroup, false, false);
-        }
-        if (group) {
-            for (int64_t p = 0; p < n; ++p) {
-                if (s.processed[static_cast<size_t>(p)] == 0) {
-                    continue;
-                }
-                if (s.hitPrim[static_cast<size_t>(p)] >= 0) {
-                    group->add(p);
-                } else if (group->contains(p)) {
-                    group->remove(p);
-                }
-            }
-        }
-    }
-    // "P" is never a target: it holds the positions just found.
-    const auto usable = [](const TrackedString& name) {
-        return isValidName(name) && name != "P";
-    };
-    if (c.usePrimNum && usable(c.primNum)) {
-        const double none = -1;
-        writes.runIfTargeted(existing(c.primNum));
-        geo::Attribute* a = outputAttribute(
-            out, c.primNum, geo::Storage::Int, 1, geo::kTypeInfoNone, &none,
-            [](const geo::Attribute& a) { return a.storage == geo::Storage::Int && a.tupleSize == 1; });
-        a->typeInfo = geo::kTypeInfoNone;
-        writes.add(a, [a, &s, n] { geo::ray::writeHitPrims(*a, s, n); });
-    }
-    if (c.usePrimUvw && usable(c.primUvw)) {
-        const double zeros[] = {0, 0, 0};
-        writes.runIfTargeted(existing(c.primUvw));
-        geo::Attribute* a = outputAttribute(
-            out, c.primUvw, geo::Storage::Float, 3, geo::kTypeInfoNone, zeros,
-            [](const geo::Attribute& a) { return a.storage == geo::Storage::Float && a.tupleSize == 3; });
-        a->typeInfo = geo::kTypeInfoNone;
-        writes.add(a, [a, &s, n] { geo::ray::writeHitUvw(*a, s, n); });
-    }
-    writes.run();
     countCook();
 }
 

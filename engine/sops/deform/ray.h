@@ -32,9 +32,6 @@ public:
     const Scratch* scratch() const { return scratch_.get(); }
 
 private:
-    // Fills the scratch's collision list, corners, measures and hierarchy.
-    void prepareCollision(const geo::Detail& collision, const TrackedString& pattern);
-
     TrackedPtr<Scratch> scratch_;
     geo::ElementGroup pointSelection_;
 };

@@ -14,10 +14,10 @@ namespace {
 using geo::AttributeOwner;
 using geo::Storage;
 
-// Clusters of three: point p joins p + kClusters and p + 2 * kClusters, so
+// Clusters of three: point p joins p + kClusterCount and p + 2 * kClusterCount, so
 // every cluster spans three pages.
-constexpr int64_t kClusters = 2000;
-constexpr int64_t kPoints = 3 * kClusters;
+constexpr int64_t kClusterCount = 2000;
+constexpr int64_t kPoints = 3 * kClusterCount;
 
 // Merged values of every point attribute of d, as bit patterns (64-bit
 // integers as stored).
@@ -51,8 +51,8 @@ public:
         geo::Attribute* w = d.addAttribute(AttributeOwner::Point, "w", Storage::Double, 1, 0, nullptr);
         d.addAttribute(AttributeOwner::Point, "flat", Storage::Double, 2, 0, nullptr);
         for (int64_t p = 0; p < count; ++p) {
-            const double cluster = static_cast<double>(p % kClusters);
-            const double offset = offsets ? 0.1 * static_cast<double>(p / kClusters) : 0.0;
+            const double cluster = static_cast<double>(p % kClusterCount);
+            const double offset = offsets ? 0.1 * static_cast<double>(p / kClusterCount) : 0.0;
             d.P()->setFromDouble(p, 0, 10 * cluster + offset);
             for (int64_t k = 0; k < 3; ++k) {
                 a->setFromDouble(p, k, 0.37 * static_cast<double>((p * 31 + k * 17) % 101) - 11.0);
@@ -89,7 +89,7 @@ TEST_F(FuseThreadsTest, MergedValuesMatchOneThread) {
         }
     }
     fillValues(input(), kPoints, true);
-    fillValues(second(), kClusters, false);
+    fillValues(second(), kClusterCount, false);
     set("tol3d", 0.5);
     setInstances("numpointattribs", 1);
     setString("pointattribnames1", "*");
@@ -106,10 +106,10 @@ TEST_F(FuseThreadsTest, MergedValuesMatchOneThread) {
         set("consolidatesnappedpoints", c.consolidate ? 1 : 0);
         const std::vector<uint64_t> one = cookWith(1);
         ASSERT_EQ(failure(), "no failure");
-        EXPECT_EQ(out().pointCount(), c.consolidate ? kClusters : kPoints);
+        EXPECT_EQ(out().pointCount(), c.consolidate ? kClusterCount : kPoints);
         if (!c.consolidate) {
-            for (int64_t p = kClusters; p < kPoints; ++p) {
-                ASSERT_EQ(value("n", p), value("n", p % kClusters))
+            for (int64_t p = kClusterCount; p < kPoints; ++p) {
+                ASSERT_EQ(value("n", p), value("n", p % kClusterCount))
                     << "method " << c.method << " point " << p;
             }
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Output attribute writes of the ray cook held back to run side by side:
+// Hit attribute writes held back to run side by side:
 // each targets its own attribute, and the set is run before the geometry
 // changes an attribute that one of them targets.
 
@@ -10,20 +10,20 @@
 #include "core/attribute.h"
 #include "core/memory_tracker.h"
 
-namespace zv {
+namespace zv::geo::ray {
 
-class RayPendingWrites {
+class PendingWrites {
 public:
     // Holds write, which changes target alone; the writes held so far run
     // first when one of them targets it too.
-    void add(const geo::Attribute* target, std::function<void()> write);
+    void add(const Attribute* target, std::function<void()> write);
     // Runs the held writes when one targets attribute (null for none).
-    void runIfTargeted(const geo::Attribute* attribute);
+    void runIfTargeted(const Attribute* attribute);
     // Runs every held write, side by side.
     void run();
 
 private:
-    TrackedVector<std::pair<const geo::Attribute*, std::function<void()>>> writes_;
+    TrackedVector<std::pair<const Attribute*, std::function<void()>>> writes_;
 };
 
-}  // namespace zv
+}  // namespace zv::geo::ray

@@ -1,17 +1,17 @@
-#include "sops/deform/ray_pending_writes.h"
+#include "geo/ray/pending_writes.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
-namespace zv {
+namespace zv::geo::ray {
 
-void RayPendingWrites::add(const geo::Attribute* target, std::function<void()> write) {
+void PendingWrites::add(const Attribute* target, std::function<void()> write) {
     runIfTargeted(target);
     writes_.emplace_back(target, std::move(write));
 }
 
-void RayPendingWrites::runIfTargeted(const geo::Attribute* attribute) {
+void PendingWrites::runIfTargeted(const Attribute* attribute) {
     if (attribute == nullptr) {
         return;
     }
@@ -23,7 +23,7 @@ void RayPendingWrites::runIfTargeted(const geo::Attribute* attribute) {
     }
 }
 
-void RayPendingWrites::run() {
+void PendingWrites::run() {
     if (writes_.size() == 1) {
         writes_[0].second();
     } else if (writes_.size() > 1) {
@@ -39,4 +39,4 @@ void RayPendingWrites::run() {
     writes_.clear();
 }
 
-}  // namespace zv
+}  // namespace zv::geo::ray
