@@ -1,7 +1,9 @@
 #include "geo/scatter/budget.h"
 
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -79,11 +81,16 @@ private:
     TrackedVector<int32_t> starts_;
 };
 
+// Target of forced draw k: a uniform share of the weight sum.
+double drawTarget(uint64_t base, int64_t k, double sum) {
+    return unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
+}
+
 }  // namespace
 
 int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uint64_t seedWord,
-                              TrackedVector<int32_t>& drawn, TrackedVector<PointRange>& ranges,
-                              double& forcedDensity, const CookStop& stop) {
+                              TrackedVector<PointRange>& ranges, double& forcedDensity,
+                              const CookStop& stop) {
     forcedDensity = 0;
     double sum = 0;
     for (double w : weights) {
@@ -101,18 +108,41 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
     }
     const auto last = static_cast<int32_t>(weights.size() - 1);
     const auto size = static_cast<int64_t>(weights.size());
-    drawn.resize(static_cast<size_t>(total));
     const uint64_t base = saltedBase(seedWord, kForcedSalt);
-    // Each draw depends only on its number, so they run in parallel; a
-    // count per slot then gives the ranges that sorting the draws would.
+    // Only the number of draws per slot matters (the sorted draws give the
+    // ranges), and each draw depends only on its number: each thread counts
+    // into a histogram of its own, summed per slot afterwards, or, with too
+    // many slots for that, all into one shared histogram.
+    const bool ownHistograms = size * static_cast<int64_t>(tbb::this_task_arena::max_concurrency()) <= total;
+    TrackedVector<int32_t> perSlot(static_cast<size_t>(size), 0);
+    tbb::enumerable_thread_specific<TrackedVector<int32_t>> histograms(
+        [size] { return TrackedVector<int32_t>(static_cast<size_t>(size), 0); });
     auto drawAll = [&](auto&& find) {
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, total, 4096),
                           [&](const tbb::blocked_range<int64_t>& r) {
                               stop.check();
+                              if (ownHistograms) {
+                                  int32_t* counts = histograms.local().data();
+                                  for (int64_t k = r.begin(); k < r.end(); ++k) {
+                                      ++counts[std::min(find(drawTarget(base, k, sum)), last)];
+                                  }
+                                  return;
+                              }
                               for (int64_t k = r.begin(); k < r.end(); ++k) {
-                                  const double target =
-                                      unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
-                                  drawn[static_cast<size_t>(k)] = std::min(find(target), last);
+                                  const int32_t slot = std::min(find(drawTarget(base, k, sum)), last);
+                                  std::atomic_ref<int32_t>(perSlot[static_cast<size_t>(slot)])
+                                      .fetch_add(1, std::memory_order_relaxed);
+                              }
+                          });
+        if (!ownHistograms) {
+            return;
+        }
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, size, 4096),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              for (const TrackedVector<int32_t>& counts : histograms) {
+                                  for (int64_t slot = r.begin(); slot < r.end(); ++slot) {
+                                      perSlot[static_cast<size_t>(slot)] += counts[static_cast<size_t>(slot)];
+                                  }
                               }
                           });
     };
@@ -122,19 +152,11 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
     } else {
         drawAll([&](double target) { return upperBound(weights.data(), size, target); });
     }
-    TrackedVector<int64_t> perSlot(weights.size(), 0);
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, total, 16384), [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t k = r.begin(); k < r.end(); ++k) {
-                std::atomic_ref<int64_t>(perSlot[static_cast<size_t>(drawn[static_cast<size_t>(k)])])
-                    .fetch_add(1, std::memory_order_relaxed);
-            }
-        });
     int64_t first = 0;
-    for (size_t slot = 0; slot < perSlot.size(); ++slot) {
-        if (perSlot[slot] > 0) {
+    for (int64_t slot = 0; slot < size; ++slot) {
+        if (perSlot[static_cast<size_t>(slot)] > 0) {
             ranges.push_back({static_cast<int32_t>(slot), static_cast<int32_t>(first)});
-            first += perSlot[slot];
+            first += perSlot[static_cast<size_t>(slot)];
         }
     }
     forcedDensity = static_cast<double>(total) / sum;

@@ -46,6 +46,38 @@ int64_t sourceElement(const PointSources& points, int64_t i, AttributeOwner owne
     return owner == AttributeOwner::Vertex ? vertex : surface.detail->vertexPoint.get(vertex, 0);
 }
 
+// Point i's position from its slot and (u, v), in "P" of the input.
+math::Vec3f positionOf(const PointSources& points, int64_t i) {
+    const InputSurface& surface = *points.surface;
+    const PrimRecord prim = surface.record(points.prim[i]);
+    const int32_t n = prim.vertexCount;
+    math::Vec3d at;
+    if (prim.shape == PrimShape::Triangle) {
+        // vertexWeights and positionAt for a triangle, in their order.
+        const double u = points.u[i];
+        const double v = points.v[i];
+        const bool fold = u + v > 1;
+        const double a = fold ? 1 - v : u;
+        const double b = fold ? 1 - u : v;
+        at += surface.pointPosition(prim.firstVertex) * (1 - a - b);
+        at += surface.pointPosition(prim.firstVertex + 1) * a;
+        at += surface.pointPosition(prim.firstVertex + 2) * b;
+    } else if (n <= 4) {
+        double w[4];
+        math::Vec3d p[4];
+        vertexWeights(prim.shape, n, w, points.u[i], points.v[i]);
+        surface.gatherPoints(prim, p);
+        at = positionAt(w, p, n);
+    } else {
+        VertexBuffer<double> w(n);
+        VertexBuffer<math::Vec3d> p(n);
+        vertexWeights(prim.shape, n, w.data(), points.u[i], points.v[i]);
+        surface.gatherPoints(prim, p.data());
+        at = positionAt(w.data(), p.data(), n);
+    }
+    return {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z)};
+}
+
 }  // namespace
 
 void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n, ShuffleBuffers& buffers) {
@@ -53,16 +85,20 @@ void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t
         return;
     }
     // The swap partners depend only on the step, so they are drawn in
-    // parallel; the swaps then run in order on one packed record per point,
-    // each partner fetched a few steps ahead.
+    // parallel; the swaps then run in order on the point numbers, each
+    // partner fetched a few steps ahead, and the points are gathered by
+    // number.
     const uint64_t base = saltedBase(seedWord, kShuffleSalt);
     buffers.partners.resize(static_cast<size_t>(n));
+    buffers.order.resize(static_cast<size_t>(n));
     buffers.points.resize(static_cast<size_t>(n));
     int32_t* partners = buffers.partners.data();
+    int32_t* order = buffers.order.data();
     ShuffledPoint* points = buffers.points.data();
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i < r.end(); ++i) {
             points[i] = {prim[i], u[i], v[i]};
+            order[i] = static_cast<int32_t>(i);
             if (i >= 1) {
                 const int64_t t = n - i;
                 const uint64_t x = math::mix64(base + static_cast<uint64_t>(t) * kGamma);
@@ -73,15 +109,16 @@ void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t
     constexpr int64_t kAhead = 16;
     for (int64_t c = n - 1; c >= 1; --c) {
         if (c > kAhead) {
-            __builtin_prefetch(points + partners[c - kAhead], 1);
+            __builtin_prefetch(order + partners[c - kAhead], 1);
         }
-        std::swap(points[c], points[partners[c]]);
+        std::swap(order[c], order[partners[c]]);
     }
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i < r.end(); ++i) {
-            prim[i] = points[i].prim;
-            u[i] = points[i].u;
-            v[i] = points[i].v;
+            const ShuffledPoint& p = points[order[i]];
+            prim[i] = p.prim;
+            u[i] = p.u;
+            v[i] = p.v;
         }
     });
 }
@@ -104,37 +141,31 @@ double radiusFor(double d, bool curve, const RadiusSettings& settings) {
 }
 
 void writeOutputPositions(PageAttribute<float>& P, const PointSources& points) {
-    const InputSurface& surface = *points.surface;
     writePoints(P, points.count, [&](int64_t i, float* out) {
-        const PrimRecord prim = surface.record(points.prim[i]);
-        const int32_t n = prim.vertexCount;
-        math::Vec3d at;
-        if (prim.shape == PrimShape::Triangle) {
-            // vertexWeights and positionAt for a triangle, in their order.
-            const double u = points.u[i];
-            const double v = points.v[i];
-            const bool fold = u + v > 1;
-            const double a = fold ? 1 - v : u;
-            const double b = fold ? 1 - u : v;
-            at += surface.pointPosition(prim.firstVertex) * (1 - a - b);
-            at += surface.pointPosition(prim.firstVertex + 1) * a;
-            at += surface.pointPosition(prim.firstVertex + 2) * b;
-        } else if (n <= 4) {
-            double w[4];
-            math::Vec3d p[4];
-            vertexWeights(prim.shape, n, w, points.u[i], points.v[i]);
-            surface.gatherPoints(prim, p);
-            at = positionAt(w, p, n);
-        } else {
-            VertexBuffer<double> w(n);
-            VertexBuffer<math::Vec3d> p(n);
-            vertexWeights(prim.shape, n, w.data(), points.u[i], points.v[i]);
-            surface.gatherPoints(prim, p.data());
-            at = positionAt(w.data(), p.data(), n);
-        }
-        out[0] = static_cast<float>(at.x);
-        out[1] = static_cast<float>(at.y);
-        out[2] = static_cast<float>(at.z);
+        const math::Vec3f at = positionOf(points, i);
+        out[0] = at.x;
+        out[1] = at.y;
+        out[2] = at.z;
+    });
+}
+
+void tabulatePositions(const PointSources& points, UnfilledVector<math::Vec3f>& positions) {
+    positions.resize(static_cast<size_t>(points.count));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, points.count, 4096),
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          for (int64_t i = r.begin(); i < r.end(); ++i) {
+                              positions[static_cast<size_t>(i)] = positionOf(points, i);
+                          }
+                      });
+}
+
+void writeOutputPositions(PageAttribute<float>& P, const math::Vec3f* positions, const int32_t* order,
+                          int64_t n) {
+    writePoints(P, n, [&](int64_t i, float* out) {
+        const math::Vec3f& at = positions[order[i]];
+        out[0] = at.x;
+        out[1] = at.y;
+        out[2] = at.z;
     });
 }
 

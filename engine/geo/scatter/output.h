@@ -8,6 +8,7 @@
 
 #include "core/attribute.h"
 #include "core/element_group.h"
+#include "core/math/vec3.h"
 #include "core/page_attribute.h"
 #include "core/unfilled_vector.h"
 #include "geo/scatter/density.h"
@@ -38,17 +39,24 @@ struct ShuffledPoint {
 // The shuffle's work arrays, kept for their capacity.
 struct ShuffleBuffers {
     UnfilledVector<int32_t> partners;
+    UnfilledVector<int32_t> order;
     UnfilledVector<ShuffledPoint> points;
+    UnfilledVector<math::Vec3f> positions;
 };
 
 // Fisher-Yates from the end, the same swaps on all three arrays; n is at
-// most 2^31 - 1.
+// most 2^31 - 1. Afterwards buffers.order[i] is the point that moved to i.
 void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n, ShuffleBuffers& buffers);
 
 // The radius of a disc at density d on a curve or a surface.
 double radiusFor(double d, bool curve, const RadiusSettings& settings);
 
 void writeOutputPositions(PageAttribute<float>& P, const PointSources& points);
+// The same positions in a table, point by point.
+void tabulatePositions(const PointSources& points, UnfilledVector<math::Vec3f>& positions);
+// P[i] = positions[order[i]] for the n points.
+void writeOutputPositions(PageAttribute<float>& P, const math::Vec3f* positions, const int32_t* order,
+                          int64_t n);
 void writePrimNumber(PageAttribute<int>& target, const PointSources& points);
 void writePrimUVW(PageAttribute<float>& target, const PointSources& points);
 void writeDensity(PageAttribute<float>& target, const PointSources& points, const DensityContext& context,

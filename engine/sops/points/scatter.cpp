@@ -472,9 +472,9 @@ void Scatter::cook() {
     if (c.forcedTotal) {
         sc::weighPrimitives(prims, slotCount, s.weights.data());
         const int64_t total = c.useLimit ? std::min(c.limit, c.npts) : c.npts;
-        n = slotCount > 0 ? sc::distributeForcedTotal(s.weights, total, c.seedWord, s.pointPrim, s.ranges,
-                                                      forcedDensity, stop)
-                          : 0;
+        n = slotCount > 0
+                ? sc::distributeForcedTotal(s.weights, total, c.seedWord, s.ranges, forcedDensity, stop)
+                : 0;
     } else {
         sc::countPoints(prims, countAttribute, c.densityScale, slotCount, s.weights.data());
         n = sc::budgetCounts(s.weights, c.useLimit, c.limit, s.ranges);
@@ -518,15 +518,23 @@ void Scatter::cook() {
         sc::relaxPoints(s, surface, slotCount, density,
                         normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
     }
-    if (c.randomizeOrder && n >= 2) {
+    // Shuffled, the positions are found in the generated order, where
+    // neighbouring points share their primitive, and then moved with them.
+    const sc::PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
+    const bool shuffled = c.randomizeOrder && n >= 2;
+    if (shuffled) {
+        sc::tabulatePositions(points, s.shuffle.positions);
         sc::shufflePoints(c.seedWord, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n, s.shuffle);
     }
 
     stop.check();
     geo::Detail& out = writableOutput();
     sc::resetOutput(out, n);
-    const sc::PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
-    sc::writeOutputPositions(out.positions(), points);
+    if (shuffled) {
+        sc::writeOutputPositions(out.positions(), s.shuffle.positions.data(), s.shuffle.order.data(), n);
+    } else {
+        sc::writeOutputPositions(out.positions(), points);
+    }
     stop.check();
 
     TrackedVector<TrackedString> excluded;
