@@ -60,18 +60,38 @@ public:
                           });
     }
 
-    int32_t find(double target) const {
-        if (!(target >= 0 && target < total_)) {
-            return upperBound(sums_, n_, target);
+    // out[j] = the upper bound of targets[j], for count (at most kGroup)
+    // draws: each stage's loads are issued for the whole group before the
+    // next stage needs them.
+    void findGroup(const double* targets, int count, int32_t* out) const {
+        int64_t buckets[kGroup];
+        for (int j = 0; j < count; ++j) {
+            const double target = targets[j];
+            buckets[j] =
+                target >= 0 && target < total_ ? std::min(static_cast<int64_t>(target * scale_), n_ - 1) : -1;
+            __builtin_prefetch(starts_.data() + std::max<int64_t>(buckets[j] - 1, 0));
         }
-        const int64_t b = std::min(static_cast<int64_t>(target * scale_), n_ - 1);
-        const int32_t lo = starts_[static_cast<size_t>(std::max<int64_t>(b - 1, 0))];
-        const int32_t hi = starts_[static_cast<size_t>(std::min(b + 2, n_))];
-        if ((lo == 0 || !(target < sums_[lo - 1])) && (hi == n_ || target < sums_[hi])) {
-            return lo + upperBound(sums_ + lo, hi - lo, target);
+        int32_t lo[kGroup];
+        int32_t hi[kGroup];
+        for (int j = 0; j < count; ++j) {
+            const int64_t b = std::max<int64_t>(buckets[j], 0);
+            lo[j] = starts_[static_cast<size_t>(std::max<int64_t>(b - 1, 0))];
+            hi[j] = starts_[static_cast<size_t>(std::min(b + 2, n_))];
+            __builtin_prefetch(sums_ + std::max(lo[j] - 1, 0));
+            __builtin_prefetch(sums_ + std::min<int64_t>(hi[j], n_ - 1));
         }
-        return upperBound(sums_, n_, target);
+        for (int j = 0; j < count; ++j) {
+            const double target = targets[j];
+            if (buckets[j] >= 0 && (lo[j] == 0 || !(target < sums_[lo[j] - 1])) &&
+                (hi[j] == n_ || target < sums_[hi[j]])) {
+                out[j] = lo[j] + upperBound(sums_ + lo[j], hi[j] - lo[j], target);
+            } else {
+                out[j] = upperBound(sums_, n_, target);
+            }
+        }
     }
+
+    static constexpr int kGroup = 16;
 
 private:
     const double* sums_;
@@ -117,23 +137,30 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
     TrackedVector<int32_t> perSlot(static_cast<size_t>(size), 0);
     tbb::enumerable_thread_specific<TrackedVector<int32_t>> histograms(
         [size] { return TrackedVector<int32_t>(static_cast<size_t>(size), 0); });
-    auto drawAll = [&](auto&& find) {
-        tbb::parallel_for(tbb::blocked_range<int64_t>(0, total, 4096),
-                          [&](const tbb::blocked_range<int64_t>& r) {
-                              stop.check();
-                              if (ownHistograms) {
-                                  int32_t* counts = histograms.local().data();
-                                  for (int64_t k = r.begin(); k < r.end(); ++k) {
-                                      ++counts[std::min(find(drawTarget(base, k, sum)), last)];
-                                  }
-                                  return;
-                              }
-                              for (int64_t k = r.begin(); k < r.end(); ++k) {
-                                  const int32_t slot = std::min(find(drawTarget(base, k, sum)), last);
-                                  std::atomic_ref<int32_t>(perSlot[static_cast<size_t>(slot)])
-                                      .fetch_add(1, std::memory_order_relaxed);
-                              }
-                          });
+    // Slots of the draws of r, a group at a time.
+    auto drawAll = [&](auto&& findGroup) {
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, total, 4096), [&](const tbb::blocked_range<int64_t>& r) {
+                stop.check();
+                int32_t* counts = ownHistograms ? histograms.local().data() : nullptr;
+                double targets[SlotGuide::kGroup];
+                int32_t slots[SlotGuide::kGroup];
+                for (int64_t k = r.begin(); k < r.end(); k += SlotGuide::kGroup) {
+                    const int count = static_cast<int>(std::min<int64_t>(SlotGuide::kGroup, r.end() - k));
+                    for (int j = 0; j < count; ++j) {
+                        targets[j] = drawTarget(base, k + j, sum);
+                    }
+                    findGroup(targets, count, slots);
+                    for (int j = 0; j < count; ++j) {
+                        const auto slot = static_cast<size_t>(std::min(slots[j], last));
+                        if (counts) {
+                            ++counts[slot];
+                        } else {
+                            std::atomic_ref<int32_t>(perSlot[slot]).fetch_add(1, std::memory_order_relaxed);
+                        }
+                    }
+                }
+            });
         if (!ownHistograms) {
             return;
         }
@@ -146,11 +173,19 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
                               }
                           });
     };
-    if (ascending && std::isfinite(sum) && total >= size) {
+    // The guide needs a finite bucket width and count per unit weight.
+    const double step = sum / static_cast<double>(size);
+    if (ascending && std::isfinite(sum) && total >= size && std::isnormal(step) &&
+        std::isfinite(static_cast<double>(size) / sum)) {
         const SlotGuide guide(weights.data(), size, sum);
-        drawAll([&](double target) { return guide.find(target); });
+        drawAll(
+            [&](const double* targets, int count, int32_t* out) { guide.findGroup(targets, count, out); });
     } else {
-        drawAll([&](double target) { return upperBound(weights.data(), size, target); });
+        drawAll([&](const double* targets, int count, int32_t* out) {
+            for (int j = 0; j < count; ++j) {
+                out[j] = upperBound(weights.data(), size, targets[j]);
+            }
+        });
     }
     int64_t first = 0;
     for (int64_t slot = 0; slot < size; ++slot) {

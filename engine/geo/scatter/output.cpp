@@ -80,24 +80,22 @@ math::Vec3f positionOf(const PointSources& points, int64_t i) {
 
 }  // namespace
 
-void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n, ShuffleBuffers& buffers) {
-    if (n < 2) {
-        return;
-    }
+void shufflePoints(uint64_t seedWord, const PointSources& points, ShuffleBuffers& buffers) {
     // The swap partners depend only on the step, so they are drawn in
-    // parallel; the swaps then run in order on the point numbers, each
-    // partner fetched a few steps ahead, and the points are gathered by
-    // number.
+    // parallel, beside the positions of the points in their given order,
+    // where neighbours share a primitive; the swaps then run in order on the
+    // point numbers, each partner fetched a few steps ahead.
+    const int64_t n = points.count;
     const uint64_t base = saltedBase(seedWord, kShuffleSalt);
     buffers.partners.resize(static_cast<size_t>(n));
     buffers.order.resize(static_cast<size_t>(n));
     buffers.points.resize(static_cast<size_t>(n));
     int32_t* partners = buffers.partners.data();
     int32_t* order = buffers.order.data();
-    ShuffledPoint* points = buffers.points.data();
+    ShuffledPoint* moved = buffers.points.data();
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i < r.end(); ++i) {
-            points[i] = {prim[i], u[i], v[i]};
+            moved[i] = {points.prim[i], points.u[i], points.v[i], positionOf(points, i)};
             order[i] = static_cast<int32_t>(i);
             if (i >= 1) {
                 const int64_t t = n - i;
@@ -113,14 +111,6 @@ void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t
         }
         std::swap(order[c], order[partners[c]]);
     }
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t i = r.begin(); i < r.end(); ++i) {
-            const ShuffledPoint& p = points[order[i]];
-            prim[i] = p.prim;
-            u[i] = p.u;
-            v[i] = p.v;
-        }
-    });
 }
 
 double radiusFor(double d, bool curve, const RadiusSettings& settings) {
@@ -149,23 +139,18 @@ void writeOutputPositions(PageAttribute<float>& P, const PointSources& points) {
     });
 }
 
-void tabulatePositions(const PointSources& points, UnfilledVector<math::Vec3f>& positions) {
-    positions.resize(static_cast<size_t>(points.count));
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, points.count, 4096),
-                      [&](const tbb::blocked_range<int64_t>& r) {
-                          for (int64_t i = r.begin(); i < r.end(); ++i) {
-                              positions[static_cast<size_t>(i)] = positionOf(points, i);
-                          }
-                      });
-}
-
-void writeOutputPositions(PageAttribute<float>& P, const math::Vec3f* positions, const int32_t* order,
-                          int64_t n) {
+void writeShuffledPoints(PageAttribute<float>& P, const ShuffleBuffers& buffers, int32_t* prim, float* u,
+                         float* v, int64_t n) {
+    const int32_t* order = buffers.order.data();
+    const ShuffledPoint* moved = buffers.points.data();
     writePoints(P, n, [&](int64_t i, float* out) {
-        const math::Vec3f& at = positions[order[i]];
-        out[0] = at.x;
-        out[1] = at.y;
-        out[2] = at.z;
+        const ShuffledPoint& p = moved[order[i]];
+        out[0] = p.position.x;
+        out[1] = p.position.y;
+        out[2] = p.position.z;
+        prim[i] = p.prim;
+        u[i] = p.u;
+        v[i] = p.v;
     });
 }
 
@@ -199,6 +184,18 @@ void writeRadius(PageAttribute<float>& target, const PointSources& points, const
         const double d = context.forcedTotal ? context.forcedDensity : context.densityScale;
         const auto onCurve = static_cast<float>(radiusFor(d, true, settings));
         const auto onSurface = static_cast<float>(radiusFor(d, false, settings));
+        // Relaxed points may have moved to any slot: the terminator gives
+        // their count.
+        const int32_t slots = context.ranges[context.rangeCount].slot;
+        int32_t curves = 0;
+        for (int32_t slot = 0; slot < slots; ++slot) {
+            curves += points.surface->record(slot).shape == PrimShape::Curve ? 1 : 0;
+        }
+        if (curves == 0 || curves == slots) {
+            const float radius = curves == 0 ? onSurface : onCurve;
+            writePoints(target, points.count, [&](int64_t, float* out) { out[0] = radius; });
+            return;
+        }
         writePoints(target, points.count, [&](int64_t i, float* out) {
             out[0] = points.surface->record(points.prim[i]).shape == PrimShape::Curve ? onCurve : onSurface;
         });

@@ -30,10 +30,12 @@ struct RadiusSettings {
     double maxRadius = 0;
 };
 
+// A point with its position, as the shuffle moves it.
 struct ShuffledPoint {
     int32_t prim;
     float u;
     float v;
+    math::Vec3f position;
 };
 
 // The shuffle's work arrays, kept for their capacity.
@@ -41,22 +43,20 @@ struct ShuffleBuffers {
     UnfilledVector<int32_t> partners;
     UnfilledVector<int32_t> order;
     UnfilledVector<ShuffledPoint> points;
-    UnfilledVector<math::Vec3f> positions;
 };
 
-// Fisher-Yates from the end, the same swaps on all three arrays; n is at
-// most 2^31 - 1. Afterwards buffers.order[i] is the point that moved to i.
-void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n, ShuffleBuffers& buffers);
+// Fisher-Yates from the end over the points (at least 2, at most
+// 2^31 - 1): afterwards buffers.order[i] is the point that lands at i, and
+// buffers.points holds every point with its position, in the given order.
+void shufflePoints(uint64_t seedWord, const PointSources& points, ShuffleBuffers& buffers);
 
 // The radius of a disc at density d on a curve or a surface.
 double radiusFor(double d, bool curve, const RadiusSettings& settings);
 
 void writeOutputPositions(PageAttribute<float>& P, const PointSources& points);
-// The same positions in a table, point by point.
-void tabulatePositions(const PointSources& points, UnfilledVector<math::Vec3f>& positions);
-// P[i] = positions[order[i]] for the n points.
-void writeOutputPositions(PageAttribute<float>& P, const math::Vec3f* positions, const int32_t* order,
-                          int64_t n);
+// P and the source record of each of the n points in their shuffled order.
+void writeShuffledPoints(PageAttribute<float>& P, const ShuffleBuffers& buffers, int32_t* prim, float* u,
+                         float* v, int64_t n);
 void writePrimNumber(PageAttribute<int>& target, const PointSources& points);
 void writePrimUVW(PageAttribute<float>& target, const PointSources& points);
 void writeDensity(PageAttribute<float>& target, const PointSources& points, const DensityContext& context,

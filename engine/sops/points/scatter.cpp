@@ -371,7 +371,7 @@ const char* findModeAttributes(const geo::Detail& src, const CookParms& c, sc::I
     return nullptr;
 }
 
-// Step 16: each enabled output attribute, in table order.
+// Each enabled output attribute, in table order.
 void writeOutputAttributes(geo::Detail& out, const CookParms& c, const sc::PointSources& points,
                            const sc::DensityContext& density) {
     for (int k = 0; k < static_cast<int>(std::size(kOutputSpecs)); ++k) {
@@ -518,20 +518,18 @@ void Scatter::cook() {
         sc::relaxPoints(s, surface, slotCount, density,
                         normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
     }
-    // Shuffled, the positions are found in the generated order, where
-    // neighbouring points share their primitive, and then moved with them.
     const sc::PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
     const bool shuffled = c.randomizeOrder && n >= 2;
     if (shuffled) {
-        sc::tabulatePositions(points, s.shuffle.positions);
-        sc::shufflePoints(c.seedWord, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n, s.shuffle);
+        sc::shufflePoints(c.seedWord, points, s.shuffle);
     }
 
     stop.check();
     geo::Detail& out = writableOutput();
     sc::resetOutput(out, n);
     if (shuffled) {
-        sc::writeOutputPositions(out.positions(), s.shuffle.positions.data(), s.shuffle.order.data(), n);
+        sc::writeShuffledPoints(out.positions(), s.shuffle, s.pointPrim.data(), s.pointU.data(),
+                                s.pointV.data(), n);
     } else {
         sc::writeOutputPositions(out.positions(), points);
     }

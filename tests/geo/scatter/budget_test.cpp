@@ -75,6 +75,7 @@ TEST(ScatterBudget, ForcedDrawsMatchAFullSearch) {
         {"long runs of empty slots", zeroRuns, 9000},
         {"one slot", {2.5}, 50},
         {"infinite weight", {1, std::numeric_limits<double>::infinity(), 1}, 30},
+        {"subnormal weights", {1e-310, 0, 2e-310}, 40},
     };
     for (const Case& c : cases) {
         TrackedVector<double> w(c.weights.begin(), c.weights.end());
