@@ -80,22 +80,17 @@ math::Vec3f positionOf(const PointSources& points, int64_t i) {
 
 }  // namespace
 
-void shufflePoints(uint64_t seedWord, const PointSources& points, ShuffleBuffers& buffers) {
+void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers) {
     // The swap partners depend only on the step, so they are drawn in
-    // parallel, beside the positions of the points in their given order,
-    // where neighbours share a primitive; the swaps then run in order on the
-    // point numbers, each partner fetched a few steps ahead.
-    const int64_t n = points.count;
+    // parallel; the swaps then run in order on the point numbers, each
+    // partner fetched a few steps ahead.
     const uint64_t base = saltedBase(seedWord, kShuffleSalt);
     buffers.partners.resize(static_cast<size_t>(n));
     buffers.order.resize(static_cast<size_t>(n));
-    buffers.points.resize(static_cast<size_t>(n));
     int32_t* partners = buffers.partners.data();
     int32_t* order = buffers.order.data();
-    ShuffledPoint* moved = buffers.points.data();
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i < r.end(); ++i) {
-            moved[i] = {points.prim[i], points.u[i], points.v[i], positionOf(points, i)};
             order[i] = static_cast<int32_t>(i);
             if (i >= 1) {
                 const int64_t t = n - i;
@@ -111,6 +106,19 @@ void shufflePoints(uint64_t seedWord, const PointSources& points, ShuffleBuffers
         }
         std::swap(order[c], order[partners[c]]);
     }
+}
+
+void packPoints(const PointSources& points, ShuffleBuffers& buffers) {
+    // In the given order neighbours share a primitive, so the positions
+    // are found here rather than after the shuffle.
+    buffers.points.resize(static_cast<size_t>(points.count));
+    ShuffledPoint* moved = buffers.points.data();
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, points.count, 4096),
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          for (int64_t i = r.begin(); i < r.end(); ++i) {
+                              moved[i] = {points.prim[i], points.u[i], points.v[i], positionOf(points, i)};
+                          }
+                      });
 }
 
 double radiusFor(double d, bool curve, const RadiusSettings& settings) {

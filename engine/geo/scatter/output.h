@@ -45,10 +45,13 @@ struct ShuffleBuffers {
     UnfilledVector<ShuffledPoint> points;
 };
 
-// Fisher-Yates from the end over the points (at least 2, at most
-// 2^31 - 1): afterwards buffers.order[i] is the point that lands at i, and
-// buffers.points holds every point with its position, in the given order.
-void shufflePoints(uint64_t seedWord, const PointSources& points, ShuffleBuffers& buffers);
+// The order of the shuffle, Fisher-Yates from the end over n points (at
+// least 2, at most 2^31 - 1): buffers.order[i] becomes the point that lands
+// at i. It depends only on the seed and n.
+void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers);
+
+// buffers.points: every point with its position, in the given order.
+void packPoints(const PointSources& points, ShuffleBuffers& buffers);
 
 // The radius of a disc at density d on a curve or a surface.
 double radiusFor(double d, bool curve, const RadiusSettings& settings);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include <oneapi/tbb/task_group.h>
+
 #include "core/attribute.h"
 #include "core/page_attribute.h"
 #include "core/valid_name.h"
@@ -497,7 +499,6 @@ void Scatter::cook() {
         s.chunkBuffers.resize(static_cast<size_t>(generation.chunkCount));
     }
     const sc::PointArrays arrays{s.pointPrim.data(), s.pointU.data(), s.pointV.data()};
-    sc::generatePoints(generation, s.chunkBuffers, arrays);
 
     sc::DensityContext density;
     density.mode = c.mode;
@@ -509,19 +510,32 @@ void Scatter::cook() {
     density.forcedDensity = forcedDensity;
     density.density = prims.density;
 
-    if (c.relax && c.relaxIterations > 0 && n >= 2) {
-        sc::RelaxSettings relax;
-        relax.iterations = c.relaxIterations;
-        relax.radius = c.radius;
-        relax.ownPrimitive = c.mode == sc::kCountPerPrimitive;
-        relax.stop = stop;
-        sc::relaxPoints(s, surface, slotCount, density,
-                        normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
-    }
-    const sc::PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
+    // The shuffle's order needs only the seed and the count: it is found
+    // beside the generation and relaxation.
     const bool shuffled = c.randomizeOrder && n >= 2;
+    tbb::task_group shuffling;
     if (shuffled) {
-        sc::shufflePoints(c.seedWord, points, s.shuffle);
+        shuffling.run([&] { sc::shuffleOrder(c.seedWord, n, s.shuffle); });
+    }
+    try {
+        sc::generatePoints(generation, s.chunkBuffers, arrays);
+        if (c.relax && c.relaxIterations > 0 && n >= 2) {
+            sc::RelaxSettings relax;
+            relax.iterations = c.relaxIterations;
+            relax.radius = c.radius;
+            relax.ownPrimitive = c.mode == sc::kCountPerPrimitive;
+            relax.stop = stop;
+            sc::relaxPoints(s, surface, slotCount, density,
+                            normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
+        }
+    } catch (...) {
+        shuffling.wait();
+        throw;
+    }
+    shuffling.wait();
+    const sc::PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
+    if (shuffled) {
+        sc::packPoints(points, s.shuffle);
     }
 
     stop.check();
