@@ -4,6 +4,7 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zv::geo::scatter {
@@ -116,10 +117,45 @@ void buildShapeTable(const PrimRecord& prim, const math::Vec3d* p, TrackedVector
     }
 }
 
+// a where mask is all ones, b where it is zero, without a branch: the fold
+// of a triangle's draws is a coin toss that a branch mispredicts half the
+// time.
+double pick(uint64_t mask, double a, double b) {
+    return std::bit_cast<double>((std::bit_cast<uint64_t>(a) & mask) | (std::bit_cast<uint64_t>(b) & ~mask));
+}
+
+// A triangle without a density test: two draws per point, folded.
+void generateTriangle(const PointRange& range, int32_t count, PrimStream& stream, const CookStop& stop,
+                      const PointArrays& out) {
+    for (int32_t q = 0; q < count; ++q) {
+        if ((q & 0xffff) == 0xffff) {
+            stop.check();
+        }
+        const double drawnU = stream.next();
+        const double drawnV = stream.next();
+        const uint64_t fold = drawnU + drawnV > 1 ? ~uint64_t{0} : 0;
+        const double u = pick(fold, 1 - drawnU, drawnU);
+        const double v = pick(fold, 1 - drawnV, drawnV);
+        const int64_t i = range.first + q;
+        out.prim[i] = range.slot;
+        out.u[i] = static_cast<float>(u);
+        float fv = static_cast<float>(v);
+        while (static_cast<double>(out.u[i]) + static_cast<double>(fv) > 1) {
+            fv = std::nextafterf(fv, 0.0f);
+        }
+        out.v[i] = fv;
+    }
+}
+
 void generateRange(const GenerationInput& input, const PointRange& range, int32_t count,
                    TrackedVector<double>& table, const PointArrays& out) {
     const InputSurface& surface = *input.primitives.surface;
     const PrimRecord prim = surface.record(range.slot);
+    if (prim.shape == PrimShape::Triangle && !input.primitives.density.attribute) {
+        PrimStream stream = primitiveStream(input.primitives, prim, kGenerationSalt);
+        generateTriangle(range, count, stream, input.stop, out);
+        return;
+    }
     const int32_t n = prim.vertexCount;
     VertexBuffer<math::Vec3d> p(n);
     surface.gather(prim, p.data());
