@@ -37,6 +37,16 @@ int32_t upperBound(const double* sums, int64_t n, double target) {
     return static_cast<int32_t>(first - sums);
 }
 
+// The number of sums not above target: in non-decreasing sums, the upper
+// bound that upperBound finds, without its branches.
+int32_t countAtMost(const double* sums, int32_t n, double target) {
+    int32_t count = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        count += target < sums[k] ? 0 : 1;
+    }
+    return count;
+}
+
 // The upper bounds of draws in non-decreasing prefix sums, each searched
 // among a few slots around the draw's bucket, one bucket per slot. A draw
 // that those slots do not bracket is searched in full.
@@ -84,7 +94,8 @@ public:
             const double target = targets[j];
             if (buckets[j] >= 0 && (lo[j] == 0 || !(target < sums_[lo[j] - 1])) &&
                 (hi[j] == n_ || target < sums_[hi[j]])) {
-                out[j] = lo[j] + upperBound(sums_ + lo[j], hi[j] - lo[j], target);
+                out[j] = lo[j] + (hi[j] - lo[j] <= kScan ? countAtMost(sums_ + lo[j], hi[j] - lo[j], target)
+                                                         : upperBound(sums_ + lo[j], hi[j] - lo[j], target));
             } else {
                 out[j] = upperBound(sums_, n_, target);
             }
@@ -92,6 +103,8 @@ public:
     }
 
     static constexpr int kGroup = 16;
+    // Spans up to this long are counted rather than bisected.
+    static constexpr int32_t kScan = 8;
 
 private:
     const double* sums_;

@@ -151,7 +151,13 @@ void writeShuffledPoints(PageAttribute<float>& P, const ShuffleBuffers& buffers,
                          float* v, int64_t n) {
     const int32_t* order = buffers.order.data();
     const ShuffledPoint* moved = buffers.points.data();
+    // Each point is fetched from anywhere in the table: asked for a few
+    // points ahead.
+    constexpr int64_t kAhead = 16;
     writePoints(P, n, [&](int64_t i, float* out) {
+        if (i + kAhead < n) {
+            __builtin_prefetch(moved + order[i + kAhead]);
+        }
         const ShuffledPoint& p = moved[order[i]];
         out[0] = p.position.x;
         out[1] = p.position.y;
