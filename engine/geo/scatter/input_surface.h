@@ -49,6 +49,13 @@ struct InputSurface {
     math::Vec3d pointPositionOfSource(int64_t vertex) const;
 };
 
+// The point at (u, v) of a triangle with these corners, as the output
+// stores it.
+math::Vec3f trianglePosition(const math::Vec3d* corners, float u, float v);
+
+// The point at (u, v) of the primitive in "P", as the output stores it.
+math::Vec3f outputPosition(const InputSurface& surface, const PrimRecord& prim, float u, float v);
+
 // Fills records (slotCount slots) and vertexPositions (every vertex of the
 // source) in parallel and points the surface at them.
 void tabulateSurface(InputSurface& surface, int64_t slotCount, UnfilledVector<PrimRecord>& records,

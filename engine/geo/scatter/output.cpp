@@ -48,34 +48,7 @@ int64_t sourceElement(const PointSources& points, int64_t i, AttributeOwner owne
 
 // Point i's position from its slot and (u, v), in "P" of the input.
 math::Vec3f positionOf(const PointSources& points, int64_t i) {
-    const InputSurface& surface = *points.surface;
-    const PrimRecord prim = surface.record(points.prim[i]);
-    const int32_t n = prim.vertexCount;
-    math::Vec3d at;
-    if (prim.shape == PrimShape::Triangle) {
-        // vertexWeights and positionAt for a triangle, in their order.
-        const double u = points.u[i];
-        const double v = points.v[i];
-        const bool fold = u + v > 1;
-        const double a = fold ? 1 - v : u;
-        const double b = fold ? 1 - u : v;
-        at += surface.pointPosition(prim.firstVertex) * (1 - a - b);
-        at += surface.pointPosition(prim.firstVertex + 1) * a;
-        at += surface.pointPosition(prim.firstVertex + 2) * b;
-    } else if (n <= 4) {
-        double w[4];
-        math::Vec3d p[4];
-        vertexWeights(prim.shape, n, w, points.u[i], points.v[i]);
-        surface.gatherPoints(prim, p);
-        at = positionAt(w, p, n);
-    } else {
-        VertexBuffer<double> w(n);
-        VertexBuffer<math::Vec3d> p(n);
-        vertexWeights(prim.shape, n, w.data(), points.u[i], points.v[i]);
-        surface.gatherPoints(prim, p.data());
-        at = positionAt(w.data(), p.data(), n);
-    }
-    return {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z)};
+    return outputPosition(*points.surface, points.surface->record(points.prim[i]), points.u[i], points.v[i]);
 }
 
 }  // namespace
@@ -112,7 +85,7 @@ void packPoints(const PointSources& points, ShuffleBuffers& buffers) {
     // In the given order neighbours share a primitive, so the positions
     // are found here rather than after the shuffle.
     buffers.points.resize(static_cast<size_t>(points.count));
-    ShuffledPoint* moved = buffers.points.data();
+    PlacedPoint* moved = buffers.points.data();
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, points.count, 4096),
                       [&](const tbb::blocked_range<int64_t>& r) {
                           for (int64_t i = r.begin(); i < r.end(); ++i) {
@@ -150,7 +123,7 @@ void writeOutputPositions(PageAttribute<float>& P, const PointSources& points) {
 void writeShuffledPoints(PageAttribute<float>& P, const ShuffleBuffers& buffers, int32_t* prim, float* u,
                          float* v, int64_t n) {
     const int32_t* order = buffers.order.data();
-    const ShuffledPoint* moved = buffers.points.data();
+    const PlacedPoint* moved = buffers.points.data();
     // Each point is fetched from anywhere in the table: asked for a few
     // points ahead.
     constexpr int64_t kAhead = 16;
@@ -158,7 +131,7 @@ void writeShuffledPoints(PageAttribute<float>& P, const ShuffleBuffers& buffers,
         if (i + kAhead < n) {
             __builtin_prefetch(moved + order[i + kAhead]);
         }
-        const ShuffledPoint& p = moved[order[i]];
+        const PlacedPoint& p = moved[order[i]];
         out[0] = p.position.x;
         out[1] = p.position.y;
         out[2] = p.position.z;

@@ -12,6 +12,7 @@
 #include "core/page_attribute.h"
 #include "core/unfilled_vector.h"
 #include "geo/scatter/density.h"
+#include "geo/scatter/generate.h"
 #include "geo/scatter/input_surface.h"
 
 namespace zv::geo::scatter {
@@ -30,19 +31,11 @@ struct RadiusSettings {
     double maxRadius = 0;
 };
 
-// A point with its position, as the shuffle moves it.
-struct ShuffledPoint {
-    int32_t prim;
-    float u;
-    float v;
-    math::Vec3f position;
-};
-
 // The shuffle's work arrays, kept for their capacity.
 struct ShuffleBuffers {
     UnfilledVector<int32_t> partners;
     UnfilledVector<int32_t> order;
-    UnfilledVector<ShuffledPoint> points;
+    UnfilledVector<PlacedPoint> points;
 };
 
 // The order of the shuffle, Fisher-Yates from the end over n points (at

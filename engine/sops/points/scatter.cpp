@@ -498,7 +498,15 @@ void Scatter::cook() {
     if (s.chunkBuffers.size() < static_cast<size_t>(generation.chunkCount)) {
         s.chunkBuffers.resize(static_cast<size_t>(generation.chunkCount));
     }
-    const sc::PointArrays arrays{s.pointPrim.data(), s.pointU.data(), s.pointV.data()};
+    // Shuffled without relaxation, the points are generated with their
+    // positions straight into the records that the shuffle moves.
+    const bool shuffled = c.randomizeOrder && n >= 2;
+    const bool relaxing = c.relax && c.relaxIterations > 0 && n >= 2;
+    sc::PointArrays arrays{s.pointPrim.data(), s.pointU.data(), s.pointV.data()};
+    if (shuffled && !relaxing) {
+        s.shuffle.points.resize(static_cast<size_t>(n));
+        arrays.placed = s.shuffle.points.data();
+    }
 
     sc::DensityContext density;
     density.mode = c.mode;
@@ -512,14 +520,13 @@ void Scatter::cook() {
 
     // The shuffle's order needs only the seed and the count: it is found
     // beside the generation and relaxation.
-    const bool shuffled = c.randomizeOrder && n >= 2;
     tbb::task_group shuffling;
     if (shuffled) {
         shuffling.run([&] { sc::shuffleOrder(c.seedWord, n, s.shuffle); });
     }
     try {
         sc::generatePoints(generation, s.chunkBuffers, arrays);
-        if (c.relax && c.relaxIterations > 0 && n >= 2) {
+        if (relaxing) {
             sc::RelaxSettings relax;
             relax.iterations = c.relaxIterations;
             relax.radius = c.radius;
@@ -534,7 +541,7 @@ void Scatter::cook() {
     }
     shuffling.wait();
     const sc::PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
-    if (shuffled) {
+    if (shuffled && relaxing) {
         sc::packPoints(points, s.shuffle);
     }
 
