@@ -34,20 +34,6 @@ void InputSurface::gather(const PrimRecord& prim, math::Vec3d* out) const {
     }
 }
 
-math::Vec3f trianglePosition(const math::Vec3d* corners, float u, float v) {
-    // vertexWeights and positionAt for a triangle, in their order.
-    const double du = u;
-    const double dv = v;
-    const bool fold = du + dv > 1;
-    const double a = fold ? 1 - dv : du;
-    const double b = fold ? 1 - du : dv;
-    math::Vec3d at;
-    at += corners[0] * (1 - a - b);
-    at += corners[1] * a;
-    at += corners[2] * b;
-    return {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z)};
-}
-
 math::Vec3f outputPosition(const InputSurface& surface, const PrimRecord& prim, float u, float v) {
     const int32_t n = prim.vertexCount;
     math::Vec3d at;
