@@ -150,7 +150,7 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
     TrackedVector<int32_t> perSlot(static_cast<size_t>(size), 0);
     tbb::enumerable_thread_specific<TrackedVector<int32_t>> histograms(
         [size] { return TrackedVector<int32_t>(static_cast<size_t>(size), 0); });
-    // Slots of the draws of r, a group at a time.
+    // Counts the slot of every draw, a group of draws at a time.
     auto drawAll = [&](auto&& findGroup) {
         tbb::parallel_for(
             tbb::blocked_range<int64_t>(0, total, 4096), [&](const tbb::blocked_range<int64_t>& r) {
