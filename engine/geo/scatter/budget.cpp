@@ -122,8 +122,8 @@ double drawTarget(uint64_t base, int64_t k, double sum) {
 }  // namespace
 
 int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uint64_t seedWord,
-                              TrackedVector<PointRange>& ranges, double& forcedDensity,
-                              const CookStop& stop) {
+                              TrackedVector<int32_t>& pointSlots, TrackedVector<PointRange>& ranges,
+                              double& forcedDensity, const CookStop& stop) {
     forcedDensity = 0;
     double sum = 0;
     for (double w : weights) {
@@ -139,6 +139,7 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
         prefix += w;
         w = prefix;
     }
+    pointSlots.resize(static_cast<size_t>(total));
     const auto last = static_cast<int32_t>(weights.size() - 1);
     const auto size = static_cast<int64_t>(weights.size());
     const uint64_t base = saltedBase(seedWord, kForcedSalt);

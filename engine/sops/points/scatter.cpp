@@ -474,9 +474,9 @@ void Scatter::cook() {
     if (c.forcedTotal) {
         sc::weighPrimitives(prims, slotCount, s.weights.data());
         const int64_t total = c.useLimit ? std::min(c.limit, c.npts) : c.npts;
-        n = slotCount > 0
-                ? sc::distributeForcedTotal(s.weights, total, c.seedWord, s.ranges, forcedDensity, stop)
-                : 0;
+        n = slotCount > 0 ? sc::distributeForcedTotal(s.weights, total, c.seedWord, s.pointPrim, s.ranges,
+                                                      forcedDensity, stop)
+                          : 0;
     } else {
         sc::countPoints(prims, countAttribute, c.densityScale, slotCount, s.weights.data());
         n = sc::budgetCounts(s.weights, c.useLimit, c.limit, s.ranges);

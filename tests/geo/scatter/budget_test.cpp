@@ -30,9 +30,10 @@ TEST(ScatterBudget, ForcedTotals) {
     };
     for (const Case& c : cases) {
         TrackedVector<double> w(c.weights.begin(), c.weights.end());
+        TrackedVector<int32_t> slots;
         TrackedVector<PointRange> ranges;
         double forced = -1;
-        EXPECT_EQ(distributeForcedTotal(w, c.total, 0, ranges, forced), c.points) << c.total;
+        EXPECT_EQ(distributeForcedTotal(w, c.total, 0, slots, ranges, forced), c.points) << c.total;
         if (c.points == 0) {
             EXPECT_TRUE(ranges.empty());
             EXPECT_EQ(forced, 0.0);
@@ -79,9 +80,11 @@ TEST(ScatterBudget, ForcedDrawsMatchAFullSearch) {
     };
     for (const Case& c : cases) {
         TrackedVector<double> w(c.weights.begin(), c.weights.end());
+        TrackedVector<int32_t> slots;
         TrackedVector<PointRange> ranges;
         double forced = 0;
-        ASSERT_EQ(distributeForcedTotal(w, c.total, 77, ranges, forced), c.total) << c.name;
+        ASSERT_EQ(distributeForcedTotal(w, c.total, 77, slots, ranges, forced), c.total) << c.name;
+        EXPECT_EQ(slots.size(), static_cast<size_t>(c.total)) << c.name;
         double sum = 0;
         for (double x : c.weights) {
             sum += x;
