@@ -53,7 +53,7 @@ math::Vec3f positionOf(const PointSources& points, int64_t i) {
 
 }  // namespace
 
-void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers) {
+void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers, const CookStop& stop) {
     // The swap partners depend only on the step, so they are drawn in
     // parallel; the swaps then run in order on the point numbers, each
     // partner fetched a few steps ahead.
@@ -74,6 +74,9 @@ void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers) {
     });
     constexpr int64_t kAhead = 16;
     for (int64_t c = n - 1; c >= 1; --c) {
+        if ((c & 0xffff) == 0) {
+            stop.check();
+        }
         if (c > kAhead) {
             __builtin_prefetch(order + partners[c - kAhead], 1);
         }

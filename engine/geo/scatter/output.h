@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/element_group.h"
 #include "core/math/vec3.h"
 #include "core/page_attribute.h"
@@ -40,8 +41,9 @@ struct ShuffleBuffers {
 
 // The order of the shuffle, Fisher-Yates from the end over n points (at
 // least 2, at most 2^31 - 1): buffers.order[i] becomes the point that lands
-// at i. It depends only on the seed and n.
-void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers);
+// at i. It depends only on the seed and n. Checks the stop every 65536
+// swaps.
+void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers, const CookStop& stop = {});
 
 // buffers.points: every point with its position, in the given order.
 void packPoints(const PointSources& points, ShuffleBuffers& buffers);

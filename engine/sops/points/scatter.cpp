@@ -406,6 +406,18 @@ void writeOutputAttributes(geo::Detail& out, const CookParms& c, const sc::Point
     }
 }
 
+// Waits for a task group however the scope ends; on the way out of a
+// failure the group's own failure gives way to the one under way.
+struct WaitOnExit {
+    tbb::task_group& group;
+    ~WaitOnExit() {
+        try {
+            group.wait();
+        } catch (...) {
+        }
+    }
+};
+
 }  // namespace
 
 Scatter::Scatter(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -471,9 +483,32 @@ void Scatter::cook() {
     int64_t n = 0;
     double forcedDensity = 0;
     const CookStop stop = cookStop(*this);
+    // The shuffle's order needs only the seed and the point count: once the
+    // count is known and every per-point array holds it, the order is found
+    // beside the draws, the generation and the relaxation. A forced total
+    // is known before its draws; they leave it or give no points at all.
+    const bool relaxRequested = c.relax && c.relaxIterations > 0;
+    tbb::task_group shuffling;
+    const WaitOnExit shufflingDone{shuffling};
+    auto sizeAndShuffle = [&](int64_t count) {
+        s.pointPrim.resize(static_cast<size_t>(count));
+        s.pointU.resize(static_cast<size_t>(count));
+        s.pointV.resize(static_cast<size_t>(count));
+        if (c.randomizeOrder && count >= 2) {
+            if (!relaxRequested) {
+                s.shuffle.points.resize(static_cast<size_t>(count));
+            }
+            shuffling.run([&s, &stop, seedWord = c.seedWord, count] {
+                sc::shuffleOrder(seedWord, count, s.shuffle, stop);
+            });
+        }
+    };
     if (c.forcedTotal) {
         sc::weighPrimitives(prims, slotCount, s.weights.data());
         const int64_t total = c.useLimit ? std::min(c.limit, c.npts) : c.npts;
+        if (slotCount > 0) {
+            sizeAndShuffle(total);
+        }
         n = slotCount > 0 ? sc::distributeForcedTotal(s.weights, total, c.seedWord, s.pointPrim, s.ranges,
                                                       forcedDensity, stop)
                           : 0;
@@ -483,6 +518,7 @@ void Scatter::cook() {
         if (n < 0) {
             failCook("Too many points to scatter.");
         }
+        sizeAndShuffle(n);
     }
     s.ranges.push_back({static_cast<int32_t>(slotCount), static_cast<int32_t>(n)});
     const auto rangeCount = static_cast<int64_t>(s.ranges.size()) - 1;
@@ -501,10 +537,9 @@ void Scatter::cook() {
     // Shuffled without relaxation, the points are generated with their
     // positions straight into the records that the shuffle moves.
     const bool shuffled = c.randomizeOrder && n >= 2;
-    const bool relaxing = c.relax && c.relaxIterations > 0 && n >= 2;
+    const bool relaxing = relaxRequested && n >= 2;
     sc::PointArrays arrays{s.pointPrim.data(), s.pointU.data(), s.pointV.data()};
     if (shuffled && !relaxing) {
-        s.shuffle.points.resize(static_cast<size_t>(n));
         arrays.placed = s.shuffle.points.data();
     }
 
@@ -518,26 +553,15 @@ void Scatter::cook() {
     density.forcedDensity = forcedDensity;
     density.density = prims.density;
 
-    // The shuffle's order needs only the seed and the count: it is found
-    // beside the generation and relaxation.
-    tbb::task_group shuffling;
-    if (shuffled) {
-        shuffling.run([&] { sc::shuffleOrder(c.seedWord, n, s.shuffle); });
-    }
-    try {
-        sc::generatePoints(generation, s.chunkBuffers, arrays);
-        if (relaxing) {
-            sc::RelaxSettings relax;
-            relax.iterations = c.relaxIterations;
-            relax.radius = c.radius;
-            relax.ownPrimitive = c.mode == sc::kCountPerPrimitive;
-            relax.stop = stop;
-            sc::relaxPoints(s, surface, slotCount, density,
-                            normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
-        }
-    } catch (...) {
-        shuffling.wait();
-        throw;
+    sc::generatePoints(generation, s.chunkBuffers, arrays);
+    if (relaxing) {
+        sc::RelaxSettings relax;
+        relax.iterations = c.relaxIterations;
+        relax.radius = c.radius;
+        relax.ownPrimitive = c.mode == sc::kCountPerPrimitive;
+        relax.stop = stop;
+        sc::relaxPoints(s, surface, slotCount, density,
+                        normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
     }
     shuffling.wait();
     const sc::PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
