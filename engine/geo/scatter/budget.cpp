@@ -1,7 +1,9 @@
 #include "geo/scatter/budget.h"
 
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/enumerable_thread_specific.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +37,16 @@ int32_t upperBound(const double* sums, int64_t n, double target) {
     return static_cast<int32_t>(first - sums);
 }
 
+// The number of sums not above target: in non-decreasing sums, the upper
+// bound that upperBound finds, without its branches.
+int32_t countAtMost(const double* sums, int32_t n, double target) {
+    int32_t count = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        count += target < sums[k] ? 0 : 1;
+    }
+    return count;
+}
+
 // The upper bounds of draws in non-decreasing prefix sums, each searched
 // among a few slots around the draw's bucket, one bucket per slot. A draw
 // that those slots do not bracket is searched in full.
@@ -58,18 +70,41 @@ public:
                           });
     }
 
-    int32_t find(double target) const {
-        if (!(target >= 0 && target < total_)) {
-            return upperBound(sums_, n_, target);
+    // out[j] = the upper bound of targets[j], for count (at most kGroup)
+    // draws: each stage's loads are issued for the whole group before the
+    // next stage needs them.
+    void findGroup(const double* targets, int count, int32_t* out) const {
+        int64_t buckets[kGroup];
+        for (int j = 0; j < count; ++j) {
+            const double target = targets[j];
+            buckets[j] =
+                target >= 0 && target < total_ ? std::min(static_cast<int64_t>(target * scale_), n_ - 1) : -1;
+            __builtin_prefetch(starts_.data() + std::max<int64_t>(buckets[j] - 1, 0));
         }
-        const int64_t b = std::min(static_cast<int64_t>(target * scale_), n_ - 1);
-        const int32_t lo = starts_[static_cast<size_t>(std::max<int64_t>(b - 1, 0))];
-        const int32_t hi = starts_[static_cast<size_t>(std::min(b + 2, n_))];
-        if ((lo == 0 || !(target < sums_[lo - 1])) && (hi == n_ || target < sums_[hi])) {
-            return lo + upperBound(sums_ + lo, hi - lo, target);
+        int32_t lo[kGroup];
+        int32_t hi[kGroup];
+        for (int j = 0; j < count; ++j) {
+            const int64_t b = std::max<int64_t>(buckets[j], 0);
+            lo[j] = starts_[static_cast<size_t>(std::max<int64_t>(b - 1, 0))];
+            hi[j] = starts_[static_cast<size_t>(std::min(b + 2, n_))];
+            __builtin_prefetch(sums_ + std::max(lo[j] - 1, 0));
+            __builtin_prefetch(sums_ + std::min<int64_t>(hi[j], n_ - 1));
         }
-        return upperBound(sums_, n_, target);
+        for (int j = 0; j < count; ++j) {
+            const double target = targets[j];
+            if (buckets[j] >= 0 && (lo[j] == 0 || !(target < sums_[lo[j] - 1])) &&
+                (hi[j] == n_ || target < sums_[hi[j]])) {
+                out[j] = lo[j] + (hi[j] - lo[j] <= kScan ? countAtMost(sums_ + lo[j], hi[j] - lo[j], target)
+                                                         : upperBound(sums_ + lo[j], hi[j] - lo[j], target));
+            } else {
+                out[j] = upperBound(sums_, n_, target);
+            }
+        }
     }
+
+    static constexpr int kGroup = 16;
+    // Spans up to this long are counted rather than bisected.
+    static constexpr int32_t kScan = 8;
 
 private:
     const double* sums_;
@@ -79,10 +114,15 @@ private:
     TrackedVector<int32_t> starts_;
 };
 
+// Target of forced draw k: a uniform share of the weight sum.
+double drawTarget(uint64_t base, int64_t k, double sum) {
+    return unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
+}
+
 }  // namespace
 
 int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uint64_t seedWord,
-                              TrackedVector<int32_t>& drawn, TrackedVector<PointRange>& ranges,
+                              TrackedVector<int32_t>& pointSlots, TrackedVector<PointRange>& ranges,
                               double& forcedDensity, const CookStop& stop) {
     forcedDensity = 0;
     double sum = 0;
@@ -99,42 +139,73 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
         prefix += w;
         w = prefix;
     }
+    pointSlots.resize(static_cast<size_t>(total));
     const auto last = static_cast<int32_t>(weights.size() - 1);
     const auto size = static_cast<int64_t>(weights.size());
-    drawn.resize(static_cast<size_t>(total));
     const uint64_t base = saltedBase(seedWord, kForcedSalt);
-    // Each draw depends only on its number, so they run in parallel; a
-    // count per slot then gives the ranges that sorting the draws would.
-    auto drawAll = [&](auto&& find) {
-        tbb::parallel_for(tbb::blocked_range<int64_t>(0, total, 4096),
+    // Only the number of draws per slot matters (the sorted draws give the
+    // ranges), and each draw depends only on its number: each thread counts
+    // into a histogram of its own, summed per slot afterwards, or, with too
+    // many slots for that, all into one shared histogram.
+    const bool ownHistograms = size * static_cast<int64_t>(tbb::this_task_arena::max_concurrency()) <= total;
+    TrackedVector<int32_t> perSlot(static_cast<size_t>(size), 0);
+    tbb::enumerable_thread_specific<TrackedVector<int32_t>> histograms(
+        [size] { return TrackedVector<int32_t>(static_cast<size_t>(size), 0); });
+    // Counts the slot of every draw, a group of draws at a time.
+    auto drawAll = [&](auto&& findGroup) {
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, total, 4096), [&](const tbb::blocked_range<int64_t>& r) {
+                stop.check();
+                int32_t* counts = ownHistograms ? histograms.local().data() : nullptr;
+                double targets[SlotGuide::kGroup];
+                int32_t slots[SlotGuide::kGroup];
+                for (int64_t k = r.begin(); k < r.end(); k += SlotGuide::kGroup) {
+                    const int count = static_cast<int>(std::min<int64_t>(SlotGuide::kGroup, r.end() - k));
+                    for (int j = 0; j < count; ++j) {
+                        targets[j] = drawTarget(base, k + j, sum);
+                    }
+                    findGroup(targets, count, slots);
+                    for (int j = 0; j < count; ++j) {
+                        const auto slot = static_cast<size_t>(std::min(slots[j], last));
+                        if (counts) {
+                            ++counts[slot];
+                        } else {
+                            std::atomic_ref<int32_t>(perSlot[slot]).fetch_add(1, std::memory_order_relaxed);
+                        }
+                    }
+                }
+            });
+        if (!ownHistograms) {
+            return;
+        }
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, size, 4096),
                           [&](const tbb::blocked_range<int64_t>& r) {
-                              stop.check();
-                              for (int64_t k = r.begin(); k < r.end(); ++k) {
-                                  const double target =
-                                      unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
-                                  drawn[static_cast<size_t>(k)] = std::min(find(target), last);
+                              for (const TrackedVector<int32_t>& counts : histograms) {
+                                  for (int64_t slot = r.begin(); slot < r.end(); ++slot) {
+                                      perSlot[static_cast<size_t>(slot)] += counts[static_cast<size_t>(slot)];
+                                  }
                               }
                           });
     };
-    if (ascending && std::isfinite(sum) && total >= size) {
+    // The guide needs a finite bucket width and count per unit weight.
+    const double step = sum / static_cast<double>(size);
+    if (ascending && std::isfinite(sum) && total >= size && std::isnormal(step) &&
+        std::isfinite(static_cast<double>(size) / sum)) {
         const SlotGuide guide(weights.data(), size, sum);
-        drawAll([&](double target) { return guide.find(target); });
+        drawAll(
+            [&](const double* targets, int count, int32_t* out) { guide.findGroup(targets, count, out); });
     } else {
-        drawAll([&](double target) { return upperBound(weights.data(), size, target); });
-    }
-    TrackedVector<int64_t> perSlot(weights.size(), 0);
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, total, 16384), [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t k = r.begin(); k < r.end(); ++k) {
-                std::atomic_ref<int64_t>(perSlot[static_cast<size_t>(drawn[static_cast<size_t>(k)])])
-                    .fetch_add(1, std::memory_order_relaxed);
+        drawAll([&](const double* targets, int count, int32_t* out) {
+            for (int j = 0; j < count; ++j) {
+                out[j] = upperBound(weights.data(), size, targets[j]);
             }
         });
+    }
     int64_t first = 0;
-    for (size_t slot = 0; slot < perSlot.size(); ++slot) {
-        if (perSlot[slot] > 0) {
+    for (int64_t slot = 0; slot < size; ++slot) {
+        if (perSlot[static_cast<size_t>(slot)] > 0) {
             ranges.push_back({static_cast<int32_t>(slot), static_cast<int32_t>(first)});
-            first += perSlot[slot];
+            first += perSlot[static_cast<size_t>(slot)];
         }
     }
     forcedDensity = static_cast<double>(total) / sum;

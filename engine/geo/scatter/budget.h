@@ -12,13 +12,15 @@
 namespace zv::geo::scatter {
 
 // Draws `total` points over the slots in proportion to weights, which
-// become their prefix sums; drawn holds each point's slot and ranges gets
-// one entry per slot drawn, in slot order. Returns
-// the number of points: 0 (and no ranges) when the weights sum to nothing
-// positive. forcedDensity is points per unit weight. Every block of draws
-// checks the stop.
+// become their prefix sums; ranges gets one entry per slot drawn, in slot
+// order, as sorting the draws would give. Returns the number of points: 0
+// (and no ranges) when the weights sum to nothing positive. pointSlots, the
+// per-point array that the points' slots go to later, takes its size before
+// the draws, so that a count that memory cannot hold fails at once.
+// forcedDensity is points per unit weight. Every block of draws checks the
+// stop.
 int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uint64_t seedWord,
-                              TrackedVector<int32_t>& drawn, TrackedVector<PointRange>& ranges,
+                              TrackedVector<int32_t>& pointSlots, TrackedVector<PointRange>& ranges,
                               double& forcedDensity, const CookStop& stop = {});
 
 __extension__ using CountSum = unsigned __int128;

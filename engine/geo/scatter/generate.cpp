@@ -4,6 +4,7 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zv::geo::scatter {
@@ -116,10 +117,71 @@ void buildShapeTable(const PrimRecord& prim, const math::Vec3d* p, TrackedVector
     }
 }
 
+// a where mask is all ones, b where it is zero, without a branch: the fold
+// of a triangle's draws is a coin toss that a branch mispredicts half the
+// time.
+double pick(uint64_t mask, double a, double b) {
+    return std::bit_cast<double>((std::bit_cast<uint64_t>(a) & mask) | (std::bit_cast<uint64_t>(b) & ~mask));
+}
+
+// Point i, in the arrays or as a record with its position.
+void store(const PointArrays& out, int64_t i, int32_t slot, float u, float v, const InputSurface& surface,
+           const PrimRecord& prim) {
+    if (out.placed) {
+        out.placed[i] = {slot, u, v, outputPosition(surface, prim, u, v)};
+        return;
+    }
+    out.prim[i] = slot;
+    out.u[i] = u;
+    out.v[i] = v;
+}
+
+// The stored coordinates of a triangle's point, never summing above 1.
+void storedTriangleCoordinates(double u, double v, float& fu, float& fv) {
+    fu = static_cast<float>(u);
+    fv = static_cast<float>(v);
+    while (static_cast<double>(fu) + static_cast<double>(fv) > 1) {
+        fv = std::nextafterf(fv, 0.0f);
+    }
+}
+
+// A triangle without a density test: two draws per point, folded.
+void generateTriangle(const InputSurface& surface, const PrimRecord& prim, const PointRange& range,
+                      int32_t count, PrimStream& stream, const CookStop& stop, const PointArrays& out) {
+    math::Vec3d corners[3];
+    if (out.placed) {
+        surface.gatherPoints(prim, corners);
+    }
+    for (int32_t q = 0; q < count; ++q) {
+        if ((q & 0xffff) == 0xffff) {
+            stop.check();
+        }
+        const double drawnU = stream.next();
+        const double drawnV = stream.next();
+        const uint64_t fold = drawnU + drawnV > 1 ? ~uint64_t{0} : 0;
+        float u = 0;
+        float v = 0;
+        storedTriangleCoordinates(pick(fold, 1 - drawnU, drawnU), pick(fold, 1 - drawnV, drawnV), u, v);
+        const int64_t i = range.first + q;
+        if (out.placed) {
+            out.placed[i] = {range.slot, u, v, trianglePosition(corners, u, v)};
+        } else {
+            out.prim[i] = range.slot;
+            out.u[i] = u;
+            out.v[i] = v;
+        }
+    }
+}
+
 void generateRange(const GenerationInput& input, const PointRange& range, int32_t count,
                    TrackedVector<double>& table, const PointArrays& out) {
     const InputSurface& surface = *input.primitives.surface;
     const PrimRecord prim = surface.record(range.slot);
+    if (prim.shape == PrimShape::Triangle && !input.primitives.density.attribute) {
+        PrimStream stream = primitiveStream(input.primitives, prim, kGenerationSalt);
+        generateTriangle(surface, prim, range, count, stream, input.stop, out);
+        return;
+    }
     const int32_t n = prim.vertexCount;
     VertexBuffer<math::Vec3d> p(n);
     surface.gather(prim, p.data());
@@ -158,15 +220,12 @@ void generateRange(const GenerationInput& input, const PointRange& range, int32_
             }
             c = drawCandidate(prim, p.data(), table, jMax, stream);
         }
-        const int64_t i = range.first + q;
-        out.prim[i] = range.slot;
-        out.u[i] = static_cast<float>(c.u);
-        out.v[i] = static_cast<float>(c.v);
+        float u = static_cast<float>(c.u);
+        float v = static_cast<float>(c.v);
         if (prim.shape == PrimShape::Triangle) {
-            while (static_cast<double>(out.u[i]) + static_cast<double>(out.v[i]) > 1) {
-                out.v[i] = std::nextafterf(out.v[i], 0.0f);
-            }
+            storedTriangleCoordinates(c.u, c.v, u, v);
         }
+        store(out, range.first + q, range.slot, u, v, surface, prim);
     }
 }
 

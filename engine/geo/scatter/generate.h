@@ -7,6 +7,7 @@
 
 #include "core/attribute.h"
 #include "core/cook_stop.h"
+#include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 #include "geo/curve/sample_parameters.h"
 #include "geo/scatter/density.h"
@@ -23,10 +24,21 @@ struct GenerationInput {
     CookStop stop;
 };
 
+// A point with its position, as the shuffle moves it.
+struct PlacedPoint {
+    int32_t prim;
+    float u;
+    float v;
+    math::Vec3f position;
+};
+
+// Where the points go: the three arrays, or, when placed is set, records
+// with their positions in place of them.
 struct PointArrays {
     int32_t* prim = nullptr;
     float* u = nullptr;
     float* v = nullptr;
+    PlacedPoint* placed = nullptr;
 };
 
 // Fills every point of the ranges of chunk c; buffer is the chunk's own.

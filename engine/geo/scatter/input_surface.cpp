@@ -34,6 +34,30 @@ void InputSurface::gather(const PrimRecord& prim, math::Vec3d* out) const {
     }
 }
 
+math::Vec3f outputPosition(const InputSurface& surface, const PrimRecord& prim, float u, float v) {
+    const int32_t n = prim.vertexCount;
+    math::Vec3d at;
+    if (prim.shape == PrimShape::Triangle) {
+        math::Vec3d corners[3];
+        surface.gatherPoints(prim, corners);
+        return trianglePosition(corners, u, v);
+    }
+    if (n <= 4) {
+        double w[4];
+        math::Vec3d p[4];
+        vertexWeights(prim.shape, n, w, u, v);
+        surface.gatherPoints(prim, p);
+        at = positionAt(w, p, n);
+    } else {
+        VertexBuffer<double> w(n);
+        VertexBuffer<math::Vec3d> p(n);
+        vertexWeights(prim.shape, n, w.data(), u, v);
+        surface.gatherPoints(prim, p.data());
+        at = positionAt(w.data(), p.data(), n);
+    }
+    return {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z)};
+}
+
 void tabulateSurface(InputSurface& surface, int64_t slotCount, UnfilledVector<PrimRecord>& records,
                      UnfilledVector<math::Vec3f>& vertexPositions) {
     surface.records = nullptr;

@@ -49,6 +49,24 @@ struct InputSurface {
     math::Vec3d pointPositionOfSource(int64_t vertex) const;
 };
 
+// The point at (u, v) of a triangle with these corners, as the output
+// stores it: vertexWeights and positionAt for a triangle, in their order.
+inline math::Vec3f trianglePosition(const math::Vec3d* corners, float u, float v) {
+    const double du = u;
+    const double dv = v;
+    const bool fold = du + dv > 1;
+    const double a = fold ? 1 - dv : du;
+    const double b = fold ? 1 - du : dv;
+    math::Vec3d at;
+    at += corners[0] * (1 - a - b);
+    at += corners[1] * a;
+    at += corners[2] * b;
+    return {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z)};
+}
+
+// The point at (u, v) of the primitive in "P", as the output stores it.
+math::Vec3f outputPosition(const InputSurface& surface, const PrimRecord& prim, float u, float v);
+
 // Fills records (slotCount slots) and vertexPositions (every vertex of the
 // source) in parallel and points the surface at them.
 void tabulateSurface(InputSurface& surface, int64_t slotCount, UnfilledVector<PrimRecord>& records,

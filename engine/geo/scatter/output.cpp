@@ -46,23 +46,25 @@ int64_t sourceElement(const PointSources& points, int64_t i, AttributeOwner owne
     return owner == AttributeOwner::Vertex ? vertex : surface.detail->vertexPoint.get(vertex, 0);
 }
 
+// Point i's position from its slot and (u, v), in "P" of the input.
+math::Vec3f positionOf(const PointSources& points, int64_t i) {
+    return outputPosition(*points.surface, points.surface->record(points.prim[i]), points.u[i], points.v[i]);
+}
+
 }  // namespace
 
-void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n, ShuffleBuffers& buffers) {
-    if (n < 2) {
-        return;
-    }
+void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers, const CookStop& stop) {
     // The swap partners depend only on the step, so they are drawn in
-    // parallel; the swaps then run in order on one packed record per point,
-    // each partner fetched a few steps ahead.
+    // parallel; the swaps then run in order on the point numbers, each
+    // partner fetched a few steps ahead.
     const uint64_t base = saltedBase(seedWord, kShuffleSalt);
     buffers.partners.resize(static_cast<size_t>(n));
-    buffers.points.resize(static_cast<size_t>(n));
+    buffers.order.resize(static_cast<size_t>(n));
     int32_t* partners = buffers.partners.data();
-    ShuffledPoint* points = buffers.points.data();
+    int32_t* order = buffers.order.data();
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i < r.end(); ++i) {
-            points[i] = {prim[i], u[i], v[i]};
+            order[i] = static_cast<int32_t>(i);
             if (i >= 1) {
                 const int64_t t = n - i;
                 const uint64_t x = math::mix64(base + static_cast<uint64_t>(t) * kGamma);
@@ -72,18 +74,27 @@ void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t
     });
     constexpr int64_t kAhead = 16;
     for (int64_t c = n - 1; c >= 1; --c) {
+        if ((c & 0xffff) == 0) {
+            stop.check();
+        }
         if (c > kAhead) {
-            __builtin_prefetch(points + partners[c - kAhead], 1);
+            __builtin_prefetch(order + partners[c - kAhead], 1);
         }
-        std::swap(points[c], points[partners[c]]);
+        std::swap(order[c], order[partners[c]]);
     }
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t i = r.begin(); i < r.end(); ++i) {
-            prim[i] = points[i].prim;
-            u[i] = points[i].u;
-            v[i] = points[i].v;
-        }
-    });
+}
+
+void packPoints(const PointSources& points, ShuffleBuffers& buffers) {
+    // In the given order neighbours share a primitive, so the positions
+    // are found here rather than after the shuffle.
+    buffers.points.resize(static_cast<size_t>(points.count));
+    PlacedPoint* moved = buffers.points.data();
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, points.count, 4096),
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          for (int64_t i = r.begin(); i < r.end(); ++i) {
+                              moved[i] = {points.prim[i], points.u[i], points.v[i], positionOf(points, i)};
+                          }
+                      });
 }
 
 double radiusFor(double d, bool curve, const RadiusSettings& settings) {
@@ -104,37 +115,32 @@ double radiusFor(double d, bool curve, const RadiusSettings& settings) {
 }
 
 void writeOutputPositions(PageAttribute<float>& P, const PointSources& points) {
-    const InputSurface& surface = *points.surface;
     writePoints(P, points.count, [&](int64_t i, float* out) {
-        const PrimRecord prim = surface.record(points.prim[i]);
-        const int32_t n = prim.vertexCount;
-        math::Vec3d at;
-        if (prim.shape == PrimShape::Triangle) {
-            // vertexWeights and positionAt for a triangle, in their order.
-            const double u = points.u[i];
-            const double v = points.v[i];
-            const bool fold = u + v > 1;
-            const double a = fold ? 1 - v : u;
-            const double b = fold ? 1 - u : v;
-            at += surface.pointPosition(prim.firstVertex) * (1 - a - b);
-            at += surface.pointPosition(prim.firstVertex + 1) * a;
-            at += surface.pointPosition(prim.firstVertex + 2) * b;
-        } else if (n <= 4) {
-            double w[4];
-            math::Vec3d p[4];
-            vertexWeights(prim.shape, n, w, points.u[i], points.v[i]);
-            surface.gatherPoints(prim, p);
-            at = positionAt(w, p, n);
-        } else {
-            VertexBuffer<double> w(n);
-            VertexBuffer<math::Vec3d> p(n);
-            vertexWeights(prim.shape, n, w.data(), points.u[i], points.v[i]);
-            surface.gatherPoints(prim, p.data());
-            at = positionAt(w.data(), p.data(), n);
+        const math::Vec3f at = positionOf(points, i);
+        out[0] = at.x;
+        out[1] = at.y;
+        out[2] = at.z;
+    });
+}
+
+void writeShuffledPoints(PageAttribute<float>& P, const ShuffleBuffers& buffers, int32_t* prim, float* u,
+                         float* v, int64_t n) {
+    const int32_t* order = buffers.order.data();
+    const PlacedPoint* moved = buffers.points.data();
+    // Each point is fetched from anywhere in the table: asked for a few
+    // points ahead.
+    constexpr int64_t kAhead = 16;
+    writePoints(P, n, [&](int64_t i, float* out) {
+        if (i + kAhead < n) {
+            __builtin_prefetch(moved + order[i + kAhead]);
         }
-        out[0] = static_cast<float>(at.x);
-        out[1] = static_cast<float>(at.y);
-        out[2] = static_cast<float>(at.z);
+        const PlacedPoint& p = moved[order[i]];
+        out[0] = p.position.x;
+        out[1] = p.position.y;
+        out[2] = p.position.z;
+        prim[i] = p.prim;
+        u[i] = p.u;
+        v[i] = p.v;
     });
 }
 
@@ -168,6 +174,18 @@ void writeRadius(PageAttribute<float>& target, const PointSources& points, const
         const double d = context.forcedTotal ? context.forcedDensity : context.densityScale;
         const auto onCurve = static_cast<float>(radiusFor(d, true, settings));
         const auto onSurface = static_cast<float>(radiusFor(d, false, settings));
+        // Relaxed points may have moved to any slot: the terminator gives
+        // their count.
+        const int32_t slots = context.ranges[context.rangeCount].slot;
+        int32_t curves = 0;
+        for (int32_t slot = 0; slot < slots; ++slot) {
+            curves += points.surface->record(slot).shape == PrimShape::Curve ? 1 : 0;
+        }
+        if (curves == 0 || curves == slots) {
+            const float radius = curves == 0 ? onSurface : onCurve;
+            writePoints(target, points.count, [&](int64_t, float* out) { out[0] = radius; });
+            return;
+        }
         writePoints(target, points.count, [&](int64_t i, float* out) {
             out[0] = points.surface->record(points.prim[i]).shape == PrimShape::Curve ? onCurve : onSurface;
         });

@@ -7,10 +7,13 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/element_group.h"
+#include "core/math/vec3.h"
 #include "core/page_attribute.h"
 #include "core/unfilled_vector.h"
 #include "geo/scatter/density.h"
+#include "geo/scatter/generate.h"
 #include "geo/scatter/input_surface.h"
 
 namespace zv::geo::scatter {
@@ -29,26 +32,29 @@ struct RadiusSettings {
     double maxRadius = 0;
 };
 
-struct ShuffledPoint {
-    int32_t prim;
-    float u;
-    float v;
-};
-
 // The shuffle's work arrays, kept for their capacity.
 struct ShuffleBuffers {
     UnfilledVector<int32_t> partners;
-    UnfilledVector<ShuffledPoint> points;
+    UnfilledVector<int32_t> order;
+    UnfilledVector<PlacedPoint> points;
 };
 
-// Fisher-Yates from the end, the same swaps on all three arrays; n is at
-// most 2^31 - 1.
-void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n, ShuffleBuffers& buffers);
+// The order of the shuffle, Fisher-Yates from the end over n points (at
+// least 2, at most 2^31 - 1): buffers.order[i] becomes the point that lands
+// at i. It depends only on the seed and n. Checks the stop every 65536
+// swaps.
+void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers, const CookStop& stop = {});
+
+// buffers.points: every point with its position, in the given order.
+void packPoints(const PointSources& points, ShuffleBuffers& buffers);
 
 // The radius of a disc at density d on a curve or a surface.
 double radiusFor(double d, bool curve, const RadiusSettings& settings);
 
 void writeOutputPositions(PageAttribute<float>& P, const PointSources& points);
+// P and the source record of each of the n points in their shuffled order.
+void writeShuffledPoints(PageAttribute<float>& P, const ShuffleBuffers& buffers, int32_t* prim, float* u,
+                         float* v, int64_t n);
 void writePrimNumber(PageAttribute<int>& target, const PointSources& points);
 void writePrimUVW(PageAttribute<float>& target, const PointSources& points);
 void writeDensity(PageAttribute<float>& target, const PointSources& points, const DensityContext& context,

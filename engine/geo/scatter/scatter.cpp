@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include <oneapi/tbb/task_group.h>
+
 #include "core/attribute.h"
 #include "core/page_attribute.h"
 #include "geo/curve/convert_to_polygons.h"
@@ -175,6 +177,18 @@ void writeOutputAttributes(Detail& out, const ScatterSettings& c, const PointSou
     }
 }
 
+// Waits for a task group however the scope ends; on the way out of a
+// failure the group's own failure gives way to the one under way.
+struct WaitOnExit {
+    tbb::task_group& group;
+    ~WaitOnExit() {
+        try {
+            group.wait();
+        } catch (...) {
+        }
+    }
+};
+
 }  // namespace
 
 const char* scatterPoints(Detail& out, const ScatterInput& input, const ScatterSettings& c, ScatterScratch& s,
@@ -215,9 +229,32 @@ const char* scatterPoints(Detail& out, const ScatterInput& input, const ScatterS
     int64_t n = 0;
     double forcedDensity = 0;
     const CookStop& stop = input.stop;
+    // The shuffle's order needs only the seed and the point count: once the
+    // count is known and every per-point array holds it, the order is found
+    // beside the draws, the generation and the relaxation. A forced total
+    // is known before its draws; they leave it or give no points at all.
+    const bool relaxRequested = c.relax && c.relaxIterations > 0;
+    tbb::task_group shuffling;
+    const WaitOnExit shufflingDone{shuffling};
+    auto sizeAndShuffle = [&](int64_t count) {
+        s.pointPrim.resize(static_cast<size_t>(count));
+        s.pointU.resize(static_cast<size_t>(count));
+        s.pointV.resize(static_cast<size_t>(count));
+        if (c.randomizeOrder && count >= 2) {
+            if (!relaxRequested) {
+                s.shuffle.points.resize(static_cast<size_t>(count));
+            }
+            shuffling.run([&s, &stop, seedWord = c.seedWord, count] {
+                shuffleOrder(seedWord, count, s.shuffle, stop);
+            });
+        }
+    };
     if (c.forcedTotal) {
         weighPrimitives(prims, slotCount, s.weights.data());
         const int64_t total = c.useLimit ? std::min(c.limit, c.npts) : c.npts;
+        if (slotCount > 0) {
+            sizeAndShuffle(total);
+        }
         n = slotCount > 0 ? distributeForcedTotal(s.weights, total, c.seedWord, s.pointPrim, s.ranges,
                                                   forcedDensity, stop)
                           : 0;
@@ -227,6 +264,7 @@ const char* scatterPoints(Detail& out, const ScatterInput& input, const ScatterS
         if (n < 0) {
             return "Too many points to scatter.";
         }
+        sizeAndShuffle(n);
     }
     s.ranges.push_back({static_cast<int32_t>(slotCount), static_cast<int32_t>(n)});
     const auto rangeCount = static_cast<int64_t>(s.ranges.size()) - 1;
@@ -242,8 +280,14 @@ const char* scatterPoints(Detail& out, const ScatterInput& input, const ScatterS
     if (s.chunkBuffers.size() < static_cast<size_t>(generation.chunkCount)) {
         s.chunkBuffers.resize(static_cast<size_t>(generation.chunkCount));
     }
-    const PointArrays arrays{s.pointPrim.data(), s.pointU.data(), s.pointV.data()};
-    generatePoints(generation, s.chunkBuffers, arrays);
+    // Shuffled without relaxation, the points are generated with their
+    // positions straight into the records that the shuffle moves.
+    const bool shuffled = c.randomizeOrder && n >= 2;
+    const bool relaxing = relaxRequested && n >= 2;
+    PointArrays arrays{s.pointPrim.data(), s.pointU.data(), s.pointV.data()};
+    if (shuffled && !relaxing) {
+        arrays.placed = s.shuffle.points.data();
+    }
 
     DensityContext density;
     density.mode = c.mode;
@@ -255,7 +299,8 @@ const char* scatterPoints(Detail& out, const ScatterInput& input, const ScatterS
     density.forcedDensity = forcedDensity;
     density.density = prims.density;
 
-    if (c.relax && c.relaxIterations > 0 && n >= 2) {
+    generatePoints(generation, s.chunkBuffers, arrays);
+    if (relaxing) {
         RelaxSettings relax;
         relax.iterations = c.relaxIterations;
         relax.radius = c.radius;
@@ -264,14 +309,20 @@ const char* scatterPoints(Detail& out, const ScatterInput& input, const ScatterS
         relaxPoints(s, surface, slotCount, density,
                     normalSource(*src, c.mode == kTextureSpace || c.geometricNormals), relax);
     }
-    if (c.randomizeOrder && n >= 2) {
-        shufflePoints(c.seedWord, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n, s.shuffle);
+    shuffling.wait();
+    const PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
+    if (shuffled && relaxing) {
+        packPoints(points, s.shuffle);
     }
 
     stop.check();
     resetOutput(out, n);
-    const PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
-    writeOutputPositions(out.positions(), points);
+    if (shuffled) {
+        writeShuffledPoints(out.positions(), s.shuffle, s.pointPrim.data(), s.pointU.data(), s.pointV.data(),
+                            n);
+    } else {
+        writeOutputPositions(out.positions(), points);
+    }
     stop.check();
 
     TrackedVector<TrackedString> excluded;

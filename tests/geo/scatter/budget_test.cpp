@@ -30,10 +30,10 @@ TEST(ScatterBudget, ForcedTotals) {
     };
     for (const Case& c : cases) {
         TrackedVector<double> w(c.weights.begin(), c.weights.end());
-        TrackedVector<int32_t> drawn;
+        TrackedVector<int32_t> slots;
         TrackedVector<PointRange> ranges;
         double forced = -1;
-        EXPECT_EQ(distributeForcedTotal(w, c.total, 0, drawn, ranges, forced), c.points) << c.total;
+        EXPECT_EQ(distributeForcedTotal(w, c.total, 0, slots, ranges, forced), c.points) << c.total;
         if (c.points == 0) {
             EXPECT_TRUE(ranges.empty());
             EXPECT_EQ(forced, 0.0);
@@ -52,9 +52,9 @@ TEST(ScatterBudget, ForcedTotals) {
     }
 }
 
-// Every draw lands in the slot that a full search of the running sums gives,
-// whether or not the draws outnumber the slots: the same seeded targets, the
-// first sum above each.
+// The ranges count the draws of each slot that a full search of the running
+// sums gives, whether or not the draws outnumber the slots: the same seeded
+// targets, the first sum above each.
 TEST(ScatterBudget, ForcedDrawsMatchAFullSearch) {
     struct Case {
         const char* name;
@@ -71,17 +71,20 @@ TEST(ScatterBudget, ForcedDrawsMatchAFullSearch) {
     }
     const Case cases[] = {
         {"uneven, more draws than slots", uneven, 20000},
+        {"uneven, many times more draws than slots", uneven, 333333},
         {"uneven, fewer draws than slots", uneven, 700},
         {"long runs of empty slots", zeroRuns, 9000},
         {"one slot", {2.5}, 50},
         {"infinite weight", {1, std::numeric_limits<double>::infinity(), 1}, 30},
+        {"subnormal weights", {1e-310, 0, 2e-310}, 40},
     };
     for (const Case& c : cases) {
         TrackedVector<double> w(c.weights.begin(), c.weights.end());
-        TrackedVector<int32_t> drawn;
+        TrackedVector<int32_t> slots;
         TrackedVector<PointRange> ranges;
         double forced = 0;
-        ASSERT_EQ(distributeForcedTotal(w, c.total, 77, drawn, ranges, forced), c.total) << c.name;
+        ASSERT_EQ(distributeForcedTotal(w, c.total, 77, slots, ranges, forced), c.total) << c.name;
+        EXPECT_EQ(slots.size(), static_cast<size_t>(c.total)) << c.name;
         double sum = 0;
         for (double x : c.weights) {
             sum += x;
@@ -92,7 +95,6 @@ TEST(ScatterBudget, ForcedDrawsMatchAFullSearch) {
         for (int64_t k = 0; k < c.total; ++k) {
             const double target = unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
             const auto slot = static_cast<int32_t>(std::upper_bound(w.begin(), w.end(), target) - w.begin());
-            ASSERT_EQ(drawn[static_cast<size_t>(k)], std::min(slot, last)) << c.name << " draw " << k;
             ++perSlot[static_cast<size_t>(std::min(slot, last))];
         }
         int64_t first = 0;

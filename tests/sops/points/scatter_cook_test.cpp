@@ -196,6 +196,15 @@ TEST_F(ScatterTest, RadiusOnCurvesAndSurfaces) {
     for (double r : values("pscale")) {
         EXPECT_FLOAT_EQ(static_cast<float>(r), 0.1f);
     }
+    // Curves alone: the curve radius for every point.
+    in().clear();
+    addPolygon(in(), {{{0, 0, 3}, {4, 0, 3}}}, false);
+    set("maxradius", 100);
+    cook();
+    ASSERT_FALSE(values("pscale").empty());
+    for (double r : values("pscale")) {
+        EXPECT_NEAR(r, 0.5 / 2, 1e-6);
+    }
     // Count per primitive on a zero-area primitive: infinite density, radius 0.
     in().clear();
     addPolygon(in(), {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}});
