@@ -12,7 +12,7 @@
 #include "geo/metaball/metaball_field.h"
 #include "geo/normals/normals.h"
 
-namespace zv::metaball {
+namespace zv::geo::metaball {
 
 namespace {
 
@@ -243,4 +243,4 @@ void convertMetaballs(geo::Detail& out, const geo::Detail& in, const geo::Elemen
     blendAttributes(out, in, s, settings.normals, p0);
 }
 
-}  // namespace zv::metaball
+}  // namespace zv::geo::metaball
