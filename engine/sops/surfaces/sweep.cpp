@@ -225,10 +225,10 @@ void Sweep::cook() {
     const sw::CapShape caps{settings.capDivisions, params::readSingle(list, "capscale"),
                             params::readSingle(list, "caproundness")};
     params::Ramp ramp;
-    frame::ScaleRampLookup rampLookup;
+    geo::frame::ScaleRampLookup rampLookup;
     if (backbones) {
-        frame::FrameParms frameParms;
-        frame::readFrameParms(*this, *backbones, frameParms);
+        geo::frame::FrameParms frameParms;
+        sops::readFrameParms(*this, *backbones, frameParms);
         frameParms.scale = sectionScale(list, shape);
         if (params::readToggle(list, "applyscale")) {
             ramp = params::Ramp::fromParms(list, "scaleramp");
@@ -239,7 +239,7 @@ void Sweep::cook() {
         }
         frameParms.stretchAroundTurns = params::readToggle(list, "stretcharoundturns");
         frameParms.maxStretchAroundTurns = params::readSingle(list, "maxstretcharoundturns");
-        frame::prepareFrameParms(*backbones, frameParms, false);
+        geo::frame::prepareFrameParms(*backbones, frameParms, false);
         sw::computeFrames(*backbones, frameParms, rampLookup, scratch);
     }
     sw::buildRows(settings, caps, scratch);

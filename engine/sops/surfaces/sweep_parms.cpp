@@ -12,11 +12,11 @@ namespace zv::sweep_parms {
 
 namespace {
 
-using frame::kAnglePerMenu;
-using frame::kRollPerMenu;
-using frame::kRotateOrderMenu;
-using frame::kTangentMenu;
-using frame::kUpVectorMenu;
+using sops::kAnglePerMenu;
+using sops::kRollPerMenu;
+using sops::kRotateOrderMenu;
+using sops::kTangentMenu;
+using sops::kUpVectorMenu;
 
 constexpr MenuEntry kSurfaceShapeMenu[] = {
     {0, "input", "Second Input Cross Sections"},
