@@ -6,13 +6,13 @@
 #include "geo/merge/merge_details_internal.h"
 #include "geo/normals/normals.h"
 
-namespace zv {
+namespace zv::geo::merge {
 
 namespace {
 
+using detail::Append;
+using detail::Sources;
 using geo::AttributeOwner;
-using merge_detail::Append;
-using merge_detail::Sources;
 
 constexpr int64_t kElementLimit = 2147483647;
 
@@ -79,7 +79,7 @@ void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int co
     target = *sources[0];
 
     Sources all{sources, count, {}};
-    merge_detail::addDetailNames(target, all.earlierDetailNames);
+    detail::addDetailNames(target, all.earlierDetailNames);
     const bool firstHadNormal = hasNormalAnywhere(target);
     TrackedVector<int64_t> pointOffsets(static_cast<std::size_t>(count), 0);
     TrackedVector<int64_t> vertexOffsets(static_cast<std::size_t>(count), 0);
@@ -101,16 +101,16 @@ void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int co
         pointOffsets[static_cast<std::size_t>(i)] = append.offsets[0];
         vertexOffsets[static_cast<std::size_t>(i)] = append.offsets[1];
 
-        merge_detail::promoteToVertices(target, source);
-        merge_detail::demoteToPoints(target, source);
-        merge_detail::uniteAttributes(target, source);
+        detail::promoteToVertices(target, source);
+        detail::demoteToPoints(target, source);
+        detail::uniteAttributes(target, source);
         target.setPointCount(append.totals[0]);
         target.setVertexAndPrimitiveCounts(append.totals[1], append.totals[2]);
-        merge_detail::copyTopology(target, append);
-        merge_detail::copyAttributeValues(target, append, all);
-        merge_detail::uniteGroups(target, append);
-        merge_detail::uniteEdgeGroups(target, append);
-        merge_detail::addDetailNames(source, all.earlierDetailNames);
+        detail::copyTopology(target, append);
+        detail::copyAttributeValues(target, append, all);
+        detail::uniteGroups(target, append);
+        detail::uniteEdgeGroups(target, append);
+        detail::addDetailNames(source, all.earlierDetailNames);
     }
     fillNormals(target, all, firstHadNormal, pointOffsets, vertexOffsets);
 }
@@ -121,4 +121,4 @@ void mergeDetailsWhole(geo::Detail& target, const geo::Detail* const* sources, i
     target = std::move(merged);
 }
 
-}  // namespace zv
+}  // namespace zv::geo::merge

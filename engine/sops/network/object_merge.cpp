@@ -26,7 +26,7 @@ struct ObjectMergeScratch {
     // What is merged, in order: those copies and the other sources themselves.
     TrackedVector<const geo::Detail*> piecePointers;
     NodeLookup::FoundList found;
-    geo::PieceScratch piece;
+    geo::merge::PieceScratch piece;
     XformScratch xform;
     geo::PatternScratch patterns;
 };
@@ -285,8 +285,8 @@ void ObjectMerge::cook() {
                 continue;
             }
             TrackedPtr<geo::Detail> piece = makeTracked<geo::Detail>(out.strings());
-            if (!geo::filterPiece(*piece, *geometry, source.group, source.expand, s.piece, s.patterns,
-                                  errorText())) {
+            if (!geo::merge::filterPiece(*piece, *geometry, source.group, source.expand, s.piece, s.patterns,
+                                         errorText())) {
                 failCook(errorText().c_str());
             }
             if (moved && !transformDetail(*piece, m, everything, s.xform, errorText(), s.patterns)) {
@@ -294,24 +294,25 @@ void ObjectMerge::cook() {
             }
             const TrackedString suffix = p.verbose ? entry.path : (k > 0 || p.suffixFirst ? decimal(k) : "");
             if (p.pointGroups) {
-                geo::addWholeGroup(*piece, geo::AttributeOwner::Point,
-                                   geo::makeGroupName(p.pointPrefix, suffix));
+                geo::merge::addWholeGroup(*piece, geo::AttributeOwner::Point,
+                                          geo::merge::makeGroupName(p.pointPrefix, suffix));
             }
             if (p.primGroups) {
-                geo::addWholeGroup(*piece, geo::AttributeOwner::Primitive,
-                                   geo::makeGroupName(p.primPrefix, suffix));
+                geo::merge::addWholeGroup(*piece, geo::AttributeOwner::Primitive,
+                                          geo::merge::makeGroupName(p.primPrefix, suffix));
             }
             if (p.pointPath) {
-                geo::addPathAttribute(*piece, geo::AttributeOwner::Point, p.pathAttribute, entry.path);
+                geo::merge::addPathAttribute(*piece, geo::AttributeOwner::Point, p.pathAttribute, entry.path);
             }
             if (p.primPath) {
-                geo::addPathAttribute(*piece, geo::AttributeOwner::Primitive, p.pathAttribute, entry.path);
+                geo::merge::addPathAttribute(*piece, geo::AttributeOwner::Primitive, p.pathAttribute,
+                                             entry.path);
             }
             s.piecePointers.push_back(piece.get());
             s.pieces.push_back(std::move(piece));
         }
     }
-    mergeDetails(out, s.piecePointers.data(), static_cast<int>(s.piecePointers.size()));
+    geo::merge::mergeDetails(out, s.piecePointers.data(), static_cast<int>(s.piecePointers.size()));
 }
 
 void ObjectMerge::releaseCookBuffers() {

@@ -436,7 +436,7 @@ void PointsFromVolume::cook() {
         geo::Detail lattice(strings());
         vol::writePointPositions(count, sdf, lattice);
         const geo::Detail* sources[] = {&lattice, scatter.output()};
-        mergeDetailsWhole(out, sources, 2);
+        geo::merge::mergeDetailsWhole(out, sources, 2);
         if (!c.sparse && c.invert) {
             out.setPointCount(count);
         }

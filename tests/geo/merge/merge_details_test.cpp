@@ -14,7 +14,7 @@
 #include "geo/merge/merge_test_geometry.h"
 #include "geo/normals/normals.h"
 
-namespace zv {
+namespace zv::geo::merge {
 namespace {
 
 using geo::AttributeOwner;
@@ -624,4 +624,4 @@ TEST_F(MergeTest, AFailedWholeMergeLeavesTheTargetAsItWas) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::geo::merge
