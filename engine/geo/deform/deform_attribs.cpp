@@ -14,7 +14,7 @@
 #include "geo/transform/attrib_xform.h"
 #include "geo/transform/geo_transform_pages.h"
 
-namespace zv::deformattribs {
+namespace zv::geo::deform {
 
 namespace {
 
@@ -261,4 +261,4 @@ void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
     }
 }
 
-}  // namespace zv::deformattribs
+}  // namespace zv::geo::deform

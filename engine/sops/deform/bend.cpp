@@ -405,7 +405,7 @@ void Bend::cook() {
     }
 
     const std::string attribs(params::readText(list, kAttribs).c_str());
-    const bool jacobians = deformattribs::needsJacobians(out, attribs);
+    const bool jacobians = geo::deform::needsJacobians(out, attribs);
     if (jacobians) {
         s.jacobians.assign(static_cast<size_t>(9 * n), 0.0f);
     }
@@ -419,19 +419,19 @@ void Bend::cook() {
 
     const bool keepLength = params::readToggle(list, kKeepLength);
     if (jacobians && all) {
-        deformattribs::transformAttributes(out, attribs, s.jacobians.data(), nullptr, nullptr, keepLength);
+        geo::deform::transformAttributes(out, attribs, s.jacobians.data(), nullptr, nullptr, keepLength);
     } else if (jacobians) {
         s.vertices.resize(out.vertexCount());
         s.vertices.clear();
         bool allVertices = true;
         geo::selectElements(out, pattern, type, geo::AttributeOwner::Vertex, s.vertices, allVertices, nullptr,
                             &usePatternScratch());
-        deformattribs::transformAttributes(out, attribs, s.jacobians.data(), &s.points, &s.vertices,
-                                           keepLength);
+        geo::deform::transformAttributes(out, attribs, s.jacobians.data(), &s.points, &s.vertices,
+                                         keepLength);
     }
     if (!all && s.points.memberCount() < n && params::readToggle(list, kUpdateNormals)) {
-        deformattribs::recomputeAffectedNormals(out, attribs, s.points, s.normalPoints, s.normals,
-                                                s.normalScratch, true);
+        geo::deform::recomputeAffectedNormals(out, attribs, s.points, s.normalPoints, s.normals,
+                                              s.normalScratch, true);
     }
     countCook();
 }
