@@ -120,10 +120,11 @@ BENCHMARK(BM_NormalOperatorVertexNormals)->UseRealTime()->Unit(benchmark::kMilli
 void BM_ComputeVertexNormals(benchmark::State& state) {
     StringsTable strings;
     GridSource source(&strings);
-    NormalScratch scratch;
+    geo::normals::NormalScratch scratch;
     TrackedVector<float> normals;
     for (auto _ : state) {
-        computeVertexNormals(*source.outputGeo(0), kWeightAngle, 60.0, normals, scratch);
+        geo::normals::computeVertexNormals(*source.outputGeo(0), geo::normals::kWeightAngle, 60.0, normals,
+                                           scratch);
         benchmark::DoNotOptimize(normals.data());
     }
 }

@@ -40,8 +40,8 @@ struct MountainFixture {
         shape.size[1] = 10;
         geo::buildGrid(d, shape, nullptr);
         TrackedVector<float> normals;
-        NormalScratch scratch;
-        computePointNormals(d, kWeightAngle, normals, scratch);
+        geo::normals::NormalScratch scratch;
+        geo::normals::computePointNormals(d, geo::normals::kWeightAngle, normals, scratch);
         geo::Attribute* n =
             d.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, 4, nullptr);
         const int64_t count = d.pointCount();

@@ -181,7 +181,7 @@ bool buildLowFaces(const LowSurfaceInput& input, BakeScene& scene, TrackedString
     }
     TrackedVector<float> normals;
     {
-        NormalScratch scratch;
+        normals::NormalScratch scratch;
         gatherVertexNormals(*input.surface, normals, scratch, true);
     }
     addFaces(input, uv, normals, scene);

@@ -118,7 +118,7 @@ bool buildTransforms(const Detail& target, const CopyToPointsParms& p, CopyScrat
     const bool implicitNormals =
         p.transform && !attribs.direction && p.useImplicitNormals && target.primitiveCount() > 0;
     if (implicitNormals) {
-        computePointNormals(target, kWeightAngle, s.targetNormals, s.normalScratch);
+        normals::computePointNormals(target, normals::kWeightAngle, s.targetNormals, s.normalScratch);
     }
     const bool oriented = anyAttrib || implicitNormals;
     computeTransforms(target, attribs, oriented, implicitNormals ? s.targetNormals.data() : nullptr, s);

@@ -236,7 +236,7 @@ void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string&
     if (recomputeNormals) {
         ElementGroup affected(pieces.strings(), "", AttributeOwner::Point, pieces.pointCount(), false, false);
         TrackedVector<float> normals;
-        NormalScratch scratch;
+        normals::NormalScratch scratch;
         deform::recomputeAffectedNormals(pieces, attribs, points, affected, normals, scratch, false);
     }
 }

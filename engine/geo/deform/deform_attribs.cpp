@@ -229,7 +229,8 @@ void transformAttributes(geo::Detail& geometry, const std::string& pattern, cons
 
 void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
                               const geo::ElementGroup& deformed, geo::ElementGroup& affected,
-                              TrackedVector<float>& normals, NormalScratch& scratch, bool boundaryOnly) {
+                              TrackedVector<float>& normals, normals::NormalScratch& scratch,
+                              bool boundaryOnly) {
     const StringsTable* strings = geometry.strings();
     if (!strings || strings->find("N") < 0) {
         return;
@@ -240,7 +241,7 @@ void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
         !geo::matchAttribPattern(pattern, "N", true)) {
         return;
     }
-    computePointNormals(geometry, 1, normals, scratch);
+    normals::computePointNormals(geometry, 1, normals, scratch);
 
     const int64_t pointCount = geometry.pointCount();
     TrackedVector<uint64_t> words(static_cast<size_t>((pointCount + 63) >> 6), 0);

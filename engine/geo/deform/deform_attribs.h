@@ -42,6 +42,7 @@ void transformAttributes(geo::Detail& geometry, const std::string& pattern, cons
 // Otherwise nothing changes, affected included.
 void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
                               const geo::ElementGroup& deformed, geo::ElementGroup& affected,
-                              TrackedVector<float>& normals, NormalScratch& scratch, bool boundaryOnly);
+                              TrackedVector<float>& normals, normals::NormalScratch& scratch,
+                              bool boundaryOnly);
 
 }  // namespace zv::geo::deform

@@ -25,7 +25,7 @@ void writePointNormals(Detail& output, CookScratch& s) {
     if (!isUsableNormal(n)) {
         return;
     }
-    computePointNormals(output, kWeightAngle, s.normalValues, s.normalScratch);
+    normals::computePointNormals(output, normals::kWeightAngle, s.normalValues, s.normalScratch);
     const int64_t points = output.pointCount();
     for (int64_t p = 0; p < points; ++p) {
         for (int64_t c = 0; c < 3; ++c) {
@@ -86,8 +86,8 @@ void writeNormals(Detail& output, const NormalSettings& ns, bool frontPoints, Co
     }
     Attribute* n =
         output.changeAttribute(AttributeOwner::Vertex, "N", Storage::Float, 3, kTypeInfoNormal, nullptr);
-    computeVertexNormals(output, kWeightAngleFace, cuspAngleOf(ns.cuspAngle), &s.cuspEdges,
-                         std::get<PageAttribute<float>>(n->values), s.normalScratch);
+    normals::computeVertexNormals(output, normals::kWeightAngleFace, cuspAngleOf(ns.cuspAngle), &s.cuspEdges,
+                                  std::get<PageAttribute<float>>(n->values), s.normalScratch);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void pruneEdgeGroups(Detail& out, BlastScratch& s) {
 }
 
 void writeNormals(Detail& out, BlastScratch& s) {
-    computePointNormals(out, kWeightUniform, s.normals, s.normalScratch);
+    normals::computePointNormals(out, normals::kWeightUniform, s.normals, s.normalScratch);
     out.attributes(AttributeOwner::Vertex).remove("N");
     Attribute* n = out.findAttribute(AttributeOwner::Point, "N");
     if (n && (n->storage != Storage::Float || n->tupleSize != 3)) {

@@ -46,7 +46,7 @@ void fillNormals(geo::Detail& target, const Sources& sources, bool firstHadNorma
     }
     const TrackedVector<int64_t>& offsets = owner == AttributeOwner::Point ? pointOffsets : vertexOffsets;
     const int64_t total = target.attributes(owner).elementCount;
-    NormalScratch scratch;
+    normals::NormalScratch scratch;
     TrackedVector<float> normals;
     for (int k = 0; k < sources.count; ++k) {
         const geo::Detail& source = *sources.list[k];
@@ -54,9 +54,9 @@ void fillNormals(geo::Detail& target, const Sources& sources, bool firstHadNorma
             continue;
         }
         if (owner == AttributeOwner::Point) {
-            computePointNormals(source, kWeightAngle, normals, scratch);
+            normals::computePointNormals(source, normals::kWeightAngle, normals, scratch);
         } else {
-            computeVertexNormals(source, kWeightAngle, 60.0, normals, scratch);
+            normals::computeVertexNormals(source, normals::kWeightAngle, 60.0, normals, scratch);
         }
         const int64_t offset = offsets[static_cast<std::size_t>(k)];
         const int64_t end = k + 1 < sources.count ? offsets[static_cast<std::size_t>(k) + 1] : total;

@@ -8,7 +8,7 @@
 #include "geo/normals/normals_topology.h"
 #include "geo/transform/geo_transform_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::normals {
 
 namespace {
 
@@ -227,4 +227,4 @@ void modifyNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGroup
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::normals

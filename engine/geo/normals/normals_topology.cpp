@@ -9,7 +9,7 @@
 #include "core/cook_error.h"
 #include "geo/normals/normals_corner.h"
 
-namespace zv::normals {
+namespace zv::geo::normals {
 
 namespace {
 
@@ -242,4 +242,4 @@ void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math:
     });
 }
 
-}  // namespace zv::normals
+}  // namespace zv::geo::normals

@@ -41,7 +41,7 @@ struct XformScratch {
     geo::ElementGroup affectedPoints;
     TrackedVector<double> pointNormals;
     TrackedVector<float> vertexNormals;
-    NormalScratch normalScratch;
+    geo::normals::NormalScratch normalScratch;
 };
 
 // Transforms the selection of detail in place. Returns false, leaving

@@ -161,7 +161,7 @@ void Peak::cook() {
         }
     }
     if (computeNormals) {
-        computePointNormals(out, kWeightUniform, s.normals, s.normalScratch);
+        geo::normals::computePointNormals(out, geo::normals::kWeightUniform, s.normals, s.normalScratch);
         move.normals = s.normals.data();
     }
     if (c.maskByAttrib) {
@@ -184,7 +184,7 @@ void Peak::cook() {
     if (!pointN && !vertexN) {
         return;
     }
-    computePointNormals(out, kWeightUniform, s.normals, s.normalScratch);
+    geo::normals::computePointNormals(out, geo::normals::kWeightUniform, s.normals, s.normalScratch);
     if (pointN) {
         geo::deform::writePointNormals(*pointN, s.normals);
     }

@@ -18,7 +18,7 @@ class Peak : public SopNode {
 public:
     // What one cook computes, kept between cooks.
     struct CookScratch {
-        NormalScratch normalScratch;
+        geo::normals::NormalScratch normalScratch;
         TrackedVector<float> normals;
         geo::ElementGroup selection{nullptr, {}, geo::AttributeOwner::Point, 0, false, true};
     };

@@ -349,8 +349,9 @@ void Ray::cook() {
                                 [](const geo::Attribute&) { return false; });
             if (out.primitiveCount() > 0) {
                 TrackedVector<double> normals;
-                NormalScratch normalScratch;
-                computePointNormals(*inputGeo(0), kWeightUniform, normals, normalScratch);
+                geo::normals::NormalScratch normalScratch;
+                geo::normals::computePointNormals(*inputGeo(0), geo::normals::kWeightUniform, normals,
+                                                  normalScratch);
                 geo::ray::writeVectorArray(*N, reinterpret_cast<const math::Vec3d*>(normals.data()),
                                            std::min<int64_t>(n, static_cast<int64_t>(normals.size() / 3)));
             }

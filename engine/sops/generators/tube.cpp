@@ -105,7 +105,7 @@ void Tube::cook() {
     if (const char* error = geo::tubeSizeError(p)) {
         failCook(error);
     }
-    NormalScratch scratch;
+    geo::normals::NormalScratch scratch;
     geo::buildTube(writableOutput(), p, scratch);
     countCook();
 }

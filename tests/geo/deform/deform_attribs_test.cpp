@@ -475,7 +475,7 @@ TEST(DeformAttribs, RecomputesNormalsAroundTheDeformedPoints) {
         geo::ElementGroup affected(&strings, "", AttributeOwner::Point, 2, true, false);
         affected.add(1);
         TrackedVector<float> normals;
-        NormalScratch scratch;
+        geo::normals::NormalScratch scratch;
         geo::deform::recomputeAffectedNormals(d, c.pattern, deformed, affected, normals, scratch,
                                               c.boundaryOnly);
         if (!c.runs) {
@@ -574,7 +574,7 @@ TEST(DeformAttribs, SameBitsOnOneThreadAndOnAll) {
         geo::deform::transformAttributes(d, "* ^N", jacobians.data(), nullptr, nullptr, true);
         geo::ElementGroup affected(&strings, "", AttributeOwner::Point, 0, false, false);
         TrackedVector<float> normals;
-        NormalScratch scratch;
+        geo::normals::NormalScratch scratch;
         geo::deform::recomputeAffectedNormals(d, "*", deformed, affected, normals, scratch, false);
         results[slot] = attributeBits(d);
         // Every attribute, the point normal included, on every point.

@@ -148,8 +148,8 @@ TEST_F(BendAttributesTest, RecomputesTheNormalsAroundAGroup) {
         setParm(bend, "updateaffectednmls", 0, update);
         ASSERT_EQ(cookFailure(bend), "no failure");
         TrackedVector<float> expected;
-        NormalScratch scratch;
-        computePointNormals(out(), kWeightAngle, expected, scratch);
+        geo::normals::NormalScratch scratch;
+        geo::normals::computePointNormals(out(), geo::normals::kWeightAngle, expected, scratch);
         const geo::Attribute* n = out().findAttribute(geo::AttributeOwner::Point, "N");
         ASSERT_NE(n, nullptr);
         for (int64_t i = 0; i < out().pointCount(); ++i) {

@@ -54,9 +54,9 @@ protected:
     // are left out.
     static void expectOutward(const geo::Detail& d, const math::Vec3<double>& centre, double sign = 1.0,
                               int64_t skip = 0) {
-        NormalScratch scratch;
+        geo::normals::NormalScratch scratch;
         TrackedVector<double> normals;
-        computePointNormals(d, 0, normals, scratch);
+        geo::normals::computePointNormals(d, 0, normals, scratch);
         for (int64_t p = skip; p < d.pointCount() - skip; ++p) {
             const math::Vec3<float> at = position(d, p);
             const math::Vec3<double> out{at.x - centre.x, at.y - centre.y, at.z - centre.z};
