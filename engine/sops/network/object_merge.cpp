@@ -27,7 +27,7 @@ struct ObjectMergeScratch {
     TrackedVector<const geo::Detail*> piecePointers;
     NodeLookup::FoundList found;
     geo::merge::PieceScratch piece;
-    XformScratch xform;
+    geo::transform::XformScratch xform;
     geo::PatternScratch patterns;
 };
 
@@ -238,7 +238,7 @@ void ObjectMerge::cook() {
         references_.push_back(object);
         active = true;
     }
-    XformTarget everything;
+    geo::transform::XformTarget everything;
     everything.attribs.assign(1, '*');  // not = "*": GCC 12 warns falsely (-Wrestrict) under the sanitizers
     everything.preserveNormalLength = true;
 
@@ -289,7 +289,8 @@ void ObjectMerge::cook() {
                                          errorText())) {
                 failCook(errorText().c_str());
             }
-            if (moved && !transformDetail(*piece, m, everything, s.xform, errorText(), s.patterns)) {
+            if (moved &&
+                !geo::transform::transformDetail(*piece, m, everything, s.xform, errorText(), s.patterns)) {
                 failCook(errorText().c_str());
             }
             const TrackedString suffix = p.verbose ? entry.path : (k > 0 || p.suffixFirst ? decimal(k) : "");
