@@ -33,12 +33,12 @@ struct MountainFixture {
     explicit MountainFixture(int32_t side)
         : source(&strings), node(2, TrackedString("mountain1"), &strings, 0) {
         geo::Detail& d = *source.output();
-        geo::GridShape shape;
+        geo::generators::GridShape shape;
         shape.rows = side;
         shape.cols = side;
         shape.size[0] = 10;
         shape.size[1] = 10;
-        geo::buildGrid(d, shape, nullptr);
+        geo::generators::buildGrid(d, shape, nullptr);
         TrackedVector<float> normals;
         geo::normals::NormalScratch scratch;
         geo::normals::computePointNormals(d, geo::normals::kWeightAngle, normals, scratch);

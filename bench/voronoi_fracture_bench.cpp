@@ -56,10 +56,10 @@ std::vector<double> pointsInBall(int32_t n, unsigned seed) {
 struct FractureFixture {
     explicit FractureFixture(int32_t key)
         : sphere(&strings), sites(&strings), node(3, TrackedString("voronoifracture1"), &strings, 0) {
-        geo::SphereShape shape;
+        geo::generators::SphereShape shape;
         shape.type = 0;
         shape.freq = key / 100000;
-        geo::SphereBuilder().build(*sphere.output(), shape, nullptr);
+        geo::generators::SphereBuilder().build(*sphere.output(), shape, nullptr);
         const std::vector<double> points = pointsInBall(key % 100000, 5);
         geo::Detail& s = *sites.output();
         const int64_t n = static_cast<int64_t>(points.size() / 3);

@@ -12,7 +12,7 @@
 #include "core/type_info.h"
 #include "geo/transform/geo_transform_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -385,4 +385,4 @@ void BoxBuilder::buildNormals(Detail& detail, const BoxShape& p) const {
     });
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

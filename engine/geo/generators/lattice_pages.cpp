@@ -4,7 +4,7 @@
 
 #include "geo/transform/geo_transform_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 void translatePoints(PageAttribute<float>& store, int64_t count, const math::Vec3<float>& delta) {
     parallelForPages(count, [&](int64_t first, int64_t last) {
@@ -33,4 +33,4 @@ bool movePointsToCentre(PageAttribute<float>& store, int64_t count, const float 
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

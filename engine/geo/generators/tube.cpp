@@ -9,7 +9,7 @@
 #include "geo/generators/lattice.h"
 #include "geo/generators/lattice_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -252,4 +252,4 @@ void buildTube(Detail& out, const TubeShape& p, normals::NormalScratch& scratch)
     writeTubeNormals(out, p, scratch);
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -10,7 +10,7 @@
 #include "core/detail.h"
 #include "geo/normals/normals.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 struct TubeShape {
     int32_t surftype = 4;
@@ -46,4 +46,4 @@ const char* tubeSizeError(const TubeShape& p);
 // values on the surviving points.
 void buildTube(Detail& out, const TubeShape& p, normals::NormalScratch& scratch);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -27,12 +27,12 @@ constexpr int64_t kPoints = 9;
 
 // A 3 x 3 grid of quads in the ZX plane.
 void buildInput(geo::Detail& d) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 3;
     shape.cols = 3;
     shape.size[0] = 2;
     shape.size[1] = 2;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
 }
 
 geo::Attribute* addPointAttribute(geo::Detail& d, const char* name, geo::Storage storage, int tuple,
