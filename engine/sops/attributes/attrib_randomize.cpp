@@ -134,7 +134,7 @@ CookParms readParms(const params::ParmsList& list) {
     CookParms c;
     c.name = params::readText(list, kName);
     c.distribution = params::readInt(list, kDistribution);
-    c.owner = attribs::ownerOfClass(params::readMenu(list, kClass, 0, 3));
+    c.owner = sops::attributes::ownerOfClass(params::readMenu(list, kClass, 0, 3));
     c.dimensions = params::readMenu(list, kDimensions, 1, 4);
     const int32_t step = params::readToggle(list, kAllSame) ? 0 : 1;
     for (int32_t k = 0; k < 4; ++k) {
