@@ -121,7 +121,7 @@ double sectionScale(const params::ParmsList& list, int32_t shape) {
 Sweep::Sweep(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
     : SopNode(id, name, strings, parentId, 2, 1) {
     setInputLabels(kInputLabels, 2);
-    sweep_parms::declareParms(parms());
+    sops::surfaces::declareParms(parms());
 }
 
 Sweep::~Sweep() = default;

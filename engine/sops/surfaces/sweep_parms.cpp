@@ -8,7 +8,7 @@
 #include "nodes/params/type_codes.h"
 #include "sops/frame_menus.h"
 
-namespace zv::sweep_parms {
+namespace zv::sops::surfaces {
 
 namespace {
 
@@ -257,4 +257,4 @@ void declareParms(params::ParmsList& list) {
     declareUvsAndAttributes(list);
 }
 
-}  // namespace zv::sweep_parms
+}  // namespace zv::sops::surfaces
