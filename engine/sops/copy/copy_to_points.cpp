@@ -63,7 +63,7 @@ void declareParms(params::ParmsList& list) {
     useId.tmpl->labelNone = true;
     params::addStringParm(list, kIdAttrib, "Piece Attribute", "name").disableWhen("{ useidattrib == 0 }");
     params::addToggleParm(list, kPack, "Pack and Instance", 0);
-    addMenu(list, "pivot", "Pivot Location", menus::kPivot, 1).hideWhen("{ pack == 0 }");
+    addMenu(list, "pivot", "Pivot Location", params::kPivot, 1).hideWhen("{ pack == 0 }");
     addMenu(list, "viewportlod", "Display As", sops::copy::kDisplayMenu, 0).hideWhen("{ pack == 0 }");
     params::addToggleParm(list, kTransform, "Transform Using Target Point Orientations", 1);
     params::addToggleParm(list, kUseImplicitN,

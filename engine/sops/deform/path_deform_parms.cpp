@@ -268,7 +268,7 @@ void declareAttributesTab(params::ParmsList& list) {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", menus::kElementClass, 1);
+    addMenu(list, kGroupType, "Group Type", params::kElementClass, 1);
     params::addStringParm(list, kCurveGroup, "Curves", "");
     params::ParmHandle usePiece =
         params::addToggleParm(list, kUsePiece, "Match Geometry to Curves using Piece Attribute", 0);

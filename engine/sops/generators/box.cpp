@@ -31,7 +31,7 @@ using CookParms = geo::generators::BoxShape;
 
 void declareParms(params::ParmsList& list) {
     addMenu(list, kType, "Primitive Type", kTypeMenu, 0);
-    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::generators::kConnectQuads);
+    addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads);
     params::addToggleParm(list, kConsolidate, "Consolidate Corner Points", 1);
     const double ones[3] = {1, 1, 1};
     const double zeros[3] = {0, 0, 0};

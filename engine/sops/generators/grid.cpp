@@ -27,7 +27,7 @@ constexpr const char* kInterpV = "interpv";
 using CookParms = geo::generators::GridShape;
 
 void declareParms(params::ParmsList& list) {
-    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::generators::kConnectQuads)
+    addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads)
         .disableWhen("{ type == points }");
     addMenu(list, kOrient, "Orientation", kPlaneMenu, 2);
     const double size[] = {10, 10};

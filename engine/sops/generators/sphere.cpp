@@ -38,7 +38,7 @@ struct CookParms {
 
 void declareParms(params::ParmsList& list) {
     addMenu(list, kType, "Primitive Type", kPrimitiveTypeMenu, 1);
-    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::generators::kConnectQuads)
+    addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads)
         .disableWhen("{ type == prim } { type == poly } { type == polysoup }");
     const double ones[] = {1, 1, 1};
     const double zeros[] = {0, 0, 0};
@@ -48,7 +48,7 @@ void declareParms(params::ParmsList& list) {
     params::addFloatParm(list, kScale, "Uniform Scale", ones, 1)
         .setRange(0, 10, 0, 0)
         .disableWhen("{ hasinput(0) == 1 }");
-    addMenu(list, kOrient, "Orientation", menus::kAxis, 1);
+    addMenu(list, kOrient, "Orientation", params::kAxis, 1);
     const int freq[] = {2};
     params::addIntParm(list, kFreq, "Frequency", freq, 1)
         .setRange(1, 20, 0, 0)

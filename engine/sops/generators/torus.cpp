@@ -30,8 +30,8 @@ using CookParms = geo::generators::TorusShape;
 void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, kFolder, "Torus", params::kFolderTabs);
     addMenu(list, kType, "Primitive Type", kPolygonOnlyMenu, 0);
-    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::generators::kConnectQuads);
-    addMenu(list, kOrient, "Orientation", menus::kAxis, 1);
+    addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads);
+    addMenu(list, kOrient, "Orientation", params::kAxis, 1);
     const double radius[] = {1, 0.5};
     params::addFloatParm(list, kRadius, "Radius", radius, 2);
     const double zeros[] = {0, 0, 0};

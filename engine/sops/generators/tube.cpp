@@ -34,9 +34,9 @@ using CookParms = geo::generators::TubeShape;
 // "type" offers polygons alone and is not read.
 void declareParms(params::ParmsList& list) {
     addMenu(list, kType, "Primitive Type", kPolygonOnlyMenu, 0);
-    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::generators::kConnectQuads)
+    addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads)
         .disableWhen("{ type == prim }");
-    addMenu(list, kOrient, "Orientation", menus::kAxis, 1);
+    addMenu(list, kOrient, "Orientation", params::kAxis, 1);
     params::addToggleParm(list, kCap, "End Caps", 0);
     params::addToggleParm(list, kConsolidate, "Consolidate Corner Points", 1)
         .disableWhen("{ cap == 0 } { type != poly type != polysoup }");

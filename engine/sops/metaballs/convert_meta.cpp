@@ -51,7 +51,7 @@ void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, "style_3", "Sections", params::kFolderRadio);
     const int twenty[] = {20};
     params::addIntParm(list, "nsect", "Sections", twenty, 1).setRange(1, 100, 0, 0);
-    addMenu(list, "axis", "Axis", menus::kAxis, 2);
+    addMenu(list, "axis", "Axis", params::kAxis, 2);
     const int five[] = {5};
     params::addIntParm(list, "maxdepth", "Maximum Depth", five, 1).setRange(1, 10, 0, 0);
     list.endFolder();

@@ -116,7 +116,7 @@ void declareParms(params::ParmsList& list) {
     params::addToggleParm(list, kPrimPath, "Create Per-Primitive Path", 0);
     params::addStringParm(list, kPathAttribute, "Path Attribute", "objname");
     params::addToggleParm(list, kPack, "Pack Geometry Before Merging", 0);
-    addMenu(list, "pivot", "Pivot Location", menus::kPivot, 1);
+    addMenu(list, "pivot", "Pivot Location", params::kPivot, 1);
     addMenu(list, "viewportlod", "Display As", kDisplayAs, 0);
     params::addToggleParm(list, "addpath", "Add Path Attribute", 1);
 }

@@ -51,7 +51,7 @@ struct CookParms {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", menus::kBreakpointGroupType, 0);
+    addMenu(list, kGroupType, "Group Type", params::kBreakpointGroupType, 0);
     addXformBlock(list);
 
     params::addFolderParm(list, "parmgroup_prexform", "Pre-Transform", params::kFolderCollapsible);
@@ -77,7 +77,7 @@ void declareParms(params::ParmsList& list) {
     params::ParmHandle attribute = params::addStringParm(list, kOutputAttribute, "Output Attribute", "xform");
     attribute.tmpl->joinNext = true;
     attribute.disableWhen("{ addattrib == 0 }");
-    params::ParmHandle combine = addMenu(list, kCombine, "Combine", menus::kXformCombine, 2);
+    params::ParmHandle combine = addMenu(list, kCombine, "Combine", params::kXformCombine, 2);
     combine.tmpl->labelNone = true;
     combine.disableWhen("{ addattrib == 0 }");
 }

@@ -75,10 +75,10 @@ struct CookParms {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, "group", "Group", "");
-    addMenu(list, "grouptype", "Group Type", menus::kBreakpointGroupType, 0);
+    addMenu(list, "grouptype", "Group Type", params::kBreakpointGroupType, 0);
     params::addToggleParm(list, "negate", "Invert Selection", 0);
     params::addFolderParm(list, "fd_thicken", "Thicken", params::kFolderSimple);
-    addMenu(list, "extrusionmode", "Extrusion Mode", menus::kExtrusionMode, 1);
+    addMenu(list, "extrusionmode", "Extrusion Mode", params::kExtrusionMode, 1);
     const double depth = 0.1;
     params::addFloatParm(list, "depth", "Depth", &depth, 1).setRange(0, 1, false, false);
     params::addToggleParm(list, "both_directions", "Both Directions", 0);
