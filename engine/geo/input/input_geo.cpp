@@ -10,11 +10,11 @@
 #include "geo/input/input_geo_message.h"
 #include "geo/io/geometry_json_reader.h"
 
-namespace zv::geo {
+namespace zv::geo::input {
 
-using input_detail::kNoPart;
-using input_detail::Quoted;
-using input_detail::refuse;
+using detail::kNoPart;
+using detail::Quoted;
+using detail::refuse;
 
 namespace {
 
@@ -269,4 +269,4 @@ bool InputGeo::setPrimitiveCounts(const int32_t* counts, int32_t start, int32_t 
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::input

@@ -12,9 +12,9 @@
 #include "geo/input/input_geo.h"
 #include "geo/input/input_geo_message.h"
 
-namespace zv::geo {
+namespace zv::geo::input {
 
-using input_detail::refuse;
+using detail::refuse;
 
 namespace {
 
@@ -257,4 +257,4 @@ bool InputGeo::build(std::shared_ptr<Detail>& out, TrackedString& error) {
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::input
