@@ -34,11 +34,11 @@ void setBlurNumber(NodeBase& node, const char* name, double value) {
 
 // 1000 x 1000 points, the heights rippled so that smoothing moves them.
 void buildRippledGrid(geo::Detail& d) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 1000;
     shape.cols = 1000;
     shape.size[0] = shape.size[1] = 1000;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
     auto& p = d.positions();
     for (int64_t i = 0; i < d.pointCount(); ++i) {
         p.set(i, 1, static_cast<float>((i * 7919) % 13) * 0.1f);

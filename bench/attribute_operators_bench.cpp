@@ -72,10 +72,10 @@ BENCHMARK(BM_RawRandomFloats10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1001 x 1001 points, 1M quadrilaterals, with a point "Cd".
 void buildColouredGrid(geo::Detail& d) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 1001;
     shape.cols = 1001;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
     geo::Attribute* cd = d.addAttribute(geo::AttributeOwner::Point, "Cd", geo::Storage::Float, 3, 5, nullptr);
     auto& store = std::get<geo::PageAttribute<float>>(cd->values);
     for (int64_t p = 0; p < d.pointCount(); ++p) {

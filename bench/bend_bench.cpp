@@ -28,12 +28,12 @@ namespace {
 
 // A rows x rows grid over z in [-1, 1]; with normals, a point "N" of (0, 1, 0).
 void buildInput(geo::Detail& d, int32_t rows, bool normals) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = rows;
     shape.cols = rows;
     shape.size[0] = 2;
     shape.size[1] = 2;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
     if (normals) {
         const double up[] = {0, 1, 0};
         d.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, 4, up);

@@ -27,12 +27,12 @@ using bench::FixedSource;
 
 struct GridBevel {
     explicit GridBevel(int32_t side) {
-        geo::GridShape shape;
+        geo::generators::GridShape shape;
         shape.rows = side;
         shape.cols = side;
         shape.size[0] = static_cast<float>(side - 1);
         shape.size[1] = static_cast<float>(side - 1);
-        geo::buildGrid(*source.output(), shape, nullptr);
+        geo::generators::buildGrid(*source.output(), shape, nullptr);
         node.connect(0, &source, 0);
         node.findParm("offset")->setNumeric(0, 0.01);
     }

@@ -37,13 +37,13 @@ using ExactMesh = CGAL::Surface_mesh<Kernel::Point_3>;
 // A geodesic sphere of 20 f^2 triangles moved by t, with point "N" and "Cd"
 // and a primitive group of every other triangle.
 void buildSphere(geo::Detail& d, int32_t f, const float t[3], const char* group) {
-    geo::SphereShape shape;
+    geo::generators::SphereShape shape;
     shape.type = 0;
     shape.freq = f;
     for (int k = 0; k < 3; ++k) {
         shape.t[k] = t[k];
     }
-    geo::SphereBuilder().build(d, shape, nullptr);
+    geo::generators::SphereBuilder().build(d, shape, nullptr);
     geo::Attribute* n = d.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3,
                                        geo::kTypeInfoNormal, nullptr);
     geo::Attribute* cd = d.addAttribute(geo::AttributeOwner::Point, "Cd", geo::Storage::Float, 3,

@@ -33,10 +33,10 @@ constexpr double kTolerance = 0.00001;
 // A geodesic sphere of 20 f^2 triangles with float3 point "Cd" and float2
 // vertex "uv".
 void buildSphere(geo::Detail& d, int32_t f) {
-    geo::SphereShape shape;
+    geo::generators::SphereShape shape;
     shape.type = 0;
     shape.freq = f;
-    geo::SphereBuilder().build(d, shape, nullptr);
+    geo::generators::SphereBuilder().build(d, shape, nullptr);
     geo::Attribute* cd = d.addAttribute(geo::AttributeOwner::Point, "Cd", geo::Storage::Float, 3, 0, nullptr);
     for (int64_t p = 0; p < d.pointCount(); ++p) {
         for (int64_t k = 0; k < 3; ++k) {

@@ -28,10 +28,10 @@ struct CopyXformBench {
     CopyXform node{2, TrackedString("copyxform1"), &strings, 0};
 
     CopyXformBench() {
-        geo::GridShape shape;
+        geo::generators::GridShape shape;
         shape.rows = 100;
         shape.cols = 1000;
-        geo::buildGrid(*source.output(), shape, nullptr);
+        geo::generators::buildGrid(*source.output(), shape, nullptr);
         node.connect(0, &source, 0);
         node.findParm("ncy")->setNumeric(0, 100);
         node.cook();
@@ -66,11 +66,11 @@ void BM_CopyXformManySmallCopies(benchmark::State& state) {
     StringsTable strings;
     FixedSource source{&strings};
     CopyXform node{2, TrackedString("copyxform1"), &strings, 0};
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 2;
     shape.cols = 2;
     geo::Detail& quad = *source.output();
-    geo::buildGrid(quad, shape, nullptr);
+    geo::generators::buildGrid(quad, shape, nullptr);
     geo::Attribute* n = quad.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3,
                                           geo::kTypeInfoNormal, nullptr);
     for (int64_t p = 0; p < quad.pointCount(); ++p) {

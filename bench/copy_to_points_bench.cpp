@@ -27,10 +27,10 @@ namespace {
 using bench::FixedSource;
 
 void buildSphere(geo::Detail& d) {
-    geo::SphereShape shape;
+    geo::generators::SphereShape shape;
     shape.rows = 27;
     shape.cols = 40;
-    geo::SphereBuilder().build(d, shape, nullptr);
+    geo::generators::SphereBuilder().build(d, shape, nullptr);
 }
 
 void buildTargets(geo::Detail& d, int64_t n) {
@@ -151,10 +151,10 @@ void BM_CopyToPointsStringPieces(benchmark::State& state) {
     StringsTable strings;
     FixedSource source{&strings};
     FixedSource target{&strings};
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 101;
     shape.cols = static_cast<int32_t>(n / 100 + 1);
-    geo::buildGrid(*source.output(), shape, nullptr);
+    geo::generators::buildGrid(*source.output(), shape, nullptr);
     buildTargets(*target.output(), n);
     geo::Detail& src = *source.output();
     geo::Detail& tgt = *target.output();

@@ -38,11 +38,11 @@ namespace ga = geo::attributes;
 using bench::FixedSource;
 
 void buildSquareGrid(geo::Detail& d, int32_t side) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = side;
     shape.cols = side;
     shape.size[0] = shape.size[1] = static_cast<float>(side - 1);
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
 }
 
 void BM_DistanceEdgeGrid(benchmark::State& state) {

@@ -31,8 +31,8 @@ constexpr size_t kTorusBytes = size_t{kSide} * kSide * (3 * sizeof(float) + 4 * 
 void BM_TorusFullRebuild(benchmark::State& state) {
     StringsTable strings;
     geo::Detail out(&strings);
-    geo::TorusBuilder builder;
-    geo::TorusShape shape;
+    geo::generators::TorusBuilder builder;
+    geo::generators::TorusShape shape;
     shape.rows = kSide;
     shape.cols = kSide;
     builder.build(out, shape, nullptr);
@@ -97,10 +97,10 @@ BENCHMARK(BM_MemsetGridBytes)->UseRealTime()->Unit(benchmark::kMillisecond);
 class GridSource : public SopNode {
 public:
     explicit GridSource(StringsTable* strings) : SopNode(1, TrackedString("grid"), strings, 0, 0, 1) {
-        geo::GridShape shape;
+        geo::generators::GridShape shape;
         shape.rows = kSide + 1;
         shape.cols = kSide + 1;
-        geo::buildGrid(*output(), shape, nullptr);
+        geo::generators::buildGrid(*output(), shape, nullptr);
     }
     void cook() override {}
 };
@@ -120,10 +120,11 @@ BENCHMARK(BM_NormalOperatorVertexNormals)->UseRealTime()->Unit(benchmark::kMilli
 void BM_ComputeVertexNormals(benchmark::State& state) {
     StringsTable strings;
     GridSource source(&strings);
-    NormalScratch scratch;
+    geo::normals::NormalScratch scratch;
     TrackedVector<float> normals;
     for (auto _ : state) {
-        computeVertexNormals(*source.outputGeo(0), kWeightAngle, 60.0, normals, scratch);
+        geo::normals::computeVertexNormals(*source.outputGeo(0), geo::normals::kWeightAngle, 60.0, normals,
+                                           scratch);
         benchmark::DoNotOptimize(normals.data());
     }
 }

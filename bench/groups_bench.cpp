@@ -38,10 +38,10 @@ namespace {
 using bench::FixedSource;
 
 void grid(geo::Detail& d, int32_t points) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = points;
     shape.cols = points;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
 }
 
 void setNumber(NodeBase& node, const char* name, double value) {

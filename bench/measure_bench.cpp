@@ -28,12 +28,12 @@ using bench::FixedSource;
 
 // A grid of 1000 x 1000 points in the ZX plane, raised by a height field.
 void buildDisplacedGrid(geo::Detail& d) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 1000;
     shape.cols = 1000;
     shape.size[0] = 10;
     shape.size[1] = 10;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
     auto& p = std::get<geo::PageAttribute<float>>(d.P()->values);
     for (int64_t i = 0; i < d.pointCount(); ++i) {
         const float x = p.get(i, 0);

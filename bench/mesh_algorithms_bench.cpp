@@ -121,7 +121,7 @@ void BM_SimplexSample(benchmark::State& state) {
     for (auto _ : state) {
         float sum = 0.0f;
         for (const auto& p : points) {
-            sum += noise::simplex(p);
+            sum += geo::noise::simplex(p);
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -131,11 +131,11 @@ BENCHMARK(BM_SimplexSample);
 
 void BM_UnifiedDefaults(benchmark::State& state) {
     const auto points = noisePoints();
-    const noise::UnifiedParms parms;
+    const geo::noise::UnifiedParms parms;
     for (auto _ : state) {
         float sum = 0.0f;
         for (const auto& p : points) {
-            sum += noise::unified(p, parms);
+            sum += geo::noise::unified(p, parms);
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -169,8 +169,8 @@ void BM_MikkTangents(benchmark::State& state) {
     TrackedVector<Vec3<float>> tangents;
     TrackedVector<float> signs;
     for (auto _ : state) {
-        const bool ok =
-            geo::mikkTangents({grid.starts, grid.positions, grid.normals, grid.uvs}, tangents, signs);
+        const bool ok = geo::tangent::mikkTangents({grid.starts, grid.positions, grid.normals, grid.uvs},
+                                                   tangents, signs);
         benchmark::DoNotOptimize(ok);
     }
 }

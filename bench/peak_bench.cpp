@@ -19,10 +19,10 @@ namespace {
 // A rows x rows torus; with normals, a point "N" of (0, 1, 0); a point
 // "mask" cycling over [0, 1] and a point group "tenth".
 void buildInput(geo::Detail& d, int32_t rows, bool normals) {
-    geo::TorusShape shape;
+    geo::generators::TorusShape shape;
     shape.rows = rows;
     shape.cols = rows;
-    geo::TorusBuilder().build(d, shape, nullptr);
+    geo::generators::TorusBuilder().build(d, shape, nullptr);
     if (normals) {
         const double up[] = {0, 1, 0};
         d.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, 4, up);

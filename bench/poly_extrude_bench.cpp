@@ -449,7 +449,7 @@ struct NormalsFixture {
     int64_t keptPoints = 0;
     geo::EdgeGroup cusps;
     TrackedVector<float> values;
-    NormalScratch scratch;
+    geo::normals::NormalScratch scratch;
 };
 
 // The operator's normals step: the cusp edges, the vertex normals and the
@@ -472,7 +472,8 @@ BENCHMARK(BM_PolyExtrudeVertexNormals)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_PolyExtrudeVertexNormalsBaseline(benchmark::State& state) {
     NormalsFixture& fx = bench::fixtureFor<NormalsFixture>(1000);
     for (auto _ : state) {
-        computeVertexNormals(fx.output, kWeightAngleFace, 60.0, &fx.cusps, fx.values, fx.scratch);
+        geo::normals::computeVertexNormals(fx.output, geo::normals::kWeightAngleFace, 60.0, &fx.cusps,
+                                           fx.values, fx.scratch);
         benchmark::DoNotOptimize(fx.values.data());
     }
 }

@@ -25,10 +25,10 @@ namespace {
 
 // A geodesic sphere of 20 f^2 triangles with point "N" and "Cd" and vertex "uv".
 void buildSphere(geo::Detail& d, int32_t f) {
-    geo::SphereShape shape;
+    geo::generators::SphereShape shape;
     shape.type = 0;
     shape.freq = f;
-    geo::SphereBuilder().build(d, shape, nullptr);
+    geo::generators::SphereBuilder().build(d, shape, nullptr);
     geo::Attribute* n = d.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, 0, nullptr);
     geo::Attribute* cd = d.addAttribute(geo::AttributeOwner::Point, "Cd", geo::Storage::Float, 3, 0, nullptr);
     for (int64_t p = 0; p < d.pointCount(); ++p) {
@@ -107,9 +107,9 @@ BENCHMARK(BM_PolyReduceReducerAlone)->Arg(224)->Arg(71)->Unit(benchmark::kMillis
 void BM_PolyReduceOnePolygon(benchmark::State& state) {
     StringsTable strings;
     bench::FixedSource source(&strings);
-    geo::CircleShape shape;
+    geo::generators::CircleShape shape;
     shape.divisions = static_cast<int32_t>(state.range(0));
-    geo::buildCircle(*source.output(), shape);
+    geo::generators::buildCircle(*source.output(), shape);
     PolyReduce node(2, TrackedString("polyreduce1"), &strings, 0);
     node.connect(0, &source, 0);
     node.findParm("percentage")->setNumeric(0, static_cast<double>(state.range(1)));

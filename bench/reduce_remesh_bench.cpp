@@ -41,16 +41,16 @@ const Sphere& sphere(int32_t f, bool bumpy = true) {
             return s;
         }
     }
-    geo::GeodesicLattice lattice;
+    geo::generators::GeodesicLattice lattice;
     lattice.build(f);
     Sphere s;
-    for (int64_t p = 0; p < geo::GeodesicLattice::pointCount(f); ++p) {
+    for (int64_t p = 0; p < geo::generators::GeodesicLattice::pointCount(f); ++p) {
         const math::Vec3f u = lattice.unit(p);
         const double r =
             bumpy ? 1 + 0.1 * std::sin(5.0 * u.x) * std::cos(4.0 * u.y) + 0.03 * std::sin(17.0 * u.z) : 1.0;
         s.points.push_back({u.x * r, u.y * r, u.z * r});
     }
-    for (int64_t t = 0; t < geo::GeodesicLattice::triangleCount(f); ++t) {
+    for (int64_t t = 0; t < geo::generators::GeodesicLattice::triangleCount(f); ++t) {
         int64_t c[3];
         lattice.triPoints(t, c);
         s.triangles.insert(s.triangles.end(), {static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]),

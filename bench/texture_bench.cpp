@@ -30,12 +30,12 @@ struct Fixture {
     std::vector<float> packed;
 
     explicit Fixture(int32_t) {
-        geo::GridShape shape;
+        geo::generators::GridShape shape;
         shape.rows = 1000;
         shape.cols = 1000;
         shape.size[0] = 10;
         shape.size[1] = 10;
-        geo::buildGrid(*source.output(), shape, nullptr);
+        geo::generators::buildGrid(*source.output(), shape, nullptr);
         node.connect(0, &source, 0);
         const int64_t n = source.output()->pointCount();
         packed.resize(static_cast<size_t>(3 * n));

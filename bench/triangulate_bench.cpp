@@ -21,11 +21,11 @@ const geo::Detail& quadGrid() {
     static StringsTable strings;
     static geo::Detail d(&strings);
     if (d.primitiveCount() == 0) {
-        geo::GridShape shape;
+        geo::generators::GridShape shape;
         shape.rows = 1001;
         shape.cols = 1001;
         shape.size[0] = shape.size[1] = 1000;
-        geo::buildGrid(d, shape, nullptr);
+        geo::generators::buildGrid(d, shape, nullptr);
     }
     return d;
 }

@@ -31,10 +31,10 @@ namespace {
 
 struct CellFixture {
     explicit CellFixture(int32_t sites) : sphere(&strings) {
-        geo::SphereShape shape;
+        geo::generators::SphereShape shape;
         shape.type = 0;
         shape.freq = 22;
-        geo::SphereBuilder().build(sphere, shape, nullptr);
+        geo::generators::SphereBuilder().build(sphere, shape, nullptr);
         std::mt19937 rng(5);
         std::uniform_real_distribution<double> u(-1, 1);
         while (buffers.sites.size() < 3 * static_cast<size_t>(sites)) {
@@ -92,10 +92,10 @@ BENCHMARK(BM_VoronoiCellPhase)
 void surfaceSites(int32_t sites, std::mt19937& rng, TrackedVector<double>& out) {
     StringsTable strings;
     geo::Detail sphere(&strings);
-    geo::SphereShape shape;
+    geo::generators::SphereShape shape;
     shape.type = 0;
     shape.freq = 10;
-    geo::SphereBuilder().build(sphere, shape, nullptr);
+    geo::generators::SphereBuilder().build(sphere, shape, nullptr);
     std::vector<std::array<double, 9>> triangles;
     std::vector<double> areas;
     for (int64_t p = 0; p < sphere.primitiveCount(); ++p) {

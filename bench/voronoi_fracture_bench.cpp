@@ -103,10 +103,10 @@ std::vector<double> pointsOnSurface(const geo::Detail& surface, int32_t n, unsig
 struct FractureFixture {
     explicit FractureFixture(int32_t key)
         : sphere(&strings), sites(&strings), node(3, TrackedString("voronoifracture1"), &strings, 0) {
-        geo::SphereShape shape;
+        geo::generators::SphereShape shape;
         shape.type = 0;
         shape.freq = key / 10000000;
-        geo::SphereBuilder().build(*sphere.output(), shape, nullptr);
+        geo::generators::SphereBuilder().build(*sphere.output(), shape, nullptr);
         const int32_t count = key % 1000000;
         const std::vector<double> points = key / 1000000 % 10 == kOnSurface
                                                ? pointsOnSurface(*sphere.output(), count, 5)
@@ -230,7 +230,7 @@ void BM_VoronoiFractureClipLoop(benchmark::State& state) {
         }
         pieces = static_cast<int64_t>(sources.size());
         geo::Detail merged(&fx.strings);
-        mergeDetails(merged, sources.data(), static_cast<int>(sources.size()));
+        geo::merge::mergeDetails(merged, sources.data(), static_cast<int>(sources.size()));
         benchmark::DoNotOptimize(merged.primitiveCount());
     }
     state.counters["triangles"] = static_cast<double>(sphere.primitiveCount());

@@ -98,12 +98,12 @@ void buildPointsWithNormals(geo::Detail& d, int64_t count) {
 
 // A square grid of side points over 10 x 10 units.
 void buildGrid(geo::Detail& d, int32_t side) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = side;
     shape.cols = side;
     shape.size[0] = 10;
     shape.size[1] = 10;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
 }
 
 // A wrangle node over points on a fixed source; the first cook compiles and

@@ -60,12 +60,12 @@ Program nearPointsProgram() {
 void BM_NearPointsPerPoint(benchmark::State& state) {
     StringsTable strings;
     geo::Detail grid(&strings);
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = static_cast<int32_t>(state.range(0));
     shape.cols = static_cast<int32_t>(state.range(0));
     shape.size[0] = 10;
     shape.size[1] = 10;
-    geo::buildGrid(grid, shape, nullptr);
+    geo::generators::buildGrid(grid, shape, nullptr);
     const int64_t n = grid.pointCount();
     const Program program = nearPointsProgram();
     OneInput host;
@@ -105,10 +105,10 @@ void BM_PointTreeBuild(benchmark::State& state) {
                                         : static_cast<size_t>(tbb::info::default_concurrency()));
     StringsTable strings;
     geo::Detail grid(&strings);
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 1000;
     shape.cols = 1000;
-    geo::buildGrid(grid, shape, nullptr);
+    geo::generators::buildGrid(grid, shape, nullptr);
     for (auto _ : state) {
         TrackedPtr<InputCache> cache = rt::makeInputCache(&grid);
         const rt::PointTree& tree = rt::findPointTree(static_cast<rt::GeoCache&>(*cache), "P", "", "");

@@ -65,20 +65,20 @@ inline void copyToC(const ConsoleMessageInfo& message, ZV_ConsoleMessage& out) {
 }
 
 // The input-geometry records, every field.
-inline geo::InputPartInfo fromC(const ZV_PartInfo& info) {
-    geo::InputPartInfo out;
+inline geo::input::InputPartInfo fromC(const ZV_PartInfo& info) {
+    geo::input::InputPartInfo out;
     std::memcpy(&out, &info, sizeof out);
     return out;
 }
 
-inline geo::InputCurveInfo fromC(const ZV_CurveInfo& info) {
-    geo::InputCurveInfo out;
+inline geo::input::InputCurveInfo fromC(const ZV_CurveInfo& info) {
+    geo::input::InputCurveInfo out;
     std::memcpy(&out, &info, sizeof out);
     return out;
 }
 
-inline geo::InputAttributeInfo fromC(const ZV_AttributeInfo& info) {
-    geo::InputAttributeInfo out;
+inline geo::input::InputAttributeInfo fromC(const ZV_AttributeInfo& info) {
+    geo::input::InputAttributeInfo out;
     std::memcpy(&out, &info, sizeof out);
     return out;
 }

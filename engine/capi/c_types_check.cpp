@@ -134,27 +134,28 @@ static_assert(sizeof(ZV_ParmInfo) == 144 && offsetof(ZV_ParmInfo, hidden) == 72 
 static_assert(sizeof(ZV_ParmChoiceInfo) == 12);
 
 // The input-geometry records, copied whole.
-static_assert(sizeof(geo::InputPartInfo) == sizeof(ZV_PartInfo) && sizeof(ZV_PartInfo) == 44 &&
-              offsetof(geo::InputPartInfo, type) == offsetof(ZV_PartInfo, type) &&
-              offsetof(geo::InputPartInfo, faceCount) == offsetof(ZV_PartInfo, faceCount) &&
-              offsetof(geo::InputPartInfo, vertexCount) == offsetof(ZV_PartInfo, vertexCount) &&
-              offsetof(geo::InputPartInfo, pointCount) == offsetof(ZV_PartInfo, pointCount) &&
-              offsetof(geo::InputPartInfo, hasGeoChanged) == offsetof(ZV_PartInfo, hasGeoChanged));
-static_assert(sizeof(geo::InputCurveInfo) == sizeof(ZV_CurveInfo) && sizeof(ZV_CurveInfo) == 28 &&
-              offsetof(geo::InputCurveInfo, curveType) == offsetof(ZV_CurveInfo, curveType) &&
-              offsetof(geo::InputCurveInfo, curveCount) == offsetof(ZV_CurveInfo, curveCount) &&
-              offsetof(geo::InputCurveInfo, isPeriodic) == offsetof(ZV_CurveInfo, isPeriodic) &&
-              offsetof(geo::InputCurveInfo, order) == offsetof(ZV_CurveInfo, order) &&
-              offsetof(geo::InputCurveInfo, hasKnots) == offsetof(ZV_CurveInfo, hasKnots) &&
-              offsetof(geo::InputCurveInfo, isClosed) == offsetof(ZV_CurveInfo, isClosed));
-static_assert(sizeof(geo::InputAttributeInfo) == sizeof(ZV_AttributeInfo) && sizeof(ZV_AttributeInfo) == 40 &&
-              offsetof(geo::InputAttributeInfo, owner) == offsetof(ZV_AttributeInfo, owner) &&
-              offsetof(geo::InputAttributeInfo, storage) == offsetof(ZV_AttributeInfo, storage) &&
-              offsetof(geo::InputAttributeInfo, tupleSize) == offsetof(ZV_AttributeInfo, tupleSize) &&
-              offsetof(geo::InputAttributeInfo, typeInfo) == offsetof(ZV_AttributeInfo, typeInfo));
-static_assert(same(geo::kInputGroupPoint, ZV_GROUPTYPE_POINT) &&
-              same(geo::kInputGroupPrimitive, ZV_GROUPTYPE_PRIM) &&
-              same(geo::kInputGroupEdge, ZV_GROUPTYPE_EDGE));
+static_assert(sizeof(geo::input::InputPartInfo) == sizeof(ZV_PartInfo) && sizeof(ZV_PartInfo) == 44 &&
+              offsetof(geo::input::InputPartInfo, type) == offsetof(ZV_PartInfo, type) &&
+              offsetof(geo::input::InputPartInfo, faceCount) == offsetof(ZV_PartInfo, faceCount) &&
+              offsetof(geo::input::InputPartInfo, vertexCount) == offsetof(ZV_PartInfo, vertexCount) &&
+              offsetof(geo::input::InputPartInfo, pointCount) == offsetof(ZV_PartInfo, pointCount) &&
+              offsetof(geo::input::InputPartInfo, hasGeoChanged) == offsetof(ZV_PartInfo, hasGeoChanged));
+static_assert(sizeof(geo::input::InputCurveInfo) == sizeof(ZV_CurveInfo) && sizeof(ZV_CurveInfo) == 28 &&
+              offsetof(geo::input::InputCurveInfo, curveType) == offsetof(ZV_CurveInfo, curveType) &&
+              offsetof(geo::input::InputCurveInfo, curveCount) == offsetof(ZV_CurveInfo, curveCount) &&
+              offsetof(geo::input::InputCurveInfo, isPeriodic) == offsetof(ZV_CurveInfo, isPeriodic) &&
+              offsetof(geo::input::InputCurveInfo, order) == offsetof(ZV_CurveInfo, order) &&
+              offsetof(geo::input::InputCurveInfo, hasKnots) == offsetof(ZV_CurveInfo, hasKnots) &&
+              offsetof(geo::input::InputCurveInfo, isClosed) == offsetof(ZV_CurveInfo, isClosed));
+static_assert(sizeof(geo::input::InputAttributeInfo) == sizeof(ZV_AttributeInfo) &&
+              sizeof(ZV_AttributeInfo) == 40 &&
+              offsetof(geo::input::InputAttributeInfo, owner) == offsetof(ZV_AttributeInfo, owner) &&
+              offsetof(geo::input::InputAttributeInfo, storage) == offsetof(ZV_AttributeInfo, storage) &&
+              offsetof(geo::input::InputAttributeInfo, tupleSize) == offsetof(ZV_AttributeInfo, tupleSize) &&
+              offsetof(geo::input::InputAttributeInfo, typeInfo) == offsetof(ZV_AttributeInfo, typeInfo));
+static_assert(same(geo::input::kInputGroupPoint, ZV_GROUPTYPE_POINT) &&
+              same(geo::input::kInputGroupPrimitive, ZV_GROUPTYPE_PRIM) &&
+              same(geo::input::kInputGroupEdge, ZV_GROUPTYPE_EDGE));
 
 }  // namespace
 }  // namespace zv::capi

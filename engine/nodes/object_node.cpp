@@ -73,8 +73,8 @@ void declareTransformFolder(params::ParmsList& list, const char* folderName, Obj
     const bool scaleHidden = tab != ObjectNode::TransformTab::Standard;
 
     params::addFolderParm(list, folderName, "Transform", params::kFolderTabs);
-    addMenu(list, "xOrd", "Transform Order", menus::kTransformOrder, 0).tmpl->joinNext = true;
-    addMenu(list, "rOrd", "Rotate Order", menus::kRotateOrder, 0).tmpl->labelNone = true;
+    addMenu(list, "xOrd", "Transform Order", params::kTransformOrder, 0).tmpl->joinNext = true;
+    addMenu(list, "rOrd", "Rotate Order", params::kRotateOrder, 0).tmpl->labelNone = true;
     addVectorParm(list, "t", "Translate", 0.0, 10.0, false);
     addVectorParm(list, "r", "Rotate", 0.0, 360.0, false);
     addVectorParm(list, "s", "Scale", 1.0, 10.0, scaleHidden);

@@ -44,9 +44,9 @@
 namespace zv {
 
 class SopNode;
-namespace geo {
+namespace geo::input {
 class InputGeo;
-}  // namespace geo
+}  // namespace geo::input
 
 // Not empty, not "." or "..", only ASCII letters, digits, '-', '.' and '_'.
 bool isValidNodeName(std::string_view name);
@@ -223,7 +223,7 @@ public:
     SopNode* geometrySetterNode(int32_t id, Result& code);
     // Geometry a host sets on a node; the caller holds apiMutex. The node's
     // input geometry, made on its string table when it has none.
-    static geo::InputGeo& inputGeometryOf(SopNode& node);
+    static geo::input::InputGeo& inputGeometryOf(SopNode& node);
     // Builds the input geometry into the node's set geometry and marks the
     // node dirty; a failed build (InvalidArgument, its message as the
     // call-result message) changes nothing.
@@ -281,7 +281,7 @@ public:
     // call-result message for a node that is not a SOP subnet, Failure with
     // "Asset document too large." when the text would pass `limit` bytes
     // (checked as it is composed).
-    Result saveAsset(int32_t id, TrackedString& out, std::size_t limit = geo::kLongestDocumentText);
+    Result saveAsset(int32_t id, TrackedString& out, std::size_t limit = geo::io::kLongestDocumentText);
     // Creates the asset's subnet, under a free name, with everything inside it
     // in network `parentId`; with cook set, queues a cook of the subnet alone.
     // Success writes the subnet's id to outId (when given), with "Asset

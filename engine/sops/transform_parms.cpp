@@ -46,11 +46,11 @@ math::XformParms readXformParms(const SopNode& node, const char* transformOrder,
 
 void addXformOrderMenus(params::ParmsList& list, const char* orderName, const char* orderLabel,
                         const char* rotateName, const char* rotateLabel) {
-    const params::ParmHandle order = addMenu(list, orderName, orderLabel, menus::kTransformOrder, 0);
+    const params::ParmHandle order = addMenu(list, orderName, orderLabel, params::kTransformOrder, 0);
     if (order.tmpl) {
         order.tmpl->joinNext = true;
     }
-    const params::ParmHandle rotate = addMenu(list, rotateName, rotateLabel, menus::kRotateOrder, 0);
+    const params::ParmHandle rotate = addMenu(list, rotateName, rotateLabel, params::kRotateOrder, 0);
     if (rotate.tmpl) {
         rotate.tmpl->labelNone = true;
     }

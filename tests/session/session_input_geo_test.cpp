@@ -18,7 +18,7 @@ protected:
         Result code = Result::Success;
         SopNode* sop = session.geometrySetterNode(id, code);
         ASSERT_NE(sop, nullptr);
-        geo::InputPartInfo part{};
+        geo::input::InputPartInfo part{};
         part.pointCount = points;
         TrackedString error;
         ASSERT_TRUE(Session::inputGeometryOf(*sop).setPartInfo(part, error));
@@ -72,7 +72,7 @@ TEST_F(SessionInputGeo, FailedCommitChangesNothing) {
     {
         std::lock_guard lock(session.apiMutex());
         Result code = Result::Success;
-        geo::InputPartInfo part{};
+        geo::input::InputPartInfo part{};
         part.faceCount = 1;
         TrackedString error;
         ASSERT_TRUE(Session::inputGeometryOf(*session.geometrySetterNode(a, code)).setPartInfo(part, error));

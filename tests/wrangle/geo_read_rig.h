@@ -68,12 +68,12 @@ inline void buildPolyline(geo::Detail& d) {
 // A square grid of rows x rows points over size x size in the ZX plane,
 // quads; the defaults are the grid node's.
 inline void buildSquareGrid(geo::Detail& d, int32_t rows = 10, float size = 10) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = rows;
     shape.cols = rows;
     shape.size[0] = size;
     shape.size[1] = size;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
 }
 
 // Serves the caches of up to four inputs; an input without geometry has none.

@@ -33,7 +33,7 @@ void orderAroundMedianSerial(int32_t* first, int32_t* mid, int32_t* last, Coordi
     });
 }
 
-namespace median_detail {
+namespace detail {
 
 // Ranges of at least this many indices select on keys made once, cheaper to
 // compare than the coordinates behind the indices; from kParallelIndices on
@@ -118,7 +118,7 @@ void selectKey(Key* keys, int64_t k, int64_t n) {
     std::nth_element(keys + begin, keys + k, keys + end);
 }
 
-}  // namespace median_detail
+}  // namespace detail
 
 // The same order as orderAroundMedianSerial; large ranges select in
 // parallel, which puts the same indices on each side.
@@ -127,23 +127,22 @@ void orderAroundMedian(int32_t* first, int32_t* mid, int32_t* last, Coordinate&&
     using Value = std::decay_t<decltype(coordinate(*first))>;
     static_assert(std::is_same_v<Value, float> || std::is_same_v<Value, double>);
     const int64_t n = last - first;
-    if (n < median_detail::kKeyedIndices) {
+    if (n < detail::kKeyedIndices) {
         orderAroundMedianSerial(first, mid, last, coordinate);
         return;
     }
-    using Key =
-        std::conditional_t<std::is_same_v<Value, float>, median_detail::FloatKey, median_detail::DoubleKey>;
+    using Key = std::conditional_t<std::is_same_v<Value, float>, detail::FloatKey, detail::DoubleKey>;
     // Small ranges keep their keys on the stack.
-    std::array<Key, median_detail::kStackKeys> stackKeys;
-    TrackedVector<Key> heapKeys(static_cast<size_t>(n <= median_detail::kStackKeys ? 0 : n));
-    Key* keys = n <= median_detail::kStackKeys ? stackKeys.data() : heapKeys.data();
-    median::forBlocks(0, n, median_detail::kChunk, [&](int64_t, int64_t from, int64_t to) {
+    std::array<Key, detail::kStackKeys> stackKeys;
+    TrackedVector<Key> heapKeys(static_cast<size_t>(n <= detail::kStackKeys ? 0 : n));
+    Key* keys = n <= detail::kStackKeys ? stackKeys.data() : heapKeys.data();
+    median::forBlocks(0, n, detail::kChunk, [&](int64_t, int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i) {
             keys[i] = Key(coordinate(first[i]), first[i]);
         }
     });
-    median_detail::selectKey(keys, mid - first, n);
-    median::forBlocks(0, n, median_detail::kChunk, [&](int64_t, int64_t from, int64_t to) {
+    detail::selectKey(keys, mid - first, n);
+    median::forBlocks(0, n, detail::kChunk, [&](int64_t, int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i) {
             first[i] = keys[i].index();
         }

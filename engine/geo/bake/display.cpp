@@ -39,7 +39,7 @@ void prepareNames(Detail& d, bool bakeByName) {
 void writeNormals(Detail& d) {
     TrackedVector<float> normals;
     {
-        NormalScratch scratch;
+        normals::NormalScratch scratch;
         gatherVertexNormals(d, normals, scratch, true);
     }
     d.attributes(AttributeOwner::Point).remove("N");

@@ -98,7 +98,7 @@ class Soup {
 public:
     Soup(const Detail& high, BakeScene& scene, const TriangleList& list)
         : high_(high), scene_(scene), list_(list) {
-        NormalScratch scratch;
+        normals::NormalScratch scratch;
         gatherVertexNormals(high, normals_, scratch, false);
         cd_.attribute = findBakeAttribute(high, "Cd", cd_.owner);
         scene.hasCd = cd_.attribute != nullptr;

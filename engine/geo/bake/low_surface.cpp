@@ -162,8 +162,8 @@ bool computeTangents(BakeScene& scene) {
         normals.push_back(l2 > 0.0f ? ray / std::sqrt(l2) : Vec3f{});
     }
     TrackedVector<float> signs;
-    const TangentSpaceInput view{scene.faceEnds, scene.cornerP, normals, scene.cornerUv};
-    return mikkTangents(view, scene.cornerTangent, signs);
+    const tangent::TangentSpaceInput view{scene.faceEnds, scene.cornerP, normals, scene.cornerUv};
+    return tangent::mikkTangents(view, scene.cornerTangent, signs);
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ bool buildLowFaces(const LowSurfaceInput& input, BakeScene& scene, TrackedString
     }
     TrackedVector<float> normals;
     {
-        NormalScratch scratch;
+        normals::NormalScratch scratch;
         gatherVertexNormals(*input.surface, normals, scratch, true);
     }
     addFaces(input, uv, normals, scene);

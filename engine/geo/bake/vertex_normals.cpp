@@ -13,7 +13,7 @@ const Attribute* usableNormals(const Detail& geometry, AttributeOwner owner) {
 
 }  // namespace
 
-void gatherVertexNormals(const Detail& geometry, TrackedVector<float>& out, NormalScratch& scratch,
+void gatherVertexNormals(const Detail& geometry, TrackedVector<float>& out, normals::NormalScratch& scratch,
                          bool compute) {
     const int64_t vertices = geometry.vertexCount();
     out.assign(static_cast<size_t>(3 * vertices), 0.0f);
@@ -32,7 +32,7 @@ void gatherVertexNormals(const Detail& geometry, TrackedVector<float>& out, Norm
         return;
     }
     if (compute) {
-        computeVertexNormals(geometry, kWeightUniform, 30.0, out, scratch);
+        normals::computeVertexNormals(geometry, normals::kWeightUniform, 30.0, out, scratch);
     }
 }
 

@@ -11,7 +11,7 @@ namespace zv::geo::bake {
 // Three floats per vertex: the first three components of a numeric vertex
 // "N", else of a numeric point "N" through each vertex's point, else (with
 // compute) uniform vertex normals with a 30 degree cusp, else zeros.
-void gatherVertexNormals(const Detail& geometry, TrackedVector<float>& out, NormalScratch& scratch,
+void gatherVertexNormals(const Detail& geometry, TrackedVector<float>& out, normals::NormalScratch& scratch,
                          bool compute);
 
 }  // namespace zv::geo::bake

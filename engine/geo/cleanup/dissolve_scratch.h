@@ -63,7 +63,7 @@ struct DissolveScratch {
     TrackedVector<uint8_t> referenced;  // per point
     TrackedVector<uint8_t> used;
 
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
     TrackedVector<float> normals;
 };
 

@@ -52,7 +52,7 @@ void recomputeSnappedNormals(Detail& out, FuseScratch& s, const UnfilledVector<i
         }
     }
     if (pointN) {
-        computePointNormals(out, kWeightAngle, s.normals, s.normalScratch);
+        normals::computePointNormals(out, normals::kWeightAngle, s.normals, s.normalScratch);
         for (size_t p = 0; p < n; ++p) {
             for (int64_t k = 0; around[p] && k < 3; ++k) {
                 pointN->setFromDouble(static_cast<int64_t>(p), k, s.normals[3 * p + static_cast<size_t>(k)]);
@@ -60,7 +60,7 @@ void recomputeSnappedNormals(Detail& out, FuseScratch& s, const UnfilledVector<i
         }
     }
     if (vertexN) {
-        computeVertexNormals(out, kWeightAngle, 60.0, s.normals, s.normalScratch);
+        normals::computeVertexNormals(out, normals::kWeightAngle, 60.0, s.normals, s.normalScratch);
         for (int64_t v = 0; v < out.vertexCount(); ++v) {
             if (around[static_cast<size_t>(out.vertexPoint.get(v, 0))]) {
                 for (int64_t k = 0; k < 3; ++k) {

@@ -78,7 +78,7 @@ struct FuseScratch {
     TrackedVector<uint8_t> degenerate;
     SubsetPlan plan;
     TrackedVector<float> normals;
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
 };
 
 }  // namespace zv::geo::cleanup

@@ -108,9 +108,9 @@ bool layOut(bool hasPieces, CopyScratch& s, CopyLayout& l) {
 
 // The transforms of the copies; true when they are oriented.
 bool buildTransforms(const Detail& target, const CopyToPointsParms& p, CopyScratch& s) {
-    PointXformAttribs attribs;
+    transform::PointXformAttribs attribs;
     if (p.transform) {
-        attribs = findPointXformAttribs(target);
+        attribs = transform::findPointXformAttribs(target);
     }
     const bool anyAttrib = attribs.direction || attribs.up || attribs.trans || attribs.pscale ||
                            attribs.scale || attribs.rot || attribs.orient || attribs.pivot ||
@@ -118,7 +118,7 @@ bool buildTransforms(const Detail& target, const CopyToPointsParms& p, CopyScrat
     const bool implicitNormals =
         p.transform && !attribs.direction && p.useImplicitNormals && target.primitiveCount() > 0;
     if (implicitNormals) {
-        computePointNormals(target, kWeightAngle, s.targetNormals, s.normalScratch);
+        normals::computePointNormals(target, normals::kWeightAngle, s.targetNormals, s.normalScratch);
     }
     const bool oriented = anyAttrib || implicitNormals;
     computeTransforms(target, attribs, oriented, implicitNormals ? s.targetNormals.data() : nullptr, s);

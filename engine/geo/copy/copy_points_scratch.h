@@ -78,7 +78,7 @@ struct CopyScratch {
     TrackedVector<double> transforms;
     // Implicit point normals of the target, 3 per point.
     TrackedVector<double> targetNormals;
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
     TrackedVector<TargetAttribRule> rules;
     TrackedVector<TargetApply> attribApplies;
     TrackedVector<TargetApply> groupApplies;

@@ -73,7 +73,7 @@ const char* bendGeometry(Detail& d, const BendDeformSettings& settings, BendScra
     }
 
     const std::string attribs(settings.attributes.c_str());
-    const bool jacobians = deformattribs::needsJacobians(d, attribs);
+    const bool jacobians = needsJacobians(d, attribs);
     if (jacobians) {
         s.jacobians.assign(static_cast<size_t>(9 * n), 0.0f);
     }
@@ -86,20 +86,17 @@ const char* bendGeometry(Detail& d, const BendDeformSettings& settings, BendScra
     }
 
     if (jacobians && all) {
-        deformattribs::transformAttributes(d, attribs, s.jacobians.data(), nullptr, nullptr,
-                                           settings.keepLength);
+        transformAttributes(d, attribs, s.jacobians.data(), nullptr, nullptr, settings.keepLength);
     } else if (jacobians) {
         s.vertices.resize(d.vertexCount());
         s.vertices.clear();
         bool allVertices = true;
         selectElements(d, settings.group, type, AttributeOwner::Vertex, s.vertices, allVertices, nullptr,
                        &patterns);
-        deformattribs::transformAttributes(d, attribs, s.jacobians.data(), &s.points, &s.vertices,
-                                           settings.keepLength);
+        transformAttributes(d, attribs, s.jacobians.data(), &s.points, &s.vertices, settings.keepLength);
     }
     if (!all && s.points.memberCount() < n && settings.updateNormals) {
-        deformattribs::recomputeAffectedNormals(d, attribs, s.points, s.normalPoints, s.normals,
-                                                s.normalScratch, true);
+        recomputeAffectedNormals(d, attribs, s.points, s.normalPoints, s.normals, s.normalScratch, true);
     }
     return nullptr;
 }

@@ -19,7 +19,7 @@ struct BendScratch {
     // 9 floats per point.
     TrackedVector<float> jacobians;
     TrackedVector<float> normals;
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
 };
 
 }  // namespace zv::geo::deform

@@ -14,14 +14,14 @@
 #include "geo/transform/attrib_xform.h"
 #include "geo/transform/geo_transform_pages.h"
 
-namespace zv::deformattribs {
+namespace zv::geo::deform {
 
 namespace {
 
 using geo::Attribute;
 using geo::AttributeOwner;
-using geo::AttribXform;
-using geo::XformKind;
+using geo::transform::AttribXform;
+using geo::transform::XformKind;
 
 // The kind an attribute of this owner follows a deformation by; None for
 // everything the deformer does not carry (positions included).
@@ -29,7 +29,7 @@ XformKind deformKind(AttributeOwner owner, const Attribute& a) {
     if (owner != AttributeOwner::Point && owner != AttributeOwner::Vertex) {
         return XformKind::None;
     }
-    const XformKind kind = geo::xformKindOf(a.storage, a.typeInfo, a.tupleSize);
+    const XformKind kind = geo::transform::xformKindOf(a.storage, a.typeInfo, a.tupleSize);
     return kind == XformKind::Point || kind == XformKind::HPoint ? XformKind::None : kind;
 }
 
@@ -61,8 +61,8 @@ void transformValue(XformKind kind, const float* jacobian, bool keepNormalLength
     if (kind == XformKind::Normal) {
         // Only the normal matrix of the record is needed.
         float normalMatrix[9];
-        geo::normalMatrixOf(xform, normalMatrix);
-        geo::transformNormal(normalMatrix, in, out, keepNormalLength);
+        geo::transform::normalMatrixOf(xform, normalMatrix);
+        geo::transform::transformNormal(normalMatrix, in, out, keepNormalLength);
         return;
     }
     AttribXform<float> record;
@@ -93,11 +93,13 @@ void transformVectors(T* values, int64_t b, int64_t e, const geo::ElementGroup* 
 void transformPointNormals(float* values, int64_t b, int64_t e, const geo::ElementGroup* members,
                            const float* jacobians, bool keepNormalLength) {
     if (!members) {
-        geo::transformNormals(jacobians + 9 * b, values + (b & geo::kPageMask) * 3, e - b, keepNormalLength);
+        geo::transform::transformNormals(jacobians + 9 * b, values + (b & geo::kPageMask) * 3, e - b,
+                                         keepNormalLength);
         return;
     }
     members->bits.forEachSetBit(b, e, [&](int64_t i) {
-        geo::transformNormals(jacobians + 9 * i, values + (i & geo::kPageMask) * 3, 1, keepNormalLength);
+        geo::transform::transformNormals(jacobians + 9 * i, values + (i & geo::kPageMask) * 3, 1,
+                                         keepNormalLength);
     });
 }
 
@@ -112,7 +114,7 @@ void transformStore(geo::PageAttribute<T>& store, int64_t count, XformKind kind,
             if (members && members->bits.countRange(page, end) == 0) {
                 continue;
             }
-            geo::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
+            geo::transform::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
                 if (kind == XformKind::Vector) {
                     transformVectors(values, b, e, members, vertexPoint, jacobians);
                     return;
@@ -178,7 +180,7 @@ void writeNormals(geo::PageAttribute<T>& store, const geo::ElementGroup& affecte
             if (affected.bits.countRange(page, end) == 0) {
                 continue;
             }
-            geo::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
+            geo::transform::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
                 affected.bits.forEachSetBit(b, e, [&](int64_t i) {
                     T* n = values + (i & geo::kPageMask) * 3;
                     for (int c = 0; c < 3; ++c) {
@@ -229,7 +231,8 @@ void transformAttributes(geo::Detail& geometry, const std::string& pattern, cons
 
 void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
                               const geo::ElementGroup& deformed, geo::ElementGroup& affected,
-                              TrackedVector<float>& normals, NormalScratch& scratch, bool boundaryOnly) {
+                              TrackedVector<float>& normals, normals::NormalScratch& scratch,
+                              bool boundaryOnly) {
     const StringsTable* strings = geometry.strings();
     if (!strings || strings->find("N") < 0) {
         return;
@@ -240,7 +243,7 @@ void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
         !geo::matchAttribPattern(pattern, "N", true)) {
         return;
     }
-    computePointNormals(geometry, 1, normals, scratch);
+    normals::computePointNormals(geometry, 1, normals, scratch);
 
     const int64_t pointCount = geometry.pointCount();
     TrackedVector<uint64_t> words(static_cast<size_t>((pointCount + 63) >> 6), 0);
@@ -261,4 +264,4 @@ void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
     }
 }
 
-}  // namespace zv::deformattribs
+}  // namespace zv::geo::deform

@@ -21,7 +21,7 @@ struct MountainScratch {
     ElementGroup selection{nullptr, {}, AttributeOwner::Point, 0, false, false};
     // Three floats per element: computed normals.
     TrackedVector<float> normals;
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
 };
 
 // What one point's displacement uses besides its position and normal.

@@ -43,7 +43,7 @@ void peakPoints(Detail& d, const PeakSettings& settings, PeakScratch& s, const U
         }
     }
     if (computeNormals) {
-        computePointNormals(d, kWeightUniform, s.normals, s.normalScratch);
+        normals::computePointNormals(d, normals::kWeightUniform, s.normals, s.normalScratch);
         move.normals = s.normals.data();
     }
     if (settings.maskByAttrib) {
@@ -66,7 +66,7 @@ void peakPoints(Detail& d, const PeakSettings& settings, PeakScratch& s, const U
     if (!pointN && !vertexN) {
         return;
     }
-    computePointNormals(d, kWeightUniform, s.normals, s.normalScratch);
+    normals::computePointNormals(d, normals::kWeightUniform, s.normals, s.normalScratch);
     if (pointN) {
         writePointNormals(*pointN, s.normals);
     }

@@ -16,7 +16,7 @@ namespace zv::geo::deform {
 
 // What the peak operator keeps between cooks.
 struct PeakScratch {
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
     TrackedVector<float> normals;
     ElementGroup selection{nullptr, {}, AttributeOwner::Point, 0, false, true};
 };

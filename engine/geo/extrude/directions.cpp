@@ -500,7 +500,7 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
         return false;
     }
     if (fs.extrusionMode == kPointNormal && !normals) {
-        computePointNormals(input, kWeightAngle, s.computedPointNormals, s.normalScratch);
+        normals::computePointNormals(input, normals::kWeightAngle, s.computedPointNormals, s.normalScratch);
     }
     const Positions P(input);
     // Each cluster writes its own run in full: its boundary points in the

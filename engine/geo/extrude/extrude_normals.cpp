@@ -26,7 +26,7 @@ void writePointNormals(Detail& output, CookScratch& s) {
     if (!isUsableNormal(n)) {
         return;
     }
-    computePointNormals(output, kWeightAngle, s.normalValues, s.normalScratch);
+    normals::computePointNormals(output, normals::kWeightAngle, s.normalValues, s.normalScratch);
     const int64_t points = output.pointCount();
     const float* values = s.normalValues.data();
     std::visit(
@@ -95,8 +95,8 @@ void writeNormals(Detail& output, const NormalSettings& ns, bool frontPoints, Co
     }
     Attribute* n =
         output.changeAttribute(AttributeOwner::Vertex, "N", Storage::Float, 3, kTypeInfoNormal, nullptr);
-    computeVertexNormals(output, kWeightAngleFace, cuspAngleOf(ns.cuspAngle), &s.cuspEdges,
-                         std::get<PageAttribute<float>>(n->values), s.normalScratch);
+    normals::computeVertexNormals(output, normals::kWeightAngleFace, cuspAngleOf(ns.cuspAngle), &s.cuspEdges,
+                                  std::get<PageAttribute<float>>(n->values), s.normalScratch);
 }
 
 }  // namespace

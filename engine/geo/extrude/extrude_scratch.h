@@ -152,7 +152,7 @@ struct CookScratch {
     TrackedVector<int32_t> curvePrims;
     TrackedVector<int32_t> frontSrcVertices;
 
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
 
     TrackedVector<const Attribute*> uvAttribs;
     TrackedVector<float> baseArcFractions;

@@ -41,7 +41,7 @@ bool heavier(const Pair& a, const Pair& b) {
 
 }  // namespace
 
-namespace source_detail {
+namespace detail {
 
 SourceEntry blendMany(const SourceEntry& a, const SourceEntry& b, double t) {
     Pair pairs[8];
@@ -78,6 +78,6 @@ SourceEntry blendMany(const SourceEntry& a, const SourceEntry& b, double t) {
     return out;
 }
 
-}  // namespace source_detail
+}  // namespace detail
 
 }  // namespace zv::geo::fracture

@@ -78,7 +78,7 @@ struct InteriorFaceBlend {
     PrimitiveWeights weights;
 };
 
-namespace source_detail {
+namespace detail {
 
 // Both single-source: the weights of the general blend, without its pair
 // lists.
@@ -110,15 +110,15 @@ inline SourceEntry blendSingles(const SourceEntry& a, const SourceEntry& b, doub
 
 SourceEntry blendMany(const SourceEntry& a, const SourceEntry& b, double t);
 
-}  // namespace source_detail
+}  // namespace detail
 
 // The sources of an element at t on the way from a's element (t = 0) to
 // b's (t = 1). More than four sources keep the four heaviest, renormalised.
 inline SourceEntry blendSources(const SourceEntry& a, const SourceEntry& b, double t) {
     if (a.count == 1 && b.count == 1) {
-        return source_detail::blendSingles(a, b, t);
+        return detail::blendSingles(a, b, t);
     }
-    return source_detail::blendMany(a, b, t);
+    return detail::blendMany(a, b, t);
 }
 
 }  // namespace zv::geo::fracture

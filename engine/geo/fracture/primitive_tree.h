@@ -55,7 +55,7 @@ inline int boxSide(const double* box, const CutPlane& plane, double margin) {
     return low > margin ? 1 : 0;
 }
 
-namespace tree_detail {
+namespace detail {
 
 // The first plane from start that box is not wholly inside of (planeCount
 // when none), and its side.
@@ -80,7 +80,7 @@ inline bool misses(const double* box, const double* within) {
     return false;
 }
 
-}  // namespace tree_detail
+}  // namespace detail
 
 // Calls keep(first, count, plane) for order ranges whose primitives lie
 // inside planes[0, plane) and not wholly beyond planes[plane] (plane is
@@ -104,12 +104,12 @@ void walkPrimitiveTreeBy(const PrimitiveTree& tree, LeafBox&& leafBox, const Cut
         const int64_t entry = stack.back();
         stack.pop_back();
         const PrimitiveTreeNode& node = tree.nodes[static_cast<size_t>(entry >> 32)];
-        if (within && tree_detail::misses(node.box, within)) {
+        if (within && detail::misses(node.box, within)) {
             continue;
         }
         int side = 0;
-        const int32_t p = tree_detail::firstUndecided(
-            node.box, planes, margins, static_cast<int32_t>(entry & 0xffffffff), planeCount, side);
+        const int32_t p = detail::firstUndecided(node.box, planes, margins,
+                                                 static_cast<int32_t>(entry & 0xffffffff), planeCount, side);
         if (side < 0) {
             keep(node.first, node.count, p);
         } else if (side > 0) {
@@ -121,10 +121,10 @@ void walkPrimitiveTreeBy(const PrimitiveTree& tree, LeafBox&& leafBox, const Cut
         } else {
             for (int32_t i = node.first; i < node.first + node.count; ++i) {
                 const double* box = leafBox(i);
-                if (within && tree_detail::misses(box, within)) {
+                if (within && detail::misses(box, within)) {
                     continue;
                 }
-                const int32_t q = tree_detail::firstUndecided(box, planes, margins, p, planeCount, side);
+                const int32_t q = detail::firstUndecided(box, planes, margins, p, planeCount, side);
                 if (side > 0) {
                     reject(i, 1, q);
                 } else {

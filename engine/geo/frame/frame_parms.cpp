@@ -4,7 +4,7 @@
 
 #include "geo/frame/read_vec3.h"
 
-namespace zv::frame {
+namespace zv::geo::frame {
 
 namespace {
 
@@ -66,8 +66,8 @@ void prepareFrameParms(const geo::Detail& d, FrameParms& p, bool ignoreScale) {
     if (!p.transformByAttribs) {
         return;
     }
-    geo::PointXformAttribs& a = p.pointAttribs;
-    a = geo::findPointXformAttribs(d);
+    geo::transform::PointXformAttribs& a = p.pointAttribs;
+    a = geo::transform::findPointXformAttribs(d);
     if (ignoreScale) {
         a.pscale = nullptr;
         a.scale = nullptr;
@@ -94,4 +94,4 @@ void prepareFrameParms(const geo::Detail& d, FrameParms& p, bool ignoreScale) {
     }
 }
 
-}  // namespace zv::frame
+}  // namespace zv::geo::frame

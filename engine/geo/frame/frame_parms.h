@@ -13,7 +13,7 @@ namespace zv::params {
 class Ramp;
 }  // namespace zv::params
 
-namespace zv::frame {
+namespace zv::geo::frame {
 
 // Tangent rules.
 inline constexpr int32_t kTangentAvgDir = 0;
@@ -34,7 +34,7 @@ struct FrameParms {
     bool extrapolateEndTangents = false;
     bool curveFrames = true;
     bool transformByAttribs = false;
-    geo::PointXformAttribs pointAttribs;
+    geo::transform::PointXformAttribs pointAttribs;
     // N when the points have N but no up: it gives the tangents.
     const geo::Attribute* normalOnlyAttrib = nullptr;
     // up when the points have up but no N: it gives the up vectors.
@@ -87,4 +87,4 @@ const geo::Attribute* findRotateAttrib(const geo::Detail& d, const char* name, i
 // transform attributes. ignoreScale keeps only the rotation of transforms.
 void prepareFrameParms(const geo::Detail& d, FrameParms& parms, bool ignoreScale);
 
-}  // namespace zv::frame
+}  // namespace zv::geo::frame

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -62,4 +62,4 @@ void appendPolygons(Detail& detail, const AddScratch& scratch) {
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

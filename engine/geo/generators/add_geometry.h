@@ -14,7 +14,7 @@
 #include "core/memory_tracker.h"
 #include "geo/polygons/unused_points.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 struct AddedPoint {
     float position[3] = {0, 0, 0};
@@ -83,4 +83,4 @@ bool polygonsByGroup(const Detail& detail, const PolygonsByGroup& request, AddSc
 // Appends the pending polygons as primitives after the existing ones.
 void appendPolygons(Detail& detail, const AddScratch& scratch);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

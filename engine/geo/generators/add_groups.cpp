@@ -13,7 +13,7 @@
 #include "core/name_pattern.h"
 #include "geo/generators/add_geometry.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -299,4 +299,4 @@ bool polygonsByGroup(const Detail& detail, const PolygonsByGroup& request, AddSc
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

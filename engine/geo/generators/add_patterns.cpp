@@ -8,7 +8,7 @@
 
 #include "geo/generators/add_geometry.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -293,4 +293,4 @@ bool polygonsByPattern(const Detail& detail, std::span<const PolygonPattern> pat
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

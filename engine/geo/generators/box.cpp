@@ -12,7 +12,7 @@
 #include "core/type_info.h"
 #include "geo/transform/geo_transform_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -123,7 +123,7 @@ PageAttribute<float>& floatValues(Attribute& attribute) {
 void translatePositions(Detail& detail, const math::Vec3<float>& delta) {
     PageAttribute<float>& positions = detail.positions();
     parallelForPages(detail.pointCount(), [&](int64_t first, int64_t last) {
-        modifyPageRange(positions, first, last, [&](int64_t b, int64_t e, float* values) {
+        transform::modifyPageRange(positions, first, last, [&](int64_t b, int64_t e, float* values) {
             for (int64_t i = b; i < e; ++i) {
                 float* out = values + (i & kPageMask) * 3;
                 out[0] += delta.x;
@@ -385,4 +385,4 @@ void BoxBuilder::buildNormals(Detail& detail, const BoxShape& p) const {
     });
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -10,7 +10,7 @@
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 struct BoxShape {
     int surfType = 0;
@@ -52,4 +52,4 @@ private:
     TrackedVector<uint8_t> vertexFace_;
 };
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

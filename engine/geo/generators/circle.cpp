@@ -8,7 +8,7 @@
 #include "geo/generators/lattice.h"
 #include "geo/generators/lattice_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -107,4 +107,4 @@ bool buildCircle(Detail& out, const CircleShape& p) {
     return buildCurve(out, p);
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -8,7 +8,7 @@
 
 #include "core/detail.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 // Values of the "arc" menu.
 enum CircleArc : int32_t {
@@ -49,4 +49,4 @@ const char* circleSizeError(const CircleShape& p);
 // otherwise). False, with out untouched, when no curve fits the samples.
 bool buildCircle(Detail& out, const CircleShape& p);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -9,7 +9,7 @@
 #include "geo/fit/data.h"
 #include "geo/fit/interpolate.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -166,4 +166,4 @@ void writeCircleCurve(Detail& out, const fit::Fitted& curve, const TrackedVector
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

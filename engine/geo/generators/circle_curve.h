@@ -9,7 +9,7 @@
 #include "geo/generators/circle.h"
 #include "geo/generators/circle_plane.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 // The closed rational circle of p.order into out, with its weights (none for
 // order 2, whose control points are the diamond through the quadrant points).
@@ -24,4 +24,4 @@ bool interpolatedCircle(const CircleShape& p, const CirclePlane& plane, fit::Fit
 // Rebuilds out as the single curve, "Pw" holding the weights when there are any.
 void writeCircleCurve(Detail& out, const fit::Fitted& curve, const TrackedVector<double>& weights);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

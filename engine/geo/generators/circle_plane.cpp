@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 CirclePlane::CirclePlane(const CircleShape& p) : orient_(p.orient), reverse_(p.reverse) {
     float c[3];
@@ -57,4 +57,4 @@ math::Vec3<float> CirclePlane::point(double a, double b) const {
     return {w[0], w[1], w[2]};
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

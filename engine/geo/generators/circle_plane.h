@@ -9,7 +9,7 @@
 #include "core/math/vec3.h"
 #include "geo/generators/circle.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 class CirclePlane {
 public:
@@ -26,4 +26,4 @@ private:
     bool reverse_;
 };
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -207,4 +207,4 @@ void GeodesicLattice::triPoints(int64_t t, int64_t out[3]) const {
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -14,7 +14,7 @@
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 // The twelve unit vertices of the icosahedron (0 and 11 the poles on -Z
 // and +Z) and its twenty faces, each wound clockwise seen from outside.
@@ -48,4 +48,4 @@ private:
     TrackedVector<float> latticeUnit_;
 };
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -8,7 +8,7 @@
 #include "geo/generators/lattice.h"
 #include "geo/generators/lattice_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -175,4 +175,4 @@ void buildGrid(Detail& out, const GridShape& p, const GridShape* last) {
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

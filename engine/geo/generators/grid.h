@@ -8,7 +8,7 @@
 
 #include "core/detail.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 struct GridShape {
     int32_t surftype = 4;
@@ -30,4 +30,4 @@ const char* gridSizeError(const GridShape& p);
 // rebuilt (a move of a finite centre only translates).
 void buildGrid(Detail& out, const GridShape& p, const GridShape* last);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 int32_t clampConnectivity(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, kConnectRows, kConnectRevTriangles));
@@ -45,4 +45,4 @@ math::Vec3<float> LatticeRotation::apply(const math::Vec3<float>& v) const {
     return {x2 * cz_ - y1 * sz_, x2 * sz_ + y1 * cz_, z2};
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

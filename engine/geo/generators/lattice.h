@@ -8,7 +8,7 @@
 
 #include "core/math/vec3.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 // Values of the "surftype" menu. 0 to 2 make polylines, 3 to 6 faces.
 enum Connectivity : int32_t {
@@ -66,4 +66,4 @@ private:
     float sx_, cx_, sy_, cy_, sz_, cz_;
 };
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -10,7 +10,7 @@
 #include "core/page_attribute.h"
 #include "core/page_slot.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 // Element i of [0, count) of a one-component 64-bit table becomes valueOf(i).
 // valueOf is called from several threads, on consecutive elements per page.
@@ -60,4 +60,4 @@ void translatePoints(PageAttribute<float>& store, int64_t count, const math::Vec
 bool movePointsToCentre(PageAttribute<float>& store, int64_t count, const float (&from)[3],
                         const float (&to)[3]);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -3,7 +3,7 @@
 #include "core/page_slot.h"
 #include "geo/generators/lattice_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 void PrimSections::add(int64_t prims, int32_t verts, bool closed) {
     if (prims <= 0 || count >= kMaxSections) {
@@ -90,4 +90,4 @@ void writePrimTables(Detail& d, const PrimSections& sections) {
     });
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

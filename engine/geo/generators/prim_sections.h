@@ -8,7 +8,7 @@
 #include "core/detail.h"
 #include "core/page_slot.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 struct PrimSections {
     struct Section {
@@ -64,4 +64,4 @@ void writeVertexPoints(Detail& d, const PrimSections& sections, const Walker& wa
     });
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

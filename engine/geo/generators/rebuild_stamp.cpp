@@ -1,6 +1,6 @@
 #include "geo/generators/rebuild_stamp.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 void RebuildStamp::record(const std::shared_ptr<Detail>& output) {
     container_ = output;
@@ -24,4 +24,4 @@ bool RebuildStamp::matches(const std::shared_ptr<Detail>& output) const {
     return now == signature_;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -9,7 +9,7 @@
 
 #include "core/detail.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 class RebuildStamp {
 public:
@@ -26,4 +26,4 @@ private:
     Signature signature_;
 };
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

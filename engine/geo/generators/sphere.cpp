@@ -9,7 +9,7 @@
 #include "geo/generators/lattice_pages.h"
 #include "geo/generators/prim_sections.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -363,4 +363,4 @@ void SphereBuilder::buildPositions(Detail& d, const SphereShape& p) {
     });
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -12,7 +12,7 @@
 #include "core/memory_tracker.h"
 #include "geo/generators/geodesic.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 struct SphereShape {
     // 0 geodesic, 1 latitude-longitude mesh.
@@ -57,4 +57,4 @@ private:
     TrackedVector<float> rowSin_, rowCos_, colSin_, colCos_;
 };
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -8,7 +8,7 @@
 #include "geo/generators/lattice_pages.h"
 #include "geo/generators/prim_sections.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -152,4 +152,4 @@ void TorusBuilder::buildPositions(Detail& d, const TorusShape& p) {
     });
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

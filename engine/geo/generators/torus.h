@@ -9,7 +9,7 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 struct TorusShape {
     int32_t surftype = 4;
@@ -45,4 +45,4 @@ private:
     TrackedVector<float> rowSin_, rowCos_, colSin_, colCos_;
 };
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -9,7 +9,7 @@
 #include "geo/generators/lattice.h"
 #include "geo/generators/lattice_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 namespace {
 
@@ -160,14 +160,14 @@ void writeTubePositions(Detail& d, const TubeShape& p, int64_t count) {
     });
 }
 
-void writeTubeNormals(Detail& d, const TubeShape& p, NormalScratch& scratch) {
+void writeTubeNormals(Detail& d, const TubeShape& p, normals::NormalScratch& scratch) {
     AttributeSet& vertices = d.attributes(AttributeOwner::Vertex);
     if (!p.vertexNormals || isLineConnectivity(p.surftype)) {
         vertices.remove("N");
         return;
     }
     TrackedVector<float> normals;
-    computeVertexNormals(d, kWeightAngle, 60.0, normals, scratch);
+    normals::computeVertexNormals(d, normals::kWeightAngle, 60.0, normals, scratch);
     Attribute* n = vertices.find("N");
     if (n && n->storage == Storage::Float && n->tupleSize == 3) {
         n->typeInfo = kNormalTypeInfo;
@@ -227,7 +227,7 @@ const char* tubeSizeError(const TubeShape& p) {
     return nullptr;
 }
 
-void buildTube(Detail& out, const TubeShape& p, NormalScratch& scratch) {
+void buildTube(Detail& out, const TubeShape& p, normals::NormalScratch& scratch) {
     const int64_t points = sidePoints(p) + (separateCaps(p) ? 2 * int64_t{p.cols} : 0);
     out.clearCurves();
     out.setPointCount(points);
@@ -252,4 +252,4 @@ void buildTube(Detail& out, const TubeShape& p, NormalScratch& scratch) {
     writeTubeNormals(out, p, scratch);
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

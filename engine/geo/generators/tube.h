@@ -10,7 +10,7 @@
 #include "core/detail.h"
 #include "geo/normals/normals.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 
 struct TubeShape {
     int32_t surftype = 4;
@@ -44,6 +44,6 @@ const char* tubeSizeError(const TubeShape& p);
 // Rebuilds out as the tube: points, polygons and, for faces with normals on,
 // the vertex "N" (removed otherwise). Other point attributes keep their
 // values on the surviving points.
-void buildTube(Detail& out, const TubeShape& p, NormalScratch& scratch);
+void buildTube(Detail& out, const TubeShape& p, normals::NormalScratch& scratch);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

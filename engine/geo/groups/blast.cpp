@@ -70,7 +70,7 @@ void pruneEdgeGroups(Detail& out, BlastScratch& s) {
 }
 
 void writeNormals(Detail& out, BlastScratch& s) {
-    computePointNormals(out, kWeightUniform, s.normals, s.normalScratch);
+    normals::computePointNormals(out, normals::kWeightUniform, s.normals, s.normalScratch);
     out.attributes(AttributeOwner::Vertex).remove("N");
     Attribute* n = out.findAttribute(AttributeOwner::Point, "N");
     if (n && (n->storage != Storage::Float || n->tupleSize != 3)) {
@@ -83,7 +83,7 @@ void writeNormals(Detail& out, BlastScratch& s) {
     n->typeInfo = kTypeInfoNormal;
     auto& values = std::get<PageAttribute<float>>(n->values);
     parallelForPages(out.pointCount(), [&](int64_t first, int64_t last) {
-        modifyPageRange(values, first, last, [&](int64_t begin, int64_t end, float* page) {
+        transform::modifyPageRange(values, first, last, [&](int64_t begin, int64_t end, float* page) {
             for (int64_t i = begin; i < end; ++i) {
                 std::copy_n(&s.normals[static_cast<std::size_t>(3 * i)], 3, page + (i & kPageMask) * 3);
             }

@@ -35,7 +35,7 @@ struct BlastScratch {
     TrackedVector<int32_t> holeLoop;
     TrackedVector<double> curveKnots;
     TrackedVector<uint64_t> outputEdges;
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
     TrackedVector<float> normals;
     // The elements the pattern selects.
     ElementGroup selection;

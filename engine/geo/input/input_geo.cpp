@@ -10,11 +10,11 @@
 #include "geo/input/input_geo_message.h"
 #include "geo/io/geometry_json_reader.h"
 
-namespace zv::geo {
+namespace zv::geo::input {
 
-using input_detail::kNoPart;
-using input_detail::Quoted;
-using input_detail::refuse;
+using detail::kNoPart;
+using detail::Quoted;
+using detail::refuse;
 
 namespace {
 
@@ -142,8 +142,9 @@ bool InputGeo::addAttribute(std::string_view name, const InputAttributeInfo& inf
     }
     int32_t typeInfo = info.typeInfo;
     if (typeInfo < 0 || typeInfo > kTypeInfoTexture) {
-        typeInfo =
-            storage == Storage::Float || storage == Storage::Double ? guessTypeInfo(name, info.tupleSize) : 0;
+        typeInfo = storage == Storage::Float || storage == Storage::Double
+                       ? io::guessTypeInfo(name, info.tupleSize)
+                       : 0;
     }
     geometry_->attributes(owner).remove(name);
     geometry_->purgeRetired();
@@ -268,4 +269,4 @@ bool InputGeo::setPrimitiveCounts(const int32_t* counts, int32_t start, int32_t 
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::input

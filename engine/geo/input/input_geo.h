@@ -15,7 +15,7 @@
 #include "geo/input/input_geo_edges.h"
 #include "geo/input/input_geo_records.h"
 
-namespace zv::geo {
+namespace zv::geo::input {
 
 // The range check of the array setters: start and length not negative,
 // start + length within count, data given when length is above 0. On
@@ -131,4 +131,4 @@ extern template bool InputGeo::setNumericData<float>(std::string_view, const Inp
 extern template bool InputGeo::setNumericData<double>(std::string_view, const InputAttributeInfo&,
                                                       const double*, int32_t, int32_t, TrackedString&);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::input

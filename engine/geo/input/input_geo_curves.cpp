@@ -4,9 +4,9 @@
 #include "geo/input/input_geo.h"
 #include "geo/input/input_geo_message.h"
 
-namespace zv::geo {
+namespace zv::geo::input {
 
-using input_detail::refuse;
+using detail::refuse;
 
 namespace {
 
@@ -89,4 +89,4 @@ bool InputGeo::setCurveKnots(const float* knots, int32_t start, int32_t length, 
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::input

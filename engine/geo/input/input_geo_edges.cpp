@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zv::geo {
+namespace zv::geo::input {
 
 int32_t SparseIndexList::value(int64_t i) const {
     if (i < 0 || i >= size_) {
@@ -39,4 +39,4 @@ void SparseIndexList::write(int64_t at, const int32_t* values, int64_t count) {
     growTo(at + count);
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::input

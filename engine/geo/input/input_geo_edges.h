@@ -8,7 +8,7 @@
 
 #include "core/memory_tracker.h"
 
-namespace zv::geo {
+namespace zv::geo::input {
 
 class SparseIndexList {
 public:
@@ -47,4 +47,4 @@ private:
     Pages pages_;
 };
 
-}  // namespace zv::geo
+}  // namespace zv::geo::input

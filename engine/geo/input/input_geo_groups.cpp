@@ -4,11 +4,11 @@
 #include "geo/input/input_geo.h"
 #include "geo/input/input_geo_message.h"
 
-namespace zv::geo {
+namespace zv::geo::input {
 
-using input_detail::kNoPart;
-using input_detail::Quoted;
-using input_detail::refuse;
+using detail::kNoPart;
+using detail::Quoted;
+using detail::refuse;
 
 namespace {
 
@@ -122,4 +122,4 @@ bool InputGeo::setGroupMembership(int32_t type, std::string_view name, const int
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::input

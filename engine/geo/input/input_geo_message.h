@@ -8,7 +8,7 @@
 
 #include "core/memory_tracker.h"
 
-namespace zv::geo::input_detail {
+namespace zv::geo::input::detail {
 
 // A name shown between double quotes.
 struct Quoted {
@@ -39,4 +39,4 @@ bool refuse(TrackedString& error, const Pieces&... pieces) {
 
 inline constexpr const char* kNoPart = "No part: call zvSetPartInfo first.";
 
-}  // namespace zv::geo::input_detail
+}  // namespace zv::geo::input::detail

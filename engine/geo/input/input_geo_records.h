@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace zv::geo {
+namespace zv::geo::input {
 
 // type: 0 mesh, 1 curves. faceCount counts faces of a mesh, curves of a
 // curve part. The other fields are kept and not read.
@@ -55,4 +55,4 @@ inline constexpr int32_t kInputGroupPoint = 0;
 inline constexpr int32_t kInputGroupPrimitive = 1;
 inline constexpr int32_t kInputGroupEdge = 2;
 
-}  // namespace zv::geo
+}  // namespace zv::geo::input

@@ -4,7 +4,7 @@
 
 #include "geo/generators/lattice_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 namespace {
 
@@ -74,8 +74,9 @@ void writeVectors(Detail& detail, const ObjData& data, const char* name, int32_t
     if (!attribute || indices.empty()) {
         return;
     }
-    writePositions(std::get<PageAttribute<float>>(attribute->values), static_cast<int64_t>(indices.size()),
-                   [&](int64_t i) { return triple(values, indices[static_cast<size_t>(i)]); });
+    generators::writePositions(std::get<PageAttribute<float>>(attribute->values),
+                               static_cast<int64_t>(indices.size()),
+                               [&](int64_t i) { return triple(values, indices[static_cast<size_t>(i)]); });
 }
 
 }  // namespace
@@ -88,28 +89,31 @@ void buildObjDetail(Detail& detail, ObjData& data) {
     const auto points = static_cast<int64_t>(data.positions.size() / 3);
     detail.setPointCount(points);
     if (points > 0) {
-        writePositions(detail.positions(), points, [&](int64_t i) { return triple(data.positions, i); });
+        generators::writePositions(detail.positions(), points,
+                                   [&](int64_t i) { return triple(data.positions, i); });
     }
     const auto vertices = static_cast<int64_t>(data.vertexPoints.size());
     const auto prims = static_cast<int64_t>(data.prims.size());
     detail.setVertexAndPrimitiveCounts(vertices, prims);
     if (vertices > 0) {
-        writeTable(detail.vertexPoint, vertices,
-                   [&](int64_t i) { return data.vertexPoints[static_cast<size_t>(i)]; });
+        generators::writeTable(detail.vertexPoint, vertices,
+                               [&](int64_t i) { return data.vertexPoints[static_cast<size_t>(i)]; });
     }
     if (prims > 0) {
         const auto& p = data.prims;
-        writeTable(detail.primStart, prims, [&](int64_t i) { return p[static_cast<size_t>(i)].start; });
-        writeTable(detail.primVertexCount, prims, [&](int64_t i) { return p[static_cast<size_t>(i)].count; });
-        writeTable(detail.primClosed, prims,
-                   [&](int64_t i) { return p[static_cast<size_t>(i)].closed ? 1 : 0; });
+        generators::writeTable(detail.primStart, prims,
+                               [&](int64_t i) { return p[static_cast<size_t>(i)].start; });
+        generators::writeTable(detail.primVertexCount, prims,
+                               [&](int64_t i) { return p[static_cast<size_t>(i)].count; });
+        generators::writeTable(detail.primClosed, prims,
+                               [&](int64_t i) { return p[static_cast<size_t>(i)].closed ? 1 : 0; });
     }
     if (data.hasColors) {
         Attribute* cd =
             detail.attributes(AttributeOwner::Point).create("Cd", Storage::Float, 3, kTypeColor, nullptr);
         if (points > 0) {
-            writePositions(std::get<PageAttribute<float>>(cd->values), points,
-                           [&](int64_t i) { return triple(data.colors, i); });
+            generators::writePositions(std::get<PageAttribute<float>>(cd->values), points,
+                                       [&](int64_t i) { return triple(data.colors, i); });
         }
     }
     if (data.hasUv) {
@@ -120,4 +124,4 @@ void buildObjDetail(Detail& detail, ObjData& data) {
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

@@ -12,7 +12,7 @@
 #include "core/element_group.h"
 #include "geo/normals/normals.h"
 
-namespace zv::geo {
+namespace zv::geo::normals {
 
 struct NormalEdit {
     std::string_view name = "N";
@@ -45,4 +45,4 @@ void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGrou
 // of selection only (null: all). Integer, string and missing attributes stay.
 void modifyNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGroup* selection);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::normals

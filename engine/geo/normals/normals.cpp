@@ -2,7 +2,7 @@
 
 #include "geo/normals/normals_topology.h"
 
-namespace zv {
+namespace zv::geo::normals {
 
 NormalScratch::NormalScratch() = default;
 
@@ -102,4 +102,4 @@ void computeVertexNormals(const geo::Detail& geometry, int weighting, double cus
     });
 }
 
-}  // namespace zv
+}  // namespace zv::geo::normals

@@ -13,11 +13,9 @@
 #include "core/edge_group.h"
 #include "core/memory_tracker.h"
 
-namespace zv {
+namespace zv::geo::normals {
 
-namespace normals {
 struct Topology;
-}
 
 // How corners are weighted when normals are summed.
 enum NormalWeighting : int {
@@ -39,10 +37,10 @@ public:
     // Frees the buffers now; the scratch stays usable.
     void release();
     // The buffers, made on first use.
-    normals::Topology& impl();
+    Topology& impl();
 
 private:
-    TrackedPtr<normals::Topology> impl_;
+    TrackedPtr<Topology> impl_;
 };
 
 // One unit normal per point, point p at 3p .. 3p + 2. Any weighting other
@@ -68,4 +66,4 @@ void computeVertexNormals(const geo::Detail& geometry, int weighting, double cus
                           const geo::EdgeGroup* hardEdges, geo::PageAttribute<float>& out,
                           NormalScratch& scratch);
 
-}  // namespace zv
+}  // namespace zv::geo::normals

@@ -8,7 +8,7 @@
 #include "geo/normals/normals.h"
 #include "geo/normals/normals_topology.h"
 
-namespace zv::normals {
+namespace zv::geo::normals {
 
 // A corner at point P with its neighbours in the polygon's vertex order.
 struct CornerFrame {
@@ -28,4 +28,4 @@ CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner);
 // other value acts as 1).
 math::Vec3<double> contribution(const Topology& topo, const PointCorner& corner, int weighting);
 
-}  // namespace zv::normals
+}  // namespace zv::geo::normals

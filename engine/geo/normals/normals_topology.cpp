@@ -12,7 +12,7 @@
 #include "core/cook_error.h"
 #include "geo/normals/normals_corner.h"
 
-namespace zv::normals {
+namespace zv::geo::normals {
 
 namespace {
 
@@ -264,4 +264,4 @@ void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math:
     });
 }
 
-}  // namespace zv::normals
+}  // namespace zv::geo::normals

@@ -17,7 +17,7 @@
 #include "core/memory_tracker.h"
 #include "core/unfilled_vector.h"
 
-namespace zv::normals {
+namespace zv::geo::normals {
 
 // One corner of a contributing polygon.
 struct PointCorner {
@@ -98,4 +98,4 @@ void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, dou
                    const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<math::Vec3<float>>& out,
                    TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges);
 
-}  // namespace zv::normals
+}  // namespace zv::geo::normals

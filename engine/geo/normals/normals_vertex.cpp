@@ -8,7 +8,7 @@
 #include "geo/normals/normals_corner.h"
 #include "geo/normals/normals_topology.h"
 
-namespace zv::normals {
+namespace zv::geo::normals {
 
 namespace {
 
@@ -318,4 +318,4 @@ void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, dou
         tbb::auto_partitioner());
 }
 
-}  // namespace zv::normals
+}  // namespace zv::geo::normals

@@ -106,7 +106,7 @@ struct PathDeformScratch {
     UnfilledVector<int32_t> pointCurve;
     UnfilledVector<float> jacobians;
     TrackedVector<float> normalValues;
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
 };
 
 }  // namespace zv::geo::pathdeform

@@ -107,8 +107,8 @@ void writeOutputs(Detail& out, const Detail& input, const RaySettings& settings,
                                 [](const Attribute&) { return false; });
             if (out.primitiveCount() > 0) {
                 TrackedVector<double> normals;
-                NormalScratch normalScratch;
-                computePointNormals(input, kWeightUniform, normals, normalScratch);
+                normals::NormalScratch normalScratch;
+                normals::computePointNormals(input, normals::kWeightUniform, normals, normalScratch);
                 writeVectorArray(*N, reinterpret_cast<const math::Vec3d*>(normals.data()),
                                  std::min<int64_t>(n, static_cast<int64_t>(normals.size() / 3)));
             }

@@ -211,11 +211,11 @@ void recomputeNormals(Detail& output, Scratch& s) {
     Attribute* pointN = normalAttribute(output, AttributeOwner::Point);
     Attribute* vertexN = normalAttribute(output, AttributeOwner::Vertex);
     if (pointN) {
-        computePointNormals(output, kWeightAngle, s.normals, s.normalScratch);
+        normals::computePointNormals(output, normals::kWeightAngle, s.normals, s.normalScratch);
         writeNormals(*pointN, s);
     }
     if (vertexN) {
-        computeVertexNormals(output, kWeightAngle, 60.0, s.normals, s.normalScratch);
+        normals::computeVertexNormals(output, normals::kWeightAngle, 60.0, s.normals, s.normalScratch);
         writeNormals(*vertexN, s);
     }
 }

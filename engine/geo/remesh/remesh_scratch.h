@@ -40,7 +40,7 @@ struct Scratch {
     TrackedVector<float> maxSizeValues;
     TrackedVector<math::Vec3d> triangulation;
     TrackedVector<int32_t> triangulationCorners;
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
     TrackedVector<float> normals;
 };
 

@@ -66,11 +66,11 @@ void updateNormals(Detail& d, bool allPrimitives, Scratch& s) {
     }
     markAffectedPoints(d, allPrimitives, s);
     if (pointN) {
-        computePointNormals(d, kWeightAngle, s.normals, s.normalScratch);
+        normals::computePointNormals(d, normals::kWeightAngle, s.normals, s.normalScratch);
         writePointNormals(*pointN, d.pointCount(), s);
     }
     if (vertexN) {
-        computeVertexNormals(d, kWeightAngle, 60.0, s.normals, s.normalScratch);
+        normals::computeVertexNormals(d, normals::kWeightAngle, 60.0, s.normals, s.normalScratch);
         writeVertexNormals(*vertexN, d.vertexCount(), s);
     }
 }

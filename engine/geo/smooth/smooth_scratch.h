@@ -82,7 +82,7 @@ struct Scratch {
     ElementGroup primitiveGroup{nullptr, "", AttributeOwner::Primitive, 0, false, true};
     // Points selected by the constrained-points text.
     ElementGroup constrainedGroup{nullptr, "", AttributeOwner::Point, 0, false, true};
-    NormalScratch normalScratch;
+    normals::NormalScratch normalScratch;
     // Computed normals, three per element.
     TrackedVector<float> normals;
 };

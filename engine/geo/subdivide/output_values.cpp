@@ -84,8 +84,8 @@ void writeNormals(Detail& out) {
         return;
     }
     TrackedVector<double> normals;
-    NormalScratch scratch;
-    computePointNormals(out, 0, normals, scratch);
+    normals::NormalScratch scratch;
+    normals::computePointNormals(out, 0, normals, scratch);
     writeRange(*a, 0, out.pointCount(), 3, [&](int64_t i) { return normals.data() + 3 * i; });
 }
 

@@ -20,7 +20,7 @@ struct CapValues {
     double end = 0;
 };
 
-namespace grid_values_detail {
+namespace detail {
 
 template <class T, class Value>
 struct VertexSink {
@@ -51,15 +51,14 @@ struct VertexSink {
     }
 };
 
-}  // namespace grid_values_detail
+}  // namespace detail
 
 // value(i, j) at every vertex of the piece, replaying its topology.
 template <class T, class Value>
 void writeVertexValues(PageAttribute<T>& values, int64_t component, const Piece& piece, const Grid& grid,
                        bool swapRowsColumns, const CapValues& caps, Value&& value) {
-    grid_values_detail::VertexSink<T, Value> sink{
-        PrivateWriter<T>(values), component, grid,  swapRowsColumns,
-        piece.singleCaps,         caps,      value, piece.firstVertex};
+    detail::VertexSink<T, Value> sink{PrivateWriter<T>(values), component, grid,  swapRowsColumns,
+                                      piece.singleCaps,         caps,      value, piece.firstVertex};
     walkPieceTopology(piece, grid, swapRowsColumns, sink);
 }
 
@@ -67,7 +66,7 @@ void writeVertexValues(PageAttribute<T>& values, int64_t component, const Piece&
 template <class T, class Value>
 void writeSpanVertexValues(PageAttribute<T>& values, int64_t component, const Span& span, const Piece& piece,
                            const Grid& grid, bool swapRowsColumns, const CapValues& caps, Value&& value) {
-    grid_values_detail::VertexSink<T, Value> sink{
+    detail::VertexSink<T, Value> sink{
         PrivateWriter<T>(values), component, grid,  swapRowsColumns,
         piece.singleCaps,         caps,      value, span.split ? span.firstVertex : piece.firstVertex};
     sink.prim = (span.split ? span.firstPrimitive - piece.firstPrimitive : 0) - 1;

@@ -11,7 +11,7 @@
 
 namespace zv::geo::sweep {
 
-namespace walk_detail {
+namespace detail {
 
 struct Node {
     int64_t i;
@@ -185,7 +185,7 @@ void cap(Sink& sink, const Grid& g, bool end, bool reversed) {
     }
 }
 
-}  // namespace walk_detail
+}  // namespace detail
 
 template <class Sink>
 void walkPieceTopology(const Piece& piece, const Grid& grid, bool swapRowsColumns, Sink& sink) {
@@ -193,13 +193,13 @@ void walkPieceTopology(const Piece& piece, const Grid& grid, bool swapRowsColumn
         return;
     }
     if (piece.singleCaps) {
-        walk_detail::cap(sink, grid, false, piece.crossWrap != swapRowsColumns);
+        detail::cap(sink, grid, false, piece.crossWrap != swapRowsColumns);
     }
     if (!grid.pointsLike) {
-        walk_detail::surface(sink, grid);
+        detail::surface(sink, grid);
     }
     if (piece.singleCaps) {
-        walk_detail::cap(sink, grid, true, piece.crossWrap == swapRowsColumns);
+        detail::cap(sink, grid, true, piece.crossWrap == swapRowsColumns);
     }
 }
 
@@ -217,15 +217,15 @@ void walkSpanTopology(const Span& span, const Piece& piece, const Grid& grid, bo
     }
     const int64_t n = grid.segments1;
     if (piece.singleCaps && span.firstRow == 0) {
-        walk_detail::cap(sink, grid, false, piece.crossWrap != swapRowsColumns);
+        detail::cap(sink, grid, false, piece.crossWrap != swapRowsColumns);
     }
     for (int64_t i = span.firstRow; i < std::min(span.endRow, n); ++i) {
         for (int64_t j = 0; j < grid.segments2; ++j) {
-            walk_detail::cell(sink, grid, i, j);
+            detail::cell(sink, grid, i, j);
         }
     }
     if (piece.singleCaps && span.endRow > n) {
-        walk_detail::cap(sink, grid, true, piece.crossWrap == swapRowsColumns);
+        detail::cap(sink, grid, true, piece.crossWrap == swapRowsColumns);
     }
 }
 

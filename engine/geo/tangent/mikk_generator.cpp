@@ -9,7 +9,7 @@
 #include "core/math/vec3.h"
 #include "geo/tangent/mikk_hooks.h"
 
-namespace zv::geo {
+namespace zv::geo::tangent {
 
 namespace {
 
@@ -836,4 +836,4 @@ bool mikkGenerateDefault(const MikkContext& context) {
     return mikkGenerate(context, 180.0f);
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::tangent

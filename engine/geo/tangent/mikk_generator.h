@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace zv::geo {
+namespace zv::geo::tangent {
 
 struct MikkContext;
 
@@ -45,4 +45,4 @@ bool mikkGenerate(const MikkContext& context, float thresholdDegrees,
                   const MikkAllocator& allocator = mikkDefaultAllocator());
 bool mikkGenerateDefault(const MikkContext& context);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::tangent

@@ -2,7 +2,7 @@
 
 #include "geo/tangent/mikk_generator.h"
 
-namespace zv::geo {
+namespace zv::geo::tangent {
 
 namespace {
 
@@ -77,4 +77,4 @@ bool mikkTangents(const TangentSpaceInput& input, TrackedVector<math::Vec3<float
     return mikkGenerateDefault(context);
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::tangent

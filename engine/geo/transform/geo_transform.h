@@ -13,7 +13,7 @@
 #include "core/memory_tracker.h"
 #include "geo/normals/normals.h"
 
-namespace zv {
+namespace zv::geo::transform {
 
 // What transformDetail applies the matrix to.
 struct XformTarget {
@@ -41,7 +41,7 @@ struct XformScratch {
     geo::ElementGroup affectedPoints;
     TrackedVector<double> pointNormals;
     TrackedVector<float> vertexNormals;
-    NormalScratch normalScratch;
+    geo::normals::NormalScratch normalScratch;
 };
 
 // Transforms the selection of detail in place. Returns false, leaving
@@ -59,4 +59,4 @@ bool selectXformPoints(const geo::Detail& detail, const TrackedString& pattern, 
                        geo::ElementGroup& out, bool& allPoints, bool& byPrimitives, TrackedString& error,
                        geo::PatternScratch& patterns);
 
-}  // namespace zv
+}  // namespace zv::geo::transform

@@ -4,7 +4,7 @@
 
 #include "core/attribute.h"
 
-namespace zv::xform_detail {
+namespace zv::geo::transform::detail {
 
 namespace {
 
@@ -53,8 +53,9 @@ void refreshNormals(geo::Detail& detail, const NormalPlan& plan, XformScratch& s
 
     bool uniformPointNormals = false;
     if (plan.recomputePointN || plan.affectedPointN) {
-        computePointNormals(detail, plan.recomputePointN ? kWeightUniform : kWeightAngle,
-                            scratch.pointNormals, scratch.normalScratch);
+        geo::normals::computePointNormals(
+            detail, plan.recomputePointN ? geo::normals::kWeightUniform : geo::normals::kWeightAngle,
+            scratch.pointNormals, scratch.normalScratch);
         uniformPointNormals = plan.recomputePointN;
         geo::Attribute& n = *detail.findAttribute(geo::AttributeOwner::Point, "N");
         const double* normals = scratch.pointNormals.data();
@@ -64,14 +65,16 @@ void refreshNormals(geo::Detail& detail, const NormalPlan& plan, XformScratch& s
 
     if (plan.recomputeVertexN) {
         if (!uniformPointNormals) {
-            computePointNormals(detail, kWeightUniform, scratch.pointNormals, scratch.normalScratch);
+            geo::normals::computePointNormals(detail, geo::normals::kWeightUniform, scratch.pointNormals,
+                                              scratch.normalScratch);
         }
         geo::Attribute& n = *detail.findAttribute(geo::AttributeOwner::Vertex, "N");
         for (int64_t v = 0; v < detail.vertexCount(); ++v) {
             setNormal(n, v, scratch.pointNormals.data() + 3 * detail.vertexPoint.get(v, 0));
         }
     } else if (plan.affectedVertexN) {
-        computeVertexNormals(detail, kWeightAngle, 60.0, scratch.vertexNormals, scratch.normalScratch);
+        geo::normals::computeVertexNormals(detail, geo::normals::kWeightAngle, 60.0, scratch.vertexNormals,
+                                           scratch.normalScratch);
         geo::Attribute& n = *detail.findAttribute(geo::AttributeOwner::Vertex, "N");
         for (int64_t v = 0; v < detail.vertexCount(); ++v) {
             if (!affected.contains(detail.vertexPoint.get(v, 0))) {
@@ -84,4 +87,4 @@ void refreshNormals(geo::Detail& detail, const NormalPlan& plan, XformScratch& s
     }
 }
 
-}  // namespace zv::xform_detail
+}  // namespace zv::geo::transform::detail

@@ -180,10 +180,10 @@ void isoSurface(const Field& field, float iso, Detail& detail, TrackedVector<flo
         P.renewDataId();
     }
     detail.setVertexAndPrimitiveCounts(points, prims);
-    fillTable(detail.primVertexCount, 0, prims, 3);
-    fillTable(detail.primClosed, 0, prims, 1);
-    writeTable(detail.primStart, prims, [](int64_t t) { return 3 * t; });
-    writeTable(detail.vertexPoint, points, [](int64_t v) { return v; });
+    generators::fillTable(detail.primVertexCount, 0, prims, 3);
+    generators::fillTable(detail.primClosed, 0, prims, 1);
+    generators::writeTable(detail.primStart, prims, [](int64_t t) { return 3 * t; });
+    generators::writeTable(detail.vertexPoint, points, [](int64_t v) { return v; });
     release(buffer);
 }
 

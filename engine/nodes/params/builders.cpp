@@ -105,7 +105,7 @@ ParmHandle beginMultiparm(ParmsList& list, const char* name, const char* label, 
 
 void addGroupParms(ParmsList& list, const char* disableCondition) {
     list.add(Template(kTypeString, 1, "group", "Group", TrackedString())).disableWhen(disableCondition);
-    addMenu(list, "grouptype", "Group Type", menus::kVertexGroupType, 0).disableWhen(disableCondition);
+    addMenu(list, "grouptype", "Group Type", params::kVertexGroupType, 0).disableWhen(disableCondition);
 }
 
 void addPickingParms(ParmsList& list) {

@@ -4,7 +4,7 @@
 
 #include "nodes/params/menu_entries.h"
 
-namespace zv::menus {
+namespace zv::params {
 
 inline constexpr MenuEntry kTransformOrder[] = {
     {0, "srt", "Scale Rot Trans"}, {1, "str", "Scale Trans Rot"}, {2, "rst", "Rot Scale Trans"},
@@ -81,4 +81,4 @@ inline constexpr MenuEntry kAxis[] = {
 inline constexpr MenuEntry kExtrusionMode[] = {{0, "primnormal", "Primitive/Edge Normal"},
                                                {1, "pointnormal", "Point Normal"}};
 
-}  // namespace zv::menus
+}  // namespace zv::params

@@ -69,7 +69,7 @@ void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, kName, "Name", TrackedString("attribute#")))
         .disableWhen(kEnabled);
     addMenu(list, kExisting, "Existing Name", kExistingMenu, 3).disableWhen(kEnabled);
-    addMenu(list, kClass, "Class", attribs::kClassMenu, 2).disableWhen(kEnabled);
+    addMenu(list, kClass, "Class", sops::attributes::kClassMenu, 2).disableWhen(kEnabled);
     addMenu(list, kType, "Type", kTypeMenu, 0).disableWhen(kEnabled);
     const int one[] = {1};
     params::addIntParm(list, kSize, "Size", one, 1)
@@ -116,7 +116,7 @@ Instance readInstance(const params::ParmsList& list, int32_t i) {
     }
     ga::CreateRequest& r = in.request;
     r.name = name;
-    r.owner = attribs::ownerOfClass(params::readMenu(parm(kClass), 0, 3));
+    r.owner = sops::attributes::ownerOfClass(params::readMenu(parm(kClass), 0, 3));
     const int64_t type = std::max<int64_t>(params::readInt(parm(kType)), 0);
     if (type > kString) {
         in.failure = "Array and dictionary attributes are not supported yet.";

@@ -7,7 +7,7 @@
 #include "core/attribute.h"
 #include "nodes/params/menu_entries.h"
 
-namespace zv::attribs {
+namespace zv::sops::attributes {
 
 inline constexpr MenuEntry kClassMenu[] = {
     {0, "detail", "Detail"}, {1, "primitive", "Primitive"}, {2, "point", "Point"}, {3, "vertex", "Vertex"}};
@@ -19,4 +19,4 @@ inline geo::AttributeOwner ownerOfClass(int64_t value) {
     return kOwners[value];
 }
 
-}  // namespace zv::attribs
+}  // namespace zv::sops::attributes

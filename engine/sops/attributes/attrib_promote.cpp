@@ -60,8 +60,8 @@ struct CookParms {
 
 void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, kInName, "Original Name", TrackedString()));
-    addMenu(list, kInClass, "Original Class", attribs::kClassMenu, 2);
-    addMenu(list, kOutClass, "New Class", attribs::kClassMenu, 2);
+    addMenu(list, kInClass, "Original Class", sops::attributes::kClassMenu, 2);
+    addMenu(list, kOutClass, "New Class", sops::attributes::kClassMenu, 2);
     params::ParmHandle usePiece = params::addToggleParm(list, kUsePiece, "Use Piece Attribute", 0);
     usePiece.tmpl->joinNext = true;
     usePiece.tmpl->labelNone = true;
@@ -131,8 +131,8 @@ void AttribPromote::cook() {
         countCook();
         return;
     }
-    r.from = attribs::ownerOfClass(c.inClass);
-    r.to = attribs::ownerOfClass(c.outClass);
+    r.from = sops::attributes::ownerOfClass(c.inClass);
+    r.to = sops::attributes::ownerOfClass(c.outClass);
     r.method = c.method;
     r.deleteSource = c.deleteIn;
     TrackedVector<TrackedString> names = sourceNames(out.attributes(r.from), c.inName);

@@ -134,7 +134,7 @@ CookParms readParms(const params::ParmsList& list) {
     CookParms c;
     c.name = params::readText(list, kName);
     c.distribution = params::readInt(list, kDistribution);
-    c.owner = attribs::ownerOfClass(params::readMenu(list, kClass, 0, 3));
+    c.owner = sops::attributes::ownerOfClass(params::readMenu(list, kClass, 0, 3));
     c.dimensions = params::readMenu(list, kDimensions, 1, 4);
     const int32_t step = params::readToggle(list, kAllSame) ? 0 : 1;
     for (int32_t k = 0; k < 4; ++k) {
@@ -179,13 +179,14 @@ void AttribRandomize::cook() {
             failCook("Invalid attribute name.");
         }
         a = out.addAttribute(c.owner, c.name, geo::Storage::Float, c.dimensions,
-                             geo::guessTypeInfo(c.name, c.dimensions), nullptr);
+                             geo::io::guessTypeInfo(c.name, c.dimensions), nullptr);
     } else if (a->storage == geo::Storage::String) {
         failCook("Attribute Randomize works on numeric attributes only.");
     } else if (a->tupleSize < c.dimensions) {
         const bool floating = a->storage == geo::Storage::Float || a->storage == geo::Storage::Double;
         a = out.changeAttribute(c.owner, c.name, a->storage, c.dimensions,
-                                floating ? geo::guessTypeInfo(c.name, c.dimensions) : a->typeInfo, nullptr);
+                                floating ? geo::io::guessTypeInfo(c.name, c.dimensions) : a->typeInfo,
+                                nullptr);
     }
 
     ga::RandomizeContext context;

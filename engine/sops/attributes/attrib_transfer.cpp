@@ -69,9 +69,9 @@ params::ParmHandle joinUnlabelled(params::ParmHandle handle) {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kSrcGroups, "Source Group");
-    addMenu(list, kSrcGroupType, "Source Group Type", menus::kPrimitivesOrPoints, 0);
+    addMenu(list, kSrcGroupType, "Source Group Type", params::kPrimitivesOrPoints, 0);
     params::addStringParm(list, kDstGroups, "Destination Group");
-    addMenu(list, kDstGroupType, "Destination Group Type", menus::kPrimitivesOrPoints, 0);
+    addMenu(list, kDstGroupType, "Destination Group Type", params::kPrimitivesOrPoints, 0);
 
     params::addFolderParm(list, "cardswitcher", "Attributes", params::kFolderTabs);
     for (const OwnerRow& row : kOwnerRows) {

@@ -56,7 +56,7 @@ void declareParms(params::ParmsList& list) {
     params::addGroupParms(list, "");
     params::addToggleParm(list, kDeleteAll, "Delete All Existing Color Attributes", 0).tmpl->joinNext = true;
     params::addToggleParm(list, kEnable, "Set Color Attribute", 1);
-    addMenu(list, kClass, "Class", attribs::kClassMenu, 2).disableWhen(kDisabled);
+    addMenu(list, kClass, "Class", sops::attributes::kClassMenu, 2).disableWhen(kDisabled);
     addMenu(list, kColorType, "Color Type", kColorTypeMenu, 0).disableWhen(kDisabled);
     const double ones[] = {1, 1, 1};
     params::ParmHandle color = params::addFloatParm(list, kColor, "Color", ones, 3);
@@ -86,7 +86,7 @@ CookParms readParms(const params::ParmsList& list) {
     CookParms c;
     c.deleteAll = params::readToggle(list, kDeleteAll);
     c.enable = params::readToggle(list, kEnable);
-    c.owner = attribs::ownerOfClass(params::readMenu(list, kClass, 0, 3));
+    c.owner = sops::attributes::ownerOfClass(params::readMenu(list, kClass, 0, 3));
     c.kind = static_cast<int32_t>(params::readMenu(list, kColorType, 0, 4));
     c.rampAttribute = params::readText(list, kRampAttribute);
     c.rampRange[0] = params::readFloat(list, kRampRange);

@@ -153,7 +153,7 @@ void Dissolve::recomputeNormals(geo::Detail& out) {
         n = out.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, geo::kTypeInfoNormal,
                              nullptr);
     }
-    computePointNormals(out, 0, s.normals, s.normalScratch);
+    geo::normals::computePointNormals(out, 0, s.normals, s.normalScratch);
     for (int64_t p = 0; p < out.pointCount(); ++p) {
         for (int64_t k = 0; k < 3; ++k) {
             n->setFromDouble(p, k, s.normals[static_cast<size_t>(3 * p + k)]);

@@ -4,7 +4,7 @@
 
 #include "nodes/params/menu_entries.h"
 
-namespace zv::copy_menus {
+namespace zv::sops::copy {
 
 inline constexpr MenuEntry kGroupTypeMenu[] = {
     {0, "guess", "Guess from Group"}, {1, "prims", "Primitives"}, {2, "points", "Points"}};
@@ -15,4 +15,4 @@ inline constexpr MenuEntry kDisplayMenu[] = {{0, "full", "Full Geometry"},
                                              {3, "centroid", "Centroid"},
                                              {4, "hidden", "Hidden"}};
 
-}  // namespace zv::copy_menus
+}  // namespace zv::sops::copy

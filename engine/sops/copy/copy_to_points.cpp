@@ -56,15 +56,15 @@ constexpr ResetRow kResetRows[] = {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kSourceGroup, "Source Group", "");
-    addMenu(list, kSourceGroupType, "Source Group Type", copy_menus::kGroupTypeMenu, 0);
+    addMenu(list, kSourceGroupType, "Source Group Type", sops::copy::kGroupTypeMenu, 0);
     params::addStringParm(list, kTargetGroup, "Target Points", "");
     params::ParmHandle useId = params::addToggleParm(list, kUseIdAttrib, "Piece Attribute", 0);
     useId.tmpl->joinNext = true;
     useId.tmpl->labelNone = true;
     params::addStringParm(list, kIdAttrib, "Piece Attribute", "name").disableWhen("{ useidattrib == 0 }");
     params::addToggleParm(list, kPack, "Pack and Instance", 0);
-    addMenu(list, "pivot", "Pivot Location", menus::kPivot, 1).hideWhen("{ pack == 0 }");
-    addMenu(list, "viewportlod", "Display As", copy_menus::kDisplayMenu, 0).hideWhen("{ pack == 0 }");
+    addMenu(list, "pivot", "Pivot Location", params::kPivot, 1).hideWhen("{ pack == 0 }");
+    addMenu(list, "viewportlod", "Display As", sops::copy::kDisplayMenu, 0).hideWhen("{ pack == 0 }");
     params::addToggleParm(list, kTransform, "Transform Using Target Point Orientations", 1);
     params::addToggleParm(list, kUseImplicitN,
                           "Transform Using Implicit Target Point Normals If No Point N Attribute", 1)

@@ -41,14 +41,14 @@ using CookParms = geo::CopyXformParms;
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kSourceGroup, "Source Group", "");
-    addMenu(list, kSourceGroupType, "Source Group Type", copy_menus::kGroupTypeMenu, 0);
+    addMenu(list, kSourceGroupType, "Source Group Type", sops::copy::kGroupTypeMenu, 0);
     const int count[] = {2};
     params::addIntParm(list, kCount, "Total Number", count, 1).setRange(0, 20, 0, 0);
     params::addToggleParm(list, kPack, "Pack and Instance", 0);
-    addMenu(list, kPivot, "Pivot Location", menus::kPivot, 1).hideWhen("{ pack == 0 }");
-    addMenu(list, kDisplayAs, "Display As", copy_menus::kDisplayMenu, 0).hideWhen("{ pack == 0 }");
-    addMenu(list, kXformOrder, "Transform Order", menus::kTransformOrder, -1).tmpl->joinNext = true;
-    addMenu(list, kRotateOrder, "Rotate Order", menus::kRotateOrder, -1).tmpl->labelNone = true;
+    addMenu(list, kPivot, "Pivot Location", params::kPivot, 1).hideWhen("{ pack == 0 }");
+    addMenu(list, kDisplayAs, "Display As", sops::copy::kDisplayMenu, 0).hideWhen("{ pack == 0 }");
+    addMenu(list, kXformOrder, "Transform Order", params::kTransformOrder, -1).tmpl->joinNext = true;
+    addMenu(list, kRotateOrder, "Rotate Order", params::kRotateOrder, -1).tmpl->labelNone = true;
     params::addFloatParm(list, kTranslate, "Translate", {0, 0, 0}).setRange(-1, 1, 0, 0);
     params::addFloatParm(list, kRotate, "Rotate", {0, 0, 0}).setRange(0, 360, 0, 0);
     params::addFloatParm(list, kScale, "Scale", {1, 1, 1}).setRange(-1, 1, 0, 0);

@@ -33,7 +33,7 @@ private:
     TrackedPtr<geo::CopyXformScratch> scratch_;
     geo::TopologyKey key_;
     // The output the key belongs to, as the last cook left it.
-    geo::RebuildStamp stamp_;
+    geo::generators::RebuildStamp stamp_;
 };
 
 }  // namespace zv

@@ -69,7 +69,7 @@ void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, kGroup, "Group", TrackedString()));
     addMenu(list, kMethod, "Method", kMethodMenu, 0);
     addMenu(list, kType, "Primitive Type", kTypeMenu, 0);
-    addMenu(list, kSurfaceType, "Connectivity", menus::kConnectivity, 4);
+    addMenu(list, kSurfaceType, "Connectivity", params::kConnectivity, 4);
     params::addIntParm(list, kOrderU, "U Order", 4).setRange(2, 11, 1, 1);
     params::addIntParm(list, kOrderV, "V Order", 4).setRange(2, 11, 1, 1);
 
@@ -91,7 +91,7 @@ void declareParms(params::ParmsList& list) {
     addMenu(list, kDataParmU, "U Data Parameter", kDataParmMenu, 1).disableWhen(kApproximating);
     addMenu(list, kDataParmV, "V Data Parameter", kDataParmMenu, 1).disableWhen(kApproximating);
     addMenu(list, kCloseU, "U Wrap", kWrapUMenu, 2).disableWhen(kApproximating);
-    addMenu(list, kCloseV, "V Wrap", menus::kWrapV, 2).disableWhen(kApproximating);
+    addMenu(list, kCloseV, "V Wrap", params::kWrapV, 2).disableWhen(kApproximating);
     params::addToggleParm(list, kCorners, "Fit corners", 0)
         .disableWhen("{ method == approx } { scope != local }");
     list.endFolder();

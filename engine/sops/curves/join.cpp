@@ -46,7 +46,7 @@ void declareParms(params::ParmsList& list) {
     params::addToggleParm(list, kKnotMultiplicity, "Multiplicity", 0);
     params::addToggleParm(list, kProximity, "Connect Closest Ends", 1);
     addMenu(list, kDirection, "Direction", kDirectionMenu, 0);
-    addMenu(list, kJoinOp, "Join", menus::kPrimitiveSets, 0);
+    addMenu(list, kJoinOp, "Join", params::kPrimitiveSets, 0);
     const int two = 2;
     params::ParmHandle inc = params::addIntParm(list, kInc, "N", &two, 1);
     if (inc.tmpl) {

@@ -185,7 +185,7 @@ void declareCapture(params::ParmsList& list) {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", menus::kVertexGroupType, 0);
+    addMenu(list, kGroupType, "Group Type", params::kVertexGroupType, 0);
     params::addStringParm(list, kMask, "Mask", "bend_attrib")
         .joinNext()
         .disableWhen("{ maskmode == maskoff }");

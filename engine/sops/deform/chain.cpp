@@ -107,13 +107,13 @@ void declareMapping(params::ParmsList& list) {
     params::addFloatParm(list, "uniformscale", "Uniform Piece Scale", &one, 1)
         .setRange(0, 10, 1, 0)
         .joinNext();
-    addMenu(list, "uniformscaleoverride", "Enable Attribute Scale", curve_deform::kAttribScaleMenu, 0)
+    addMenu(list, "uniformscaleoverride", "Enable Attribute Scale", sops::deform::kAttribScaleMenu, 0)
         .hideLabel();
     params::addStringParm(list, "uniformscaleattrib", "Uniform Scale Attribute", "uniformscale")
         .hideWhen("{ uniformscaleoverride == off }");
     params::addSeparatorParm(list, "sepparm");
     params::addToggleParm(list, "enabledeformation", "Enable Deformation", 1);
-    addMenu(list, "maplengthunit", "Map Length Using", curve_deform::kEndUnitMenu, 1)
+    addMenu(list, "maplengthunit", "Map Length Using", sops::deform::kEndUnitMenu, 1)
         .disableWhen(kNoDeformation)
         .joinNext();
     params::addFloatParm(list, "endpos", "Map Length", 1)
@@ -125,7 +125,7 @@ void declareMapping(params::ParmsList& list) {
     params::addStringParm(list, "endposattrib", "Pos End Attrib", "endpos")
         .disableWhen(kNoDeformation)
         .hideWhen("{ endposoverride == 0 }");
-    addMenu(list, "posoffsetunit", "Offset Position Using", curve_deform::kOffsetUnitMenu, 0)
+    addMenu(list, "posoffsetunit", "Offset Position Using", sops::deform::kOffsetUnitMenu, 0)
         .disableWhen(kNoDeformation)
         .joinNext();
     params::addFloatParm(list, "posoffset", "Position Offset", 0)
@@ -138,10 +138,10 @@ void declareMapping(params::ParmsList& list) {
         .disableWhen(kNoDeformation)
         .hideWhen("{ posoffsetoverride == 0 }");
     params::addSeparatorParm(list, "sepparm8").hideWhen(kNotPredeform);
-    addMenu(list, "startbehavior", "Start Behavior", curve_deform::kBehaviorMenu, 0)
+    addMenu(list, "startbehavior", "Start Behavior", sops::deform::kBehaviorMenu, 0)
         .disableWhen(kNoDeformation)
         .hideWhen(kNotPredeform);
-    addMenu(list, "endbehavior", "End Behavior", curve_deform::kBehaviorMenu, 0)
+    addMenu(list, "endbehavior", "End Behavior", sops::deform::kBehaviorMenu, 0)
         .disableWhen(kNoDeformation)
         .hideWhen(kNotPredeform);
     params::addSeparatorParm(list, "sepparm6");
@@ -201,7 +201,7 @@ void declareTaperAndRotate(params::ParmsList& list) {
     params::addToggleParm(list, "taper_enable", "Enable Taper", 0);
     params::addFolderParm(list, "taperfolder", "Taper", kSimple).disableWhen("{ taper_enable == 0 }");
     params::addFloatParm(list, "taper_factor", "Base Scale Factor", 1).setRange(0, 2, 0, 0).joinNext();
-    addMenu(list, "taper_attribscale", "Enable Attribute Scale", curve_deform::kAttribScaleMenu, 0)
+    addMenu(list, "taper_attribscale", "Enable Attribute Scale", sops::deform::kAttribScaleMenu, 0)
         .hideLabel();
     params::addStringParm(list, "taper_curveattrib", "Curve Attribute", "taper_attrib")
         .hideWhen("{ taper_attribscale == off }");
@@ -212,7 +212,7 @@ void declareTaperAndRotate(params::ParmsList& list) {
     params::addToggleParm(list, "rotate_enable", "Enable Rotation", 0);
     params::addFolderParm(list, "rotatefolder", "Rotate", kSimple).disableWhen("{ rotate_enable == 0 }");
     params::addFloatParm(list, "rotate_angle", "Base Rotation", 0).setRange(-360, 360, 0, 0).joinNext();
-    addMenu(list, "rotate_attribscale", "Enable Attribute Scale", curve_deform::kScaleMenu, 0).hideLabel();
+    addMenu(list, "rotate_attribscale", "Enable Attribute Scale", sops::deform::kScaleMenu, 0).hideLabel();
     params::addStringParm(list, "rotate_curveattrib", "Curve Attribute", "rotate_attrib")
         .hideWhen("{ rotate_attribscale == off }");
     params::addToggleParm(list, "rotate_enableramp", "Enable Rotation Scale Ramp", 0);
@@ -234,7 +234,7 @@ void declareRigidity(params::ParmsList& list) {
     params::addSeparatorParm(list, "sepparm3").hideWhen("{ rigidmethod != rigidgroup }");
     params::addToggleParm(list, "soften_enable", "Enable Stretch Softening", 0)
         .hideWhen("{ rigidmethod != rigidgroup }");
-    addMenu(list, "soften_metric", "Soften Distance Metric", curve_deform::kSoftenMetricMenu, 0)
+    addMenu(list, "soften_metric", "Soften Distance Metric", sops::deform::kSoftenMetricMenu, 0)
         .hideWhen(kSoftenHidden);
     params::addFloatParm(list, "soften_radius", "Soften Radius", 1)
         .setRange(0, 10, 0, 0)
@@ -250,7 +250,7 @@ void declareRigidity(params::ParmsList& list) {
         .setRange(0, 1, 0, 0)
         .hideWhen("{ rigid_enablemask == 0 }")
         .joinNext();
-    addMenu(list, "rigid_maskattribscale", "Enable Attribute Scale", curve_deform::kMaskScaleMenu, 0)
+    addMenu(list, "rigid_maskattribscale", "Enable Attribute Scale", sops::deform::kMaskScaleMenu, 0)
         .hideWhen("{ rigid_enablemask == 0 }")
         .hideLabel();
     params::addStringParm(list, "rigid_maskgeoattrib", "Geometry Attribute", "rigid_mask_attrib")
@@ -274,11 +274,11 @@ void declareChainPattern(params::ParmsList& list) {
 void declareAlignment(params::ParmsList& list) {
     params::addFolderParm(list, "folder0_1", "Alignment", kTab);
     params::addFolderParm(list, "geo_align2", "Geometry Alignment", kCollapsible);
-    addMenu(list, "geo_controlaxis", "Forward Direction", curve_deform::kAxisMenu, 2);
+    addMenu(list, "geo_controlaxis", "Forward Direction", sops::deform::kAxisMenu, 2);
     params::addFloatParm(list, "geo_axisvector", "Forward Axis Vector", {0, 0, 1})
         .setRange(-1, 1, 0, 0)
         .hideWhen("{ geo_controlaxis != custom }");
-    addMenu(list, "geo_controlup", "Up Direction", curve_deform::kAxisMenu, 1);
+    addMenu(list, "geo_controlup", "Up Direction", sops::deform::kAxisMenu, 1);
     params::addFloatParm(list, "geo_upvector", "Up Axis Vector", {0, 1, 0})
         .setRange(-1, 1, 0, 0)
         .hideWhen("{ geo_controlup != custom }");
@@ -289,7 +289,7 @@ void declareAlignment(params::ParmsList& list) {
     params::addFloatParm(list, "piecerotation", "Piece Rotation", 0).setRange(0, 10, 0, 0);
     list.endFolder();
     params::addFolderParm(list, "curve_align2", "Curve Alignment", kCollapsible);
-    addMenu(list, "curve_controlup", "Curve Up Control", curve_deform::kCurveUpMenu, 2);
+    addMenu(list, "curve_controlup", "Curve Up Control", sops::deform::kCurveUpMenu, 2);
     params::addFloatParm(list, "curve_upcustom", "Curve Up Vector", {0, 1, 0})
         .setRange(-1, 1, 0, 0)
         .hideWhen("{ curve_controlup != custom }");

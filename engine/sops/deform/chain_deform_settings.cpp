@@ -11,8 +11,8 @@ namespace pd = geo::pathdeform;
 
 pd::PathDeformSettings chainDeformSettings(const params::ParmsList& chain, bool rigidByPiece,
                                            ChainDeformRamps& ramps) {
-    using curve_deform::readAlongCurve;
-    using curve_deform::readCurveValue;
+    using sops::deform::readAlongCurve;
+    using sops::deform::readCurveValue;
     pd::PathDeformSettings s;
     s.usePiece = true;
     s.pieceAttrib = "__curve_num_chain";

@@ -4,7 +4,7 @@
 
 #include "nodes/params/menu_entries.h"
 
-namespace zv::curve_deform {
+namespace zv::sops::deform {
 
 inline constexpr MenuEntry kAttribScaleMenu[] = {{0, "off", "No Attrib Scaling"},
                                                  {1, "byattribute", "Scale by Attribute"}};
@@ -37,4 +37,4 @@ inline constexpr MenuEntry kCurveUpMenu[] = {{0, "curvenormal", "Curve Normal"},
                                              {3, "zaxis", "Z Axis"},
                                              {4, "custom", "Custom"}};
 
-}  // namespace zv::curve_deform
+}  // namespace zv::sops::deform

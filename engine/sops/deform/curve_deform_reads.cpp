@@ -2,7 +2,7 @@
 
 #include "nodes/params/parm_reads.h"
 
-namespace zv::curve_deform {
+namespace zv::sops::deform {
 
 namespace pd = geo::pathdeform;
 
@@ -41,4 +41,4 @@ pd::AlongCurveSettings readAlongCurve(const params::ParmsList& list, const char*
     return a;
 }
 
-}  // namespace zv::curve_deform
+}  // namespace zv::sops::deform

@@ -7,7 +7,7 @@
 #include "nodes/params/parms_list.h"
 #include "nodes/params/ramp.h"
 
-namespace zv::curve_deform {
+namespace zv::sops::deform {
 
 // A mapping value: the float parameter's, or with the toggle on the named
 // curve attribute's.
@@ -25,4 +25,4 @@ geo::pathdeform::AlongCurveSettings readAlongCurve(const params::ParmsList& list
                                                    const char* byAttrib, const char* attrib,
                                                    params::Ramp& ramp);
 
-}  // namespace zv::curve_deform
+}  // namespace zv::sops::deform

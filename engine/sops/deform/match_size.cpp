@@ -114,7 +114,7 @@ void declareAxis(params::ParmsList& list, char letter) {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", menus::kBreakpointGroupType, 0);
+    addMenu(list, kGroupType, "Group Type", params::kBreakpointGroupType, 0);
     params::addSeparatorParm(list, "sepparm");
     addMenu(list, kJustifyTarget, "Justify With", kJustifyTargets, 3).disableWhen(kRestoreOn);
     params::addToggleParm(list, kUseBoundGroups, "Use Groups to Determine Justification Bounds", 0)
@@ -122,12 +122,12 @@ void declareParms(params::ParmsList& list) {
 
     params::addFolderParm(list, "folder2", "Bounds", kFolderKind).hideWhen("{ doboundgroup == 0 }");
     params::addStringParm(list, kSourceGroup, "Source Group", "").disableWhen(kRestoreOn);
-    addMenu(list, kSourceGroupType, "Source Group Type", menus::kBreakpointGroupType, 0)
+    addMenu(list, kSourceGroupType, "Source Group Type", params::kBreakpointGroupType, 0)
         .disableWhen(kRestoreOn);
     params::addStringParm(list, kTargetGroup, "Target Group", "")
         .disableWhen(kRestoreOn)
         .hideWhen(kTargetGroupHidden);
-    addMenu(list, kTargetGroupType, "Target Group Type", menus::kBreakpointGroupType, 0)
+    addMenu(list, kTargetGroupType, "Target Group Type", params::kBreakpointGroupType, 0)
         .disableWhen(kRestoreOn)
         .hideWhen(kTargetGroupHidden);
     list.endFolder();
@@ -170,7 +170,7 @@ void declareParms(params::ParmsList& list) {
     params::ParmHandle name = params::addStringParm(list, kStashAttrib, "Stash Transform", "xform");
     name.tmpl->joinNext = true;
     name.disableWhen("{ restorexform == 1 } { stashxform == 0 }");
-    params::ParmHandle merge = addMenu(list, kStashMerge, "Stash Combine", menus::kXformCombine, 0);
+    params::ParmHandle merge = addMenu(list, kStashMerge, "Stash Combine", params::kXformCombine, 0);
     merge.tmpl->labelNone = true;
     merge.disableWhen("{ restorexform == 1 } { stashxform == 0 }");
 }
@@ -186,8 +186,8 @@ gd::MatchTarget targetMode(const params::ParmsList& list, bool hasSecond) {
     return static_cast<gd::MatchTarget>(mode);
 }
 
-XformTarget readTarget(const params::ParmsList& list) {
-    XformTarget t;
+geo::transform::XformTarget readTarget(const params::ParmsList& list) {
+    geo::transform::XformTarget t;
     t.group = params::readText(list, kGroup);
     t.groupType = params::readInt32(list, kGroupType);
     // Every attribute; GCC 12 warns falsely (-Wrestrict) on assigning "*" here.
@@ -248,7 +248,7 @@ void MatchSize::cook() {
         failCook("Not enough sources specified.");
     }
     if (!scratch_) {
-        scratch_ = makeTracked<XformScratch>();
+        scratch_ = makeTracked<geo::transform::XformScratch>();
     }
     geo::Detail& out = writableOutput();
     const params::ParmsList& list = parms();
@@ -262,7 +262,7 @@ void MatchSize::cook() {
     }
     const geo::Detail* second = inputGeo(1);
     const gd::MatchSizeSettings s = readParms(list, second != nullptr);
-    if (s.stash && !storeXformAttribute(out, s.stashName, math::Mat4(), s.stashMode)) {
+    if (s.stash && !geo::transform::storeXformAttribute(out, s.stashName, math::Mat4(), s.stashMode)) {
         failCook("Invalid attribute name.");
     }
     if (s.translate || s.scale) {

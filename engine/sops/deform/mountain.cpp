@@ -164,7 +164,7 @@ CookParms readParms(const params::ParmsList& list) {
     s.centre = params::readToggle(list, kCentreNoise) ? -0.5f : 0.0f;
     s.height = params::readSingle(list, kHeight);
 
-    noise::UnifiedParms& n = s.noise;
+    geo::noise::UnifiedParms& n = s.noise;
     n.basis = params::readMenu(list, kBasis, 0, 13);
     n.fractal = params::readMenu(list, kFractal, 0, 3);
     n.fold = params::readToggle(list, kFold);
@@ -187,11 +187,11 @@ CookParms readParms(const params::ParmsList& list) {
 // Recomputes the existing point and vertex normals of the whole geometry.
 void updateNormals(geo::Detail& d, gd::MountainScratch& s) {
     if (geo::Attribute* n = gd::usableNormals(d, geo::AttributeOwner::Point)) {
-        computePointNormals(d, kWeightAngle, s.normals, s.normalScratch);
+        geo::normals::computePointNormals(d, geo::normals::kWeightAngle, s.normals, s.normalScratch);
         gd::writeNormals(*n, d.pointCount(), s.normals.data());
     }
     if (geo::Attribute* n = gd::usableNormals(d, geo::AttributeOwner::Vertex)) {
-        computeVertexNormals(d, kWeightAngle, 60.0, s.normals, s.normalScratch);
+        geo::normals::computeVertexNormals(d, geo::normals::kWeightAngle, 60.0, s.normals, s.normalScratch);
         gd::writeNormals(*n, d.vertexCount(), s.normals.data());
     }
 }
@@ -227,7 +227,7 @@ void Mountain::cook() {
         if (out.findAttribute(geo::AttributeOwner::Detail, "N")) {
             failCook("Invalid data storage size for input value 'N'.");
         }
-        computePointNormals(out, kWeightUniform, s.normals, s.normalScratch);
+        geo::normals::computePointNormals(out, geo::normals::kWeightUniform, s.normals, s.normalScratch);
     }
     const geo::Attribute* heights = gd::heightFactors(out);
 

@@ -20,7 +20,7 @@ namespace zv {
 namespace {
 
 namespace pd = geo::pathdeform;
-using namespace path_deform_parms;
+using namespace sops::deform;
 
 const char* const kInputLabels[] = {"Geometry To Deform", "Spine Curve"};
 const char* const kOutputLabels[] = {"Deformed Geometry"};

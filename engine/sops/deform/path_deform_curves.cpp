@@ -15,7 +15,7 @@ namespace zv {
 namespace {
 
 namespace pd = geo::pathdeform;
-using namespace path_deform_parms;
+using namespace sops::deform;
 
 constexpr const char* kFrameAttrib = "__pd_transform";
 

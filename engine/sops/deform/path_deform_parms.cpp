@@ -9,7 +9,7 @@
 #include "nodes/params/type_codes.h"
 #include "sops/deform/curve_deform_menus.h"
 
-namespace zv::path_deform_parms {
+namespace zv::sops::deform {
 
 namespace {
 
@@ -52,8 +52,7 @@ void addOverridable(params::ParmsList& list, params::ParmHandle value, const cha
 void declareMapping(params::ParmsList& list) {
     params::addFolderParm(list, "mapping", "Mappings", params::kFolderCollapsible);
     params::addToggleParm(list, kEnableDeformations, "Enable Deformation", 1);
-    params::ParmHandle endUnit =
-        addMenu(list, "curve_endunit", "Map Length Using", curve_deform::kEndUnitMenu, 1);
+    params::ParmHandle endUnit = addMenu(list, "curve_endunit", "Map Length Using", kEndUnitMenu, 1);
     endUnit.joinNext().disableWhen(kDeformOff);
     addOverridable(list,
                    params::addFloatParm(list, "curve_posend", "End Position Offset", 1).setRange(0, 1, 0, 0),
@@ -61,7 +60,7 @@ void declareMapping(params::ParmsList& list) {
                    "{ enabledeformations == 0 } { curve_posendoverride == 1 }", kDeformOff,
                    "{ curve_posendoverride == 0 }");
     params::ParmHandle offsetUnit =
-        addMenu(list, "curve_posoffsetunit", "Offset Position Using", curve_deform::kOffsetUnitMenu, 0);
+        addMenu(list, "curve_posoffsetunit", "Offset Position Using", kOffsetUnitMenu, 0);
     offsetUnit.joinNext().disableWhen(kDeformOff);
     addOverridable(list,
                    params::addFloatParm(list, "curve_posoffset", "Position Offset", 0).setRange(0, 1, 0, 0),
@@ -71,14 +70,14 @@ void declareMapping(params::ParmsList& list) {
     params::ParmHandle scale =
         params::addFloatParm(list, "uniformscale", "Uniform Scale", 1).setRange(0, 10, 0, 0);
     scale.disableWhen(kDeformOff);
-    addScaledValue(list, scale, "uniformscaleoverride", "Enable Attribute Scale",
-                   curve_deform::kAttribScaleMenu, "uniformscaleattrib", "Uniform Scale Attribute",
-                   "uniformscale", "{ uniformscaleoverride == off }")
+    addScaledValue(list, scale, "uniformscaleoverride", "Enable Attribute Scale", kAttribScaleMenu,
+                   "uniformscaleattrib", "Uniform Scale Attribute", "uniformscale",
+                   "{ uniformscaleoverride == off }")
         .disableWhen(kDeformOff);
     params::addToggleParm(list, "preservevolume", "Preserve Volume", 0).disableWhen(kDeformOff);
     params::addSeparatorParm(list, "sepparm2");
-    addMenu(list, "startbehavior", "Start Behavior", curve_deform::kBehaviorMenu, 0).disableWhen(kDeformOff);
-    addMenu(list, "endbehavior", "End Behavior", curve_deform::kBehaviorMenu, 0).disableWhen(kDeformOff);
+    addMenu(list, "startbehavior", "Start Behavior", kBehaviorMenu, 0).disableWhen(kDeformOff);
+    addMenu(list, "endbehavior", "End Behavior", kBehaviorMenu, 0).disableWhen(kDeformOff);
     list.endFolder();
 }
 
@@ -87,8 +86,8 @@ void declareTaperAndRotation(params::ParmsList& list) {
         .disableWhen("{ taper_enable == 0 }");
     addScaledValue(list,
                    params::addFloatParm(list, "taper_factor", "Base Scale Factor", 1).setRange(0, 2, 0, 0),
-                   "taper_attribscale", "Enable Attribute Scale", curve_deform::kAttribScaleMenu,
-                   "taper_curveattrib", "Curve Attribute", "taper", "{ taper_attribscale == off }");
+                   "taper_attribscale", "Enable Attribute Scale", kAttribScaleMenu, "taper_curveattrib",
+                   "Curve Attribute", "taper", "{ taper_attribscale == off }");
     params::addToggleParm(list, "taper_enableramp", "Enable Scale Ramp", 0);
     const params::Ramp::Key taperKeys[] = {{0, 1, params::kRampLinear}, {1, 1, params::kRampLinear}};
     params::addRampParm(list, "taper_ramp", "Scale Ramp", taperKeys, 2, 0, 1)
@@ -100,8 +99,8 @@ void declareTaperAndRotation(params::ParmsList& list) {
         .disableWhen("{ rotate_enable == 0 }");
     addScaledValue(list,
                    params::addFloatParm(list, "rotate_angle", "Base Rotation", 0).setRange(-360, 360, 0, 0),
-                   "rotate_attribscale", "Enable Attribute Scale", curve_deform::kScaleMenu,
-                   "rotate_curveattrib", "Curve Attribute", "rotate", "{ rotate_attribscale == off }");
+                   "rotate_attribscale", "Enable Attribute Scale", kScaleMenu, "rotate_curveattrib",
+                   "Curve Attribute", "rotate", "{ rotate_attribscale == off }");
     params::addToggleParm(list, "rotate_enableramp", "Enable Rotation Scale Ramp", 0);
     const params::Ramp::Key rotateKeys[] = {{0, 0, params::kRampLinear}, {1, 1, params::kRampLinear}};
     params::addRampParm(list, "rotate_ramp", "Rotation Scale Ramp", rotateKeys, 2, 0, 1)
@@ -120,7 +119,7 @@ void declareRigidity(params::ParmsList& list) {
         .disableWhen("{ rigid_method != rigidgroup }");
     params::addToggleParm(list, "soften_enable", "Enable Stretch Softening", 0)
         .disableWhen("{ rigid_method != rigidgroup }");
-    addMenu(list, "soften_metric", "Soften Distance Metric", curve_deform::kSoftenMetricMenu, 0)
+    addMenu(list, "soften_metric", "Soften Distance Metric", kSoftenMetricMenu, 0)
         .hideWhen("{ soften_enable == 0 }");
     params::addFloatParm(list, "soften_radius", "Soften Radius", 1)
         .setRange(0, 10, 0, 0)
@@ -142,7 +141,7 @@ void declareRigidity(params::ParmsList& list) {
     mask.hideWhen("{ rigid_enablemask == 0 }");
     mask.joinNext();
     params::ParmHandle maskMenu =
-        addMenu(list, "rigid_maskattribscale", "Enable Attribute Scale", curve_deform::kMaskScaleMenu, 0);
+        addMenu(list, "rigid_maskattribscale", "Enable Attribute Scale", kMaskScaleMenu, 0);
     maskMenu.hideLabel().hideWhen("{ rigid_enablemask == 0 }");
     params::addStringParm(list, "rigid_maskgeoattrib", "Geometry Attribute", "rigid_mask_attrib")
         .hideWhen("{ rigid_enablemask == 0 } { rigid_maskattribscale == off }");
@@ -162,7 +161,7 @@ void declareMapDeformTab(params::ParmsList& list) {
 
 void declareCurveAlign(params::ParmsList& list) {
     params::addFolderParm(list, "curve_align", "Curve Alignment", params::kFolderCollapsible);
-    addMenu(list, kCurveControlUp, "Curve Up Control", curve_deform::kCurveUpMenu, 2);
+    addMenu(list, kCurveControlUp, "Curve Up Control", kCurveUpMenu, 2);
     params::addToggleParm(list, kCurveOrientPointAttribs, "Orient Using Point Attributes", 1);
     params::addToggleParm(list, kCurveConstantUp, "Make Curve Up Vector Constant", 0);
     params::addToggleParm(list, kCurveOrthoTangent, "Force Orthogonal Tangent", 0)
@@ -231,11 +230,11 @@ void declareCapture(params::ParmsList& list) {
 void declareCaptureAlignTab(params::ParmsList& list) {
     params::addFolderParm(list, "mapdeform_1", "Capture and Align", params::kFolderTabs);
     params::addFolderParm(list, "geo_align", "Geometry Alignment", params::kFolderCollapsible);
-    addMenu(list, kGeoControlAxis, "Forward Direction", curve_deform::kAxisMenu, 2);
+    addMenu(list, kGeoControlAxis, "Forward Direction", kAxisMenu, 2);
     params::addFloatParm(list, kGeoAxisVector, "Forward Axis Vector", {0, 0, 1})
         .setRange(-1, 1, 0, 0)
         .hideWhen("{ geo_controlaxis != custom }");
-    addMenu(list, kGeoControlUp, "Up Direction", curve_deform::kAxisMenu, 1);
+    addMenu(list, kGeoControlUp, "Up Direction", kAxisMenu, 1);
     params::addFloatParm(list, kGeoUpVector, "Up Axis Vector", {0, 1, 0})
         .setRange(-1, 1, 0, 0)
         .hideWhen("{ geo_controlup != custom }");
@@ -269,7 +268,7 @@ void declareAttributesTab(params::ParmsList& list) {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", menus::kElementClass, 1);
+    addMenu(list, kGroupType, "Group Type", params::kElementClass, 1);
     params::addStringParm(list, kCurveGroup, "Curves", "");
     params::ParmHandle usePiece =
         params::addToggleParm(list, kUsePiece, "Match Geometry to Curves using Piece Attribute", 0);
@@ -280,4 +279,4 @@ void declareParms(params::ParmsList& list) {
     declareAttributesTab(list);
 }
 
-}  // namespace zv::path_deform_parms
+}  // namespace zv::sops::deform

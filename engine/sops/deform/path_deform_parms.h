@@ -5,7 +5,7 @@
 
 #include "nodes/params/parms_list.h"
 
-namespace zv::path_deform_parms {
+namespace zv::sops::deform {
 
 inline constexpr const char* kGroup = "group";
 inline constexpr const char* kGroupType = "grouptype";
@@ -56,4 +56,4 @@ inline constexpr int64_t kRigidByPieceAttribute = 2;
 // Declares every parameter in order, with the folders that hold them.
 void declareParms(params::ParmsList& list);
 
-}  // namespace zv::path_deform_parms
+}  // namespace zv::sops::deform

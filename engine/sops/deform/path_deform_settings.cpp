@@ -6,13 +6,11 @@
 #include "sops/deform/curve_deform_reads.h"
 #include "sops/deform/path_deform_parms.h"
 
-namespace zv::path_deform_parms {
+namespace zv::sops::deform {
 
 namespace {
 
 namespace pd = geo::pathdeform;
-using curve_deform::readAlongCurve;
-using curve_deform::readCurveValue;
 
 // A direction menu; a missing or non-integer one gives +X.
 math::Vec3f readDirection(const params::ParmsList& list, const char* menu, const char* vector,
@@ -124,4 +122,4 @@ pd::PathDeformSettings readSettings(const params::ParmsList& list, SettingsRamps
     return s;
 }
 
-}  // namespace zv::path_deform_parms
+}  // namespace zv::sops::deform

@@ -5,7 +5,7 @@
 #include "nodes/params/parms_list.h"
 #include "nodes/params/ramp.h"
 
-namespace zv::path_deform_parms {
+namespace zv::sops::deform {
 
 // The ramps the settings look up; they must outlive the deformation.
 struct SettingsRamps {
@@ -19,4 +19,4 @@ geo::pathdeform::CurveSettings readCurveSettings(const params::ParmsList& list);
 
 geo::pathdeform::PathDeformSettings readSettings(const params::ParmsList& list, SettingsRamps& ramps);
 
-}  // namespace zv::path_deform_parms
+}  // namespace zv::sops::deform

@@ -48,7 +48,7 @@ struct CookParms {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", menus::kBreakpointGroupType, 0);
+    addMenu(list, kGroupType, "Group Type", params::kBreakpointGroupType, 0);
     const double one = 1;
     params::ParmHandle mask = params::addFloatParm(list, kMask, "Mask", &one, 1);
     mask.setRange(0, 1, 0, 0);

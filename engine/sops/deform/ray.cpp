@@ -76,7 +76,7 @@ constexpr MenuEntry kCombineMenu[] = {{0, "average", "Average"},
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kGroup, "Group", "");
-    addMenu(list, kEntity, "Entity", menus::kPrimitivesOrPoints, 0);
+    addMenu(list, kEntity, "Entity", params::kPrimitivesOrPoints, 0);
     params::addStringParm(list, kCollision, "Collision Group", "");
     addMenu(list, kMethod, "Method", kMethodMenu, 1);
     addMenu(list, kDirMethod, "Direction Source", kDirMethodMenu, 1).hideWhen(kNotProject);

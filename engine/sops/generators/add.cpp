@@ -45,11 +45,11 @@ constexpr MenuEntry kModes[] = {
 struct CookParms {
     bool particles = false;
     bool keep = false;
-    TrackedVector<geo::AddedPoint> points;
+    TrackedVector<geo::generators::AddedPoint> points;
     bool remove = false;
     bool byGroup = false;
-    TrackedVector<geo::PolygonPattern> patterns;
-    geo::PolygonsByGroup request;
+    TrackedVector<geo::generators::PolygonPattern> patterns;
+    geo::generators::PolygonsByGroup request;
 };
 
 void declareParms(params::ParmsList& list) {
@@ -103,7 +103,7 @@ void readPoints(const params::ParmsList& list, CookParms& p) {
             continue;
         }
         const params::Parm* position = list.findParm(params::instanceName(kPoint, i).c_str());
-        geo::AddedPoint point;
+        geo::generators::AddedPoint point;
         for (int c = 0; c < 3; ++c) {
             point.position[c] = params::readSingle(position, c);
         }
@@ -125,7 +125,8 @@ CookParms readParms(const params::ParmsList& list) {
     if (p.byGroup) {
         p.request.group = params::readText(list, kGroup);
         p.request.attribute = params::readText(list, kAttribute);
-        p.request.mode = static_cast<geo::AddGroupMode>(std::clamp(params::readInt32(list, kMode), 0, 4));
+        p.request.mode =
+            static_cast<geo::generators::AddGroupMode>(std::clamp(params::readInt32(list, kMode), 0, 4));
         p.request.n = std::max(params::readInt32(list, kEvery), 1);
         p.request.closed = params::readToggle(list, kClosedAll);
         return p;
@@ -154,7 +155,7 @@ void Add::cook() {
         failCook("Particle systems are not supported: Zorvan has no particle primitives.");
     }
     if (!scratch_) {
-        scratch_ = makeTracked<geo::AddScratch>();
+        scratch_ = makeTracked<geo::generators::AddScratch>();
     }
     scratch_->polygons.clear();
     scratch_->polygonPoints.clear();
@@ -164,17 +165,17 @@ void Add::cook() {
     if (copied && p.keep) {
         out.setVertexAndPrimitiveCounts(0, 0);
     }
-    geo::addPoints(out, p.points);
+    geo::generators::addPoints(out, p.points);
     bool built = false;
     if (p.byGroup) {
-        built = geo::polygonsByGroup(out, p.request, *scratch_, usePatternScratch(), errorText());
+        built = geo::generators::polygonsByGroup(out, p.request, *scratch_, usePatternScratch(), errorText());
     } else {
-        built = geo::polygonsByPattern(out, p.patterns, *scratch_, errorText());
+        built = geo::generators::polygonsByPattern(out, p.patterns, *scratch_, errorText());
     }
     if (!built) {
         failCook(errorText().c_str());
     }
-    geo::appendPolygons(out, *scratch_);
+    geo::generators::appendPolygons(out, *scratch_);
     if (p.remove) {
         geo::removeUnusedPoints(out, scratch_->unused);
     }

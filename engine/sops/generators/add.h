@@ -26,7 +26,7 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    TrackedPtr<geo::AddScratch> scratch_;
+    TrackedPtr<geo::generators::AddScratch> scratch_;
 };
 
 }  // namespace zv

@@ -27,11 +27,11 @@ const char* const kInputLabels[] = {"Bounding Source"};
 constexpr MenuEntry kTypeMenu[] = {{0, "polymesh", "Polygon Mesh"}};
 
 // The primitive type has one entry and is not read.
-using CookParms = geo::BoxShape;
+using CookParms = geo::generators::BoxShape;
 
 void declareParms(params::ParmsList& list) {
     addMenu(list, kType, "Primitive Type", kTypeMenu, 0);
-    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::kConnectQuads);
+    addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads);
     params::addToggleParm(list, kConsolidate, "Consolidate Corner Points", 1);
     const double ones[3] = {1, 1, 1};
     const double zeros[3] = {0, 0, 0};
@@ -93,9 +93,9 @@ void Box::cook() {
         fitAround(p, *input);
     }
     geo::Detail& out = writableOutput();
-    const geo::BoxShape* last = last_ && stamp_.matches(output()) ? &*last_ : nullptr;
+    const geo::generators::BoxShape* last = last_ && stamp_.matches(output()) ? &*last_ : nullptr;
     try {
-        if (const char* error = geo::boxSizeError(p)) {
+        if (const char* error = geo::generators::boxSizeError(p)) {
             failCook(error);
         }
         builder_.build(out, p, last);

@@ -26,9 +26,9 @@ public:
     void cook() override;
 
 private:
-    geo::BoxBuilder builder_;
-    std::optional<geo::BoxShape> last_;
-    geo::RebuildStamp stamp_;
+    geo::generators::BoxBuilder builder_;
+    std::optional<geo::generators::BoxShape> last_;
+    geo::generators::RebuildStamp stamp_;
 };
 
 }  // namespace zv

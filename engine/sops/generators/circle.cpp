@@ -40,7 +40,7 @@ constexpr MenuEntry kArcMenu[] = {
     {3, "slicedarc", "Sliced Arc"},
 };
 
-using CookParms = geo::CircleShape;
+using CookParms = geo::generators::CircleShape;
 
 void declareParms(params::ParmsList& list) {
     addMenu(list, kType, "Primitive Type", kTypeMenu, 0);
@@ -76,7 +76,7 @@ CookParms readParms(const params::ParmsList& list) {
     p.orient = params::readMenu(list, kOrient, 0, 2);
     p.reverse = params::readToggle(list, kReverse);
     p.arc = params::readMenu(list, kArc, 0, 3);
-    const int32_t divisions = geo::saturateToInt32(params::readInt(list, kDivisions));
+    const int32_t divisions = geo::generators::saturateToInt32(params::readInt(list, kDivisions));
     p.divisions = divisions < 2 ? 1 : divisions;
     const params::Parm* radius = list.findParm(kRadius);
     const params::Parm* angle = list.findParm(kAngle);
@@ -105,10 +105,10 @@ Circle::Circle(uint32_t id, const TrackedString& name, StringsTable* strings, in
 
 void Circle::cook() {
     const CookParms p = readParms(parms());
-    if (const char* error = geo::circleSizeError(p)) {
+    if (const char* error = geo::generators::circleSizeError(p)) {
         failCook(error);
     }
-    if (!geo::buildCircle(writableOutput(), p)) {
+    if (!geo::generators::buildCircle(writableOutput(), p)) {
         failCook("Cannot build the curve.");
     }
     countCook();

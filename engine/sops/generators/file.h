@@ -24,7 +24,7 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    geo::ObjReadBuffers buffers_;
+    geo::io::ObjReadBuffers buffers_;
 };
 
 }  // namespace zv

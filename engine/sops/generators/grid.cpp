@@ -24,10 +24,10 @@ constexpr const char* kOrderV = "orderv";
 constexpr const char* kInterpU = "interpu";
 constexpr const char* kInterpV = "interpv";
 
-using CookParms = geo::GridShape;
+using CookParms = geo::generators::GridShape;
 
 void declareParms(params::ParmsList& list) {
-    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::kConnectQuads)
+    addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads)
         .disableWhen("{ type == points }");
     addMenu(list, kOrient, "Orientation", kPlaneMenu, 2);
     const double size[] = {10, 10};
@@ -50,7 +50,7 @@ void declareParms(params::ParmsList& list) {
 }
 
 int32_t readCount(const params::ParmsList& list, const char* name) {
-    const int32_t n = geo::saturateToInt32(params::readInt(list, name));
+    const int32_t n = geo::generators::saturateToInt32(params::readInt(list, name));
     return n < 2 ? 1 : n;
 }
 
@@ -58,7 +58,7 @@ int32_t readCount(const params::ParmsList& list, const char* name) {
 // build; they are declared for documents and not read.
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.surftype = geo::clampConnectivity(params::readInt(list, kSurfType));
+    p.surftype = geo::generators::clampConnectivity(params::readInt(list, kSurfType));
     p.orient = static_cast<int32_t>(params::readMenu(list, kOrient, 0, 2));
     p.rows = readCount(list, kRows);
     p.cols = readCount(list, kCols);
@@ -85,14 +85,14 @@ Grid::Grid(uint32_t id, const TrackedString& name, StringsTable* strings, int32_
 
 void Grid::cook() {
     const CookParms p = readParms(parms());
-    if (const char* error = geo::gridSizeError(p)) {
+    if (const char* error = geo::generators::gridSizeError(p)) {
         failCook(error);
     }
     geo::Detail& out = writableOutput();
-    const geo::GridShape* last = last_ && stamp_.matches(output()) ? &*last_ : nullptr;
+    const geo::generators::GridShape* last = last_ && stamp_.matches(output()) ? &*last_ : nullptr;
     // A cook that stops half way leaves nothing to build on.
     stamp_.clear();
-    geo::buildGrid(out, p, last);
+    geo::generators::buildGrid(out, p, last);
     last_ = p;
     stamp_.record(output());
     countCook();

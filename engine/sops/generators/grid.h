@@ -22,12 +22,12 @@ public:
     Grid(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
 
     // Fails with "Too many points." or "Too many vertices." beyond
-    // geo::kMaxLatticeElements, leaving the output as it was.
+    // geo::generators::kMaxLatticeElements, leaving the output as it was.
     void cook() override;
 
 private:
-    std::optional<geo::GridShape> last_;
-    geo::RebuildStamp stamp_;
+    std::optional<geo::generators::GridShape> last_;
+    geo::generators::RebuildStamp stamp_;
 };
 
 }  // namespace zv

@@ -32,13 +32,13 @@ constexpr const char* kTriangularPoles = "triangularpoles";
 // The orders and "imperfect" belong to curve types the sphere does not
 // build; they are declared for documents and not read.
 struct CookParms {
-    geo::SphereShape shape;
+    geo::generators::SphereShape shape;
     bool accurate = true;
 };
 
 void declareParms(params::ParmsList& list) {
     addMenu(list, kType, "Primitive Type", kPrimitiveTypeMenu, 1);
-    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::kConnectQuads)
+    addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads)
         .disableWhen("{ type == prim } { type == poly } { type == polysoup }");
     const double ones[] = {1, 1, 1};
     const double zeros[] = {0, 0, 0};
@@ -48,7 +48,7 @@ void declareParms(params::ParmsList& list) {
     params::addFloatParm(list, kScale, "Uniform Scale", ones, 1)
         .setRange(0, 10, 0, 0)
         .disableWhen("{ hasinput(0) == 1 }");
-    addMenu(list, kOrient, "Orientation", menus::kAxis, 1);
+    addMenu(list, kOrient, "Orientation", params::kAxis, 1);
     const int freq[] = {2};
     params::addIntParm(list, kFreq, "Frequency", freq, 1)
         .setRange(1, 20, 0, 0)
@@ -79,9 +79,9 @@ void declareParms(params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
-    geo::SphereShape& p = c.shape;
+    geo::generators::SphereShape& p = c.shape;
     p.type = params::readInt(list, kType) > 0 ? 1 : 0;
-    p.surftype = geo::clampConnectivity(params::readInt(list, kSurfType));
+    p.surftype = geo::generators::clampConnectivity(params::readInt(list, kSurfType));
     p.orient = params::readMenu(list, kOrient, 0, 2);
     p.rows = std::max(params::readInt32(list, kRows), 3);
     p.cols = std::max(params::readInt32(list, kCols), 3);
@@ -103,10 +103,10 @@ CookParms readParms(const params::ParmsList& list) {
 
 // The shape placed around the input's bounding sphere: centred on it, its
 // radius on every axis, unrotated and unscaled.
-void fitAround(geo::SphereShape& p, const geo::Detail& input, bool accurate) {
+void fitAround(geo::generators::SphereShape& p, const geo::Detail& input, bool accurate) {
     math::Vec3<float> centre;
     float radius = 0;
-    geo::boundingSphere(input, accurate, centre, radius);
+    geo::generators::boundingSphere(input, accurate, centre, radius);
     for (int i = 0; i < 3; ++i) {
         p.t[i] = centre[i];
         p.rad[i] = radius;
@@ -130,12 +130,12 @@ void Sphere::cook() {
     if (input && input->pointCount() >= 1) {
         fitAround(c.shape, *input, c.accurate);
     }
-    const geo::SphereShape& p = c.shape;
-    if (const char* error = geo::sphereSizeError(p)) {
+    const geo::generators::SphereShape& p = c.shape;
+    if (const char* error = geo::generators::sphereSizeError(p)) {
         failCook(error);
     }
     geo::Detail& out = writableOutput();
-    const geo::SphereShape* last = last_ && stamp_.matches(output()) ? &*last_ : nullptr;
+    const geo::generators::SphereShape* last = last_ && stamp_.matches(output()) ? &*last_ : nullptr;
     // A cook that stops half way leaves nothing to build on.
     stamp_.clear();
     builder_.build(out, p, last);

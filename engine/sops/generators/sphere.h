@@ -24,13 +24,13 @@ public:
     ~Sphere() override;
 
     // Fails with "Too many points." or "Too many vertices." beyond
-    // geo::kMaxLatticeElements, leaving the output as it was.
+    // geo::generators::kMaxLatticeElements, leaving the output as it was.
     void cook() override;
 
 private:
-    geo::SphereBuilder builder_;
-    std::optional<geo::SphereShape> last_;
-    geo::RebuildStamp stamp_;
+    geo::generators::SphereBuilder builder_;
+    std::optional<geo::generators::SphereShape> last_;
+    geo::generators::RebuildStamp stamp_;
 };
 
 }  // namespace zv

@@ -24,14 +24,14 @@ constexpr const char* kScale = "scale";
 constexpr const char* kRows = "rows";
 constexpr const char* kCols = "cols";
 
-using CookParms = geo::TorusShape;
+using CookParms = geo::generators::TorusShape;
 
 // "type" offers polygons alone and is not read.
 void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, kFolder, "Torus", params::kFolderTabs);
     addMenu(list, kType, "Primitive Type", kPolygonOnlyMenu, 0);
-    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::kConnectQuads);
-    addMenu(list, kOrient, "Orientation", menus::kAxis, 1);
+    addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads);
+    addMenu(list, kOrient, "Orientation", params::kAxis, 1);
     const double radius[] = {1, 0.5};
     params::addFloatParm(list, kRadius, "Radius", radius, 2);
     const double zeros[] = {0, 0, 0};
@@ -49,7 +49,7 @@ void declareParms(params::ParmsList& list) {
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
-    p.surftype = geo::clampConnectivity(params::readInt(list, kSurfType));
+    p.surftype = geo::generators::clampConnectivity(params::readInt(list, kSurfType));
     p.orient = static_cast<int32_t>(params::readMenu(list, kOrient, 0, 2));
     p.rows = std::max(params::readInt32(list, kRows), 3);
     p.cols = std::max(params::readInt32(list, kCols), 3);
@@ -78,11 +78,11 @@ Torus::~Torus() = default;
 
 void Torus::cook() {
     const CookParms p = readParms(parms());
-    if (const char* error = geo::torusSizeError(p)) {
+    if (const char* error = geo::generators::torusSizeError(p)) {
         failCook(error);
     }
     geo::Detail& out = writableOutput();
-    const geo::TorusShape* last = last_ && stamp_.matches(output()) ? &*last_ : nullptr;
+    const geo::generators::TorusShape* last = last_ && stamp_.matches(output()) ? &*last_ : nullptr;
     // A cook that stops half way leaves nothing to build on.
     stamp_.clear();
     builder_.build(out, p, last);

@@ -22,13 +22,13 @@ public:
     ~Torus() override;
 
     // Fails with "Too many points." or "Too many vertices." beyond
-    // geo::kMaxLatticeElements, leaving the output as it was.
+    // geo::generators::kMaxLatticeElements, leaving the output as it was.
     void cook() override;
 
 private:
-    geo::TorusBuilder builder_;
-    std::optional<geo::TorusShape> last_;
-    geo::RebuildStamp stamp_;
+    geo::generators::TorusBuilder builder_;
+    std::optional<geo::generators::TorusShape> last_;
+    geo::generators::RebuildStamp stamp_;
 };
 
 }  // namespace zv

@@ -29,14 +29,14 @@ constexpr const char* kCols = "cols";
 
 const char* const kInputLabels[] = {"Bounding Source"};
 
-using CookParms = geo::TubeShape;
+using CookParms = geo::generators::TubeShape;
 
 // "type" offers polygons alone and is not read.
 void declareParms(params::ParmsList& list) {
     addMenu(list, kType, "Primitive Type", kPolygonOnlyMenu, 0);
-    addMenu(list, kSurfType, "Connectivity", menus::kConnectivity, geo::kConnectQuads)
+    addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads)
         .disableWhen("{ type == prim }");
-    addMenu(list, kOrient, "Orientation", menus::kAxis, 1);
+    addMenu(list, kOrient, "Orientation", params::kAxis, 1);
     params::addToggleParm(list, kCap, "End Caps", 0);
     params::addToggleParm(list, kConsolidate, "Consolidate Corner Points", 1)
         .disableWhen("{ cap == 0 } { type != poly type != polysoup }");
@@ -62,7 +62,7 @@ void declareParms(params::ParmsList& list) {
 // The placement parameters are read only when no input fits the tube.
 CookParms readParms(const params::ParmsList& list, bool placed) {
     CookParms p;
-    p.surftype = geo::clampConnectivity(params::readInt(list, kSurfType));
+    p.surftype = geo::generators::clampConnectivity(params::readInt(list, kSurfType));
     p.orient = static_cast<int32_t>(params::readMenu(list, kOrient, 0, 2));
     p.cap = params::readToggle(list, kCap);
     p.consolidate = params::readToggle(list, kConsolidate);
@@ -100,13 +100,13 @@ void Tube::cook() {
     const geo::Detail* input = inputGeo(0);
     CookParms p = readParms(parms(), input == nullptr);
     if (input) {
-        geo::fitTubeAround(p, *input);
+        geo::generators::fitTubeAround(p, *input);
     }
-    if (const char* error = geo::tubeSizeError(p)) {
+    if (const char* error = geo::generators::tubeSizeError(p)) {
         failCook(error);
     }
-    NormalScratch scratch;
-    geo::buildTube(writableOutput(), p, scratch);
+    geo::normals::NormalScratch scratch;
+    geo::generators::buildTube(writableOutput(), p, scratch);
     countCook();
 }
 

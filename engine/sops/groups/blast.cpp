@@ -23,7 +23,7 @@ constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
 void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, "group", "Group", TrackedString()));
-    addMenu(list, "grouptype", "Group Type", menus::kBreakpointGroupType, 0);
+    addMenu(list, "grouptype", "Group Type", params::kBreakpointGroupType, 0);
     params::addToggleParm(list, "computenorms", "Recompute Normals", 0);
     params::addToggleParm(list, "negate", "Delete Non Selected", 0);
     params::addToggleParm(list, "fillhole", "Fill Simple Holes", 0).disableWhen("{ grouptype != points }");

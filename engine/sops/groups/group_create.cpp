@@ -163,8 +163,8 @@ void declareRandom(params::ParmsList& list) {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, "groupname", "Group Name", "group1");
-    addMenu(list, "grouptype", "Group Type", menus::kElementClass, 0);
-    addMenu(list, "mergeop", "Initial Merge", menus::kGroupMerge, 0);
+    addMenu(list, "grouptype", "Group Type", params::kElementClass, 0);
+    addMenu(list, "mergeop", "Initial Merge", params::kGroupMerge, 0);
     declareBase(list);
     declareBounding(list);
     declareNormals(list);

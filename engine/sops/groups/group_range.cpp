@@ -32,7 +32,7 @@ void declareParms(params::ParmsList& list) {
     params::addStringParm(list, "groupname#", "Group Name", "group#").disableWhen("{ enable# == 0 }");
     params::addStringParm(list, "group#", "Base Group", "");
     addMenu(list, "grouptype#", "Group Type", kGroupTypeMenu, 1);
-    addMenu(list, "mergeop#", "Merge Method", menus::kGroupMerge, 0);
+    addMenu(list, "mergeop#", "Merge Method", params::kGroupMerge, 0);
     addMenu(list, "method#", "Range Type", kMethodMenu, 1);
     params::addIntParm(list, "start#", "Start", 0).setRange(0, 10, 0, 0).hideWhen("{ method# == partition }");
     params::addIntParm(list, "end#", "End", 0)

@@ -46,7 +46,7 @@ struct CookParms {
     TrackedString name;
     geo::AttributeOwner owner = geo::AttributeOwner::Vertex;
     bool compute = true;
-    int method = kWeightAngle;
+    int method = geo::normals::kWeightAngle;
     float cuspAngle = 60;
     bool keepIfZero = true;
     bool normalize = false;
@@ -114,9 +114,9 @@ void Normal::cook() {
         failCook("Invalid attribute name.");
     }
     geo::Detail& out = writableOutput();
-    geo::NormalEdit edit;
+    geo::normals::NormalEdit edit;
     edit.name = c.name;
-    edit.owner = c.compute ? c.owner : geo::existingAttributeOwner(out, c.name, c.owner);
+    edit.owner = c.compute ? c.owner : geo::normals::existingAttributeOwner(out, c.name, c.owner);
     edit.method = c.method;
     edit.cuspAngle = c.cuspAngle;
     edit.keepIfZero = c.keepIfZero;
@@ -134,9 +134,9 @@ void Normal::cook() {
     }
     const geo::ElementGroup* restricted = all ? nullptr : &selection;
     if (c.compute) {
-        geo::computeNormalAttribute(out, edit, restricted, scratch_);
+        geo::normals::computeNormalAttribute(out, edit, restricted, scratch_);
     } else {
-        geo::modifyNormalAttribute(out, edit, restricted);
+        geo::normals::modifyNormalAttribute(out, edit, restricted);
     }
     countCook();
 }

@@ -27,7 +27,7 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    NormalScratch scratch_;
+    geo::normals::NormalScratch scratch_;
 };
 
 }  // namespace zv

@@ -51,18 +51,18 @@ void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, "style_3", "Sections", params::kFolderRadio);
     const int twenty[] = {20};
     params::addIntParm(list, "nsect", "Sections", twenty, 1).setRange(1, 100, 0, 0);
-    addMenu(list, "axis", "Axis", menus::kAxis, 2);
+    addMenu(list, "axis", "Axis", params::kAxis, 2);
     const int five[] = {5};
     params::addIntParm(list, "maxdepth", "Maximum Depth", five, 1).setRange(1, 10, 0, 0);
     list.endFolder();
 }
 
-metaball::ConvertSettings readSettings(const params::ParmsList& list, int64_t style) {
-    metaball::ConvertSettings settings;
+geo::metaball::ConvertSettings readSettings(const params::ParmsList& list, int64_t style) {
+    geo::metaball::ConvertSettings settings;
     const params::Parm* step = list.findParm(kStep);
     const params::Parm* divisions = list.findParm(kDivisions);
     for (int a = 0; a < 3; ++a) {
-        metaball::AxisSpacing& spacing = settings.spacing[a];
+        geo::metaball::AxisSpacing& spacing = settings.spacing[a];
         if (style == kDivisionsStyle) {
             spacing.divisions = true;
             const int64_t n = params::readInt(divisions, a);
@@ -96,7 +96,7 @@ void ConvertMeta::cook() {
         failCook("LOD and Sections conversion are not supported.");
     }
     const int64_t inPoints = in->pointCount();
-    if (inPoints >= metaball::kMaxPoints) {
+    if (inPoints >= geo::metaball::kMaxPoints) {
         failCook("Too many points.");
     }
 
@@ -116,11 +116,11 @@ void ConvertMeta::cook() {
     }
 
     if (!scratch_) {
-        scratch_ = makeTracked<metaball::ConvertMetaScratch>();
+        scratch_ = makeTracked<geo::metaball::ConvertMetaScratch>();
     }
-    metaball::ConvertSettings settings = readSettings(list, style);
+    geo::metaball::ConvertSettings settings = readSettings(list, style);
     settings.expectedPoints = output() ? output()->pointCount() : 0;
-    metaball::convertMetaballs(writableOutput(), *in, all ? nullptr : &selection, settings, *scratch_);
+    geo::metaball::convertMetaballs(writableOutput(), *in, all ? nullptr : &selection, settings, *scratch_);
 }
 
 void ConvertMeta::releaseCookBuffers() {

@@ -23,7 +23,7 @@ void Merge::cook() {
         }
     }
     countCook();
-    mergeDetails(writableOutput(), sources, count);
+    geo::merge::mergeDetails(writableOutput(), sources, count);
 }
 
 TrackedPtr<NodeBase> makeMerge(const NodeArgs& args) {

@@ -43,7 +43,7 @@ const char* const kInputLabels[] = {"Transform geometry"};
 
 struct CookParms {
     math::Mat4 xform;
-    XformTarget target;
+    geo::transform::XformTarget target;
     bool addAttribute = false;
     TrackedString attributeName;
     int combine = 0;
@@ -51,7 +51,7 @@ struct CookParms {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kGroup, "Group", "");
-    addMenu(list, kGroupType, "Group Type", menus::kBreakpointGroupType, 0);
+    addMenu(list, kGroupType, "Group Type", params::kBreakpointGroupType, 0);
     addXformBlock(list);
 
     params::addFolderParm(list, "parmgroup_prexform", "Pre-Transform", params::kFolderCollapsible);
@@ -77,7 +77,7 @@ void declareParms(params::ParmsList& list) {
     params::ParmHandle attribute = params::addStringParm(list, kOutputAttribute, "Output Attribute", "xform");
     attribute.tmpl->joinNext = true;
     attribute.disableWhen("{ addattrib == 0 }");
-    params::ParmHandle combine = addMenu(list, kCombine, "Combine", menus::kXformCombine, 2);
+    params::ParmHandle combine = addMenu(list, kCombine, "Combine", params::kXformCombine, 2);
     combine.tmpl->labelNone = true;
     combine.disableWhen("{ addattrib == 0 }");
 }
@@ -129,12 +129,14 @@ void Xform::cook() {
     }
     const CookParms p = readParms(*this);
     if (!scratch_) {
-        scratch_ = makeTracked<XformScratch>();
+        scratch_ = makeTracked<geo::transform::XformScratch>();
     }
-    if (!transformDetail(*output(), p.xform, p.target, *scratch_, errorText(), usePatternScratch())) {
+    if (!geo::transform::transformDetail(*output(), p.xform, p.target, *scratch_, errorText(),
+                                         usePatternScratch())) {
         failCook(errorText().c_str());
     }
-    if (p.addAttribute && !storeXformAttribute(*output(), p.attributeName, p.xform, p.combine)) {
+    if (p.addAttribute &&
+        !geo::transform::storeXformAttribute(*output(), p.attributeName, p.xform, p.combine)) {
         failCook("Invalid attribute name.");
     }
 }

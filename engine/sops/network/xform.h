@@ -29,7 +29,7 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    TrackedPtr<XformScratch> scratch_;
+    TrackedPtr<geo::transform::XformScratch> scratch_;
 };
 
 }  // namespace zv

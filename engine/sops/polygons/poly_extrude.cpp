@@ -72,9 +72,9 @@ constexpr const char* kNoExternal = "{ spinetype != external } { hasinput(1) == 
 
 void addTransformSet(params::ParmsList& list, const char* order, const char* orderLabel, const char* rotate,
                      const char* rotateLabel, const char* hide) {
-    params::ParmHandle o = addMenu(list, order, orderLabel, menus::kTransformOrder, 0);
+    params::ParmHandle o = addMenu(list, order, orderLabel, params::kTransformOrder, 0);
     o.joinNext().hideWhen(hide ? hide : "");
-    params::ParmHandle r = addMenu(list, rotate, rotateLabel, menus::kRotateOrder, 0);
+    params::ParmHandle r = addMenu(list, rotate, rotateLabel, params::kRotateOrder, 0);
     r.tmpl->labelNone = true;
     r.hideWhen(hide ? hide : "");
 }
@@ -86,7 +86,7 @@ void declareRoot(params::ParmsList& list) {
         .disableWhen("{ splittype != components }");
     params::addStringParm(list, "splitgroup", "Split Group", "")
         .disableWhen("{ splittype != components } { usesplitgroup != 1 }");
-    params::ParmHandle mode = addMenu(list, "extrusionmode", "Extrusion Mode", menus::kExtrusionMode, 0);
+    params::ParmHandle mode = addMenu(list, "extrusionmode", "Extrusion Mode", params::kExtrusionMode, 0);
     mode.joinNext();
     params::ParmHandle source = addMenu(list, "ptnormalsrc", "ptnormalsrc", kPointNormalMenu, 0);
     source.tmpl->labelNone = true;

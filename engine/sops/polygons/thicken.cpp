@@ -75,10 +75,10 @@ struct CookParms {
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, "group", "Group", "");
-    addMenu(list, "grouptype", "Group Type", menus::kBreakpointGroupType, 0);
+    addMenu(list, "grouptype", "Group Type", params::kBreakpointGroupType, 0);
     params::addToggleParm(list, "negate", "Invert Selection", 0);
     params::addFolderParm(list, "fd_thicken", "Thicken", params::kFolderSimple);
-    addMenu(list, "extrusionmode", "Extrusion Mode", menus::kExtrusionMode, 1);
+    addMenu(list, "extrusionmode", "Extrusion Mode", params::kExtrusionMode, 1);
     const double depth = 0.1;
     params::addFloatParm(list, "depth", "Depth", &depth, 1).setRange(0, 1, false, false);
     params::addToggleParm(list, "both_directions", "Both Directions", 0);
@@ -219,7 +219,7 @@ public:
         }
         geo::Detail halves(strings_);
         const geo::Detail* halvesSources[] = {&shell, extrude.output()};
-        mergeDetails(halves, halvesSources, 2);
+        geo::merge::mergeDetails(halves, halvesSources, 2);
         markMiddleSeamPoints(halves);
         InternalNode<Fuse> fuse(id_, strings_, 1);
         fuse.setInput(0, halves);
@@ -312,7 +312,7 @@ void Thicken::cook() {
     }
     geo::Detail& out = writableOutput();
     const geo::Detail* sources[] = {&finished, &passed};
-    mergeDetailsWhole(out, sources, 2);
+    geo::merge::mergeDetailsWhole(out, sources, 2);
     for (const OutputGroup& g : kOutputGroups) {
         publishOutputGroup(parms(), out, g);
     }

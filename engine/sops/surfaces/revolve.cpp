@@ -20,8 +20,8 @@ namespace zv {
 
 namespace {
 
-using sweep_parms::kPrimTypeMenu;
-using sweep_parms::kSurfaceTypeMenu;
+using sops::surfaces::kPrimTypeMenu;
+using sops::surfaces::kSurfaceTypeMenu;
 
 const char* const kInputLabels[] = {"Geometry to Revolve"};
 

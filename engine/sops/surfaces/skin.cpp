@@ -28,9 +28,9 @@ constexpr const char* kNoSources = "Not enough sources specified.";
 void declareParms(params::ParmsList& list) {
     list.add(params::Template(params::kTypeString, 1, "uprims", "U Cross-sections", TrackedString()));
     list.add(params::Template(params::kTypeString, 1, "vprims", "V Cross-sections", TrackedString()));
-    addMenu(list, "surftype", "Connectivity", menus::kConnectivity, 4);
+    addMenu(list, "surftype", "Connectivity", params::kConnectivity, 4);
     params::addToggleParm(list, "keepshape", "Preserve Shape", 0);
-    addMenu(list, "closev", "V Wrap", menus::kWrapV, 0).disableWhen(kNoV);
+    addMenu(list, "closev", "V Wrap", params::kWrapV, 0).disableWhen(kNoV);
     params::ParmHandle force = params::addToggleParm(list, "force", "Use V Order", 0);
     force.disableWhen(kNoV);
     if (force.tmpl) {
@@ -39,7 +39,7 @@ void declareParms(params::ParmsList& list) {
     }
     const int order = 4;
     params::addIntParm(list, "orderv", "V Order", &order, 1).setRange(2, 11, 1, 1).disableWhen(kNoOrder);
-    addMenu(list, "skinops", "Skin", menus::kPrimitiveSets, 0).disableWhen(kNoV);
+    addMenu(list, "skinops", "Skin", params::kPrimitiveSets, 0).disableWhen(kNoV);
     const int step = 2;
     params::addIntParm(list, "inc", "N", &step, 1).setRange(1, 20, 1, 0).disableWhen(kNoStep);
     params::addToggleParm(list, "prim", "Keep Primitives", 0);

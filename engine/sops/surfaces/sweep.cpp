@@ -171,7 +171,7 @@ sw::LabelRequest readLabelRequest(const params::ParmsList& list) {
 Sweep::Sweep(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
     : SopNode(id, name, strings, parentId, 2, 1) {
     setInputLabels(kInputLabels, 2);
-    sweep_parms::declareParms(parms());
+    sops::surfaces::declareParms(parms());
 }
 
 Sweep::~Sweep() = default;
@@ -275,10 +275,10 @@ void Sweep::cook() {
     const sw::CapShape caps{settings.capDivisions, params::readSingle(list, "capscale"),
                             params::readSingle(list, "caproundness")};
     params::Ramp ramp;
-    frame::ScaleRampLookup rampLookup;
+    geo::frame::ScaleRampLookup rampLookup;
     if (backbones) {
-        frame::FrameParms frameParms;
-        frame::readFrameParms(*this, *backbones, frameParms);
+        geo::frame::FrameParms frameParms;
+        sops::readFrameParms(*this, *backbones, frameParms);
         frameParms.scale = sectionScale(list, shape);
         if (params::readToggle(list, "applyscale")) {
             ramp = params::Ramp::fromParms(list, "scaleramp");
@@ -289,7 +289,7 @@ void Sweep::cook() {
         }
         frameParms.stretchAroundTurns = params::readToggle(list, "stretcharoundturns");
         frameParms.maxStretchAroundTurns = params::readSingle(list, "maxstretcharoundturns");
-        frame::prepareFrameParms(*backbones, frameParms, false);
+        geo::frame::prepareFrameParms(*backbones, frameParms, false);
         sw::computeFrames(*backbones, frameParms, rampLookup, scratch);
     }
     sw::buildRows(settings, caps, scratch);

@@ -8,15 +8,15 @@
 #include "nodes/params/type_codes.h"
 #include "sops/frame_menus.h"
 
-namespace zv::sweep_parms {
+namespace zv::sops::surfaces {
 
 namespace {
 
-using frame::kAnglePerMenu;
-using frame::kRollPerMenu;
-using frame::kRotateOrderMenu;
-using frame::kTangentMenu;
-using frame::kUpVectorMenu;
+using sops::kAnglePerMenu;
+using sops::kRollPerMenu;
+using sops::kRotateOrderMenu;
+using sops::kTangentMenu;
+using sops::kUpVectorMenu;
 
 constexpr MenuEntry kSurfaceShapeMenu[] = {
     {0, "input", "Second Input Cross Sections"},
@@ -257,4 +257,4 @@ void declareParms(params::ParmsList& list) {
     declareUvsAndAttributes(list);
 }
 
-}  // namespace zv::sweep_parms
+}  // namespace zv::sops::surfaces

@@ -3,7 +3,7 @@
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parms_list.h"
 
-namespace zv::sweep_parms {
+namespace zv::sops::surfaces {
 
 // Menus that Revolve declares as well.
 inline constexpr MenuEntry kSurfaceTypeMenu[] = {
@@ -25,4 +25,4 @@ inline constexpr MenuEntry kPrimTypeMenu[] = {
 // Declares the 110 templates in their order.
 void declareParms(params::ParmsList& list);
 
-}  // namespace zv::sweep_parms
+}  // namespace zv::sops::surfaces

@@ -115,9 +115,8 @@ class MedianOrderCases : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(MedianOrderCases, ParallelSelectionPutsTheSameIndicesOnEachSide) {
     const ValueCase& c = valueCases()[GetParam()];
-    const int64_t parallel = median_detail::kParallelIndices;
-    const int64_t counts[] = {1,        2,     3, 20, 1000, median_detail::kStackKeys + 1, parallel - 1,
-                              parallel, 150000};
+    const int64_t parallel = detail::kParallelIndices;
+    const int64_t counts[] = {1, 2, 3, 20, 1000, detail::kStackKeys + 1, parallel - 1, parallel, 150000};
     for (const int threads : {1, static_cast<int>(tbb::info::default_concurrency())}) {
         const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
                                         static_cast<size_t>(threads));

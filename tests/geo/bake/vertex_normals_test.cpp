@@ -57,7 +57,7 @@ TEST(BakeVertexNormals, TakeTheFirstUsableSource) {
             }
         }
         TrackedVector<float> out{7, 7};
-        NormalScratch scratch;
+        geo::normals::NormalScratch scratch;
         geo::bake::gatherVertexNormals(d, out, scratch, c.compute);
         ASSERT_EQ(out.size(), 9u);
         EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 3), c.first);

@@ -6,7 +6,7 @@
 #include "core/memory_tracker.h"
 #include "geo/curve/default_knots.h"
 
-namespace zv::geo {
+namespace zv::geo::curve {
 namespace {
 
 TEST(DefaultApiKnots, RepeatTheEndsAndStepByOne) {
@@ -32,4 +32,4 @@ TEST(DefaultApiKnots, RepeatTheEndsAndStepByOne) {
 }
 
 }  // namespace
-}  // namespace zv::geo
+}  // namespace zv::geo::curve

@@ -324,7 +324,7 @@ TEST(DeformAttribs, TransformsByKindOwnerPatternAndGroup) {
         const bool vertexOwner = c.owner == AttributeOwner::Vertex;
         const bool all = c.members == Members::All;
         geo::ElementGroup empty(&strings, "", AttributeOwner::Point, 3, false, false);
-        deformattribs::transformAttributes(
+        geo::deform::transformAttributes(
             d, c.pattern, jacobians.data(), vertexOwner ? &empty : (all ? nullptr : &points),
             vertexOwner ? (all ? nullptr : &vertices) : &empty, c.keepNormalLength);
         for (int64_t e = 0; e < d.attributes(c.owner).elementCount; ++e) {
@@ -351,7 +351,7 @@ TEST(DeformAttribs, VertexValuesUseTheirPointsJacobian) {
         const float s = static_cast<float>(1 << p);
         jacobians.insert(jacobians.end(), {s, 0, 0, 0, s, 0, 0, 0, s});
     }
-    deformattribs::transformAttributes(d, "*", jacobians.data(), nullptr, nullptr, false);
+    geo::deform::transformAttributes(d, "*", jacobians.data(), nullptr, nullptr, false);
     const int64_t pointOfVertex[3] = {2, 0, 1};
     for (int64_t v = 0; v < 3; ++v) {
         const double s = static_cast<double>(1 << pointOfVertex[v]);
@@ -392,9 +392,9 @@ TEST(DeformAttribs, NeedsJacobiansOnlyForCarriedAttributes) {
         StringsTable strings;
         geo::Detail d(&strings);
         buildTriangle(d);
-        EXPECT_FALSE(deformattribs::needsJacobians(d, "*")) << "P alone";
+        EXPECT_FALSE(geo::deform::needsJacobians(d, "*")) << "P alone";
         addValues(d, c.owner, "value", c.storage, c.typeInfo, std::vector<double>(c.tupleSize, 1.0));
-        EXPECT_EQ(deformattribs::needsJacobians(d, c.pattern), c.needed);
+        EXPECT_EQ(geo::deform::needsJacobians(d, c.pattern), c.needed);
     }
 }
 
@@ -475,9 +475,9 @@ TEST(DeformAttribs, RecomputesNormalsAroundTheDeformedPoints) {
         geo::ElementGroup affected(&strings, "", AttributeOwner::Point, 2, true, false);
         affected.add(1);
         TrackedVector<float> normals;
-        NormalScratch scratch;
-        deformattribs::recomputeAffectedNormals(d, c.pattern, deformed, affected, normals, scratch,
-                                                c.boundaryOnly);
+        geo::normals::NormalScratch scratch;
+        geo::deform::recomputeAffectedNormals(d, c.pattern, deformed, affected, normals, scratch,
+                                              c.boundaryOnly);
         if (!c.runs) {
             EXPECT_TRUE(affected.ordered);
             EXPECT_EQ(affected.bits.size(), 2);
@@ -571,16 +571,16 @@ TEST(DeformAttribs, SameBitsOnOneThreadAndOnAll) {
         buildDeformGrid(d, 120, jacobians);
         geo::ElementGroup deformed(&strings, "", AttributeOwner::Point, d.pointCount(), false, false);
         deformed.setRange(0, d.pointCount() / 2, true);
-        deformattribs::transformAttributes(d, "* ^N", jacobians.data(), nullptr, nullptr, true);
+        geo::deform::transformAttributes(d, "* ^N", jacobians.data(), nullptr, nullptr, true);
         geo::ElementGroup affected(&strings, "", AttributeOwner::Point, 0, false, false);
         TrackedVector<float> normals;
-        NormalScratch scratch;
-        deformattribs::recomputeAffectedNormals(d, "*", deformed, affected, normals, scratch, false);
+        geo::normals::NormalScratch scratch;
+        geo::deform::recomputeAffectedNormals(d, "*", deformed, affected, normals, scratch, false);
         results[slot] = attributeBits(d);
         // Every attribute, the point normal included, on every point.
         geo::Detail all(&strings);
         buildDeformGrid(all, 120, jacobians);
-        deformattribs::transformAttributes(all, "*", jacobians.data(), nullptr, nullptr, false);
+        geo::deform::transformAttributes(all, "*", jacobians.data(), nullptr, nullptr, false);
         const std::vector<uint64_t> bits = attributeBits(all);
         results[slot].insert(results[slot].end(), bits.begin(), bits.end());
     }
@@ -596,19 +596,24 @@ TEST(DeformAttribs, MatchesTheTransformRecordBitForBit) {
         const char* label;
         Storage storage;
         int32_t typeInfo;
-        geo::XformKind kind;
+        geo::transform::XformKind kind;
         bool grouped;
         bool keepLength;
     } cases[] = {
-        {"float vector", Storage::Float, geo::kTypeInfoVector, geo::XformKind::Vector, false, true},
-        {"double vector", Storage::Double, geo::kTypeInfoVector, geo::XformKind::Vector, false, true},
-        {"float normal", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal, false, true},
-        {"float normal, free length", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal, false,
-         false},
-        {"float normal on a group", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal, true, true},
-        {"double normal", Storage::Double, geo::kTypeInfoNormal, geo::XformKind::Normal, false, true},
-        {"double normal, free length", Storage::Double, geo::kTypeInfoNormal, geo::XformKind::Normal, false,
-         false},
+        {"float vector", Storage::Float, geo::kTypeInfoVector, geo::transform::XformKind::Vector, false,
+         true},
+        {"double vector", Storage::Double, geo::kTypeInfoVector, geo::transform::XformKind::Vector, false,
+         true},
+        {"float normal", Storage::Float, geo::kTypeInfoNormal, geo::transform::XformKind::Normal, false,
+         true},
+        {"float normal, free length", Storage::Float, geo::kTypeInfoNormal, geo::transform::XformKind::Normal,
+         false, false},
+        {"float normal on a group", Storage::Float, geo::kTypeInfoNormal, geo::transform::XformKind::Normal,
+         true, true},
+        {"double normal", Storage::Double, geo::kTypeInfoNormal, geo::transform::XformKind::Normal, false,
+         true},
+        {"double normal, free length", Storage::Double, geo::kTypeInfoNormal,
+         geo::transform::XformKind::Normal, false, false},
     };
     constexpr int64_t kPoints = 5000;
     std::mt19937 random(7);
@@ -638,18 +643,18 @@ TEST(DeformAttribs, MatchesTheTransformRecordBitForBit) {
         for (int64_t p = 0; p < kPoints; p += 3) {
             group.add(p);
         }
-        deformattribs::transformAttributes(d, "*", jacobians.data(), c.grouped ? &group : nullptr, nullptr,
-                                           c.keepLength);
+        geo::deform::transformAttributes(d, "*", jacobians.data(), c.grouped ? &group : nullptr, nullptr,
+                                         c.keepLength);
         for (int64_t p = 0; p < kPoints; ++p) {
             double xform[12] = {};
             std::copy(jacobians.begin() + 9 * p, jacobians.begin() + 9 * p + 9, xform);
-            geo::AttribXform<float> record;
+            geo::transform::AttribXform<float> record;
             record.prepare(xform, 0, true, c.kind);
             const float* v = in.data() + 3 * p;
             float expected[3] = {v[0], v[1], v[2]};
             if (c.grouped && p % 3 != 0) {
                 // Outside the group: unchanged.
-            } else if (c.kind == geo::XformKind::Normal && !c.keepLength) {
+            } else if (c.kind == geo::transform::XformKind::Normal && !c.keepLength) {
                 const float* m = record.normalMatrix;
                 for (int k = 0; k < 3; ++k) {
                     expected[k] = v[0] * m[3 * k] + v[1] * m[3 * k + 1] + v[2] * m[3 * k + 2];

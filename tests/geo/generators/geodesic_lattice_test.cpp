@@ -9,7 +9,7 @@
 
 #include "geo/generators/geodesic.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 namespace {
 
 using math::Vec3;
@@ -189,4 +189,4 @@ TEST(GeodesicLattice, RebuildKeepsOrReplacesTheWholeLattice) {
 }
 
 }  // namespace
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -6,7 +6,7 @@
 #include "core/strings_table.h"
 #include "geo/generators/lattice.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 namespace {
 
 TEST(LatticeConventions, ConnectivityReadingsAreClamped) {
@@ -66,4 +66,4 @@ TEST(LatticeConventions, RotationIsAboutXThenYThenZ) {
 }
 
 }  // namespace
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

@@ -7,7 +7,7 @@
 #include "core/strings_table.h"
 #include "geo/generators/rebuild_stamp.h"
 
-namespace zv::geo {
+namespace zv::geo::generators {
 namespace {
 
 class RebuildStampTest : public testing::Test {
@@ -53,4 +53,4 @@ TEST_F(RebuildStampTest, ADestroyedContainerNeverMatches) {
 }
 
 }  // namespace
-}  // namespace zv::geo
+}  // namespace zv::geo::generators

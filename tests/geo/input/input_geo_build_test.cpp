@@ -22,16 +22,16 @@ public:
         return outcome(input.build(built, error));
     }
 
-    void setPart(InputPartInfo info) { ASSERT_TRUE(input.setPartInfo(info, error)); }
+    void setPart(input::InputPartInfo info) { ASSERT_TRUE(input.setPartInfo(info, error)); }
     void setCounts(std::vector<int32_t> counts) {
         ASSERT_TRUE(input.setPrimitiveCounts(counts.data(), 0, static_cast<int32_t>(counts.size()), error));
     }
     void setList(std::vector<int32_t> points) {
         ASSERT_TRUE(input.setVertexList(points.data(), 0, static_cast<int32_t>(points.size()), error));
     }
-    void setCurves(InputCurveInfo info) { ASSERT_TRUE(input.setCurveInfo(info, error)); }
+    void setCurves(input::InputCurveInfo info) { ASSERT_TRUE(input.setCurveInfo(info, error)); }
     // One curve of n vertices on n points without a vertex list.
-    void oneCurve(int32_t n, InputCurveInfo info) {
+    void oneCurve(int32_t n, input::InputCurveInfo info) {
         setPart(part(1, 1, n, n));
         info.curveCount = 1;
         setCurves(info);
@@ -147,7 +147,7 @@ TEST_F(InputGeoBuild, MessagesInCheckOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        input = InputGeo(&strings);
+        input = input::InputGeo(&strings);
         c.setup(*this);
         EXPECT_EQ(build(), c.expected);
         EXPECT_EQ(built, nullptr);
@@ -201,7 +201,7 @@ TEST_F(InputGeoBuild, LinearCurvesWithoutAListUseAPointPerVertex) {
 TEST_F(InputGeoBuild, WrappedCurvesRepeatTheirFirstPoint) {
     struct Case {
         const char* what;
-        InputCurveInfo info;
+        input::InputCurveInfo info;
         int32_t n;
         std::vector<int64_t> expected;
         bool closed;
@@ -227,7 +227,7 @@ TEST_F(InputGeoBuild, WrappedCurvesRepeatTheirFirstPoint) {
 TEST_F(InputGeoBuild, NurbsKnots) {
     struct Case {
         const char* what;
-        InputCurveInfo info;
+        input::InputCurveInfo info;
         std::vector<float> given;
         std::vector<double> expected;
     };

@@ -12,8 +12,8 @@
 
 namespace zv::geo::input_test {
 
-inline InputPartInfo part(int32_t type, int32_t faces, int32_t vertices, int32_t points) {
-    InputPartInfo info{};
+inline input::InputPartInfo part(int32_t type, int32_t faces, int32_t vertices, int32_t points) {
+    input::InputPartInfo info{};
     info.type = type;
     info.faceCount = faces;
     info.vertexCount = vertices;
@@ -22,8 +22,9 @@ inline InputPartInfo part(int32_t type, int32_t faces, int32_t vertices, int32_t
 }
 
 // owner in the C API's order: 0 vertex, 1 point, 2 primitive, 3 detail.
-inline InputAttributeInfo attr(int32_t owner, int32_t storage, int32_t tupleSize, int32_t typeInfo = 0) {
-    InputAttributeInfo info{};
+inline input::InputAttributeInfo attr(int32_t owner, int32_t storage, int32_t tupleSize,
+                                      int32_t typeInfo = 0) {
+    input::InputAttributeInfo info{};
     info.owner = owner;
     info.storage = storage;
     info.tupleSize = tupleSize;
@@ -31,9 +32,9 @@ inline InputAttributeInfo attr(int32_t owner, int32_t storage, int32_t tupleSize
     return info;
 }
 
-inline InputCurveInfo curves(int32_t type, int32_t count, int32_t order, bool closed = false,
-                             bool periodic = false, int32_t hasKnots = 0) {
-    InputCurveInfo info{};
+inline input::InputCurveInfo curves(int32_t type, int32_t count, int32_t order, bool closed = false,
+                                    bool periodic = false, int32_t hasKnots = 0) {
+    input::InputCurveInfo info{};
     info.curveType = type;
     info.curveCount = count;
     info.order = order;
@@ -63,7 +64,7 @@ public:
     }
 
     StringsTable strings;
-    InputGeo input{&strings};
+    input::InputGeo input{&strings};
     TrackedString error{"untouched"};
 };
 

@@ -15,7 +15,7 @@
 #include "core/type_info.h"
 #include "geo/metaball/polygonise.h"
 
-namespace zv::metaball {
+namespace zv::geo::metaball {
 namespace {
 
 using math::Vec3d;
@@ -333,4 +333,4 @@ TEST(MetaballPolygonise, ThreadCountDoesNotChangeTheResult) {
 }
 
 }  // namespace
-}  // namespace zv::metaball
+}  // namespace zv::geo::metaball

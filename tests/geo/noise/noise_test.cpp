@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace zv::noise {
+namespace zv::geo::noise {
 namespace {
 
 using math::Vec4f;
@@ -303,4 +303,4 @@ TEST(Noise, ParallelEqualsSerialBitForBit) {
 }
 
 }  // namespace
-}  // namespace zv::noise
+}  // namespace zv::geo::noise

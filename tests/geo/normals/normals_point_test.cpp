@@ -9,7 +9,7 @@
 #include "geo/normals/normals.h"
 #include "geo/normals/normals_test_geometry.h"
 
-namespace zv {
+namespace zv::geo::normals {
 namespace {
 
 using math::Vec3;
@@ -215,4 +215,4 @@ TEST_F(PointNormalsTest, TooManyVerticesFailsWithoutTouchingTheOutput) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::geo::normals

@@ -9,7 +9,7 @@
 #include "geo/normals/normals.h"
 #include "geo/normals/normals_test_geometry.h"
 
-namespace zv {
+namespace zv::geo::normals {
 namespace {
 
 // A bumpy lattice of n x n points, above the size at which vertex normals
@@ -124,4 +124,4 @@ TEST_F(NormalsThreadsTest, ReusedScratchGivesTheResultsOfAFreshOne) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::geo::normals

@@ -11,7 +11,7 @@
 #include "geo/normals/normals_test_geometry.h"
 #include "geo/normals/normals_topology.h"
 
-namespace zv {
+namespace zv::geo::normals {
 namespace {
 
 using math::Vec3;
@@ -256,4 +256,4 @@ TEST_F(VertexNormalsTest, PageStoreTakesTheSameNormals) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::geo::normals

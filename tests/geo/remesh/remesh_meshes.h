@@ -45,16 +45,16 @@ inline Input grid(int n, double cell = 1) {
 
 // A geodesic sphere of frequency f with a gentle bump, 20 f^2 triangles.
 inline Input bumpySphere(int32_t f) {
-    GeodesicLattice lattice;
+    generators::GeodesicLattice lattice;
     lattice.build(f);
     Input in;
-    const int64_t points = GeodesicLattice::pointCount(f);
+    const int64_t points = generators::GeodesicLattice::pointCount(f);
     for (int64_t p = 0; p < points; ++p) {
         const math::Vec3f u = lattice.unit(p);
         const double r = 1 + 0.1 * std::sin(5.0 * u.x) * std::cos(4.0 * u.y);
         in.points.push_back({u.x * r, u.y * r, u.z * r});
     }
-    for (int64_t t = 0; t < GeodesicLattice::triangleCount(f); ++t) {
+    for (int64_t t = 0; t < generators::GeodesicLattice::triangleCount(f); ++t) {
         int64_t c[3];
         lattice.triPoints(t, c);
         in.triangles.insert(in.triangles.end(), {static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]),

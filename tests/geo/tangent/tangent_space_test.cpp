@@ -7,7 +7,7 @@
 #include "core/memory_tracker.h"
 #include "geo/tangent/mikk_generator.h"
 
-namespace zv::geo {
+namespace zv::geo::tangent {
 namespace {
 
 using V = math::Vec3<float>;
@@ -316,4 +316,4 @@ TEST(MikkTangents, MemoryIsGivenBack) {
 }
 
 }  // namespace
-}  // namespace zv::geo
+}  // namespace zv::geo::tangent

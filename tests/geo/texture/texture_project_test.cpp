@@ -16,12 +16,12 @@ namespace {
 // A 50 x 50 grid of side 3 x 2 with heights from a sine, over several pages,
 // one page of "P" held as one constant.
 void buildInput(Detail& d) {
-    GridShape shape;
+    generators::GridShape shape;
     shape.rows = 50;
     shape.cols = 50;
     shape.size[0] = 3;
     shape.size[1] = 2;
-    buildGrid(d, shape, nullptr);
+    generators::buildGrid(d, shape, nullptr);
     Attribute* P = d.P();
     for (int64_t p = 0; p < d.pointCount(); ++p) {
         P->setFromDouble(p, 1, std::sin(0.37 * static_cast<double>(p)));

@@ -17,7 +17,7 @@
 #include "geo/normals/normals.h"
 #include "geo/transform/geo_transform.h"
 
-namespace zv {
+namespace zv::geo::transform {
 namespace {
 
 using geo::AttributeOwner;
@@ -412,9 +412,9 @@ TEST_F(TransformTest, RecomputeNormalsFollowsTheNewShapeEverywhere) {
     p.rotate = {90, 0, 0};
     p.scale = {1, 2, 1};
     ASSERT_TRUE(run(math::buildXform(p), "", 0, "*", true));
-    NormalScratch ns;
+    geo::normals::NormalScratch ns;
     TrackedVector<double> expected;
-    computePointNormals(detail, kWeightUniform, expected, ns);
+    geo::normals::computePointNormals(detail, geo::normals::kWeightUniform, expected, ns);
     const geo::Attribute* vn = attr(AttributeOwner::Vertex, "N");
     for (int64_t q = 0; q < 9; ++q) {
         for (int c = 0; c < 3; ++c) {
@@ -454,11 +454,11 @@ TEST_P(TransformAffectedTest, OnlyPointsOfStraddlingPolygonsGetFreshNormals) {
     math::XformParms p;
     p.translate = {0, 0, 1};
     ASSERT_TRUE(run(math::buildXform(p), "right", 3, c.attribs, false, true, true));
-    NormalScratch ns;
+    geo::normals::NormalScratch ns;
     TrackedVector<double> points;
     TrackedVector<float> vertices;
-    computePointNormals(detail, kWeightAngle, points, ns);
-    computeVertexNormals(detail, kWeightAngle, 60, vertices, ns);
+    geo::normals::computePointNormals(detail, geo::normals::kWeightAngle, points, ns);
+    geo::normals::computeVertexNormals(detail, geo::normals::kWeightAngle, 60, vertices, ns);
     const int64_t count = c.pointN ? 18 : detail.vertexCount();
     for (int64_t e = 0; e < count; ++e) {
         const int64_t point = c.pointN ? e : detail.vertexPoint.get(e, 0);
@@ -537,4 +537,4 @@ TEST_F(TransformTest, SelectXformPointsReportsItsClass) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::geo::transform

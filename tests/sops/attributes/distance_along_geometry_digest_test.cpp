@@ -25,12 +25,12 @@ struct DistanceCase {
 
 // A bumpy 40 x 30 grid with an existing float "mask" and a point group.
 void buildInput(geo::Detail& d) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 40;
     shape.cols = 30;
     shape.size[0] = 4;
     shape.size[1] = 3;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
     geo::Attribute* P = d.P();
     geo::Attribute* mask = d.addAttribute(Owner::Point, "mask", geo::Storage::Float, 1, 0, nullptr);
     for (int64_t p = 0; p < d.pointCount(); ++p) {

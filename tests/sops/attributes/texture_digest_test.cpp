@@ -52,12 +52,12 @@ void addCurves(geo::Detail& d) {
 // A 40 x 40 torus, moved off the origin and bent so that no projection is
 // symmetric, over several pages of points and vertices, and a few curves.
 void buildInput(geo::Detail& d, Given given) {
-    geo::TorusShape shape;
+    geo::generators::TorusShape shape;
     shape.rows = 40;
     shape.cols = 40;
     shape.t[0] = 0.5f;
     shape.t[2] = -0.25f;
-    geo::TorusBuilder().build(d, shape, nullptr);
+    geo::generators::TorusBuilder().build(d, shape, nullptr);
     geo::Attribute* P = d.P();
     for (int64_t p = 0; p < d.pointCount(); ++p) {
         P->setFromDouble(p, 1, P->getAsDouble(p, 1) + 0.1 * std::sin(0.37 * static_cast<double>(p)));

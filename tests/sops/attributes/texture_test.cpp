@@ -26,12 +26,12 @@ class TextureTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(texture.connect(0, &source, 0));
-        geo::GridShape shape;
+        geo::generators::GridShape shape;
         shape.rows = 3;
         shape.cols = 3;
         shape.size[0] = 2;
         shape.size[1] = 2;
-        geo::buildGrid(input(), shape, nullptr);
+        geo::generators::buildGrid(input(), shape, nullptr);
     }
     geo::Detail& input() { return *source.output(); }
     const geo::Detail& out() const { return *texture.outputGeo(0); }

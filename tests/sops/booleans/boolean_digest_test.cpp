@@ -24,13 +24,13 @@ using geo::AttributeOwner;
 // colours, vertex uvs, a primitive number and a group of every third
 // triangle.
 void setSphere(geo::Detail& d, int32_t f, const float t[3], const char* group) {
-    geo::SphereShape shape;
+    geo::generators::SphereShape shape;
     shape.type = 0;
     shape.freq = f;
     for (int k = 0; k < 3; ++k) {
         shape.t[k] = t[k];
     }
-    geo::SphereBuilder().build(d, shape, nullptr);
+    geo::generators::SphereBuilder().build(d, shape, nullptr);
     geo::Attribute* n =
         d.addAttribute(AttributeOwner::Point, "N", geo::Storage::Float, 3, geo::kTypeInfoNormal, nullptr);
     geo::Attribute* cd =

@@ -309,10 +309,10 @@ TEST_F(ClipTest, FillClosesACutSolid) {
 
 TEST_F(ClipTest, FillClosesACutSphereOfSeveralPages) {
     // 2880 triangles: classification and cutting span three pages.
-    geo::SphereShape shape;
+    geo::generators::SphereShape shape;
     shape.type = 0;
     shape.freq = 12;
-    geo::SphereBuilder().build(input(), shape, nullptr);
+    geo::generators::SphereBuilder().build(input(), shape, nullptr);
     ASSERT_GT(input().primitiveCount(), 2048);
     set("dist", 0.1);
     set("dofill", 1);

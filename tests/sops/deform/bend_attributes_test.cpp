@@ -41,11 +41,11 @@ protected:
 // z in [0, 1]: beyond the region its normals turn by the bend, behind it
 // they stay.
 TEST_F(BendAttributesTest, NormalsFollowTheBend) {
-    geo::BoxShape shape;
+    geo::generators::BoxShape shape;
     shape.size = {1, 1, 4};
     shape.scale = 1;
     shape.addVertexNormals = true;
-    geo::BoxBuilder().build(input(), shape, nullptr);
+    geo::generators::BoxBuilder().build(input(), shape, nullptr);
     const geo::Attribute* before = input().findAttribute(geo::AttributeOwner::Vertex, "N");
     ASSERT_NE(before, nullptr);
     setParm(bend, "bend", 0, 90);
@@ -126,12 +126,12 @@ TEST_F(BendAttributesTest, RecomputesTheNormalsAroundAGroup) {
     for (const bool update : {true, false}) {
         SCOPED_TRACE(update);
         input().clear();
-        geo::GridShape shape;
+        geo::generators::GridShape shape;
         shape.rows = 3;
         shape.cols = 3;
         shape.size[0] = 2;
         shape.size[1] = 2;
-        geo::buildGrid(input(), shape, nullptr);
+        geo::generators::buildGrid(input(), shape, nullptr);
         const double up[] = {0, 1, 0};
         input().addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, geo::kTypeInfoNormal,
                              up);
@@ -148,8 +148,8 @@ TEST_F(BendAttributesTest, RecomputesTheNormalsAroundAGroup) {
         setParm(bend, "updateaffectednmls", 0, update);
         ASSERT_EQ(cookFailure(bend), "no failure");
         TrackedVector<float> expected;
-        NormalScratch scratch;
-        computePointNormals(out(), kWeightAngle, expected, scratch);
+        geo::normals::NormalScratch scratch;
+        geo::normals::computePointNormals(out(), geo::normals::kWeightAngle, expected, scratch);
         const geo::Attribute* n = out().findAttribute(geo::AttributeOwner::Point, "N");
         ASSERT_NE(n, nullptr);
         for (int64_t i = 0; i < out().pointCount(); ++i) {

@@ -31,12 +31,12 @@ struct BendCase {
 // "N", "v" and "rest", a vertex "N", the scale attributes of every stage, a
 // point group "front" and a primitive group "strip".
 void buildInput(geo::Detail& d) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 20;
     shape.cols = 12;
     shape.size[0] = 2;
     shape.size[1] = 2;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
     geo::Attribute* P = d.P();
     const double up[] = {0, 1, 0};
     d.addAttribute(Owner::Point, "N", Storage::Float, 3, geo::kTypeInfoNormal, up);

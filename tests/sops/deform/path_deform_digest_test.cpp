@@ -29,11 +29,11 @@ struct PathDeformCase {
 // A 24 x 12 torus stretched along Z, its primitives named "a" then "b",
 // with normals, colours and fraction and mask attributes.
 void buildGeometry(geo::Detail& d) {
-    geo::TorusShape shape;
+    geo::generators::TorusShape shape;
     shape.rows = 24;
     shape.cols = 12;
     shape.orient = 0;
-    geo::TorusBuilder().build(d, shape, nullptr);
+    geo::generators::TorusBuilder().build(d, shape, nullptr);
     geo::Attribute* P = d.P();
     geo::Attribute* n =
         d.addAttribute(Owner::Point, "N", geo::Storage::Float, 3, geo::kTypeInfoNormal, nullptr);

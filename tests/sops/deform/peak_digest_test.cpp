@@ -32,10 +32,10 @@ struct PeakCase {
 // A noisy 24 x 16 torus with a point vector "dir", a point "mask", a double
 // point "heat", a point group "band" and the normals asked for.
 void buildInput(geo::Detail& d, Normals normals) {
-    geo::TorusShape shape;
+    geo::generators::TorusShape shape;
     shape.rows = 24;
     shape.cols = 16;
-    geo::TorusBuilder().build(d, shape, nullptr);
+    geo::generators::TorusBuilder().build(d, shape, nullptr);
     geo::Attribute* P = d.P();
     geo::Attribute* dir =
         d.addAttribute(Owner::Point, "dir", Storage::Double, 3, geo::kTypeInfoVector, nullptr);

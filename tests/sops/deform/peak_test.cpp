@@ -27,12 +27,12 @@ constexpr int64_t kPoints = 9;
 
 // A 3 x 3 grid of quads in the ZX plane.
 void buildInput(geo::Detail& d) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 3;
     shape.cols = 3;
     shape.size[0] = 2;
     shape.size[1] = 2;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
 }
 
 geo::Attribute* addPointAttribute(geo::Detail& d, const char* name, geo::Storage storage, int tuple,
@@ -244,7 +244,7 @@ protected:
     StringsTable strings;
     sop_test::SourceSop source{&strings};
     Peak peak{1, TrackedString("peak1"), &strings, 0};
-    NormalScratch scratch;
+    geo::normals::NormalScratch scratch;
 };
 
 TEST_F(PeakTest, MovesThePointsAsItsParametersSay) {
@@ -272,7 +272,7 @@ TEST_F(PeakTest, MovesThePointsAsItsParametersSay) {
         }
         EXPECT_EQ(got, expectedWarnings);
         TrackedVector<float> normals;
-        computePointNormals(input(), 0, normals, scratch);
+        geo::normals::computePointNormals(input(), 0, normals, scratch);
         ASSERT_NEAR(math::length(normalOf(normals, 0)), 1, 1e-6);
         const geo::Detail& result = *node.outputGeo(0);
         ASSERT_EQ(result.pointCount(), kPoints);
@@ -333,7 +333,7 @@ TEST_F(PeakTest, RecomputesOnlyTheNormalsThatExist) {
         ASSERT_EQ(cookFailure(node), "no failure");
         const geo::Detail& result = *node.outputGeo(0);
         TrackedVector<float> expected;
-        computePointNormals(result, 0, expected, scratch);
+        geo::normals::computePointNormals(result, 0, expected, scratch);
         const geo::Attribute* pn = result.findAttribute(geo::AttributeOwner::Point, "N");
         const geo::Attribute* vn = result.findAttribute(geo::AttributeOwner::Vertex, "N");
         ASSERT_EQ(pn != nullptr, c.pointN);
@@ -358,7 +358,7 @@ TEST_F(PeakTest, IntegerNormalsAreTruncated) {
     input().P()->setFromDouble(4, 1, 0.5);
     ASSERT_EQ(cookFailure(peak), "no failure");
     TrackedVector<float> expected;
-    computePointNormals(out(), 0, expected, scratch);
+    geo::normals::computePointNormals(out(), 0, expected, scratch);
     const geo::Attribute* n = out().findAttribute(geo::AttributeOwner::Point, "N");
     ASSERT_NE(n, nullptr);
     for (int64_t i = 0; i < kPoints; ++i) {

@@ -32,13 +32,13 @@ struct RayCase {
 // vector "aim", the point group "inner" and the primitive group "corner";
 // with normals a point "N" pointing down.
 void buildInput(geo::Detail& d, bool normals) {
-    geo::GridShape shape;
+    geo::generators::GridShape shape;
     shape.rows = 14;
     shape.cols = 14;
     shape.size[0] = 3;
     shape.size[1] = 3;
     shape.t[1] = 1.5;
-    geo::buildGrid(d, shape, nullptr);
+    geo::generators::buildGrid(d, shape, nullptr);
     if (normals) {
         const double down[] = {0, -1, 0};
         d.addAttribute(Owner::Point, "N", Storage::Float, 3, geo::kTypeInfoNormal, down);
@@ -64,10 +64,10 @@ void buildInput(geo::Detail& d, bool normals) {
 // A 20 x 12 torus with a point "temp", a vertex "uv", a primitive "Cd", a
 // detail "level", the primitive group "half" and the point group "odd".
 void buildCollision(geo::Detail& d) {
-    geo::TorusShape shape;
+    geo::generators::TorusShape shape;
     shape.rows = 20;
     shape.cols = 12;
-    geo::TorusBuilder().build(d, shape, nullptr);
+    geo::generators::TorusBuilder().build(d, shape, nullptr);
     geo::Attribute* temp = d.addAttribute(Owner::Point, "temp", Storage::Float, 1, 0, nullptr);
     geo::ElementGroup* odd = d.addGroup(Owner::Point, "odd", false, false);
     for (int64_t p = 0; p < d.pointCount(); ++p) {

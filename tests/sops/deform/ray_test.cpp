@@ -273,8 +273,9 @@ TEST_F(RayTest, OutputsSharingANameEndAsTheLaterWritesThem) {
 
 TEST_F(RayTest, NormalsKeepOrReplaceTheInputsN) {
     TrackedVector<double> inputNormals;
-    NormalScratch normalScratch;
-    computePointNormals(*points.output(), kWeightUniform, inputNormals, normalScratch);
+    geo::normals::NormalScratch normalScratch;
+    geo::normals::computePointNormals(*points.output(), geo::normals::kWeightUniform, inputNormals,
+                                      normalScratch);
     setParm(ray, "putnml", 0, 1);
     for (const int tuple : {3, 4}) {
         SCOPED_TRACE(tuple);

@@ -21,14 +21,15 @@ using sop_test::setParm;
 class GridParmsTest : public testing::Test {
 protected:
     // Cooks the grid and expects exactly the grid of that shape.
-    void expectCooksAs(const geo::GridShape& shape) {
+    void expectCooksAs(const geo::generators::GridShape& shape) {
         grid.cook();
         geo::Detail expected(&strings);
-        geo::buildGrid(expected, shape, nullptr);
+        geo::generators::buildGrid(expected, shape, nullptr);
         sop_test::expectSameGeometry(*grid.outputGeo(0), expected, 0);
     }
-    static geo::GridShape shape(int32_t surftype, int32_t rows, int32_t cols, float sizeX, float sizeY) {
-        geo::GridShape p;
+    static geo::generators::GridShape shape(int32_t surftype, int32_t rows, int32_t cols, float sizeX,
+                                            float sizeY) {
+        geo::generators::GridShape p;
         p.surftype = surftype;
         p.rows = rows;
         p.cols = cols;
@@ -48,7 +49,7 @@ TEST_F(GridParmsTest, ReadsClampAndLimitTheValues) {
     setParm(grid, "size", 0, -3);
     setParm(grid, "size", 1, 0);
     setParm(grid, "t", 2, 1.5);
-    geo::GridShape p = shape(6, 1, 1, 0.0001f, 0.0001f);
+    geo::generators::GridShape p = shape(6, 1, 1, 0.0001f, 0.0001f);
     p.t[2] = 1.5f;
     expectCooksAs(p);
     setParm(grid, "rows", 0, 10);

@@ -72,9 +72,9 @@ TEST_P(GridPlaneTest, PlaneSetsAxesAndFacing) {
     expectNear(position(d, 0), GetParam().point0, 1e-6, "point 0");
     expectNear(position(d, 9), GetParam().point9, 1e-6, "point 9");
     expectNear(position(d, 90), GetParam().point90, 1e-6, "point 90");
-    NormalScratch scratch;
+    geo::normals::NormalScratch scratch;
     TrackedVector<double> normals;
-    computePointNormals(d, 0, normals, scratch);
+    geo::normals::computePointNormals(d, 0, normals, scratch);
     for (int64_t p = 0; p < d.pointCount(); ++p) {
         EXPECT_NEAR(normals[3 * p], GetParam().normal.x, 1e-6);
         EXPECT_NEAR(normals[3 * p + 1], GetParam().normal.y, 1e-6);

@@ -54,9 +54,9 @@ protected:
     // are left out.
     static void expectOutward(const geo::Detail& d, const math::Vec3<double>& centre, double sign = 1.0,
                               int64_t skip = 0) {
-        NormalScratch scratch;
+        geo::normals::NormalScratch scratch;
         TrackedVector<double> normals;
-        computePointNormals(d, 0, normals, scratch);
+        geo::normals::computePointNormals(d, 0, normals, scratch);
         for (int64_t p = skip; p < d.pointCount() - skip; ++p) {
             const math::Vec3<float> at = position(d, p);
             const math::Vec3<double> out{at.x - centre.x, at.y - centre.y, at.z - centre.z};
@@ -66,15 +66,15 @@ protected:
     }
 
     // Cooks the sphere and expects exactly the sphere of that shape.
-    void expectCooksAs(const geo::SphereShape& shape) {
+    void expectCooksAs(const geo::generators::SphereShape& shape) {
         cook();
         geo::Detail expected(&strings);
-        geo::SphereBuilder().build(expected, shape, nullptr);
+        geo::generators::SphereBuilder().build(expected, shape, nullptr);
         expectSameGeometry(*sphere.outputGeo(0), expected, 0);
     }
     // The default shape fitted around a sphere of that centre and radius.
-    static geo::SphereShape fitted(const math::Vec3<float>& centre, float radius) {
-        geo::SphereShape p;
+    static geo::generators::SphereShape fitted(const math::Vec3<float>& centre, float radius) {
+        geo::generators::SphereShape p;
         for (int i = 0; i < 3; ++i) {
             p.t[i] = centre[i];
             p.rad[i] = radius;
@@ -206,7 +206,7 @@ TEST_F(SphereTest, CountsAreClampedUpwards) {
     setParm(sphere, "cols", 0, 1);
     setParm(sphere, "freq", 0, 0);
     setParm(sphere, "surftype", 0, 9);
-    geo::SphereShape p;
+    geo::generators::SphereShape p;
     p.rows = 3;
     p.cols = 3;
     p.surftype = 6;
@@ -295,7 +295,7 @@ TEST_F(SphereTest, FitsAroundTheBoundingSphereOfItsInput) {
 
     math::Vec3<float> centre;
     float radius = 0;
-    geo::boundingSphere(in, true, centre, radius);
+    geo::generators::boundingSphere(in, true, centre, radius);
     EXPECT_NEAR(centre.x, 0, 1e-6);
     EXPECT_NEAR(centre.y, -2, 1e-6);
     EXPECT_NEAR(radius, 3, 1e-6);
@@ -304,7 +304,7 @@ TEST_F(SphereTest, FitsAroundTheBoundingSphereOfItsInput) {
     expectNear(position(cook(), 0), {0, 1, 0}, 1e-6);
 
     setParm(sphere, "accurate", 0, 0);
-    geo::boundingSphere(in, false, centre, radius);
+    geo::generators::boundingSphere(in, false, centre, radius);
     EXPECT_NEAR(centre.x, 0.3, 1e-6);
     EXPECT_NEAR(centre.y, -1.4, 1e-6);
     EXPECT_NEAR(radius, 3.354102, 1e-6);
@@ -312,7 +312,7 @@ TEST_F(SphereTest, FitsAroundTheBoundingSphereOfItsInput) {
     expectLikeFresh("fitted");
 
     in.setPointCount(0);
-    geo::SphereShape own;
+    geo::generators::SphereShape own;
     own.rad[0] = 7;
     own.t[0] = 9;
     own.r[0] = 45;
@@ -362,7 +362,7 @@ TEST_F(SphereTest, BoundingSphereWalksThePointsOfThePrimitives) {
     d.setVertexPoint(2, 3);
     math::Vec3<float> centre;
     float radius = 0;
-    geo::boundingSphere(d, true, centre, radius);
+    geo::generators::boundingSphere(d, true, centre, radius);
     // The widest pair is (10, 0, 0) and (0, 4, 0); every point lies within it.
     EXPECT_NEAR(centre.x, 5, 1e-6);
     EXPECT_NEAR(centre.y, 2, 1e-6);

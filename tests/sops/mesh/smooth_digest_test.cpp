@@ -27,10 +27,10 @@ struct SmoothCase {
 // A noisy 30 x 20 torus with point normals, a point weight, a vertex "uv"
 // split along one seam, a double point value and a primitive group.
 void buildInput(geo::Detail& d) {
-    geo::TorusShape shape;
+    geo::generators::TorusShape shape;
     shape.rows = 30;
     shape.cols = 20;
-    geo::TorusBuilder().build(d, shape, nullptr);
+    geo::generators::TorusBuilder().build(d, shape, nullptr);
     geo::Attribute* P = d.P();
     geo::Attribute* n =
         d.addAttribute(Owner::Point, "N", geo::Storage::Float, 3, geo::kTypeInfoNormal, nullptr);

@@ -41,12 +41,12 @@ int patchPolygons(int n) {
 class PolyBevelCube : public testing::TestWithParam<CubeCase> {
 protected:
     PolyBevelCube() {
-        geo::BoxShape box;
-        box.surfType = geo::kConnectQuads;
+        geo::generators::BoxShape box;
+        box.surfType = geo::generators::kConnectQuads;
         box.consolidatePoints = true;
         box.size = {1, 1, 1};
         box.scale = 1;
-        geo::BoxBuilder().build(*source.output(), box, nullptr);
+        geo::generators::BoxBuilder().build(*source.output(), box, nullptr);
         bevel.connect(0, &source, 0);
     }
 

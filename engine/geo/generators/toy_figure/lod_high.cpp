@@ -2,7 +2,7 @@
 // clang-format off
 #include <cstdint>
 
-namespace zv::toy {
+namespace zv::geo::generators {
 
 extern const uint16_t kHighPositions[];
 const uint16_t kHighPositions[] = {
@@ -18680,4 +18680,4 @@ const uint8_t kHighColours[] = {
 9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,
 };
 
-}  // namespace zv::toy
+}  // namespace zv::geo::generators

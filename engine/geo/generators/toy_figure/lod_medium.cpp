@@ -2,7 +2,7 @@
 // clang-format off
 #include <cstdint>
 
-namespace zv::toy {
+namespace zv::geo::generators {
 
 extern const uint16_t kMediumPositions[];
 const uint16_t kMediumPositions[] = {
@@ -7013,4 +7013,4 @@ const uint8_t kMediumColours[] = {
 9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,
 };
 
-}  // namespace zv::toy
+}  // namespace zv::geo::generators
