@@ -16,7 +16,7 @@ namespace zv {
 
 namespace {
 
-namespace gc = geo::clip;
+namespace gcl = geo::clip;
 
 constexpr const char* kGroup = "group";
 constexpr const char* kAttrib = "attrib";
@@ -59,7 +59,7 @@ constexpr const char* kNoFill = "{ dofill == 0 }";
 
 struct CookParms {
     int64_t dirType = 0;
-    int32_t keep = gc::kKeepAbove;
+    int32_t keep = gcl::kKeepAbove;
     float dir[3] = {};
     float origin[3] = {};
     float dist = 0;
@@ -68,7 +68,7 @@ struct CookParms {
     TrackedString group;
     bool fill = false;
     bool split = false;
-    gc::ClipGroupRequests groups;
+    gcl::ClipGroupRequests groups;
 };
 
 void declareParms(params::ParmsList& list) {
@@ -114,7 +114,7 @@ void declareParms(params::ParmsList& list) {
     list.endFolder();
 }
 
-gc::ClipGroupRequest readRequest(const params::ParmsList& list, const char* toggle, const char* name) {
+gcl::ClipGroupRequest readRequest(const params::ParmsList& list, const char* toggle, const char* name) {
     return {params::readToggle(list, toggle), params::readText(list, name)};
 }
 
@@ -133,7 +133,7 @@ CookParms readParms(const params::ParmsList& list) {
     p.attrib = params::readText(list, kAttrib);
     p.group = params::readText(list, kGroup);
     p.fill = params::readToggle(list, kFill);
-    p.split = p.keep == gc::kKeepBoth && params::readToggle(list, kSplit);
+    p.split = p.keep == gcl::kKeepBoth && params::readToggle(list, kSplit);
     p.groups.replace = params::readToggle(list, kReplace);
     p.groups.clippedEdges = readRequest(list, kUseClipEdges, kClipEdges);
     p.groups.clippedPrimitives = readRequest(list, kUseClipPrims, kClipPrims);
@@ -174,14 +174,14 @@ void Clip::cook() {
     if (p.dirType != 0) {
         failCook("Orient Plane with Transform is not supported yet.");
     }
-    if (in->vertexCount() >= gc::kMaxClipVertices || in->pointCount() >= gc::kMaxClipPoints) {
+    if (in->vertexCount() >= gcl::kMaxClipVertices || in->pointCount() >= gcl::kMaxClipPoints) {
         failCook("Too many vertices to clip.");
     }
-    if (in->primitiveCount() >= gc::kMaxClipPrimitives) {
+    if (in->primitiveCount() >= gcl::kMaxClipPrimitives) {
         failCook("Too many primitives to clip.");
     }
-    gc::ClipSettings settings;
-    if (!gc::makeClipPlane(p.dir, p.origin, p.dist, settings.plane)) {
+    gcl::ClipSettings settings;
+    if (!gcl::makeClipPlane(p.dir, p.origin, p.dist, settings.plane)) {
         failCook("Invalid clipping plane direction.");
     }
     const geo::Attribute* positions = clipAttribute(*in, p.attrib);
@@ -191,10 +191,10 @@ void Clip::cook() {
     }
 
     if (!scratch_) {
-        scratch_ = makeTracked<gc::ClipScratch>();
+        scratch_ = makeTracked<gcl::ClipScratch>();
     }
-    gc::ClipScratch& s = *scratch_;
-    gc::computeClipDistances(*positions, settings.plane, p.snapTolerance, s.distances);
+    gcl::ClipScratch& s = *scratch_;
+    gcl::computeClipDistances(*positions, settings.plane, p.snapTolerance, s.distances);
 
     s.selection.resize(in->primitiveCount());
     s.selection.clear();
@@ -212,7 +212,7 @@ void Clip::cook() {
     settings.split = p.split;
     settings.snap = p.attrib == "P" && p.snapTolerance > 0;
     settings.groups = p.groups;
-    gc::clipGeometry(writableOutput(), *in, selection, settings, s);
+    gcl::clipGeometry(writableOutput(), *in, selection, settings, s);
     countCook();
 }
 
