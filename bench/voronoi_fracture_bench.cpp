@@ -23,12 +23,12 @@
 #include "fixed_source.h"
 #include "geo/clip/clip.h"
 #include "geo/fracture/cook_buffers.h"
+#include "geo/fracture/fracture_output.h"
 #include "geo/fracture/fracture_scale.h"
 #include "geo/fracture/neighbour_phase.h"
 #include "geo/fracture/site_links.h"
 #include "geo/generators/sphere.h"
 #include "geo/merge/merge_details.h"
-#include "sops/fracture/fracture_output.h"
 #include "sops/fracture/voronoi_fracture.h"
 
 namespace zv {
@@ -256,9 +256,11 @@ void BM_VoronoiFractureOutputStage(benchmark::State& state) {
         return;
     }
     const geo::Detail& cooked = *fx.node.outputGeo(0);
-    OutputSettings settings;
+    geo::fracture::OutputSettings settings;
     settings.interiorSurfaces = state.range(2) != 0;
-    settings.naming.prefix = "piece";
+    settings.namePrefix = "piece";
+    settings.groups.interiorName = "inside";
+    settings.groups.exteriorName = "outside";
     TrackedString message;
     for (auto _ : state) {
         state.PauseTiming();
@@ -267,8 +269,8 @@ void BM_VoronoiFractureOutputStage(benchmark::State& state) {
         geo::fracture::CookBuffers buffers = *fx.node.cookBuffers();
         geo::Detail network(&fx.strings);
         state.ResumeTiming();
-        if (!finishPieces(fx.node.id(), &fx.strings, fx.node.parms(), settings, *fx.sites.output(), buffers,
-                          pieces, network, message)) {
+        if (!geo::fracture::finishPieces(&fx.strings, settings, *fx.sites.output(), buffers, pieces, network,
+                                         message)) {
             state.SkipWithError(message.c_str());
             break;
         }

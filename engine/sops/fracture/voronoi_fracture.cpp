@@ -1,34 +1,14 @@
 #include "sops/fracture/voronoi_fracture.h"
 
-#include <tbb/parallel_invoke.h>
-
-#include <algorithm>
-#include <optional>
 #include <utility>
 
 #include "core/cook_error.h"
-#include "core/element_group.h"
-#include "core/element_selection.h"
-#include "geo/fracture/cell_phase.h"
-#include "geo/fracture/element_copy.h"
-#include "geo/fracture/extract_primitives.h"
-#include "geo/fracture/fracture_scale.h"
-#include "geo/fracture/input_preparation.h"
-#include "geo/fracture/neighbour_phase.h"
-#include "geo/fracture/normals_choice.h"
-#include "geo/fracture/piece_assembly.h"
-#include "geo/fracture/piece_transfer.h"
-#include "geo/fracture/principal_axes.h"
-#include "geo/fracture/site_links.h"
+#include "geo/fracture/voronoi_fracture.h"
 #include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
-#include "sops/fracture/fracture_normals.h"
-#include "sops/fracture/fracture_output.h"
-#include "sops/internal_node.h"
-#include "sops/network/merge.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -40,9 +20,6 @@ const char* const kOutputLabels[] = {"Fractured Geometry", "Constraint Geometry"
 
 // The folders store kind 2.
 constexpr int kFolderKind = params::kFolderSimple;
-
-constexpr int64_t kMaxElements = 0x1FFFFFFE;
-constexpr geo::fracture::OutputLimits kOutputLimits{kMaxElements, 0x7FFFFFFF, kMaxElements};
 
 constexpr const char* kGroup = "group";
 constexpr const char* kInteriorSurfaces = "createinteriorsurfaces";
@@ -67,24 +44,6 @@ constexpr MenuEntry kTriangulationMenu[] = {
 constexpr MenuEntry kPartitionMenu[] = {{0, "none", "None"},
                                         {1, "overwrite", "Overwrite Piece Numbering"},
                                         {2, "maintain", "Maintain Piece Numbering"}};
-
-using geo::fracture::ExteriorNormals;
-enum class Triangulation { AutoDetect = 0, Flat = 1, Space = 2, UseExisting = 3 };
-
-struct CookParms {
-    bool interiorSurfaces = false;
-    bool overwriteNames = true;
-    TrackedString fractureNamespace;
-    TrackedString namePrefix;
-    bool interiorNormals = false;
-    double interiorCuspAngle = 0;
-    ExteriorNormals exteriorNormals = ExteriorNormals::Preserve;
-    double exteriorCuspAngle = 0;
-    TrackedString attribPrefix;
-    Triangulation triangulation = Triangulation::AutoDetect;
-    int64_t partition = 0;
-    double cutPlaneOffset = 0;
-};
 
 void declarePieces(params::ParmsList& list) {
     params::addFolderParm(list, "folder_pieces", "Pieces", kFolderKind);
@@ -161,79 +120,47 @@ void declareParms(params::ParmsList& list) {
     declareCut(list);
 }
 
-CookParms readParms(const params::ParmsList& list) {
-    CookParms c;
-    c.interiorSurfaces = params::readToggle(list, kInteriorSurfaces);
+geo::fracture::OutputAttribute outputAttribute(const params::ParmsList& list, const TrackedString& prefix,
+                                               const char* toggle, const char* name) {
+    return {params::readToggle(list, toggle), prefix + params::readText(list, name)};
+}
+
+geo::fracture::OutputSettings readOutput(const params::ParmsList& list) {
+    geo::fracture::OutputSettings o;
+    o.interiorSurfaces = params::readToggle(list, kInteriorSurfaces);
     const params::Parm* nameMethod = list.findParm(kNameMethod);
-    c.overwriteNames = !nameMethod || params::readInt(nameMethod) <= 0;
-    c.fractureNamespace = params::readText(list, kNamespace);
-    c.namePrefix = params::readText(list, kNamePrefix);
-    c.interiorNormals = params::readToggle(list, kInteriorNormals);
-    c.interiorCuspAngle = params::readSingle(list, kInteriorCusp);
-    c.exteriorNormals = static_cast<ExteriorNormals>(params::readMenu(list, kExteriorNormals, 0, 2));
-    c.exteriorCuspAngle = params::readSingle(list, kExteriorCusp);
-    c.attribPrefix = params::readText(list, kAttribPrefix);
-    c.triangulation = static_cast<Triangulation>(params::readMenu(list, kTriangulation, 0, 3));
-    c.partition = params::readMenu(list, kPartition, 0, 2);
-    c.cutPlaneOffset = params::readSingle(list, kCutOffset);
-    return c;
-}
-
-// Sites as read and working sites, with one empty neighbour list each.
-void readSites(const geo::Detail& siteGeo, geo::fracture::CookBuffers& buffers) {
-    const int64_t count = siteGeo.pointCount();
-    buffers.sites.resize(static_cast<size_t>(3 * count));
-    for (int64_t i = 0; i < count; ++i) {
-        for (int k = 0; k < 3; ++k) {
-            buffers.sites[static_cast<size_t>(3 * i + k)] = siteGeo.P()->getAsDouble(i, k);
-        }
-    }
-    buffers.workSites = buffers.sites;
-    buffers.neighbours.clear();
-    buffers.neighbours.resize(static_cast<size_t>(count));
-}
-
-// The sorted neighbour lists of every site: the edges of the site geometry
-// with "useexisting", else the Voronoi neighbours, found in the plane of the
-// sites for a 2D triangulation and skipped where the sites span no space.
-void findNeighbours(const geo::Detail& siteGeo, const geo::fracture::FractureScale& scale, Triangulation mode,
-                    const CookStop& stop, geo::fracture::CookBuffers& buffers) {
-    const int64_t siteCount = siteGeo.pointCount();
-    bool search = mode != Triangulation::UseExisting;
-    if (!search) {
-        geo::fracture::linkExistingEdges(siteGeo, buffers.sites.data(), buffers.neighbours);
-    } else if (mode != Triangulation::AutoDetect && scale.principalAxes && siteCount > 0) {
-        const geo::fracture::PrincipalAxes axes =
-            geo::fracture::principalAxes(buffers.sites.data(), siteCount);
-        if (mode == Triangulation::Space) {
-            search = siteCount >= 4 && !axes.coplanar();
-        } else {
-            search = siteCount >= 3 && !axes.collinear();
-            if (search) {
-                geo::fracture::flattenSites(axes, buffers.workSites.data(), siteCount);
-            }
-        }
-    }
-    if (search) {
-        geo::fracture::runNeighbourPhase(buffers, scale.box, scale.length, stop);
-    }
-    geo::fracture::tidyNeighbourLists(buffers.neighbours);
-}
-
-bool hasNormals(const geo::Detail& d) {
-    return d.findAttribute(geo::AttributeOwner::Vertex, "N") ||
-           d.findAttribute(geo::AttributeOwner::Point, "N");
-}
-
-OutputSettings outputSettings(const CookParms& c) {
-    OutputSettings o;
-    o.interiorSurfaces = c.interiorSurfaces;
-    o.interiorNormals = c.interiorNormals;
-    o.interiorCuspAngle = c.interiorCuspAngle;
-    o.partition = static_cast<geo::fracture::Partition>(c.partition);
-    o.naming = {!c.overwriteNames, c.fractureNamespace, c.namePrefix};
-    o.attribPrefix = c.attribPrefix;
+    o.appendNames = nameMethod && params::readInt(nameMethod) > 0;
+    o.fractureNamespace = params::readText(list, kNamespace);
+    o.namePrefix = params::readText(list, kNamePrefix);
+    o.interiorNormals = params::readToggle(list, kInteriorNormals);
+    o.interiorCuspAngle = params::readSingle(list, kInteriorCusp);
+    o.partition = static_cast<geo::fracture::Partition>(params::readMenu(list, kPartition, 0, 2));
+    const TrackedString& prefix = params::readText(list, kAttribPrefix);
+    o.pieceAttribute = outputAttribute(list, prefix, "outputpieceattrib", "pieceattrib");
+    o.cellAttribute = outputAttribute(list, prefix, "outputcellptattrib", "cellptattrib");
+    o.clipPieceAttribute = outputAttribute(list, prefix, "outputclippieceattrib", "clippieceattrib");
+    o.groups.outputInterior = params::readToggle(list, "outputinteriorgroup");
+    o.groups.outputExterior = params::readToggle(list, "outputexteriorgroup");
+    o.groups.merge = params::readToggle(list, "mergegroups");
+    o.groups.interiorName = prefix + params::readText(list, "interiorgroup");
+    o.groups.exteriorName = prefix + params::readText(list, "exteriorgroup");
+    o.copyCellAttributes = params::readToggle(list, "copycellattribs");
+    o.pointPattern = params::readText(list, "ptattributes");
+    o.primitivePattern = params::readText(list, "primattributes");
+    o.constraintPattern = params::readText(list, "constraintptattributes");
     return o;
+}
+
+geo::fracture::FractureSettings readParms(const params::ParmsList& list) {
+    geo::fracture::FractureSettings s;
+    s.group = params::readText(list, kGroup);
+    s.exteriorNormals =
+        static_cast<geo::fracture::ExteriorNormals>(params::readMenu(list, kExteriorNormals, 0, 2));
+    s.exteriorCuspAngle = params::readSingle(list, kExteriorCusp);
+    s.triangulation = static_cast<geo::fracture::Triangulation>(params::readMenu(list, kTriangulation, 0, 3));
+    s.cutPlaneOffset = params::readSingle(list, kCutOffset);
+    s.output = readOutput(list);
+    return s;
 }
 
 }  // namespace
@@ -282,99 +209,10 @@ void VoronoiFracture::cook() {
     if (!cookBuffers_) {
         cookBuffers_ = makeTracked<CookBuffers>();
     }
-    const CookParms settings = readParms(parms());
-    geo::Detail working(strings());
-    working = *source;
-    if (settings.exteriorNormals == ExteriorNormals::Recompute || settings.interiorNormals) {
-        geo::fracture::pointNormalsToVertices(working, strings());
-    }
-    if (working.pointCount() > kMaxElements || working.primitiveCount() > kMaxElements ||
-        sites->pointCount() > kMaxElements) {
-        fail(TrackedString("Too much geometry to fracture."));
-    }
-    const int64_t primitives = working.primitiveCount();
-    geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, primitives, false, false);
-    bool partial = false;
-    const TrackedString& group = params::readText(parms(), kGroup);
-    if (group.empty()) {
-        selection.setRange(0, primitives, true);
-    } else {
-        if (!geo::parseElementPattern(working, geo::AttributeOwner::Primitive, group, selection,
-                                      &failMessage_, &usePatternScratch())) {
-            throw CookError{failMessage_.c_str()};
-        }
-        partial = selection.memberCount() != primitives;
-    }
-    geo::Detail part(strings());
-    geo::Detail kept(strings());
-    if (partial) {
-        geo::fracture::extractPrimitives(working, selection, true, part);
-        geo::fracture::extractPrimitives(working, selection, false, kept);
-    } else {
-        part = std::move(working);
-    }
-    working = geo::Detail(strings());
-    const std::optional<double> cusp = geo::fracture::cuspAngleBeforeCutting(
-        settings.exteriorNormals, settings.interiorNormals, hasNormals(part), settings.exteriorCuspAngle);
-    // The normals change no position, so the box is measured first and the
-    // neighbour search runs beside the normals and the input preparation.
-    const geo::fracture::FractureScale scale = geo::fracture::measureFracture(part);
-    const CookStop stop = cookStop(*this);
-    readSites(*sites, *cookBuffers_);
-    const int64_t siteCount = sites->pointCount();
-    const bool cutting = part.primitiveCount() > 0 && siteCount > 0;
-    bool normalsDone = true;
-    geo::fracture::PreparedInput arrays;
-    tbb::parallel_invoke(
-        [&] {
-            if (cusp && part.primitiveCount() > 0) {
-                normalsDone = runInternalNormal(id(), strings(), part, nullptr, failMessage_, *cusp);
-            }
-            if (normalsDone && cutting) {
-                geo::fracture::prepareInput(part, arrays);
-            }
-        },
-        [&] { findNeighbours(*sites, scale, settings.triangulation, stop, *cookBuffers_); });
-    if (!normalsDone) {
-        throw CookError{failMessage_.c_str()};
-    }
-    bool fits = true;
-    cookBuffers_->cells.clear();
-    // Without primitives or sites no cell takes anything.
-    if (cutting) {
-        const geo::fracture::CellInputs cellInputs =
-            geo::fracture::makeCellInputs(part, arrays, scale, cookBuffers_->sites.data(),
-                                          settings.cutPlaneOffset, settings.interiorSurfaces);
-        fits = geo::fracture::buildCellPieces(cookBuffers_->neighbours, cellInputs, kOutputLimits,
-                                              cookBuffers_->cells, stop);
-    }
-    TrackedVector<TrackedVector<int32_t>>().swap(cookBuffers_->neighbours);
-    if (!fits) {
-        fail(TrackedString("Too much geometry to fracture."));
-    }
-    stop.check();
     geo::Detail pieces(strings());
-    if (geo::fracture::assemblePieces(*cookBuffers_, part, strings(), pieces)) {
-        geo::fracture::transferAttributes(pieces, part, *cookBuffers_);
-        geo::fracture::transferGroups(pieces, part, *cookBuffers_);
-        geo::fracture::writeExactPositions(pieces, *cookBuffers_);
-    }
-    stop.check();
-    if (!finishPieces(id(), strings(), parms(), outputSettings(settings), *sites, *cookBuffers_, pieces,
-                      *constraintGeo_, failMessage_)) {
-        throw CookError{failMessage_.c_str()};
-    }
-    if (partial && kept.pointCount() + kept.primitiveCount() > 0) {
-        InternalNode<Merge> merge(id(), strings(), 2);
-        merge.setInput(0, pieces);
-        merge.setInput(1, kept);
-        if (!merge.cook(failMessage_)) {
-            throw CookError{failMessage_.c_str()};
-        }
-        writableOutput() = *merge.output();
-    } else {
-        writableOutput() = std::move(pieces);
-    }
+    geo::fracture::voronoiFracture(*source, *sites, readParms(parms()), cookStop(*this), *cookBuffers_,
+                                   &usePatternScratch(), pieces, *constraintGeo_, failMessage_);
+    writableOutput() = std::move(pieces);
     countCook();
 }
 

@@ -23,7 +23,7 @@ public:
 
     // Fails with "Not enough sources specified.", "Too much geometry to
     // fracture." (also when the pieces would pass the element limits), the
-    // message of a rejected group pattern or of a private node.
+    // message of a rejected group pattern, of the normals or of the merge.
     void cook() override;
     // Frees the cook buffers, then the selection scratch.
     void releaseCookBuffers() override;

@@ -8,8 +8,10 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "sops/fracture/fracture_normals.h"
+#include "geo/fracture/fracture_normals.h"
+#include "sops/measure/normal.h"
 #include "sops/sop_test_support.h"
+#include "support/detail_digest.h"
 
 namespace zv::sop_test {
 namespace {
@@ -23,7 +25,7 @@ std::array<double, 3> vertexNormal(const geo::Detail& d, int64_t v) {
     return {n->getAsDouble(v, 0), n->getAsDouble(v, 1), n->getAsDouble(v, 2)};
 }
 
-TEST(FractureNormals, CuspAngleAndGroupReachTheInnerNode) {
+TEST(FractureNormals, CuspAngleAndGroupReachTheNormals) {
     struct Case {
         const char* what;
         const char* group;
@@ -41,7 +43,7 @@ TEST(FractureNormals, CuspAngleAndGroupReachTheInnerNode) {
         geo::Detail cube(&strings);
         setUnitCube(cube);
         TrackedString message;
-        ASSERT_TRUE(runInternalNormal(3, &strings, cube, c.group, message, c.cusp));
+        ASSERT_TRUE(geo::fracture::computeVertexNormals(cube, c.group, c.cusp, message));
         EXPECT_TRUE(message.empty());
         ASSERT_NE(cube.findAttribute(geo::AttributeOwner::Vertex, "N"), nullptr);
         const int64_t faces = c.group ? 1 : 6;
@@ -71,7 +73,7 @@ TEST(FractureNormals, AFailureLeavesTheGeometryAndGivesTheText) {
     geo::Detail cube(&strings);
     setUnitCube(cube);
     TrackedString message;
-    EXPECT_FALSE(runInternalNormal(3, &strings, cube, "2a", message, 60));
+    EXPECT_FALSE(geo::fracture::computeVertexNormals(cube, "2a", 60, message));
     EXPECT_EQ(std::string(message.c_str()), "Unsupported group pattern: 2a");
     EXPECT_EQ(cube.findAttribute(geo::AttributeOwner::Vertex, "N"), nullptr);
     EXPECT_EQ(cube.primitiveCount(), 6);
@@ -88,7 +90,7 @@ std::string attributeNames(const geo::Detail& d, geo::AttributeOwner owner) {
     return names;
 }
 
-TEST(FractureNormals, TakenNormalsMatchTheInnerNodeOnTheGeometry) {
+TEST(FractureNormals, TakenNormalsMatchNormalsOnTheGeometry) {
     struct Case {
         const char* what;
         geo::AttributeOwner owner;  // of the "N" present before, if any
@@ -119,9 +121,9 @@ TEST(FractureNormals, TakenNormalsMatchTheInnerNodeOnTheGeometry) {
         geo::Detail direct(&strings);
         direct = cube;
         TrackedString message;
-        ASSERT_TRUE(runInternalNormal(3, &strings, direct, "0 2", message, 60));
-        ASSERT_TRUE(runInternalNormal(3, &strings, normals, "0 2", message, 60));
-        takeNormals(cube, normals);
+        ASSERT_TRUE(geo::fracture::computeVertexNormals(direct, "0 2", 60, message));
+        ASSERT_TRUE(geo::fracture::computeVertexNormals(normals, "0 2", 60, message));
+        geo::fracture::takeNormals(cube, normals);
         for (const geo::AttributeOwner owner : owners) {
             EXPECT_EQ(attributeNames(cube, owner), attributeNames(direct, owner));
         }
@@ -135,6 +137,50 @@ TEST(FractureNormals, TakenNormalsMatchTheInnerNodeOnTheGeometry) {
         for (int64_t v = 0; v < cube.vertexCount(); ++v) {
             EXPECT_EQ(vertexNormal(cube, v), vertexNormal(direct, v)) << "vertex " << v;
         }
+    }
+}
+
+// The same bits as a Normal operator at that cusp angle, keeping no
+// original normal, on the primitives of the group.
+TEST(FractureNormals, MatchTheNormalOperator) {
+    struct Case {
+        const char* what;
+        const char* group;
+        double cusp;
+        bool pointN;
+    };
+    const Case cases[] = {
+        {"all, sharp", nullptr, 15, false},
+        {"all, smooth, point N before", nullptr, 150, true},
+        {"group", "0 2-3", 60, false},
+        {"empty group, point N before", "__none", 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StringsTable strings;
+        SourceSop source(&strings);
+        setUnitCube(*source.output());
+        geo::Detail& cube = *source.output();
+        cube.addGroup(geo::AttributeOwner::Primitive, "__none", false, false);
+        if (c.pointN) {
+            geo::Attribute* n =
+                cube.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, 0, nullptr);
+            n->setFromDouble(1, 2, 0.5);
+        }
+        Normal node(4, TrackedString("normal"), &strings, 0);
+        ASSERT_TRUE(node.connect(0, &source, 0));
+        setParm(node, "cuspangle", 0, static_cast<float>(c.cusp));
+        setParm(node, "origifzero", 0, 0);
+        if (c.group) {
+            setText(node, "group", c.group);
+            setParm(node, "grouptype", 0, 4);
+        }
+        ASSERT_EQ(cookFailure(node), "no failure");
+        geo::Detail direct(&strings);
+        direct = cube;
+        TrackedString message;
+        ASSERT_TRUE(geo::fracture::computeVertexNormals(direct, c.group, c.cusp, message));
+        EXPECT_EQ(test::digestOf(direct), test::digestOf(*node.outputGeo(0)));
     }
 }
 

@@ -7,9 +7,8 @@
 
 #include "core/detail.h"
 #include "core/memory_tracker.h"
-#include "core/strings_table.h"
 
-namespace zv {
+namespace zv::geo::fracture {
 
 struct FractureGroups {
     bool interiorSurfaces = true;
@@ -25,12 +24,11 @@ struct FractureGroups {
 // interior). Vertex normals on the interior faces of geometry at the cusp
 // angle; false when they could not be computed, message then holding the
 // reason and geometry unchanged.
-bool computeInteriorNormals(uint32_t nodeId, StringsTable* strings, geo::Detail& geometry,
-                            const TrackedVector<uint8_t>& interiorFlags, double cuspAngle,
+bool computeInteriorNormals(Detail& geometry, const TrackedVector<uint8_t>& interiorFlags, double cuspAngle,
                             TrackedString& message);
 
 // The interior and exterior groups that settings ask for.
-void writeFractureGroups(geo::Detail& pieces, const TrackedVector<uint8_t>& interiorFlags,
+void writeFractureGroups(Detail& pieces, const TrackedVector<uint8_t>& interiorFlags,
                          const FractureGroups& settings);
 
-}  // namespace zv
+}  // namespace zv::geo::fracture
