@@ -10,7 +10,7 @@
 namespace zv::geo::fracture {
 
 bool computeVertexNormals(Detail& geometry, const char* group, double cuspAngle, TrackedString& message) {
-    NormalEdit edit;
+    normals::NormalEdit edit;
     edit.cuspAngle = static_cast<float>(cuspAngle);
     edit.keepIfZero = false;
     ElementGroup selection(nullptr, {}, AttributeOwner::Vertex, geometry.vertexCount(), false, true);
@@ -23,8 +23,8 @@ bool computeVertexNormals(Detail& geometry, const char* group, double cuspAngle,
         return false;
     }
     try {
-        NormalScratch scratch;
-        computeNormalAttribute(geometry, edit, all ? nullptr : &selection, scratch);
+        normals::NormalScratch scratch;
+        normals::computeNormalAttribute(geometry, edit, all ? nullptr : &selection, scratch);
     } catch (const CookError& error) {
         message = error.message ? error.message : "Internal cook failed.";
         return false;
