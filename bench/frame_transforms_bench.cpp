@@ -21,9 +21,9 @@
 
 namespace {
 
-using zv::geo::frame::FrameParms;
-using zv::geo::frame::Work;
-using zv::geo::frame::Xform;
+using zv::frame::FrameParms;
+using zv::frame::Work;
+using zv::frame::Xform;
 
 constexpr int64_t kCurves = 10'000;
 constexpr int64_t kVertices = 100;
@@ -68,12 +68,12 @@ FrameParms busyParms(const zv::geo::Detail& d) {
     p.pitch = 0.3;
     p.incYaw = 1.7;
     p.incRoll = 2.5;
-    p.rotatePer[1] = zv::geo::frame::kPerEdge;
-    p.rotatePer[2] = zv::geo::frame::kPerDistance;
+    p.rotatePer[1] = zv::frame::kPerEdge;
+    p.rotatePer[2] = zv::frame::kPerDistance;
     p.stretchAroundTurns = true;
     p.scale = 1.5;
     p.transformByAttribs = true;
-    zv::geo::frame::prepareFrameParms(d, p, false);
+    zv::frame::prepareFrameParms(d, p, false);
     return p;
 }
 
@@ -84,15 +84,15 @@ double rampOf(double u) {
 // One pass over every curve; returns its wall time in seconds.
 double transformAll(const zv::geo::Detail& d, const FrameParms& p, std::vector<Xform>& xforms,
                     std::vector<uint8_t>& flags) {
-    const zv::geo::frame::ScaleRampLookup ramp = rampOf;
+    const zv::frame::ScaleRampLookup ramp = rampOf;
     const auto t0 = std::chrono::steady_clock::now();
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, d.primitiveCount()), [&](const tbb::blocked_range<int64_t>& range) {
-            Work w;
-            for (int64_t prim = range.begin(); prim != range.end(); ++prim) {
-                zv::geo::frame::curveTransforms(d, prim, p, w, xforms.data(), flags.data(), ramp);
-            }
-        });
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, d.primitiveCount()),
+                      [&](const tbb::blocked_range<int64_t>& range) {
+                          Work w;
+                          for (int64_t prim = range.begin(); prim != range.end(); ++prim) {
+                              zv::frame::curveTransforms(d, prim, p, w, xforms.data(), flags.data(), ramp);
+                          }
+                      });
     benchmark::DoNotOptimize(xforms.data());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }

@@ -121,7 +121,7 @@ void BM_SimplexSample(benchmark::State& state) {
     for (auto _ : state) {
         float sum = 0.0f;
         for (const auto& p : points) {
-            sum += geo::noise::simplex(p);
+            sum += noise::simplex(p);
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -131,11 +131,11 @@ BENCHMARK(BM_SimplexSample);
 
 void BM_UnifiedDefaults(benchmark::State& state) {
     const auto points = noisePoints();
-    const geo::noise::UnifiedParms parms;
+    const noise::UnifiedParms parms;
     for (auto _ : state) {
         float sum = 0.0f;
         for (const auto& p : points) {
-            sum += geo::noise::unified(p, parms);
+            sum += noise::unified(p, parms);
         }
         benchmark::DoNotOptimize(sum);
     }

@@ -78,9 +78,9 @@ BENCHMARK(BM_ConvertMetaScene)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisec
 // The stages of the polygonisation, timed one by one in each iteration.
 void BM_ConvertMetaStages(benchmark::State& state) {
     const std::vector<math::Vec3d> centres = ballCentres(1000, 40);
-    geo::metaball::ConvertMetaScratch s;
+    metaball::ConvertMetaScratch s;
     for (const math::Vec3d& c : centres) {
-        geo::metaball::Ball b;
+        metaball::Ball b;
         b.center = c;
         b.inverseTransform = math::Mat3<double>();
         b.weight = 2;
@@ -100,23 +100,23 @@ void BM_ConvertMetaStages(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();
         math::Vec3d lo, hi;
-        geo::metaball::ballBox(s, lo, hi);
+        metaball::ballBox(s, lo, hi);
         for (int a = 0; a < 3; ++a) {
-            geo::metaball::setUpGridAxis(s, a, lo[a], hi[a], true, {false, kStep, 0});
+            metaball::setUpGridAxis(s, a, lo[a], hi[a], true, {false, kStep, 0});
         }
-        geo::metaball::finishGrid(s);
-        geo::metaball::binBalls(s);
+        metaball::finishGrid(s);
+        metaball::binBalls(s);
         const auto t1 = Clock::now();
-        geo::metaball::sweep(s, 0, static_cast<int64_t>(s.vertexKeys.size()));
-        geo::metaball::releaseSweepBuffers(s);
+        metaball::sweep(s, 0, static_cast<int64_t>(s.vertexKeys.size()));
+        metaball::releaseSweepBuffers(s);
         const auto t2 = Clock::now();
-        geo::metaball::placeVertices(s, true);
+        metaball::placeVertices(s, true);
         const auto t3 = Clock::now();
         const auto v = static_cast<int64_t>(s.vertexKeys.size());
         target.setPointCount(v);
         geo::Attribute* cd = target.addAttribute(geo::AttributeOwner::Point, "Cd", geo::Storage::Float, 3,
                                                  geo::kTypeInfoColor, nullptr);
-        geo::metaball::blendBallAttribute(s, *cd, 0, v, 3, values);
+        metaball::blendBallAttribute(s, *cd, 0, v, 3, values);
         const auto t4 = Clock::now();
         binning += seconds(t0, t1);
         sweeping += seconds(t1, t2);
@@ -172,7 +172,7 @@ public:
             binBalls_.insert(binBalls_.end(), lists[i].begin(), lists[i].end());
         }
         for (int code = 0; code < 256; ++code) {
-            const auto& row = geo::metaball::kCasePolygons[static_cast<size_t>(code)];
+            const auto& row = metaball::kCasePolygons[static_cast<size_t>(code)];
             int at = 1;
             for (int p = 0; p < row[0]; ++p) {
                 const int n = row[static_cast<size_t>(at)];
@@ -249,8 +249,8 @@ private:
                              i < binStart_[static_cast<size_t>(bin) + 1]; ++i) {
                             const math::Vec3d d =
                                 p - centres_[static_cast<size_t>(binBalls_[static_cast<size_t>(i)])];
-                            f += 2 * geo::metaball::kernel(geo::metaball::Kernel::Wyvill,
-                                                           std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+                            f += 2 * metaball::kernel(metaball::Kernel::Wyvill,
+                                                      std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
                         }
                         plane[static_cast<size_t>(y * nz + z)] = static_cast<float>(f);
                     }
@@ -260,7 +260,7 @@ private:
 
     int32_t vertex(int64_t x, int64_t y, int64_t z, int e, const float* v, std::vector<int32_t>& xEdges,
                    std::vector<int32_t>* yEdges, std::vector<int32_t>* zEdges, int64_t nz) {
-        const geo::metaball::CubeEdge& edge = geo::metaball::kCubeEdges[static_cast<size_t>(e)];
+        const metaball::CubeEdge& edge = metaball::kCubeEdges[static_cast<size_t>(e)];
         const int64_t sx = x + edge.dx, sy = y + edge.dy, sz = z + edge.dz;
         const auto at = static_cast<size_t>(sy * nz + sz);
         int32_t& slot =

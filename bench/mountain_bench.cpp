@@ -66,8 +66,8 @@ struct MountainFixture {
 
 // The node's settings at its defaults: unit frequency, the shift of 123, the
 // lattice warp amount of element size 1 and warp 0.1.
-geo::noise::UnifiedParms defaultNoise() {
-    geo::noise::UnifiedParms p;
+noise::UnifiedParms defaultNoise() {
+    noise::UnifiedParms p;
     p.lacunarity = 1.841f;
     p.roughness = 0.5f;
     p.latticeWarpAmount = 1.0f * 0.5f * 0.1f;
@@ -76,7 +76,7 @@ geo::noise::UnifiedParms defaultNoise() {
     return p;
 }
 
-void rawLoop(MountainFixture& f, const geo::noise::UnifiedParms& parms) {
+void rawLoop(MountainFixture& f, const noise::UnifiedParms& parms) {
     const int64_t n = static_cast<int64_t>(f.positions.size() / 3);
     const float* p = f.positions.data();
     const float* nn = f.normals.data();
@@ -84,9 +84,9 @@ void rawLoop(MountainFixture& f, const geo::noise::UnifiedParms& parms) {
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 1024), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i < r.end(); ++i) {
             const float* q = p + i * 3;
-            float v = geo::noise::unified({q[0] - 123.0f, q[1] - 123.0f, q[2] - 123.0f, 0.0f}, parms);
-            v = geo::noise::correct(v, false, false, 0.5f, false, 0.5f);
-            const float d = geo::noise::fit(v, 0, 1, -0.5f, 0.5f) * 1.0f;
+            float v = noise::unified({q[0] - 123.0f, q[1] - 123.0f, q[2] - 123.0f, 0.0f}, parms);
+            v = noise::correct(v, false, false, 0.5f, false, 0.5f);
+            const float d = noise::fit(v, 0, 1, -0.5f, 0.5f) * 1.0f;
             for (int k = 0; k < 3; ++k) {
                 out[i * 3 + k] = q[k] + nn[i * 3 + k] * d;
             }
@@ -113,7 +113,7 @@ void BM_MountainCook(benchmark::State& state) {
 
 void BM_MountainRawLoop(benchmark::State& state) {
     MountainFixture& f = bench::fixtureFor<MountainFixture>(static_cast<int32_t>(state.range(0)));
-    const geo::noise::UnifiedParms parms = defaultNoise();
+    const noise::UnifiedParms parms = defaultNoise();
     const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threadsOf(state));
     for (auto _ : state) {
         rawLoop(f, parms);

@@ -83,9 +83,9 @@ void BM_ReadObj(benchmark::State& state) {
     const std::string& path = meshFile();
     zv::StringsTable strings;
     zv::geo::Detail detail(&strings);
-    zv::geo::io::ObjReadBuffers buffers;
+    zv::geo::ObjReadBuffers buffers;
     for (auto _ : state) {
-        const char* error = zv::geo::io::readObj(path, detail, &buffers);
+        const char* error = zv::geo::readObj(path, detail, &buffers);
         if (error) {
             state.SkipWithError(error);
             break;
@@ -166,7 +166,7 @@ void BM_ReadContinuedLine(benchmark::State& state) {
     zv::StringsTable strings;
     zv::geo::Detail detail(&strings);
     for (auto _ : state) {
-        const char* error = zv::geo::io::readObj(path, detail, nullptr);
+        const char* error = zv::geo::readObj(path, detail, nullptr);
         if (error) {
             state.SkipWithError(error);
             break;
@@ -200,9 +200,9 @@ const std::vector<uint16_t>& pixels16() {
 
 void BM_EncodePng(benchmark::State& state) {
     const std::vector<uint16_t>& pixels = pixels16();
-    zv::geo::io::Bytes out;
+    zv::image::Bytes out;
     for (auto _ : state) {
-        if (!zv::geo::io::encodePng(2048, 2048, 3, 16, pixels.data(), out, nullptr)) {
+        if (!zv::image::encodePng(2048, 2048, 3, 16, pixels.data(), out, nullptr)) {
             state.SkipWithError("encodePng failed");
             break;
         }

@@ -53,8 +53,8 @@ struct PolylinesFixture {
         buildPolylines(d, count);
         node.connect(0, &source, 0);
         // The settings the operator's defaults give.
-        sops::readFrameParms(node, d, parms);
-        geo::frame::prepareFrameParms(d, parms, true);
+        frame::readFrameParms(node, d, parms);
+        frame::prepareFrameParms(d, parms, true);
         const auto n = static_cast<std::size_t>(d.vertexCount());
         frames.resize(n);
         done.assign(n, 0);
@@ -64,8 +64,8 @@ struct PolylinesFixture {
     StringsTable strings;
     bench::FixedSource source;
     OrientAlongCurve node;
-    geo::frame::FrameParms parms;
-    std::vector<geo::frame::Xform> frames;
+    frame::FrameParms parms;
+    std::vector<frame::Xform> frames;
     std::vector<uint8_t> done;
     std::vector<float> up;
     std::vector<float> tangent;
@@ -85,17 +85,16 @@ BENCHMARK(BM_OrientAlongCurveCook)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 void BM_OrientAlongCurvePlainLoop(benchmark::State& state) {
     PolylinesFixture& fx = bench::fixtureFor<PolylinesFixture>(static_cast<int32_t>(state.range(0)));
     const geo::Detail& d = *fx.source.output();
-    const geo::frame::ScaleRampLookup noRamp;
+    const frame::ScaleRampLookup noRamp;
     for (auto _ : state) {
         tbb::parallel_for(
             tbb::blocked_range<int64_t>(0, d.primitiveCount()), [&](const tbb::blocked_range<int64_t>& r) {
-                geo::frame::Work work;
+                frame::Work work;
                 for (int64_t prim = r.begin(); prim != r.end(); ++prim) {
-                    geo::frame::curveTransforms(d, prim, fx.parms, work, fx.frames.data(), fx.done.data(),
-                                                noRamp);
+                    frame::curveTransforms(d, prim, fx.parms, work, fx.frames.data(), fx.done.data(), noRamp);
                     const int64_t first = prim * kVertices;
                     for (int64_t v = first; v < first + kVertices; ++v) {
-                        const geo::frame::Xform& f = fx.frames[static_cast<std::size_t>(v)];
+                        const frame::Xform& f = fx.frames[static_cast<std::size_t>(v)];
                         for (int k = 0; k < 3; ++k) {
                             fx.up[static_cast<std::size_t>(3 * v + k)] = static_cast<float>(f.m[3 + k]);
                             fx.tangent[static_cast<std::size_t>(3 * v + k)] = static_cast<float>(f.m[6 + k]);

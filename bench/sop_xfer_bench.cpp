@@ -44,7 +44,7 @@ struct Blend {
     geo::ElementSource operator()(int64_t i) const {
         const int64_t* k = &indices[3 * i];
         const float* w = &weights[3 * i];
-        return geo::attributes::triangleSource(k[0], k[1], k[2], w[0], w[1], w[2]);
+        return geo::sop_xfer::triangleSource(k[0], k[1], k[2], w[0], w[1], w[2]);
     }
 };
 
@@ -70,7 +70,7 @@ void BM_TransferAttributes(benchmark::State& state) {
     }
     const Blend blend;
     for (auto _ : state) {
-        geo::attributes::transferAttributes(output, source, geo::AttributeOwner::Point, kPoints, blend, true);
+        geo::sop_xfer::transferAttributes(output, source, geo::AttributeOwner::Point, kPoints, blend, true);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPoints);

@@ -187,7 +187,7 @@ void BM_PerlinScalar(benchmark::State& state) {
     for (auto _ : state) {
         for (size_t i = 0; i < kLanes; ++i) {
             const float f = static_cast<float>(i);
-            out[i] = zv::geo::noise::perlin({0.13f * f, 0.07f * f - 3.0f, 1.5f, 0.01f * f});
+            out[i] = zv::noise::perlin({0.13f * f, 0.07f * f - 3.0f, 1.5f, 0.01f * f});
         }
         benchmark::DoNotOptimize(out.data());
     }

@@ -31,11 +31,11 @@ bool rewrite(simdjson::dom::parser& parser, zv::StringsTable& strings, const cha
         return false;
     }
     zv::geo::Detail detail(&strings);
-    if (!zv::geo::io::readGeometryJson(root, detail, message)) {
+    if (!zv::geo::readGeometryJson(root, detail, message)) {
         return false;
     }
     out.clear();
-    if (!zv::geo::io::writeGeometryJson(out, detail)) {
+    if (!zv::geo::writeGeometryJson(out, detail)) {
         message = "the written text passes its limit";
         return false;
     }

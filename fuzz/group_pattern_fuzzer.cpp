@@ -55,7 +55,7 @@ struct Scene {
         simdjson::dom::element root;
         TrackedString message;
         if (parser.parse(kScene.data(), kScene.size()).get(root) != simdjson::SUCCESS ||
-            !zv::geo::io::readGeometryJson(root, detail, message)) {
+            !zv::geo::readGeometryJson(root, detail, message)) {
             std::fprintf(stderr, "the scene does not read: %s\n", message.c_str());
             std::abort();
         }

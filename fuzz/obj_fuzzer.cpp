@@ -37,11 +37,11 @@ void checkTopology(const zv::geo::Detail& d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static zv::StringsTable strings;
-    static zv::geo::io::ObjReadBuffers buffers;
+    static zv::geo::ObjReadBuffers buffers;
     const MemoryFile file(data, size);
     zv::geo::Detail detail(&strings);
     detail.setPointCount(1);
-    if (zv::geo::io::readObj(file.path(), detail, &buffers)) {
+    if (zv::geo::readObj(file.path(), detail, &buffers)) {
         if (detail.pointCount() != 1 || detail.vertexCount() != 0) {
             fail("a refused file changed the container");
         }
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     checkTopology(detail);
     zv::geo::Detail again(&strings);
-    if (zv::geo::io::readObj(file.path(), again, &buffers)) {
+    if (zv::geo::readObj(file.path(), again, &buffers)) {
         fail("a file that read once is refused the second time");
     }
     if (again.pointCount() != detail.pointCount() || again.vertexCount() != detail.vertexCount() ||

@@ -12,7 +12,7 @@
 using fuzz::fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace zv::geo::io;
+    using namespace zv::image;
     const MemoryFile file(data, size);
     Image image;
     TrackedString error;

@@ -62,7 +62,7 @@ ZV_EXPORT ZV_Result zvGetAssetStringBufLength(uint32_t session, ZV_NodeId subnet
     }
     return withLockedSession(session, [&](Session& s) {
         TrackedString& text = s.assetText();
-        const Result result = s.saveAsset(subnet, text, geo::io::kLongestDocumentText);
+        const Result result = s.saveAsset(subnet, text, geo::kLongestDocumentText);
         if (result != Result::Success) {
             text.clear();
         }

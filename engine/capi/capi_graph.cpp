@@ -46,7 +46,7 @@ ZV_EXPORT ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length)
     }
     return withLockedSession(session, [&](Session& s) {
         TrackedString& text = s.graphText();
-        const Result result = saveGraph(s, text, geo::io::kLongestDocumentText);
+        const Result result = saveGraph(s, text, geo::kLongestDocumentText);
         if (result == Result::Success) {
             *length = static_cast<int32_t>(text.size() + 1);
         }

@@ -99,7 +99,7 @@ ZV_EXPORT ZV_Result zvGetImageInfo(uint32_t session, ZV_NodeId node, ZV_ImageInf
         for (const ImagePlane& plane : baker.planes()) {
             integer = integer && plane.integer;
         }
-        const geo::io::PlaneEncoding& e = baker.encoding();
+        const image::PlaneEncoding& e = baker.encoding();
         info->formatNameHandle =
             s.issueString(node, issueKey(IssuePurpose::ImageFormatName, 0), integer ? "PNG" : "OpenEXR");
         info->width = baker.bakedWidth();
@@ -125,7 +125,7 @@ ZV_EXPORT ZV_Result zvSetImageInfo(uint32_t session, ZV_NodeId node, const ZV_Im
             static_cast<uint32_t>(info->packing) > 5) {
             return ZV_RESULT_INVALID_ARGUMENT;
         }
-        geo::io::PlaneEncoding& e = baker.encoding();
+        image::PlaneEncoding& e = baker.encoding();
         e.dataFormat = info->dataFormat;
         e.packing = info->packing;
         e.interleaved = info->interleaved;
@@ -172,7 +172,7 @@ ZV_EXPORT ZV_Result zvExtractImageToFile(uint32_t session, ZV_NodeId node, const
         return ZV_RESULT_INVALID_ARGUMENT;
     }
     return withBaker(session, node, [&](Session& s, BakedImages& baker) {
-        geo::io::Bytes bytes;
+        image::Bytes bytes;
         TrackedString message;
         const int64_t index = baker.encodePlane(planeName, format, bytes, message);
         if (index < 0) {
@@ -211,15 +211,15 @@ ZV_EXPORT ZV_Result zvExtractImageToMemory(uint32_t session, ZV_NodeId node, con
         return ZV_RESULT_INVALID_ARGUMENT;
     }
     return withBaker(session, node, [&](Session& s, BakedImages& baker) {
-        geo::io::Bytes& buffer = baker.memoryBuffer();
+        image::Bytes& buffer = baker.memoryBuffer();
         TrackedString message;
         if (!baker.extractPlane(planeName, format, buffer, message)) {
-            geo::io::Bytes().swap(buffer);
+            image::Bytes().swap(buffer);
             s.setLastApiMessage(message);
             return ZV_RESULT_FAILURE;
         }
         if (buffer.size() >= (uint64_t{1} << 31)) {
-            geo::io::Bytes().swap(buffer);
+            image::Bytes().swap(buffer);
             s.setLastApiMessage("The image is too large for a memory buffer.");
             return ZV_RESULT_FAILURE;
         }
@@ -233,14 +233,14 @@ ZV_EXPORT ZV_Result zvGetImageMemoryBuffer(uint32_t session, ZV_NodeId node, voi
         return ZV_RESULT_INVALID_ARGUMENT;
     }
     return withBaker(session, node, [&](Session&, BakedImages& baker) {
-        geo::io::Bytes& kept = baker.memoryBuffer();
+        image::Bytes& kept = baker.memoryBuffer();
         if (static_cast<size_t>(length) > kept.size()) {
             return ZV_RESULT_INVALID_ARGUMENT;
         }
         if (length > 0) {
             std::memcpy(buffer, kept.data(), static_cast<size_t>(length));
         }
-        geo::io::Bytes().swap(kept);
+        image::Bytes().swap(kept);
         return ZV_RESULT_SUCCESS;
     });
 }

@@ -32,19 +32,19 @@ public:
     virtual int32_t bakedWidth() const = 0;
     virtual int32_t bakedHeight() const = 0;
     // How planes are encoded; kept from one rendering to the next.
-    virtual geo::io::PlaneEncoding& encoding() = 0;
+    virtual image::PlaneEncoding& encoding() = 0;
 
     // Encodes the last plane of that name as "RAW", "PNG" or "EXR" into out
     // and removes it; false with the reason in message, the plane then kept.
-    virtual bool extractPlane(const char* planeName, const char* format, geo::io::Bytes& out,
+    virtual bool extractPlane(const char* planeName, const char* format, image::Bytes& out,
                               TrackedString& message) = 0;
     // extractPlane in two steps: the encoding, answering the plane's index
     // (-1 on failure), and the removal of that plane.
-    virtual int64_t encodePlane(const char* planeName, const char* format, geo::io::Bytes& out,
+    virtual int64_t encodePlane(const char* planeName, const char* format, image::Bytes& out,
                                 TrackedString& message) = 0;
     virtual void removePlane(int64_t index) = 0;
     // The bytes of the last extraction to memory, until a host takes them.
-    virtual geo::io::Bytes& memoryBuffer() = 0;
+    virtual image::Bytes& memoryBuffer() = 0;
 
 protected:
     ~BakedImages() = default;

@@ -63,7 +63,7 @@ bool readGeometry(Session& session, simdjson::dom::element value, GraphNodeRecor
                   TrackedString& error) {
     auto detail = std::allocate_shared<geo::Detail>(TrackingAllocator<geo::Detail>(), &session.strings());
     TrackedString message;
-    if (!geo::io::readGeometryJson(value, *detail, message)) {
+    if (!geo::readGeometryJson(value, *detail, message)) {
         error = "Invalid geometry of ";
         error += record.path;
         error += ": ";

@@ -51,13 +51,13 @@ Result saveGraph(Session& session, TrackedString& out, std::size_t limit) {
     session.getTimelineOptions(&timeline);
     out.clear();
     out += "{\n  \"format\": \"zorvan.graph\",\n  \"version\": 1,\n  \"time\": ";
-    geo::io::appendJsonNumber(out, session.time());
+    appendJsonNumber(out, session.time());
     out += ",\n  \"timeline\": {\"fps\": ";
-    geo::io::appendJsonNumber(out, timeline.fps);
+    appendJsonNumber(out, timeline.fps);
     out += ", \"start\": ";
-    geo::io::appendJsonNumber(out, timeline.startTime);
+    appendJsonNumber(out, timeline.startTime);
     out += ", \"end\": ";
-    geo::io::appendJsonNumber(out, timeline.endTime);
+    appendJsonNumber(out, timeline.endTime);
     out += "},\n  \"nodes\": [";
     const bool written = writeGraphNodes(session, out, records, GraphPathFunction(), limit);
     out += records.empty() ? "]\n}\n" : "\n  ]\n}\n";

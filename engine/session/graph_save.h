@@ -16,7 +16,7 @@ class Session;
 // Success; Failure, with out empty and "Graph document too large." as the
 // call-result message, when the text would pass `limit` bytes (checked as
 // it is composed).
-Result saveGraph(Session& session, TrackedString& out, std::size_t limit = geo::io::kLongestDocumentText);
+Result saveGraph(Session& session, TrackedString& out, std::size_t limit = geo::kLongestDocumentText);
 
 // Writes the graph document to a uniquely named temporary file beside the
 // file it replaces and renames it over that file, so that a failed save

@@ -42,11 +42,11 @@ bool isValueType(int32_t type) {
 // Names are written up to their first NUL.
 void appendName(TrackedString& out, const TrackedString& name) {
     const std::string_view text(name.c_str());
-    geo::io::appendJsonString(out, text.data(), text.size());
+    appendJsonString(out, text.data(), text.size());
 }
 
 void appendText(TrackedString& out, const TrackedString& text) {
-    geo::io::appendJsonString(out, text.data(), text.size());
+    appendJsonString(out, text.data(), text.size());
 }
 
 void appendMember(TrackedString& out, const char* key) {
@@ -89,7 +89,7 @@ void writeSpare(TrackedString& out, const params::ParmsList& parms, const params
     if (isValueType(t.type)) {
         if (t.size >= 2) {
             appendMember(out, "size");
-            geo::io::appendJsonNumber(out, t.size);
+            appendJsonNumber(out, t.size);
         }
         appendMember(out, "default");
         out += '[';
@@ -100,8 +100,7 @@ void writeSpare(TrackedString& out, const params::ParmsList& parms, const params
             if (t.type == params::kTypeString) {
                 appendText(out, t.stringDefault(c));
             } else {
-                geo::io::appendJsonNumber(out,
-                                          c < static_cast<int32_t>(t.defaults.size()) ? t.defaults[c] : 0.0);
+                appendJsonNumber(out, c < static_cast<int32_t>(t.defaults.size()) ? t.defaults[c] : 0.0);
             }
         }
         out += ']';
@@ -116,9 +115,9 @@ void writeSpare(TrackedString& out, const params::ParmsList& parms, const params
     if (t.hasRange && t.type != params::kTypeMenu) {
         appendMember(out, "range");
         out += "{\"min\": ";
-        geo::io::appendJsonNumber(out, t.min);
+        appendJsonNumber(out, t.min);
         out += ", \"max\": ";
-        geo::io::appendJsonNumber(out, t.max);
+        appendJsonNumber(out, t.max);
         if (t.minStrict == 1) {
             out += ", \"minStrict\": true";
         }

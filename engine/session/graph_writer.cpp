@@ -25,7 +25,7 @@ struct ComponentContent {
 };
 
 void appendWriterText(TrackedString& out, std::string_view text) {
-    geo::io::appendJsonString(out, text.data(), text.size());
+    appendJsonString(out, text.data(), text.size());
 }
 
 bool differsFromDefault(const params::Template& t, const params::Parm& parm, int32_t c) {
@@ -41,29 +41,29 @@ bool differsFromDefault(const params::Template& t, const params::Parm& parm, int
 
 void writeKey(TrackedString& out, const ch::Key& key) {
     out += "{\"t\": ";
-    geo::io::appendJsonNumber(out, key.time);
+    appendJsonNumber(out, key.time);
     out += ", \"v\": ";
-    geo::io::appendJsonNumber(out, key.value);
+    appendJsonNumber(out, key.value);
     if (!key.valueTied) {
         out += ", \"iv\": ";
-        geo::io::appendJsonNumber(out, key.inValue);
+        appendJsonNumber(out, key.inValue);
     }
     const bool slopeWritten = !(key.slope == 0.0 && key.slopeTied);
     if (slopeWritten) {
         out += ", \"s\": ";
-        geo::io::appendJsonNumber(out, key.slope);
+        appendJsonNumber(out, key.slope);
         if (!key.slopeTied) {
             out += ", \"is\": ";
-            geo::io::appendJsonNumber(out, key.inSlope);
+            appendJsonNumber(out, key.inSlope);
         }
     }
     if (!(key.accel == 0.0 && key.accelTied)) {
         out += ", \"a\": ";
-        geo::io::appendJsonNumber(out, key.accel);
+        appendJsonNumber(out, key.accel);
     }
     if (!key.accelTied) {
         out += ", \"ia\": ";
-        geo::io::appendJsonNumber(out, key.inAccel);
+        appendJsonNumber(out, key.inAccel);
     }
     if (key.autoSlope) {
         out += ", \"auto\": true";
@@ -99,7 +99,7 @@ void writePlainValue(TrackedString& out, const params::Parm& parm, int32_t c) {
             }
         }
     }
-    geo::io::appendJsonNumber(out, value);
+    appendJsonNumber(out, value);
 }
 
 void writeComponent(TrackedString& out, const params::Template& t, const params::Parm& parm, int32_t c,
@@ -118,7 +118,7 @@ void writeComponent(TrackedString& out, const params::Template& t, const params:
         appendWriterText(out, content.expression);
         if (t.type == params::kTypeMultiparm) {
             out += ", \"count\": ";
-            geo::io::appendJsonNumber(out, multiparmInstances(t));
+            appendJsonNumber(out, multiparmInstances(t));
         }
         out += '}';
     } else {
@@ -200,7 +200,7 @@ bool writeNodeData(TrackedString& out, NodeBase& node, std::size_t limit) {
         }
         if (const std::shared_ptr<geo::Detail>& geometry = sop->setGeometry()) {
             out += ", \"geometry\": ";
-            if (!geo::io::writeGeometryJson(out, *geometry, limit)) {
+            if (!geo::writeGeometryJson(out, *geometry, limit)) {
                 return false;
             }
         }
@@ -213,7 +213,7 @@ bool writeNodeData(TrackedString& out, NodeBase& node, std::size_t limit) {
                 if (i) {
                     out += ", ";
                 }
-                geo::io::appendJsonNumber(out, m.m[i]);
+                appendJsonNumber(out, m.m[i]);
             }
             out += ']';
         }
@@ -232,11 +232,11 @@ void writeInputs(TrackedString& out, const GraphSaveRecord& record) {
             out += ", ";
         }
         out += "{\"input\": ";
-        geo::io::appendJsonNumber(out, input.input);
+        appendJsonNumber(out, input.input);
         out += ", \"from\": ";
         appendWriterText(out, input.sourcePath);
         out += ", \"output\": ";
-        geo::io::appendJsonNumber(out, input.output);
+        appendJsonNumber(out, input.output);
         out += '}';
     }
     out += ']';

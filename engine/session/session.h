@@ -281,7 +281,7 @@ public:
     // call-result message for a node that is not a SOP subnet, Failure with
     // "Asset document too large." when the text would pass `limit` bytes
     // (checked as it is composed).
-    Result saveAsset(int32_t id, TrackedString& out, std::size_t limit = geo::io::kLongestDocumentText);
+    Result saveAsset(int32_t id, TrackedString& out, std::size_t limit = geo::kLongestDocumentText);
     // Creates the asset's subnet, under a free name, with everything inside it
     // in network `parentId`; with cook set, queues a cook of the subnet alone.
     // Success writes the subnet's id to outId (when given), with "Asset

@@ -4,7 +4,7 @@
 
 #include "nodes/params/menu_entries.h"
 
-namespace zv::sops {
+namespace zv::frame {
 
 inline constexpr MenuEntry kTangentMenu[] = {
     {0, "avgdir", "Average of Edge Directions"},
@@ -40,4 +40,4 @@ inline constexpr MenuEntry kAnglePerMenu[] = {
     {4, "fulldistance", "Per Full Curve by Distance"},
 };
 
-}  // namespace zv::sops
+}  // namespace zv::frame

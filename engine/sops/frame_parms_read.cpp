@@ -5,7 +5,7 @@
 
 #include "nodes/params/parm_reads.h"
 
-namespace zv::sops {
+namespace zv::frame {
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr int32_t kUpCustom = 5;
 
 }  // namespace
 
-void readFrameParms(const NodeBase& node, const geo::Detail& d, geo::frame::FrameParms& p) {
+void readFrameParms(const NodeBase& node, const geo::Detail& d, FrameParms& p) {
     const Reader r(node);
     p.tangentType = clampInt(r.integer("tangenttype"), 0, 4);
     p.extrapolateEndTangents = r.toggle("extrapolateendtangents");
@@ -63,11 +63,11 @@ void readFrameParms(const NodeBase& node, const geo::Detail& d, geo::frame::Fram
     const double increments[3] = {p.incPitch, p.incYaw, p.incRoll};
     for (int i = 0; i < 3; ++i) {
         p.rotatePer[i] = clampInt(r.integer(perNames[i]), 0, 4);
-        if (p.rotatePer[i] != geo::frame::kPerAttrib || increments[i] == 0.0) {
+        if (p.rotatePer[i] != kPerAttrib || increments[i] == 0.0) {
             continue;
         }
         int32_t owner = p.rotateAttribOwner[i];
-        const geo::Attribute* a = geo::frame::findRotateAttrib(d, r.text(attribNames[i]).c_str(), owner);
+        const geo::Attribute* a = findRotateAttrib(d, r.text(attribNames[i]).c_str(), owner);
         p.rotateAttrib[i] = a;
         if (a != nullptr) {
             p.rotateAttribOwner[i] = owner;
@@ -86,7 +86,7 @@ void readFrameParms(const NodeBase& node, const geo::Detail& d, geo::frame::Fram
     } else if (upType == kUpAttrib) {
         p.upVector = {0, 1, 0};
         bool found = false;
-        p.upVectorAttrib = geo::frame::bindUpAttrib(d, r.text("upvectorattrib").c_str(), p.upVector, found);
+        p.upVectorAttrib = bindUpAttrib(d, r.text("upvectorattrib").c_str(), p.upVector, found);
     } else {
         p.upVector = kAxes[upType];
     }
@@ -100,8 +100,7 @@ void readFrameParms(const NodeBase& node, const geo::Detail& d, geo::frame::Fram
         } else if (upType == kUpAttrib) {
             p.endUpVector = {0, 1, 0};
             bool found = false;
-            p.endUpVectorAttrib =
-                geo::frame::bindUpAttrib(d, r.text("endupvectorattrib").c_str(), p.endUpVector, found);
+            p.endUpVectorAttrib = bindUpAttrib(d, r.text("endupvectorattrib").c_str(), p.endUpVector, found);
             if (!found) {
                 p.useEndUpVector = false;
             }
@@ -111,4 +110,4 @@ void readFrameParms(const NodeBase& node, const geo::Detail& d, geo::frame::Fram
     }
 }
 
-}  // namespace zv::sops
+}  // namespace zv::frame

@@ -86,10 +86,10 @@ protected:
         return count;
     }
 
-    geo::io::Image decodePng(const std::vector<uint8_t>& bytes) {
+    image::Image decodePng(const std::vector<uint8_t>& bytes) {
         writeFile(dir.file("decode.png"), std::string(bytes.begin(), bytes.end()));
-        geo::io::Image img;
-        EXPECT_TRUE(geo::io::readPng(dir.file("decode.png").c_str(), img, nullptr));
+        image::Image img;
+        EXPECT_TRUE(image::readPng(dir.file("decode.png").c_str(), img, nullptr));
         return img;
     }
 
@@ -252,7 +252,7 @@ TEST_F(ImageCalls, PngKeepsRedGreenBlueOrder) {
     render(2, 1, {"a", "b", "c", "d"},
            [](int64_t k, int c) { return static_cast<float>(k * 3 + c + 1) / 255.0f; });
     setEncoding(0, 1, 3);
-    geo::io::Image img = decodePng(extract("png", "a"));
+    image::Image img = decodePng(extract("png", "a"));
     EXPECT_EQ(img.channels, 3);
     EXPECT_EQ(std::vector<uint8_t>(img.pixels.begin(), img.pixels.end()),
               (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));

@@ -13,7 +13,7 @@
 #include "nodes/params/type_codes.h"
 #include "sops/frame_parms_read.h"
 
-namespace zv::sops {
+namespace zv::frame {
 namespace {
 
 constexpr double kD2R = 3.14159265358979323846 / 180.0;
@@ -54,7 +54,7 @@ struct Geometry {
 TEST(ReadFrameParms, NodeWithoutParameters) {
     ParmNode node;
     Geometry g;
-    geo::frame::FrameParms p;
+    FrameParms p;
     readFrameParms(node, g.d, p);
     EXPECT_EQ(p.tangentType, 0);
     EXPECT_EQ(std::vector<int32_t>(p.rotateOrder, p.rotateOrder + 3), (std::vector<int32_t>{0, 1, 2}));
@@ -81,7 +81,7 @@ TEST(ReadFrameParms, MenusAndAngles) {
         node.integer("upvectortype", c.upType);
         node.real("upvector", {0.5, 0.25, 2});
         Geometry g;
-        geo::frame::FrameParms p;
+        FrameParms p;
         readFrameParms(node, g.d, p);
         EXPECT_EQ(p.upVector.x, c.x) << c.upType;
         EXPECT_EQ(p.upVector.y, c.y) << c.upType;
@@ -96,7 +96,7 @@ TEST(ReadFrameParms, MenusAndAngles) {
         node.integer("fulltwists", 2);
         node.real("roll", {0.1});
         Geometry g;
-        geo::frame::FrameParms p;
+        FrameParms p;
         readFrameParms(node, g.d, p);
         EXPECT_EQ(std::vector<int32_t>(p.rotateOrder, p.rotateOrder + 3), (std::vector<int32_t>{2, 1, 0}));
         EXPECT_EQ(p.incRoll, apply ? 750.0 * kD2R : 0.0);
@@ -108,7 +108,7 @@ TEST(ReadFrameParms, MenusAndAngles) {
         node.toggle("applyroll", true);
         node.integer("fulltwists", 2000000000);
         Geometry g;
-        geo::frame::FrameParms p;
+        FrameParms p;
         readFrameParms(node, g.d, p);
         EXPECT_EQ(p.incRoll, 360.0 * 2000000000.0 * kD2R);
     }
@@ -132,7 +132,7 @@ TEST(ReadFrameParms, RotateAttributes) {
         g.add(geo::AttributeOwner::Point, "amount",
               c.stringPoint ? geo::Storage::String : geo::Storage::Float, 1);
         g.add(geo::AttributeOwner::Primitive, "amount", geo::Storage::Float, 1);
-        geo::frame::FrameParms p;
+        FrameParms p;
         readFrameParms(node, g.d, p);
         EXPECT_EQ(p.hasRotateAttrib[2], c.bound) << c.incroll << c.stringPoint;
         EXPECT_EQ(p.rotateAttrib[2] != nullptr, c.bound);
@@ -151,7 +151,7 @@ TEST(ReadFrameParms, UpVectorAttributes) {
     node.text("endupvectorattrib", "nowhere");
     Geometry g;
     g.add(geo::AttributeOwner::Detail, "myup", geo::Storage::Double, 3, {0, 0, 2});
-    geo::frame::FrameParms p;
+    FrameParms p;
     readFrameParms(node, g.d, p);
     EXPECT_EQ(p.upVectorAttrib, nullptr);
     EXPECT_EQ(p.upVector.z, 2.0);
@@ -159,7 +159,7 @@ TEST(ReadFrameParms, UpVectorAttributes) {
 
     g.add(geo::AttributeOwner::Primitive, "myup", geo::Storage::Float, 3);
     g.add(geo::AttributeOwner::Primitive, "nowhere", geo::Storage::Float, 3);
-    geo::frame::FrameParms q;
+    FrameParms q;
     readFrameParms(node, g.d, q);
     EXPECT_NE(q.upVectorAttrib, nullptr);
     EXPECT_NE(q.endUpVectorAttrib, nullptr);
@@ -170,16 +170,16 @@ TEST(PrepareFrameParms, UpVectorsAndPointAttributes) {
     {
         Geometry g;
         for (int32_t tangent : {0, 4}) {
-            geo::frame::FrameParms p;
+            FrameParms p;
             p.tangentType = tangent;
             p.upVector = {0, 0, 0};
-            geo::frame::prepareFrameParms(g.d, p, false);
+            prepareFrameParms(g.d, p, false);
             EXPECT_EQ(p.upVector.y, tangent == 4 ? 0.0 : 1.0);
             EXPECT_EQ(p.curveFrames, tangent != 4);
         }
-        geo::frame::FrameParms p;
+        FrameParms p;
         p.upVector = {0, 3, 4};
-        geo::frame::prepareFrameParms(g.d, p, false);
+        prepareFrameParms(g.d, p, false);
         EXPECT_DOUBLE_EQ(p.upVector.z, 0.8);
     }
     struct Case {
@@ -201,9 +201,9 @@ TEST(PrepareFrameParms, UpVectorsAndPointAttributes) {
             g.add(geo::AttributeOwner::Point, name, geo::Storage::Float,
                   std::string(name) == "pscale" ? 1 : 3);
         }
-        geo::frame::FrameParms p;
+        FrameParms p;
         p.transformByAttribs = true;
-        geo::frame::prepareFrameParms(g.d, p, c.ignoreScale);
+        prepareFrameParms(g.d, p, c.ignoreScale);
         EXPECT_EQ(p.transformByAttribs, c.transformByAttribs) << c.attribs[0];
         EXPECT_EQ(p.curveFrames, c.curveFrames) << c.attribs[0];
         EXPECT_EQ(p.normalOnlyAttrib != nullptr, c.normalOnly);
@@ -216,4 +216,4 @@ TEST(PrepareFrameParms, UpVectorsAndPointAttributes) {
 }
 
 }  // namespace
-}  // namespace zv::sops
+}  // namespace zv::frame

@@ -362,16 +362,16 @@ std::string floatLiteral(float value) {
 inline std::vector<GeneratedFile> generateFiles(const std::vector<Level>& levels) {
     std::vector<GeneratedFile> files;
     std::string lods = detail::kHeader;
-    lods += "#include \"geo/generators/toy_figure.h\"\n\nnamespace zv::geo::generators {\n\n";
+    lods += "#include \"geo/generators/toy_figure.h\"\n\nnamespace zv::toy {\n\n";
     for (const Level& l : levels) {
         const std::string n = l.name;
         std::string text = detail::kHeader;
-        text += "#include <cstdint>\n\nnamespace zv::geo::generators {\n\n";
+        text += "#include <cstdint>\n\nnamespace zv::toy {\n\n";
         detail::appendArray(text, "uint16_t", "k" + n + "Positions", l.positions);
         detail::appendArray(text, "int16_t", "k" + n + "Normals", l.normals);
         detail::appendArray(text, "uint16_t", "k" + n + "Triangles", l.corners);
         detail::appendArray(text, "uint8_t", "k" + n + "Colours", l.colours);
-        text += "\n}  // namespace zv::geo::generators\n";
+        text += "\n}  // namespace zv::toy\n";
         std::string lower = n;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return std::tolower(c); });
@@ -389,7 +389,7 @@ inline std::vector<GeneratedFile> generateFiles(const std::vector<Level>& levels
                 detail::floatLiteral(l.step[1]) + ", " + detail::floatLiteral(l.step[2]) + "}, k" + n +
                 "Positions, k" + n + "Normals, k" + n + "Triangles, k" + n + "Colours},\n";
     }
-    lods += "};\n\n}  // namespace zv::geo::generators\n";
+    lods += "};\n\n}  // namespace zv::toy\n";
     files.push_back({"engine/geo/generators/toy_figure/lods.cpp", lods});
     return files;
 }

@@ -19,7 +19,7 @@
 #include "core/detail.h"
 #include "core/interpolation_pages.h"
 
-namespace zv::geo::attributes {
+namespace zv::geo::sop_xfer {
 
 // The three corners of a triangle with barycentric weights, rounded to float.
 inline ElementSource triangleSource(int64_t a, int64_t b, int64_t c, double u, double v, double w) noexcept {
@@ -176,4 +176,4 @@ void transferGroups(Detail& dst, const Detail& src, AttributeOwner owner, int64_
     }
 }
 
-}  // namespace zv::geo::attributes
+}  // namespace zv::geo::sop_xfer

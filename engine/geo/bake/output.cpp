@@ -123,14 +123,14 @@ bool writeMapFile(const BakeMap& map, int32_t width, int32_t height, const Track
     }
     if (extension == ".exr") {
         const bool half = !map.floatHeight && map.depth != kDepthFloat;
-        return geo::io::writeExr(path.c_str(), width, height, 3, map.pixels.data(), half, &reason);
+        return image::writeExr(path.c_str(), width, height, 3, map.pixels.data(), half, &reason);
     }
     if (map.depth == kDepth8) {
         const TrackedVector<uint8_t> samples = toSamples<uint8_t>(map.pixels, 255.0f);
-        return geo::io::writePng(path.c_str(), width, height, 3, 8, samples.data(), &reason);
+        return image::writePng(path.c_str(), width, height, 3, 8, samples.data(), &reason);
     }
     const TrackedVector<uint16_t> samples = toSamples<uint16_t>(map.pixels, 65535.0f);
-    return geo::io::writePng(path.c_str(), width, height, 3, 16, samples.data(), &reason);
+    return image::writePng(path.c_str(), width, height, 3, 16, samples.data(), &reason);
 }
 
 TrackedString planeName(const BakeMap& map, bool usesUdim, int32_t tile) {

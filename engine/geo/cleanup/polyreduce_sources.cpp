@@ -38,7 +38,7 @@ ElementSource PolyReduceSources::pointSourceOf(int64_t i) const {
             double c = 0;
             math::closestOnTriangle(r.position(p), w[at(corners[0])], w[at(corners[1])], w[at(corners[2])], u,
                                     v, c);
-            return attributes::triangleSource(corners[0], corners[1], corners[2], u, v, c);
+            return sop_xfer::triangleSource(corners[0], corners[1], corners[2], u, v, c);
         }
     }
     return singleSource(p);
@@ -76,7 +76,7 @@ ElementSource PolyReduceSources::nearestCornerBlend(int64_t k, const math::Vec3d
         }
     }
     const int32_t* vertices = &scratch_.cornerVertex[3 * at(bestTriangle)];
-    return attributes::triangleSource(vertices[0], vertices[1], vertices[2], bu, bv, bw);
+    return sop_xfer::triangleSource(vertices[0], vertices[1], vertices[2], bu, bv, bw);
 }
 
 ElementSource PolyReduceSources::vertexSourceOf(int64_t i) const {
@@ -132,22 +132,22 @@ void transferReducedValues(Detail& output, const Detail& input, const PolyReduce
     const int64_t points = output.pointCount();
     const int64_t vertices = output.vertexCount();
     const int64_t primitives = output.primitiveCount();
-    attributes::transferAttributes(
+    sop_xfer::transferAttributes(
         output, input, AttributeOwner::Point, points, [&](int64_t i) { return sources.pointSourceOf(i); },
         true);
-    attributes::transferGroups(output, input, AttributeOwner::Point, points,
-                               [&](int64_t i) { return sources.pointOriginOf(i); });
-    attributes::transferAttributes(
+    sop_xfer::transferGroups(output, input, AttributeOwner::Point, points,
+                             [&](int64_t i) { return sources.pointOriginOf(i); });
+    sop_xfer::transferAttributes(
         output, input, AttributeOwner::Vertex, vertices, [&](int64_t i) { return sources.vertexSourceOf(i); },
         false);
-    attributes::transferGroups(output, input, AttributeOwner::Vertex, vertices,
-                               [&](int64_t i) { return sources.vertexOriginOf(i); });
-    attributes::transferAttributes(
+    sop_xfer::transferGroups(output, input, AttributeOwner::Vertex, vertices,
+                             [&](int64_t i) { return sources.vertexOriginOf(i); });
+    sop_xfer::transferAttributes(
         output, input, AttributeOwner::Primitive, primitives,
         [&](int64_t i) { return sources.primSourceOf(i); }, false);
-    attributes::transferGroups(output, input, AttributeOwner::Primitive, primitives,
-                               [&](int64_t i) { return sources.primOriginOf(i); });
-    attributes::transferAttributes(
+    sop_xfer::transferGroups(output, input, AttributeOwner::Primitive, primitives,
+                             [&](int64_t i) { return sources.primOriginOf(i); });
+    sop_xfer::transferAttributes(
         output, input, AttributeOwner::Detail, 1, [&](int64_t i) { return sources.detailSourceOf(i); },
         false);
 }

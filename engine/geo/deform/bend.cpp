@@ -73,7 +73,7 @@ const char* bendGeometry(Detail& d, const BendDeformSettings& settings, BendScra
     }
 
     const std::string attribs(settings.attributes.c_str());
-    const bool jacobians = needsJacobians(d, attribs);
+    const bool jacobians = deformattribs::needsJacobians(d, attribs);
     if (jacobians) {
         s.jacobians.assign(static_cast<size_t>(9 * n), 0.0f);
     }
@@ -86,17 +86,20 @@ const char* bendGeometry(Detail& d, const BendDeformSettings& settings, BendScra
     }
 
     if (jacobians && all) {
-        transformAttributes(d, attribs, s.jacobians.data(), nullptr, nullptr, settings.keepLength);
+        deformattribs::transformAttributes(d, attribs, s.jacobians.data(), nullptr, nullptr,
+                                           settings.keepLength);
     } else if (jacobians) {
         s.vertices.resize(d.vertexCount());
         s.vertices.clear();
         bool allVertices = true;
         selectElements(d, settings.group, type, AttributeOwner::Vertex, s.vertices, allVertices, nullptr,
                        &patterns);
-        transformAttributes(d, attribs, s.jacobians.data(), &s.points, &s.vertices, settings.keepLength);
+        deformattribs::transformAttributes(d, attribs, s.jacobians.data(), &s.points, &s.vertices,
+                                           settings.keepLength);
     }
     if (!all && s.points.memberCount() < n && settings.updateNormals) {
-        recomputeAffectedNormals(d, attribs, s.points, s.normalPoints, s.normals, s.normalScratch, true);
+        deformattribs::recomputeAffectedNormals(d, attribs, s.points, s.normalPoints, s.normals,
+                                                s.normalScratch, true);
     }
     return nullptr;
 }

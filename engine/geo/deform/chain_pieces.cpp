@@ -224,20 +224,21 @@ void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string&
         P.set(p, 1, dot(frame.up, q));
         P.set(p, 2, dot(frame.forward, q));
     }
-    if (deform::needsJacobians(pieces, attribs)) {
+    if (deformattribs::needsJacobians(pieces, attribs)) {
         const float jacobian[9] = {frame.side.x,    frame.up.x,   frame.forward.x, frame.side.y,   frame.up.y,
                                    frame.forward.y, frame.side.z, frame.up.z,      frame.forward.z};
         TrackedVector<float> jacobians(static_cast<size_t>(pieces.pointCount()) * 9);
         for (size_t i = 0; i < jacobians.size(); ++i) {
             jacobians[i] = jacobian[i % 9];
         }
-        deform::transformAttributes(pieces, attribs, jacobians.data(), &points, &vertices, keepNormalLength);
+        deformattribs::transformAttributes(pieces, attribs, jacobians.data(), &points, &vertices,
+                                           keepNormalLength);
     }
     if (recomputeNormals) {
         ElementGroup affected(pieces.strings(), "", AttributeOwner::Point, pieces.pointCount(), false, false);
         TrackedVector<float> normals;
         normals::NormalScratch scratch;
-        deform::recomputeAffectedNormals(pieces, attribs, points, affected, normals, scratch, false);
+        deformattribs::recomputeAffectedNormals(pieces, attribs, points, affected, normals, scratch, false);
     }
 }
 

@@ -14,7 +14,7 @@
 #include "geo/transform/attrib_xform.h"
 #include "geo/transform/geo_transform_pages.h"
 
-namespace zv::geo::deform {
+namespace zv::deformattribs {
 
 namespace {
 
@@ -231,7 +231,7 @@ void transformAttributes(geo::Detail& geometry, const std::string& pattern, cons
 
 void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
                               const geo::ElementGroup& deformed, geo::ElementGroup& affected,
-                              TrackedVector<float>& normals, normals::NormalScratch& scratch,
+                              TrackedVector<float>& normals, geo::normals::NormalScratch& scratch,
                               bool boundaryOnly) {
     const StringsTable* strings = geometry.strings();
     if (!strings || strings->find("N") < 0) {
@@ -243,7 +243,7 @@ void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
         !geo::matchAttribPattern(pattern, "N", true)) {
         return;
     }
-    normals::computePointNormals(geometry, 1, normals, scratch);
+    geo::normals::computePointNormals(geometry, 1, normals, scratch);
 
     const int64_t pointCount = geometry.pointCount();
     TrackedVector<uint64_t> words(static_cast<size_t>((pointCount + 63) >> 6), 0);
@@ -264,4 +264,4 @@ void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
     }
 }
 
-}  // namespace zv::geo::deform
+}  // namespace zv::deformattribs

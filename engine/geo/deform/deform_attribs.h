@@ -14,7 +14,7 @@
 #include "core/memory_tracker.h"
 #include "geo/normals/normals.h"
 
-namespace zv::geo::deform {
+namespace zv::deformattribs {
 
 // Whether a float or double point or vertex vector or normal (3), quaternion
 // (4), or 3x3 or 4x4 matrix (9 or 16, "matrix3" or "matrix") matches pattern
@@ -42,7 +42,7 @@ void transformAttributes(geo::Detail& geometry, const std::string& pattern, cons
 // Otherwise nothing changes, affected included.
 void recomputeAffectedNormals(geo::Detail& geometry, const std::string& pattern,
                               const geo::ElementGroup& deformed, geo::ElementGroup& affected,
-                              TrackedVector<float>& normals, normals::NormalScratch& scratch,
+                              TrackedVector<float>& normals, geo::normals::NormalScratch& scratch,
                               bool boundaryOnly);
 
-}  // namespace zv::geo::deform
+}  // namespace zv::deformattribs

@@ -7,7 +7,7 @@
 #include "geo/frame/read_vec3.h"
 #include "geo/frame/vectors.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 using math::Vec3d;
 
@@ -500,4 +500,4 @@ AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopolog
     return out;
 }
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -8,7 +8,7 @@
 #include "core/memory_tracker.h"
 #include "geo/frame/frame_parms.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 // Scratch of one worker, resized for every curve (only capacity carries
 // over).
@@ -51,4 +51,4 @@ struct AxesResult {
 AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopology& topo,
                      const FrameParms& parms, bool needEdges, Work& work);
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

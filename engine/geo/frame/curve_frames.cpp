@@ -14,7 +14,7 @@
 #include "core/page_slot.h"
 #include "geo/frame/axes.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 namespace {
 
@@ -180,4 +180,4 @@ void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s) {
     });
 }
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -7,7 +7,7 @@
 #include "geo/frame/frame_parms.h"
 #include "geo/frame/orient_scratch.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 // Which primitives get frames: all, the members of the scratch selection, or
 // none.
@@ -35,4 +35,4 @@ bool verticesHaveOwnPoints(const geo::Detail& d);
 // Whether the frames read no attribute but the positions.
 bool framesReadOnlyPositions(const FrameParms& parms);
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -16,7 +16,7 @@
 #include "core/page_slot.h"
 #include "geo/frame/axes.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 namespace {
 
@@ -464,4 +464,4 @@ void writeOwnPointOutputs(const geo::Detail& d, const FrameParms& parms, CurveCh
         tbb::auto_partitioner());
 }
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -11,7 +11,7 @@
 #include "geo/frame/orient_scratch.h"
 #include "geo/frame/transforms.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 enum FrameOutput : int32_t {
     kOutputXAxis = 0,
@@ -69,4 +69,4 @@ void writePointOutputs(const OrientAlongCurveScratch& s, std::span<const FrameOu
 void writeOwnPointOutputs(const geo::Detail& d, const FrameParms& parms, CurveChoice choice,
                           OrientAlongCurveScratch& s, std::span<const FrameOutputTarget> targets);
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

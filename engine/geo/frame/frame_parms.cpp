@@ -4,7 +4,7 @@
 
 #include "geo/frame/read_vec3.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 namespace {
 
@@ -94,4 +94,4 @@ void prepareFrameParms(const geo::Detail& d, FrameParms& p, bool ignoreScale) {
     }
 }
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -13,7 +13,7 @@ namespace zv::params {
 class Ramp;
 }  // namespace zv::params
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 // Tangent rules.
 inline constexpr int32_t kTangentAvgDir = 0;
@@ -87,4 +87,4 @@ const geo::Attribute* findRotateAttrib(const geo::Detail& d, const char* name, i
 // transform attributes. ignoreScale keeps only the rotation of transforms.
 void prepareFrameParms(const geo::Detail& d, FrameParms& parms, bool ignoreScale);
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -9,7 +9,7 @@
 #include "core/unfilled_vector.h"
 #include "geo/frame/transforms.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 struct OrientAlongCurveScratch {
     geo::ElementGroup selection{nullptr, {}, geo::AttributeOwner::Primitive, 0, false, false};
@@ -31,4 +31,4 @@ struct OrientAlongCurveScratch {
     TrackedVector<uint8_t> pageLocks;
 };
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

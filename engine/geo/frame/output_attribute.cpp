@@ -6,7 +6,7 @@
 #include "core/type_info.h"
 #include "geo/frame/frame_outputs.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 int32_t frameOutputTypeInfo(int32_t kind, std::string_view name) {
     switch (kind) {
@@ -51,4 +51,4 @@ geo::PageAttribute<float>* prepareFrameOutput(geo::Detail& d, geo::AttributeOwne
     return std::get_if<geo::PageAttribute<float>>(&a->values);
 }
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -6,7 +6,7 @@
 #include "core/attribute.h"
 #include "core/detail.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 // The type info of an output: "normal" for an axis named "N", else
 // "vector" for the axes, "point", "quaternion", "matrix3" or "matrix".
@@ -22,4 +22,4 @@ int32_t frameOutputTypeInfo(int32_t kind, std::string_view name);
 geo::PageAttribute<float>* prepareFrameOutput(geo::Detail& d, geo::AttributeOwner owner,
                                               std::string_view name, int32_t kind);
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

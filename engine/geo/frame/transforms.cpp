@@ -5,7 +5,7 @@
 
 #include "geo/frame/read_vec3.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 namespace {
 
@@ -213,4 +213,4 @@ void curveTransforms(const geo::Detail& d, int64_t primitive, const FrameParms& 
     }
 }
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

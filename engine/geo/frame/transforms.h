@@ -9,7 +9,7 @@
 #include "geo/frame/axes.h"
 #include "geo/frame/frame_parms.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 // Rows x (side), y (up), z (tangent) of the linear part, then the
 // translation. Row vectors: v maps to v * M + t.
@@ -26,4 +26,4 @@ using ScaleRampLookup = std::function<double(double)>;
 void curveTransforms(const geo::Detail& d, int64_t primitive, const FrameParms& parms, Work& work,
                      Xform* xforms, uint8_t* flags, const ScaleRampLookup& scaleRamp);
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 namespace {
 
@@ -52,4 +52,4 @@ math::Vec3d transportUp(const math::Vec3d& a, const math::Vec3d& b, const math::
     return r - 2.0 * math::dot(r, h) * h;
 }
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -2,7 +2,7 @@
 // Small vector functions of the curve frames.
 #include "core/math/vec3.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 
 // a / |a|, or a itself when |a|^2 is 0.
 math::Vec3d unit(const math::Vec3d& a);
@@ -19,4 +19,4 @@ math::Vec3d perpendicularTo(const math::Vec3d& v, const math::Vec3d& n);
 // (two reflections); unchanged when a and b are opposite.
 math::Vec3d transportUp(const math::Vec3d& a, const math::Vec3d& b, const math::Vec3d& u);
 
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -59,7 +59,7 @@ Vec3<float> transformNormal(const Vec3<float>& n, const math::Mat3<double>& i) {
 
 }  // namespace
 
-void buildToy(Detail& out, const LodMesh& mesh, const math::Mat4* xform) {
+void buildToy(Detail& out, const toy::LodMesh& mesh, const math::Mat4* xform) {
     retireAllButPositions(out);
     const int64_t points = mesh.pointCount;
     const int64_t prims = mesh.triangleCount;
@@ -112,7 +112,7 @@ void buildToy(Detail& out, const LodMesh& mesh, const math::Mat4* xform) {
     parallelForPages(prims, [&](int64_t first, int64_t last) {
         cStore.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
             for (int64_t t = b; t < e; ++t) {
-                const float* c = kPalette[mesh.colours[t]];
+                const float* c = toy::kPalette[mesh.colours[t]];
                 float* v = values + (t & kPageMask) * 3;
                 v[0] = c[0];
                 v[1] = c[1];

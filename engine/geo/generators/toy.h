@@ -13,6 +13,6 @@ namespace zv::geo::generators {
 // entry and its palette colour as primitive "Cd". With xform, positions are
 // transformed by it and normals by its linear part's inverse transposed,
 // kept at unit length (a singular part gives zero normals).
-void buildToy(Detail& out, const LodMesh& mesh, const math::Mat4* xform);
+void buildToy(Detail& out, const toy::LodMesh& mesh, const math::Mat4* xform);
 
 }  // namespace zv::geo::generators

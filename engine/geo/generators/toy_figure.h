@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace zv::geo::generators {
+namespace zv::toy {
 
 struct LodMesh {
     int32_t pointCount;
@@ -30,4 +30,4 @@ extern const LodMesh kLods[3];
 inline constexpr int kPaletteSize = 13;
 extern const float kPalette[kPaletteSize][3];
 
-}  // namespace zv::geo::generators
+}  // namespace zv::toy

@@ -1,6 +1,6 @@
 #include "geo/generators/toy_figure.h"
 
-namespace zv::geo::generators {
+namespace zv::toy {
 
 const float kPalette[kPaletteSize][3] = {
     {1.0f, 0.82f, 0.69f},  {0.99f, 0.56f, 0.47f}, {0.42f, 0.62f, 0.90f}, {0.97f, 0.94f, 0.90f},
@@ -9,4 +9,4 @@ const float kPalette[kPaletteSize][3] = {
     {1.0f, 0.55f, 0.66f},
 };
 
-}  // namespace zv::geo::generators
+}  // namespace zv::toy

@@ -142,9 +142,8 @@ bool InputGeo::addAttribute(std::string_view name, const InputAttributeInfo& inf
     }
     int32_t typeInfo = info.typeInfo;
     if (typeInfo < 0 || typeInfo > kTypeInfoTexture) {
-        typeInfo = storage == Storage::Float || storage == Storage::Double
-                       ? io::guessTypeInfo(name, info.tupleSize)
-                       : 0;
+        typeInfo =
+            storage == Storage::Float || storage == Storage::Double ? guessTypeInfo(name, info.tupleSize) : 0;
     }
     geometry_->attributes(owner).remove(name);
     geometry_->purgeRetired();

@@ -6,7 +6,7 @@
 
 #include "core/memory_tracker.h"
 
-namespace zv::geo::io {
+namespace zv::image {
 
 size_t SaveEXRToMemory(const float* data, int width, int height, int channels, bool half,
                        unsigned char** buffer, const char** err) {
@@ -53,4 +53,4 @@ size_t SaveEXRToMemory(const float* data, int width, int height, int channels, b
     return SaveEXRImageToMemory(&image, &header, buffer, err);
 }
 
-}  // namespace zv::geo::io
+}  // namespace zv::image

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace zv::geo::io {
+namespace zv::image {
 
 // Encodes width x height pixels of 1, 3 or 4 interleaved floats as planar
 // channels "R", "G", "B", "A" (those present), half floats when `half`;
@@ -14,4 +14,4 @@ namespace zv::geo::io {
 size_t SaveEXRToMemory(const float* data, int width, int height, int channels, bool half,
                        unsigned char** buffer, const char** err);
 
-}  // namespace zv::geo::io
+}  // namespace zv::image

@@ -6,7 +6,7 @@
 
 #include "geo/io/geometry_json_text.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 
 namespace {
 
@@ -500,4 +500,4 @@ bool writeGeometryJson(TrackedString& out, const Detail& detail, std::size_t lim
     return true;
 }
 
-}  // namespace zv::geo::io
+}  // namespace zv::geo

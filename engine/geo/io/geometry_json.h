@@ -7,7 +7,7 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 
 // The longest text the C API hands out: its length and NUL fit 32 bits.
 inline constexpr std::size_t kLongestDocumentText = 2147483646;
@@ -20,4 +20,4 @@ inline constexpr std::size_t kLongestDocumentText = 2147483646;
 // locks; the caller keeps other threads from changing it meanwhile.
 bool writeGeometryJson(TrackedString& out, const Detail& detail, std::size_t limit = kLongestDocumentText);
 
-}  // namespace zv::geo::io
+}  // namespace zv::geo

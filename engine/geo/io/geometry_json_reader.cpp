@@ -10,7 +10,7 @@
 #include "geo/io/geometry_json_read_groups.h"
 #include "geo/io/geometry_json_read_topology.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 
 namespace {
 
@@ -111,4 +111,4 @@ int32_t guessTypeInfo(std::string_view name, long long tupleSize) {
     }
 }
 
-}  // namespace zv::geo::io
+}  // namespace zv::geo

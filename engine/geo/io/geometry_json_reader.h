@@ -10,7 +10,7 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 
 // Fills detail, expected as newly constructed on the session's strings
 // table, from the document geometry, checking it as it goes. True on
@@ -24,4 +24,4 @@ bool readGeometryJson(simdjson::dom::element geometry, Detail& detail, TrackedSt
 // quaternion or texture for the usual names, else 0 (none).
 int32_t guessTypeInfo(std::string_view name, long long tupleSize);
 
-}  // namespace zv::geo::io
+}  // namespace zv::geo

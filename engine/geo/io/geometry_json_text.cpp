@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace zv::geo::io {
+namespace zv {
 
 namespace {
 
@@ -80,4 +80,4 @@ void appendJsonKey(TrackedString& out, bool& first, const char* key) {
     first = false;
 }
 
-}  // namespace zv::geo::io
+}  // namespace zv

@@ -10,7 +10,7 @@
 
 #include "core/memory_tracker.h"
 
-namespace zv::geo::io {
+namespace zv::image {
 
 using Bytes = TrackedVector<uint8_t>;
 
@@ -42,4 +42,4 @@ bool encodeExr(int width, int height, int channels, const float* data, bool half
 // Always 4 float channels (RGBA).
 bool readExr(const char* path, Image& image, TrackedString* error);
 
-}  // namespace zv::geo::io
+}  // namespace zv::image

@@ -15,7 +15,7 @@
 #include "geo/io/exr_memory.h"
 #include "geo/io/image.h"
 
-namespace zv::geo::io {
+namespace zv::image {
 
 namespace {
 
@@ -322,4 +322,4 @@ bool readExr(const char* path, Image& image, TrackedString* error) {
     return true;
 }
 
-}  // namespace zv::geo::io
+}  // namespace zv::image

@@ -12,7 +12,7 @@
 #include "core/replace_file.h"
 #include "geo/io/image.h"
 
-namespace zv::geo::io {
+namespace zv::image {
 
 namespace {
 
@@ -196,9 +196,9 @@ void resetPngImage(Image& image) {
     Bytes().swap(image.pixels);
 }
 
-struct PngFileCloser {
+struct FileCloser {
     std::FILE* file;
-    ~PngFileCloser() {
+    ~FileCloser() {
         if (file) {
             std::fclose(file);
         }
@@ -286,7 +286,7 @@ bool readPng(const char* path, Image& image, TrackedString* error) {
         setPngError(error, "Invalid path");
         return false;
     }
-    PngFileCloser file{openFile(path, "rb")};
+    FileCloser file{openFile(path, "rb")};
     if (!file.file) {
         setPngError(error, "Cannot open file for reading");
         return false;
@@ -303,4 +303,4 @@ bool readPng(const char* path, Image& image, TrackedString* error) {
     return false;
 }
 
-}  // namespace zv::geo::io
+}  // namespace zv::image

@@ -8,7 +8,7 @@
 #include "geo/io/obj_parse.h"
 #include "geo/io/regular_file.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 
 namespace {
 
@@ -115,4 +115,4 @@ const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffe
     return nullptr;
 }
 
-}  // namespace zv::geo::io
+}  // namespace zv::geo

@@ -11,7 +11,7 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 
 struct ObjData;
 
@@ -41,4 +41,4 @@ private:
 // its own.
 const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffers);
 
-}  // namespace zv::geo::io
+}  // namespace zv::geo

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace zv::geo::io {
+namespace zv::image {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool encodePlane(const float* rgb, int32_t width, int32_t height, PlaneFormat fo
     return false;
 }
 
-}  // namespace zv::geo::io
+}  // namespace zv::image

@@ -12,7 +12,7 @@
 #include "core/memory_tracker.h"
 #include "geo/io/image.h"
 
-namespace zv::geo::io {
+namespace zv::image {
 
 enum class PlaneFormat { Raw, Png, Exr };
 
@@ -35,4 +35,4 @@ int32_t packingChannels(int32_t packing);
 bool encodePlane(const float* rgb, int32_t width, int32_t height, PlaneFormat format,
                  const PlaneEncoding& encoding, Bytes& out, TrackedString* error);
 
-}  // namespace zv::geo::io
+}  // namespace zv::image

@@ -1,6 +1,6 @@
 #include "geo/metaball/case_table.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 
 const std::array<CubeEdge, 12> kCubeEdges = {{
     {0, 0, 0, 0},
@@ -280,4 +280,4 @@ const std::array<CasePolygons, 256> kCasePolygons = {{
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},    // 255
 }};
 
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 
 struct CubeEdge {
     uint8_t dx, dy, dz;
@@ -23,4 +23,4 @@ extern const std::array<CubeEdge, 12> kCubeEdges;
 using CasePolygons = std::array<uint8_t, 17>;
 extern const std::array<CasePolygons, 256> kCasePolygons;
 
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

@@ -12,7 +12,7 @@
 #include "geo/metaball/metaball_field.h"
 #include "geo/normals/normals.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 
 namespace {
 
@@ -236,11 +236,11 @@ void convertMetaballs(geo::Detail& out, const geo::Detail& in, const geo::Elemen
     TrackedVector<float> keptNormals;
     if (settings.normals && p0 > 0 && !out.findAttribute(geo::AttributeOwner::Point, "N") &&
         !out.findAttribute(geo::AttributeOwner::Vertex, "N")) {
-        normals::NormalScratch normalScratch;
-        normals::computePointNormals(out, 1, keptNormals, normalScratch);
+        geo::normals::NormalScratch normalScratch;
+        geo::normals::computePointNormals(out, 1, keptNormals, normalScratch);
     }
     appendSurface(out, s, settings.normals, keptNormals);
     blendAttributes(out, in, s, settings.normals, p0);
 }
 
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

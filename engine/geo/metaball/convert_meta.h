@@ -12,7 +12,7 @@
 #include "core/element_group.h"
 #include "geo/metaball/polygonise.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 
 // Point numbers stay below this.
 inline constexpr int64_t kMaxPoints = int64_t{1} << 31;
@@ -33,4 +33,4 @@ struct ConvertSettings {
 void convertMetaballs(geo::Detail& out, const geo::Detail& in, const geo::ElementGroup* selection,
                       const ConvertSettings& settings, ConvertMetaScratch& s);
 
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

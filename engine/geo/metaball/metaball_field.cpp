@@ -6,7 +6,7 @@
 
 #include "core/attribute.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 
 namespace {
 
@@ -222,4 +222,4 @@ bool readBall(const geo::Detail& detail, long long point, Ball& ball) {
     return true;
 }
 
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

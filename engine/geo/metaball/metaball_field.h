@@ -13,7 +13,7 @@
 #include "core/math/mat3.h"
 #include "core/math/vec3.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 
 enum class Kernel : int32_t { Wyvill = 0, Elendt = 1, Blinn = 2, Links = 3, Prman = 4, Hart = 5 };
 
@@ -53,4 +53,4 @@ struct Ball {
 // and the box is left as it was.
 bool readBall(const geo::Detail& detail, long long point, Ball& ball);
 
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

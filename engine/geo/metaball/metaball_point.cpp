@@ -8,7 +8,7 @@
 #include "core/type_info.h"
 #include "geo/metaball/metaball_field.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 
 namespace {
 
@@ -67,4 +67,4 @@ void buildMetaball(geo::Detail& out, const MetaballShape& shape) {
     out.addGroup(geo::AttributeOwner::Point, "metaball", false, false)->add(0);
 }
 
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

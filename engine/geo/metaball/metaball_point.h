@@ -7,7 +7,7 @@
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 
 struct MetaballShape {
     // The radii are scaled so that the ball's own field is 1 at them; the
@@ -26,4 +26,4 @@ struct MetaballShape {
 // out becomes the ball's point.
 void buildMetaball(geo::Detail& out, const MetaballShape& shape);
 
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

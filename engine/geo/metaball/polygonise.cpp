@@ -9,7 +9,7 @@
 #include "core/cook_error.h"
 #include "geo/metaball/case_table.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 
 namespace {
 
@@ -518,4 +518,4 @@ void blendBallAttribute(const ConvertMetaScratch& s, geo::Attribute& attribute, 
     }
 }
 
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

@@ -13,7 +13,7 @@
 #include "core/memory_tracker.h"
 #include "geo/metaball/metaball_field.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 
 struct SamplePlane {
     // One per yz block: -1 when not sampled, else its slot.
@@ -97,4 +97,4 @@ void placeVertices(ConvertMetaScratch& s, bool normals);
 void blendBallAttribute(const ConvertMetaScratch& s, geo::Attribute& attribute, int64_t firstNew,
                         int64_t newPoints, int64_t count, const TrackedVector<double>& values);
 
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

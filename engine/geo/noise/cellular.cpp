@@ -5,7 +5,7 @@
 #include "geo/noise/lattice_hash.h"
 #include "geo/noise/noise.h"
 
-namespace zv::geo::noise {
+namespace zv::noise {
 
 using namespace detail;
 
@@ -130,4 +130,4 @@ void worley(const math::Vec4f& point, Metric metric, float& f1, float& f2) {
     f2 *= scale;
 }
 
-}  // namespace zv::geo::noise
+}  // namespace zv::noise

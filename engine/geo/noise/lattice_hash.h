@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace zv::geo::noise::detail {
+namespace zv::noise::detail {
 
 constexpr uint32_t kGolden = 0x9E3779B9u;
 
@@ -87,4 +87,4 @@ inline float fade(float f) {
     return cube * t2;
 }
 
-}  // namespace zv::geo::noise::detail
+}  // namespace zv::noise::detail

@@ -6,7 +6,7 @@
 
 #include "core/math/vec4.h"
 
-namespace zv::geo::noise {
+namespace zv::noise {
 
 enum class Metric { Euclidean = 0, Manhattan = 1, Chebyshev = 2 };
 
@@ -34,4 +34,4 @@ float bias(float v, float b);
 float gain(float v, float g);
 float correct(float v, bool invert, bool doBias, float biasAmount, bool doGain, float gainAmount);
 
-}  // namespace zv::geo::noise
+}  // namespace zv::noise

@@ -4,7 +4,7 @@
 #include "geo/noise/lattice_hash.h"
 #include "geo/noise/noise.h"
 
-namespace zv::geo::noise {
+namespace zv::noise {
 
 namespace {
 
@@ -84,4 +84,4 @@ float periodicFlow(const math::Vec4f& p, const int* period, float turns) {
     return gradientNoise4(p, period, turns * kTurn);
 }
 
-}  // namespace zv::geo::noise
+}  // namespace zv::noise

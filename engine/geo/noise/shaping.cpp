@@ -4,7 +4,7 @@
 
 #include "geo/noise/noise.h"
 
-namespace zv::geo::noise {
+namespace zv::noise {
 
 namespace {
 
@@ -80,4 +80,4 @@ float correct(float v, bool invert, bool doBias, float biasAmount, bool doGain, 
     return invert ? 1.0f - v : v;
 }
 
-}  // namespace zv::geo::noise
+}  // namespace zv::noise

@@ -3,7 +3,7 @@
 #include "geo/noise/lattice_hash.h"
 #include "geo/noise/noise.h"
 
-namespace zv::geo::noise {
+namespace zv::noise {
 
 using namespace detail;
 
@@ -69,4 +69,4 @@ math::Vec4f simplexGradient(const math::Vec4f& p) {
     return result;
 }
 
-}  // namespace zv::geo::noise
+}  // namespace zv::noise

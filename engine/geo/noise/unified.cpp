@@ -6,7 +6,7 @@
 
 #include "geo/noise/noise.h"
 
-namespace zv::geo::noise {
+namespace zv::noise {
 
 namespace {
 
@@ -204,4 +204,4 @@ float unified(const Vec4f& p, const UnifiedParms& settings) {
     return std::clamp(mean + total * contrast, 0.0f, 1.0f);
 }
 
-}  // namespace zv::geo::noise
+}  // namespace zv::noise

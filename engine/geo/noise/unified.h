@@ -5,7 +5,7 @@
 
 #include "core/math/vec4.h"
 
-namespace zv::geo::noise {
+namespace zv::noise {
 
 struct UnifiedParms {
     int basis = 3;    // 0 to 13, clamped
@@ -27,4 +27,4 @@ struct UnifiedParms {
 
 float unified(const math::Vec4f& p, const UnifiedParms& parms);
 
-}  // namespace zv::geo::noise
+}  // namespace zv::noise

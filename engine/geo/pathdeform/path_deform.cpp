@@ -162,8 +162,8 @@ void transformAttributes(PathDeformScratch& s, Detail& out, const std::string& p
             }
         }
     }
-    deform::transformAttributes(out, pattern, s.jacobians.data(), all ? nullptr : &s.mappedPoints,
-                                all ? nullptr : &s.vertexGroup, keepNormalLength);
+    deformattribs::transformAttributes(out, pattern, s.jacobians.data(), all ? nullptr : &s.mappedPoints,
+                                       all ? nullptr : &s.vertexGroup, keepNormalLength);
 }
 
 // Lays every output point on its curve and gathers the mapped points.
@@ -187,7 +187,7 @@ bool deform(PathDeformScratch& s, Detail& out, const PathDeformSettings& setting
     in.afterEnd = afterEnd.data();
     in.alignment = alignment;
     const std::string pattern(settings.attribs);
-    const bool jacobians = deform::needsJacobians(out, pattern);
+    const bool jacobians = deformattribs::needsJacobians(out, pattern);
     if (jacobians) {
         s.jacobians.resize(static_cast<size_t>(9 * points));
         in.jacobians = s.jacobians.data();
@@ -201,8 +201,8 @@ bool deform(PathDeformScratch& s, Detail& out, const PathDeformSettings& setting
     }
     if (settings.recomputeNormals) {
         ElementGroup affected(nullptr, {}, AttributeOwner::Point, points, false, false);
-        deform::recomputeAffectedNormals(out, pattern, s.mappedPoints, affected, s.normalValues,
-                                         s.normalScratch, false);
+        deformattribs::recomputeAffectedNormals(out, pattern, s.mappedPoints, affected, s.normalValues,
+                                                s.normalScratch, false);
     }
     if (clip) {
         clipCurveEnds(s, out, beforeStart.data(), afterEnd.data(), in.startBehavior == kClip,

@@ -43,8 +43,8 @@ ElementSource RemeshSources::pointSourceOf(int64_t i) const {
     }
     if (r.triangle >= 0) {
         const int32_t* t = &s_.input.triangles[3 * at(r.triangle)];
-        ElementSource s = attributes::triangleSource(s_.sourcePoint[at(t[0])], s_.sourcePoint[at(t[1])],
-                                                     s_.sourcePoint[at(t[2])], 0, 0, 0);
+        ElementSource s = sop_xfer::triangleSource(s_.sourcePoint[at(t[0])], s_.sourcePoint[at(t[1])],
+                                                   s_.sourcePoint[at(t[2])], 0, 0, 0);
         s.weights[0] = (1.0f - r.u) - r.v;
         s.weights[1] = r.u;
         s.weights[2] = r.v;
@@ -84,7 +84,7 @@ ElementSource RemeshSources::vertexSourceOf(int64_t v) const {
     math::closestOnTriangle(p, s_.input.points[at(corners[0])], s_.input.points[at(corners[1])],
                             s_.input.points[at(corners[2])], wa, wb, wc);
     const int32_t* vertices = &s_.cornerSourceVertex[3 * at(t)];
-    return attributes::triangleSource(vertices[0], vertices[1], vertices[2], wa, wb, wc);
+    return sop_xfer::triangleSource(vertices[0], vertices[1], vertices[2], wa, wb, wc);
 }
 
 int64_t RemeshSources::vertexOriginOf(int64_t v) const {
@@ -139,24 +139,24 @@ void transferRemeshedValues(Detail& output, const Detail& source, const RemeshSo
     const int64_t points = output.pointCount();
     const int64_t vertices = output.vertexCount();
     const int64_t primitives = output.primitiveCount();
-    attributes::transferAttributes(
+    sop_xfer::transferAttributes(
         output, source, AttributeOwner::Point, points, [&](int64_t i) { return sources.pointSourceOf(i); },
         false);
-    attributes::transferGroups(output, source, AttributeOwner::Point, points,
-                               [&](int64_t i) { return sources.pointOriginOf(i); });
-    attributes::transferAttributes(
+    sop_xfer::transferGroups(output, source, AttributeOwner::Point, points,
+                             [&](int64_t i) { return sources.pointOriginOf(i); });
+    sop_xfer::transferAttributes(
         output, source, AttributeOwner::Vertex, vertices,
         [&](int64_t i) { return sources.vertexSourceOf(i); }, false);
-    attributes::transferGroups(output, source, AttributeOwner::Vertex, vertices,
-                               [&](int64_t i) { return sources.vertexOriginOf(i); });
+    sop_xfer::transferGroups(output, source, AttributeOwner::Vertex, vertices,
+                             [&](int64_t i) { return sources.vertexOriginOf(i); });
     auto primSource = [&](int64_t i) {
         const int64_t p = sources.primOriginOf(i);
         return p < 0 ? ElementSource{} : singleSource(p);
     };
-    attributes::transferAttributes(output, source, AttributeOwner::Primitive, primitives, primSource, false);
-    attributes::transferGroups(output, source, AttributeOwner::Primitive, primitives,
-                               [&](int64_t i) { return sources.primOriginOf(i); });
-    attributes::transferAttributes(
+    sop_xfer::transferAttributes(output, source, AttributeOwner::Primitive, primitives, primSource, false);
+    sop_xfer::transferGroups(output, source, AttributeOwner::Primitive, primitives,
+                             [&](int64_t i) { return sources.primOriginOf(i); });
+    sop_xfer::transferAttributes(
         output, source, AttributeOwner::Detail, 1, [](int64_t) { return singleSource(0); }, false);
 }
 

@@ -179,14 +179,13 @@ void AttribRandomize::cook() {
             failCook("Invalid attribute name.");
         }
         a = out.addAttribute(c.owner, c.name, geo::Storage::Float, c.dimensions,
-                             geo::io::guessTypeInfo(c.name, c.dimensions), nullptr);
+                             geo::guessTypeInfo(c.name, c.dimensions), nullptr);
     } else if (a->storage == geo::Storage::String) {
         failCook("Attribute Randomize works on numeric attributes only.");
     } else if (a->tupleSize < c.dimensions) {
         const bool floating = a->storage == geo::Storage::Float || a->storage == geo::Storage::Double;
         a = out.changeAttribute(c.owner, c.name, a->storage, c.dimensions,
-                                floating ? geo::io::guessTypeInfo(c.name, c.dimensions) : a->typeInfo,
-                                nullptr);
+                                floating ? geo::guessTypeInfo(c.name, c.dimensions) : a->typeInfo, nullptr);
     }
 
     ga::RandomizeContext context;

@@ -34,7 +34,7 @@ bool sameTopology(const geo::Detail& a, const geo::Detail& b) {
     return true;
 }
 
-bool formatOf(const char* text, geo::io::PlaneFormat& format) {
+bool formatOf(const char* text, image::PlaneFormat& format) {
     char upper[4] = {};
     const char* given = text ? text : "PNG";
     const size_t n = std::strlen(given);
@@ -45,11 +45,11 @@ bool formatOf(const char* text, geo::io::PlaneFormat& format) {
         upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(given[i])));
     }
     if (std::strcmp(upper, "RAW") == 0) {
-        format = geo::io::PlaneFormat::Raw;
+        format = image::PlaneFormat::Raw;
     } else if (std::strcmp(upper, "PNG") == 0) {
-        format = geo::io::PlaneFormat::Png;
+        format = image::PlaneFormat::Png;
     } else if (std::strcmp(upper, "EXR") == 0) {
-        format = geo::io::PlaneFormat::Exr;
+        format = image::PlaneFormat::Exr;
     } else {
         return false;
     }
@@ -66,7 +66,7 @@ MapsBaker::MapsBaker(uint32_t id, const TrackedString& name, StringsTable* strin
 }
 
 MapsBaker::~MapsBaker() {
-    geo::io::Bytes().swap(memoryBuffer_);
+    image::Bytes().swap(memoryBuffer_);
     TrackedVector<ImagePlane>().swap(planes_);
 }
 
@@ -155,7 +155,7 @@ void MapsBaker::setBakedSize(int32_t width, int32_t height) {
     bakedHeight_ = height;
 }
 
-bool MapsBaker::extractPlane(const char* planeName, const char* format, geo::io::Bytes& out,
+bool MapsBaker::extractPlane(const char* planeName, const char* format, image::Bytes& out,
                              TrackedString& message) {
     const int64_t index = encodePlane(planeName, format, out, message);
     if (index < 0) {
@@ -165,7 +165,7 @@ bool MapsBaker::extractPlane(const char* planeName, const char* format, geo::io:
     return true;
 }
 
-int64_t MapsBaker::encodePlane(const char* planeName, const char* format, geo::io::Bytes& out,
+int64_t MapsBaker::encodePlane(const char* planeName, const char* format, image::Bytes& out,
                                TrackedString& message) {
     out.clear();
     size_t index = planeName ? planes_.size() : 0;
@@ -179,17 +179,16 @@ int64_t MapsBaker::encodePlane(const char* planeName, const char* format, geo::i
         return -1;
     }
     ImagePlane& plane = planes_[index - 1];
-    if (geo::io::packingChannels(encoding_.packing) == 0) {
+    if (image::packingChannels(encoding_.packing) == 0) {
         message = "Unsupported image packing.";
         return -1;
     }
-    geo::io::PlaneFormat kind{};
+    image::PlaneFormat kind{};
     if (!formatOf(format, kind)) {
         message = "Unsupported image file format (RAW, PNG or EXR).";
         return -1;
     }
-    if (!geo::io::encodePlane(plane.pixels.data(), bakedWidth_, bakedHeight_, kind, encoding_, out,
-                              &message)) {
+    if (!image::encodePlane(plane.pixels.data(), bakedWidth_, bakedHeight_, kind, encoding_, out, &message)) {
         return -1;
     }
     return static_cast<int64_t>(index - 1);

@@ -55,11 +55,11 @@ public:
     // the last plane. False with "No such image plane.", "Unsupported image
     // packing.", "Unsupported image file format (RAW, PNG or EXR)." or the
     // encoder's message, the plane then kept.
-    bool extractPlane(const char* planeName, const char* format, geo::io::Bytes& out,
+    bool extractPlane(const char* planeName, const char* format, image::Bytes& out,
                       TrackedString& message) override;
     // extractPlane in two steps: the encoding, answering the plane's index
     // (-1 on failure), and the removal of that plane.
-    int64_t encodePlane(const char* planeName, const char* format, geo::io::Bytes& out,
+    int64_t encodePlane(const char* planeName, const char* format, image::Bytes& out,
                         TrackedString& message) override;
     void removePlane(int64_t index) override;
 
@@ -68,9 +68,9 @@ public:
     int32_t bakedWidth() const override { return bakedWidth_; }
     int32_t bakedHeight() const override { return bakedHeight_; }
     void setBakedSize(int32_t width, int32_t height);
-    geo::io::PlaneEncoding& encoding() override { return encoding_; }
+    image::PlaneEncoding& encoding() override { return encoding_; }
     // The bytes of the last extraction to memory, until a host takes them.
-    geo::io::Bytes& memoryBuffer() override { return memoryBuffer_; }
+    image::Bytes& memoryBuffer() override { return memoryBuffer_; }
 
 private:
     bool runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& message,
@@ -79,8 +79,8 @@ private:
     TrackedVector<ImagePlane> planes_;
     int32_t bakedWidth_ = 0;
     int32_t bakedHeight_ = 0;
-    geo::io::PlaneEncoding encoding_;
-    geo::io::Bytes memoryBuffer_;
+    image::PlaneEncoding encoding_;
+    image::Bytes memoryBuffer_;
 };
 
 }  // namespace zv

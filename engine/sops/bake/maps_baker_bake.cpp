@@ -64,7 +64,7 @@ bool MapsBaker::runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& me
 }
 
 bool MapsBaker::renderImages(int32_t mapParmIndex, TrackedString& message) {
-    geo::io::Bytes().swap(memoryBuffer_);
+    image::Bytes().swap(memoryBuffer_);
     TrackedVector<ImagePlane>().swap(planes_);
     setBakedSize(0, 0);
     TrackedVector<TrackedString> warnings;

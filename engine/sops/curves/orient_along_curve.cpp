@@ -27,11 +27,11 @@ namespace zv {
 
 namespace {
 
-using sops::kAnglePerMenu;
-using sops::kRollPerMenu;
-using sops::kRotateOrderMenu;
-using sops::kTangentMenu;
-using sops::kUpVectorMenu;
+using frame::kAnglePerMenu;
+using frame::kRollPerMenu;
+using frame::kRotateOrderMenu;
+using frame::kTangentMenu;
+using frame::kUpVectorMenu;
 
 constexpr const char* kGroup = "group";
 constexpr const char* kAdjustUpCurvature = "adjustupcurvature";
@@ -63,18 +63,18 @@ struct OutputControl {
     int32_t kind;
 };
 
-constexpr OutputControl kOutputs[geo::frame::kOutputKinds] = {
-    {"outputxaxis", "Output X Axis", "xaxisname", "X Axis", "out", 0, geo::frame::kOutputXAxis},
-    {"outputyaxis", "Output Y Axis", "yaxisname", "Y Axis", "up", 1, geo::frame::kOutputYAxis},
-    {"outputzaxis", "Output Z Axis", "zaxisname", "Tangent (Z Axis)", "N", 1, geo::frame::kOutputZAxis},
+constexpr OutputControl kOutputs[frame::kOutputKinds] = {
+    {"outputxaxis", "Output X Axis", "xaxisname", "X Axis", "out", 0, frame::kOutputXAxis},
+    {"outputyaxis", "Output Y Axis", "yaxisname", "Y Axis", "up", 1, frame::kOutputYAxis},
+    {"outputzaxis", "Output Z Axis", "zaxisname", "Tangent (Z Axis)", "N", 1, frame::kOutputZAxis},
     {"outputtranslation", "Output Translation", "translationname", "Translation", "P", 0,
-     geo::frame::kOutputTranslation},
+     frame::kOutputTranslation},
     {"outputquaternion", "Output Quaternion", "quaternionname", "Quaternion", "orient", 0,
-     geo::frame::kOutputQuaternion},
+     frame::kOutputQuaternion},
     {"outputtransform3", "Output 3x3 Transform", "transform3name", "3x3 Transform", "transform", 0,
-     geo::frame::kOutputTransform3},
+     frame::kOutputTransform3},
     {"outputtransform4", "Output 4x4 Transform", "transform4name", "4x4 Transform", "transform", 0,
-     geo::frame::kOutputTransform4},
+     frame::kOutputTransform4},
 };
 
 constexpr MenuEntry kCurvatureScaleMenu[] = {
@@ -178,7 +178,7 @@ void declareRotation(params::ParmsList& list, const RotationControl& r, bool sep
     const TrackedString notByAttrib = off + " { " + apply + " == 1 " + per + " != attrib }";
     params::addToggleParm(list, apply.c_str(), r.applyLabel, 0);
     params::addFloatParm(list, r.axis, r.angleLabel, 0).setRange(-180, 180, 0, 0).hideWhen(off.c_str());
-    addMenu(list, per.c_str(), r.perLabel, r.perMenu, geo::frame::kPerFullDistance).hideWhen(off.c_str());
+    addMenu(list, per.c_str(), r.perLabel, r.perMenu, frame::kPerFullDistance).hideWhen(off.c_str());
     if (axis == "roll") {
         const int zero = 0;
         params::addIntParm(list, "fulltwists", "Full Twists", &zero, 1)
@@ -221,7 +221,7 @@ void declareOutputs(params::ParmsList& list) {
     params::addFolderParm(list, "output_folder", "Output Attributes", params::kFolderSimple);
     addMenu(list, kClass, "Class", kClassMenu, 0);
     for (const OutputControl& o : kOutputs) {
-        if (o.kind == geo::frame::kOutputTranslation) {
+        if (o.kind == frame::kOutputTranslation) {
             params::addSeparatorParm(list, "sepparmattrib");
         }
         params::addToggleParm(list, o.toggle, o.toggleLabel, o.toggleDefault).joinNext().hideLabel();
@@ -247,7 +247,7 @@ const geo::Attribute* pointAttrib(const geo::Detail& d, const TrackedString& nam
 
 // The settings the operator fills itself beside those of the frame
 // parameters.
-void readOwnFrameParms(const params::ParmsList& list, const geo::Detail& d, geo::frame::FrameParms& p) {
+void readOwnFrameParms(const params::ParmsList& list, const geo::Detail& d, frame::FrameParms& p) {
     p.scale = params::readSingle(list, kScale);
     p.stretchAroundTurns = params::readToggle(list, kStretchAroundTurns);
     p.maxStretchAroundTurns = params::readSingle(list, kMaxStretchAroundTurns);
@@ -267,15 +267,15 @@ void readOwnFrameParms(const params::ParmsList& list, const geo::Detail& d, geo:
 // Prepares the attribute of every enabled output that fits and fills its
 // target; returns the number of targets.
 std::size_t prepareOutputs(const params::ParmsList& list, geo::Detail& out, geo::AttributeOwner owner,
-                           geo::frame::FrameOutputTarget* targets) {
+                           frame::FrameOutputTarget* targets) {
     // A later output may convert the attribute of an earlier one of the same
     // name, so the stores are looked up once all are prepared.
-    const TrackedString* names[geo::frame::kOutputKinds] = {};
+    const TrackedString* names[frame::kOutputKinds] = {};
     std::size_t count = 0;
     for (const OutputControl& o : kOutputs) {
         const TrackedString& name = params::readText(list, o.nameParm);
         if (params::readToggle(list, o.toggle) && !name.empty() &&
-            geo::frame::prepareFrameOutput(out, owner, name, o.kind)) {
+            frame::prepareFrameOutput(out, owner, name, o.kind)) {
             names[count] = &name;
             targets[count++].kind = o.kind;
         }
@@ -287,12 +287,11 @@ std::size_t prepareOutputs(const params::ParmsList& list, geo::Detail& out, geo:
 }
 
 // Whether a target is the point positions, which the frames read.
-bool writesPositions(const geo::Detail& d, std::span<const geo::frame::FrameOutputTarget> targets) {
+bool writesPositions(const geo::Detail& d, std::span<const frame::FrameOutputTarget> targets) {
     const geo::Attribute* p = d.P();
     const auto* positions = p ? std::get_if<geo::PageAttribute<float>>(&p->values) : nullptr;
-    return positions &&
-           std::any_of(targets.begin(), targets.end(),
-                       [&](const geo::frame::FrameOutputTarget& t) { return t.values == positions; });
+    return positions && std::any_of(targets.begin(), targets.end(),
+                                    [&](const frame::FrameOutputTarget& t) { return t.values == positions; });
 }
 
 }  // namespace
@@ -317,14 +316,14 @@ void OrientAlongCurve::cook() {
     }
     geo::Detail& out = writableOutput();
     if (!scratch_) {
-        scratch_ = makeTracked<geo::frame::OrientAlongCurveScratch>();
+        scratch_ = makeTracked<frame::OrientAlongCurveScratch>();
     }
-    geo::frame::OrientAlongCurveScratch& s = *scratch_;
+    frame::OrientAlongCurveScratch& s = *scratch_;
     if (out.vertexCount() > kMaxElements || out.pointCount() > kMaxElements) {
         failCook("Too many elements.");
     }
 
-    geo::frame::CurveChoice choice = geo::frame::CurveChoice::All;
+    frame::CurveChoice choice = frame::CurveChoice::All;
     const TrackedString& group = params::readText(parms(), kGroup);
     if (!group.empty()) {
         s.selection.resize(out.primitiveCount());
@@ -334,42 +333,42 @@ void OrientAlongCurve::cook() {
             failCook("Invalid group pattern.");
         }
         if (s.selection.memberCount() > 0) {
-            choice = geo::frame::CurveChoice::Selection;
+            choice = frame::CurveChoice::Selection;
         } else if (!geo::patternNamesOnly(group)) {
-            choice = geo::frame::CurveChoice::None;
+            choice = frame::CurveChoice::None;
         }
     }
 
-    geo::frame::FrameParms settings;
-    sops::readFrameParms(*this, out, settings);
+    frame::FrameParms settings;
+    frame::readFrameParms(*this, out, settings);
     readOwnFrameParms(parms(), out, settings);
-    geo::frame::prepareFrameParms(out, settings, params::readToggle(parms(), kNormalize));
+    frame::prepareFrameParms(out, settings, params::readToggle(parms(), kNormalize));
     const bool vertices = params::readInt(parms(), kClass) == kClassVertex;
     const geo::AttributeOwner owner = vertices ? geo::AttributeOwner::Vertex : geo::AttributeOwner::Point;
     // Point outputs of curves with points of their own are written from the
     // frame loop; that prepares the outputs first, so the frames must not
     // read what the preparation changes.
     const bool ownPoints =
-        !vertices && geo::frame::framesReadOnlyPositions(settings) && geo::frame::verticesHaveOwnPoints(out);
+        !vertices && frame::framesReadOnlyPositions(settings) && frame::verticesHaveOwnPoints(out);
     if (!ownPoints) {
-        geo::frame::computeCurveFrames(out, settings, choice, !vertices, s);
+        frame::computeCurveFrames(out, settings, choice, !vertices, s);
         if (!vertices) {
-            geo::frame::buildPointRuns(out, s);
+            frame::buildPointRuns(out, s);
         }
     }
-    geo::frame::FrameOutputTarget targets[geo::frame::kOutputKinds];
-    const std::span<const geo::frame::FrameOutputTarget> written(
-        targets, prepareOutputs(parms(), out, owner, targets));
+    frame::FrameOutputTarget targets[frame::kOutputKinds];
+    const std::span<const frame::FrameOutputTarget> written(targets,
+                                                            prepareOutputs(parms(), out, owner, targets));
     if (vertices) {
-        geo::frame::writeVertexOutputs(s, written);
+        frame::writeVertexOutputs(s, written);
     } else if (!ownPoints) {
-        geo::frame::writePointOutputs(s, written);
+        frame::writePointOutputs(s, written);
     } else if (writesPositions(out, written)) {
-        geo::frame::computeCurveFrames(out, settings, choice, true, s);
-        geo::frame::buildPointRuns(out, s);
-        geo::frame::writePointOutputs(s, written);
+        frame::computeCurveFrames(out, settings, choice, true, s);
+        frame::buildPointRuns(out, s);
+        frame::writePointOutputs(s, written);
     } else {
-        geo::frame::writeOwnPointOutputs(out, settings, choice, s, written);
+        frame::writeOwnPointOutputs(out, settings, choice, s, written);
     }
     countCook();
 }

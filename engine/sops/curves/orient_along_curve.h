@@ -24,7 +24,7 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    TrackedPtr<geo::frame::OrientAlongCurveScratch> scratch_;
+    TrackedPtr<frame::OrientAlongCurveScratch> scratch_;
 };
 
 }  // namespace zv

@@ -164,7 +164,7 @@ CookParms readParms(const params::ParmsList& list) {
     s.centre = params::readToggle(list, kCentreNoise) ? -0.5f : 0.0f;
     s.height = params::readSingle(list, kHeight);
 
-    geo::noise::UnifiedParms& n = s.noise;
+    noise::UnifiedParms& n = s.noise;
     n.basis = params::readMenu(list, kBasis, 0, 13);
     n.fractal = params::readMenu(list, kFractal, 0, 3);
     n.fold = params::readToggle(list, kFold);

@@ -24,7 +24,7 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    geo::io::ObjReadBuffers buffers_;
+    geo::ObjReadBuffers buffers_;
 };
 
 }  // namespace zv

@@ -54,7 +54,7 @@ void Toy::cook() {
     const math::Mat4 m = math::buildXform(c.xform);
     geo::Detail& out = writableOutput();
     countCook();
-    geo::generators::buildToy(out, geo::generators::kLods[c.level], m.isIdentity(0) ? nullptr : &m);
+    geo::generators::buildToy(out, toy::kLods[c.level], m.isIdentity(0) ? nullptr : &m);
 }
 
 TrackedPtr<NodeBase> makeToy(const NodeArgs& args) {

@@ -57,12 +57,12 @@ void declareParms(params::ParmsList& list) {
     list.endFolder();
 }
 
-geo::metaball::ConvertSettings readSettings(const params::ParmsList& list, int64_t style) {
-    geo::metaball::ConvertSettings settings;
+metaball::ConvertSettings readSettings(const params::ParmsList& list, int64_t style) {
+    metaball::ConvertSettings settings;
     const params::Parm* step = list.findParm(kStep);
     const params::Parm* divisions = list.findParm(kDivisions);
     for (int a = 0; a < 3; ++a) {
-        geo::metaball::AxisSpacing& spacing = settings.spacing[a];
+        metaball::AxisSpacing& spacing = settings.spacing[a];
         if (style == kDivisionsStyle) {
             spacing.divisions = true;
             const int64_t n = params::readInt(divisions, a);
@@ -96,7 +96,7 @@ void ConvertMeta::cook() {
         failCook("LOD and Sections conversion are not supported.");
     }
     const int64_t inPoints = in->pointCount();
-    if (inPoints >= geo::metaball::kMaxPoints) {
+    if (inPoints >= metaball::kMaxPoints) {
         failCook("Too many points.");
     }
 
@@ -116,11 +116,11 @@ void ConvertMeta::cook() {
     }
 
     if (!scratch_) {
-        scratch_ = makeTracked<geo::metaball::ConvertMetaScratch>();
+        scratch_ = makeTracked<metaball::ConvertMetaScratch>();
     }
-    geo::metaball::ConvertSettings settings = readSettings(list, style);
+    metaball::ConvertSettings settings = readSettings(list, style);
     settings.expectedPoints = output() ? output()->pointCount() : 0;
-    geo::metaball::convertMetaballs(writableOutput(), *in, all ? nullptr : &selection, settings, *scratch_);
+    metaball::convertMetaballs(writableOutput(), *in, all ? nullptr : &selection, settings, *scratch_);
 }
 
 void ConvertMeta::releaseCookBuffers() {

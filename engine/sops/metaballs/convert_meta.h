@@ -28,7 +28,7 @@ public:
 private:
     TrackedString groupErrorText_;
     TrackedPtr<geo::ElementGroup> selection_;
-    TrackedPtr<geo::metaball::ConvertMetaScratch> scratch_;
+    TrackedPtr<metaball::ConvertMetaScratch> scratch_;
 };
 
 }  // namespace zv

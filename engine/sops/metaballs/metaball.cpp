@@ -47,8 +47,8 @@ math::Vec3d readVec3(const params::ParmsList& list, const char* name) {
     return {params::readFloat(a), params::readFloat(a, 1), params::readFloat(a, 2)};
 }
 
-geo::metaball::MetaballShape readShape(const params::ParmsList& list) {
-    geo::metaball::MetaballShape p;
+metaball::MetaballShape readShape(const params::ParmsList& list) {
+    metaball::MetaballShape p;
     p.threshold = params::readInt(list, kMode) == kThresholdMode;
     p.weight = params::readFloat(list, kWeight);
     p.kernelName = params::readText(list, kKernel);
@@ -69,13 +69,13 @@ Metaball::Metaball(uint32_t id, const TrackedString& name, StringsTable* strings
 
 void Metaball::cook() {
     countCook();
-    const geo::metaball::MetaballShape shape = readShape(parms());
+    const metaball::MetaballShape shape = readShape(parms());
     if (shape.threshold && !(std::abs(shape.weight) > 1)) {
         failCook(
             "A scale can only be computed to match a threshold radius when the weight is either greater "
             "than 1 or less than -1.");
     }
-    geo::metaball::buildMetaball(writableOutput(), shape);
+    metaball::buildMetaball(writableOutput(), shape);
 }
 
 TrackedPtr<NodeBase> makeMetaball(const NodeArgs& args) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The metaball generator: one point in the group "metaball" carrying the
-// transform, weight, kernel and exponents that geo::metaball::readBall reads. In
+// transform, weight, kernel and exponents that metaball::readBall reads. In
 // threshold mode the radii are scaled so that the ball's own field is 1 at
 // the given radius.
 

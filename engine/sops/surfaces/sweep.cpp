@@ -275,10 +275,10 @@ void Sweep::cook() {
     const sw::CapShape caps{settings.capDivisions, params::readSingle(list, "capscale"),
                             params::readSingle(list, "caproundness")};
     params::Ramp ramp;
-    geo::frame::ScaleRampLookup rampLookup;
+    frame::ScaleRampLookup rampLookup;
     if (backbones) {
-        geo::frame::FrameParms frameParms;
-        sops::readFrameParms(*this, *backbones, frameParms);
+        frame::FrameParms frameParms;
+        frame::readFrameParms(*this, *backbones, frameParms);
         frameParms.scale = sectionScale(list, shape);
         if (params::readToggle(list, "applyscale")) {
             ramp = params::Ramp::fromParms(list, "scaleramp");
@@ -289,7 +289,7 @@ void Sweep::cook() {
         }
         frameParms.stretchAroundTurns = params::readToggle(list, "stretcharoundturns");
         frameParms.maxStretchAroundTurns = params::readSingle(list, "maxstretcharoundturns");
-        geo::frame::prepareFrameParms(*backbones, frameParms, false);
+        frame::prepareFrameParms(*backbones, frameParms, false);
         sw::computeFrames(*backbones, frameParms, rampLookup, scratch);
     }
     sw::buildRows(settings, caps, scratch);

@@ -12,11 +12,11 @@ namespace zv::sops::surfaces {
 
 namespace {
 
-using sops::kAnglePerMenu;
-using sops::kRollPerMenu;
-using sops::kRotateOrderMenu;
-using sops::kTangentMenu;
-using sops::kUpVectorMenu;
+using frame::kAnglePerMenu;
+using frame::kRollPerMenu;
+using frame::kRotateOrderMenu;
+using frame::kTangentMenu;
+using frame::kUpVectorMenu;
 
 constexpr MenuEntry kSurfaceShapeMenu[] = {
     {0, "input", "Second Input Cross Sections"},

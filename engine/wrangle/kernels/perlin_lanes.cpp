@@ -1,6 +1,6 @@
 // Four-dimensional gradient noise for whole vectors of lanes, per target:
 // the lattice hash, gradients, fade and order of operations of the scalar
-// geo::noise::perlin, so that both give the same bits.
+// noise::perlin, so that both give the same bits.
 #include <cstdint>
 
 #include "wrangle/kernels/kernels.h"

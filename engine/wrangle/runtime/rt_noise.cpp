@@ -56,11 +56,11 @@ void perlinComponents(Executor& ex, int32_t result, int components, int32_t arg,
 float scalarNoise(int kind, const math::Vec4f& p) {
     switch (kind) {
         case kSparse:
-            return geo::noise::sparse(p.x, p.y, p.z);
+            return noise::sparse(p.x, p.y, p.z);
         case kAlligator:
-            return geo::noise::alligator(p.x, p.y, p.z);
+            return noise::alligator(p.x, p.y, p.z);
         default:
-            return geo::noise::simplex(p);
+            return noise::simplex(p);
     }
 }
 

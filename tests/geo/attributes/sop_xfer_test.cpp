@@ -47,7 +47,7 @@ protected:
 
     void transferPoints(const std::vector<ElementSource>& sources, bool resetDiscrete) {
         target.setPointCount(static_cast<int64_t>(sources.size()));
-        attributes::transferAttributes(
+        sop_xfer::transferAttributes(
             target, source, AttributeOwner::Point, static_cast<int64_t>(sources.size()),
             [&](int64_t e) { return sources[static_cast<std::size_t>(e)]; }, resetDiscrete);
     }
@@ -166,9 +166,8 @@ class SopXferGroupTest : public SopXferTest {
 protected:
     void transferGroups(const std::vector<int64_t>& origins) {
         target.setPointCount(static_cast<int64_t>(origins.size()));
-        attributes::transferGroups(target, source, AttributeOwner::Point,
-                                   static_cast<int64_t>(origins.size()),
-                                   [&](int64_t e) { return origins[static_cast<std::size_t>(e)]; });
+        sop_xfer::transferGroups(target, source, AttributeOwner::Point, static_cast<int64_t>(origins.size()),
+                                 [&](int64_t e) { return origins[static_cast<std::size_t>(e)]; });
     }
 
     std::vector<int64_t> members(const char* name) const {
@@ -229,7 +228,7 @@ TEST(SopXferSources, MadeSourcesLeaveUnusedSlotsEmpty) {
     EXPECT_EQ(one.indices[0], 9);
     EXPECT_EQ(one.weights[0], 1.0f);
     EXPECT_EQ(one.copySlot, -1);
-    const ElementSource tri = attributes::triangleSource(1, 2, 3, 0.1, 0.2, 0.7);
+    const ElementSource tri = sop_xfer::triangleSource(1, 2, 3, 0.1, 0.2, 0.7);
     EXPECT_EQ(tri.count, 3);
     EXPECT_EQ(tri.weights[1], 0.2f);
     EXPECT_EQ(tri.indices[2], 3);

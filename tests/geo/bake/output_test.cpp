@@ -132,8 +132,8 @@ TEST(BakeOutput, WritesPngAndExr) {
         const gb::BakeMap map = mapOf(values, c.depth);
         TrackedString reason;
         ASSERT_TRUE(gb::writeMapFile(map, 2, 1, TrackedString(dir.file(c.file)), reason)) << reason;
-        geo::io::Image read;
-        ASSERT_TRUE(geo::io::readPng(dir.file(c.file).c_str(), read, &reason)) << reason;
+        image::Image read;
+        ASSERT_TRUE(image::readPng(dir.file(c.file).c_str(), read, &reason)) << reason;
         EXPECT_EQ(read.width, 2);
         EXPECT_EQ(read.height, 1);
         EXPECT_EQ(read.channels, 3);
@@ -153,8 +153,8 @@ TEST(BakeOutput, WritesPngAndExr) {
     gb::BakeMap floats = mapOf(values, gb::kDepthFloat);
     TrackedString reason;
     ASSERT_TRUE(gb::writeMapFile(floats, 2, 1, TrackedString(dir.file("f.exr")), reason)) << reason;
-    geo::io::Image read;
-    ASSERT_TRUE(geo::io::readExr(dir.file("f.exr").c_str(), read, &reason)) << reason;
+    image::Image read;
+    ASSERT_TRUE(image::readExr(dir.file("f.exr").c_str(), read, &reason)) << reason;
     float second = 0;
     std::memcpy(&second, read.pixels.data() + 4 * 4, 4);
     EXPECT_EQ(second, 1.7f) << "32-bit floats keep values above 1";

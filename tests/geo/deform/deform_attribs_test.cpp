@@ -324,7 +324,7 @@ TEST(DeformAttribs, TransformsByKindOwnerPatternAndGroup) {
         const bool vertexOwner = c.owner == AttributeOwner::Vertex;
         const bool all = c.members == Members::All;
         geo::ElementGroup empty(&strings, "", AttributeOwner::Point, 3, false, false);
-        geo::deform::transformAttributes(
+        deformattribs::transformAttributes(
             d, c.pattern, jacobians.data(), vertexOwner ? &empty : (all ? nullptr : &points),
             vertexOwner ? (all ? nullptr : &vertices) : &empty, c.keepNormalLength);
         for (int64_t e = 0; e < d.attributes(c.owner).elementCount; ++e) {
@@ -351,7 +351,7 @@ TEST(DeformAttribs, VertexValuesUseTheirPointsJacobian) {
         const float s = static_cast<float>(1 << p);
         jacobians.insert(jacobians.end(), {s, 0, 0, 0, s, 0, 0, 0, s});
     }
-    geo::deform::transformAttributes(d, "*", jacobians.data(), nullptr, nullptr, false);
+    deformattribs::transformAttributes(d, "*", jacobians.data(), nullptr, nullptr, false);
     const int64_t pointOfVertex[3] = {2, 0, 1};
     for (int64_t v = 0; v < 3; ++v) {
         const double s = static_cast<double>(1 << pointOfVertex[v]);
@@ -392,9 +392,9 @@ TEST(DeformAttribs, NeedsJacobiansOnlyForCarriedAttributes) {
         StringsTable strings;
         geo::Detail d(&strings);
         buildTriangle(d);
-        EXPECT_FALSE(geo::deform::needsJacobians(d, "*")) << "P alone";
+        EXPECT_FALSE(deformattribs::needsJacobians(d, "*")) << "P alone";
         addValues(d, c.owner, "value", c.storage, c.typeInfo, std::vector<double>(c.tupleSize, 1.0));
-        EXPECT_EQ(geo::deform::needsJacobians(d, c.pattern), c.needed);
+        EXPECT_EQ(deformattribs::needsJacobians(d, c.pattern), c.needed);
     }
 }
 
@@ -476,8 +476,8 @@ TEST(DeformAttribs, RecomputesNormalsAroundTheDeformedPoints) {
         affected.add(1);
         TrackedVector<float> normals;
         geo::normals::NormalScratch scratch;
-        geo::deform::recomputeAffectedNormals(d, c.pattern, deformed, affected, normals, scratch,
-                                              c.boundaryOnly);
+        deformattribs::recomputeAffectedNormals(d, c.pattern, deformed, affected, normals, scratch,
+                                                c.boundaryOnly);
         if (!c.runs) {
             EXPECT_TRUE(affected.ordered);
             EXPECT_EQ(affected.bits.size(), 2);
@@ -571,16 +571,16 @@ TEST(DeformAttribs, SameBitsOnOneThreadAndOnAll) {
         buildDeformGrid(d, 120, jacobians);
         geo::ElementGroup deformed(&strings, "", AttributeOwner::Point, d.pointCount(), false, false);
         deformed.setRange(0, d.pointCount() / 2, true);
-        geo::deform::transformAttributes(d, "* ^N", jacobians.data(), nullptr, nullptr, true);
+        deformattribs::transformAttributes(d, "* ^N", jacobians.data(), nullptr, nullptr, true);
         geo::ElementGroup affected(&strings, "", AttributeOwner::Point, 0, false, false);
         TrackedVector<float> normals;
         geo::normals::NormalScratch scratch;
-        geo::deform::recomputeAffectedNormals(d, "*", deformed, affected, normals, scratch, false);
+        deformattribs::recomputeAffectedNormals(d, "*", deformed, affected, normals, scratch, false);
         results[slot] = attributeBits(d);
         // Every attribute, the point normal included, on every point.
         geo::Detail all(&strings);
         buildDeformGrid(all, 120, jacobians);
-        geo::deform::transformAttributes(all, "*", jacobians.data(), nullptr, nullptr, false);
+        deformattribs::transformAttributes(all, "*", jacobians.data(), nullptr, nullptr, false);
         const std::vector<uint64_t> bits = attributeBits(all);
         results[slot].insert(results[slot].end(), bits.begin(), bits.end());
     }
@@ -643,8 +643,8 @@ TEST(DeformAttribs, MatchesTheTransformRecordBitForBit) {
         for (int64_t p = 0; p < kPoints; p += 3) {
             group.add(p);
         }
-        geo::deform::transformAttributes(d, "*", jacobians.data(), c.grouped ? &group : nullptr, nullptr,
-                                         c.keepLength);
+        deformattribs::transformAttributes(d, "*", jacobians.data(), c.grouped ? &group : nullptr, nullptr,
+                                           c.keepLength);
         for (int64_t p = 0; p < kPoints; ++p) {
             double xform[12] = {};
             std::copy(jacobians.begin() + 9 * p, jacobians.begin() + 9 * p + 9, xform);

@@ -8,7 +8,7 @@
 #include "geo/frame/frame_test_geometry.h"
 #include "geo/frame/vectors.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 namespace {
 
 using frame_test::Curve;
@@ -177,9 +177,9 @@ TEST(CurveAxes, ClosedTwistSpreadByArcLength) {
 }
 
 }  // namespace
-}  // namespace zv::geo::frame
+}  // namespace zv::frame
 
-namespace zv::geo::frame {
+namespace zv::frame {
 namespace {
 
 TEST(CurveAxes, ReusedWorkMatchesAFreshOne) {
@@ -209,9 +209,9 @@ TEST(CurveAxes, ReusedWorkMatchesAFreshOne) {
 }
 
 }  // namespace
-}  // namespace zv::geo::frame
+}  // namespace zv::frame
 
-namespace zv::geo::frame {
+namespace zv::frame {
 namespace {
 
 TEST(CurveAxes, EndUpVectorFromAPrimitiveAttribute) {
@@ -232,4 +232,4 @@ TEST(CurveAxes, EndUpVectorFromAPrimitiveAttribute) {
 }
 
 }  // namespace
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

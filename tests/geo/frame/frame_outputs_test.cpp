@@ -12,7 +12,7 @@
 #include "core/strings_table.h"
 #include "geo/frame/curve_frames.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 namespace {
 
 constexpr double kTol = 1e-6;
@@ -567,4 +567,4 @@ TEST(FrameOutputs, WritingFromTheFrameLoopMatchesTheTwoSteps) {
 }
 
 }  // namespace
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -12,7 +12,7 @@
 
 #include "geo/frame/frame_test_geometry.h"
 
-namespace zv::geo::frame {
+namespace zv::frame {
 namespace {
 
 using frame_test::Curve;
@@ -370,4 +370,4 @@ TEST(CurveTransforms, ThreadsGiveIdenticalResults) {
 }
 
 }  // namespace
-}  // namespace zv::geo::frame
+}  // namespace zv::frame

@@ -15,7 +15,7 @@
 #include "../../../tools/toy_figure/toy_figure_generator.h"
 #include "geo/generators/toy_figure.h"
 
-namespace zv::geo::generators {
+namespace zv::toy {
 namespace {
 
 using Vec = std::array<double, 3>;
@@ -193,4 +193,4 @@ INSTANTIATE_TEST_SUITE_P(Levels, ToyFigureTest,
                          });
 
 }  // namespace
-}  // namespace zv::geo::generators
+}  // namespace zv::toy

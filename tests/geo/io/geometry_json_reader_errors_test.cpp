@@ -5,7 +5,7 @@
 
 #include "geo/io/geometry_json_reader_support.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 namespace {
 
 struct Refused {
@@ -195,4 +195,4 @@ TEST_F(GeometryJsonReaderTest, RefusedPrimitivesLeaveTheContainerUnwritten) {
 }
 
 }  // namespace
-}  // namespace zv::geo::io
+}  // namespace zv::geo

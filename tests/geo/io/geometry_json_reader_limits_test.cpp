@@ -7,7 +7,7 @@
 #include "core/memory_tracker.h"
 #include "geometry_json_reader_support.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 namespace {
 
 class GeometryJsonLimitsTest : public GeometryJsonReaderTest {
@@ -50,4 +50,4 @@ TEST_F(GeometryJsonLimitsTest, LargestCountIsRead) {
 }
 
 }  // namespace
-}  // namespace zv::geo::io
+}  // namespace zv::geo

@@ -11,7 +11,7 @@
 
 #include "geo/io/geometry_json_reader_support.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 namespace {
 
 class GeometryJsonRoundTripTest : public GeometryJsonReaderTest {
@@ -258,4 +258,4 @@ TEST_F(GeometryJsonRoundTripTest, VerticesFollowDocumentOrderAndUnusedOnesAreDro
 }
 
 }  // namespace
-}  // namespace zv::geo::io
+}  // namespace zv::geo

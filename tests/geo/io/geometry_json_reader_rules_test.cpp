@@ -11,7 +11,7 @@
 #include "core/type_info.h"
 #include "geo/io/geometry_json_reader_support.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 namespace {
 
 class GeometryJsonRulesTest : public GeometryJsonReaderTest {
@@ -326,4 +326,4 @@ TEST_F(GeometryJsonRulesTest, ArraysBeyondTheParsersSaturatedCountAreCountedWhol
 }
 
 }  // namespace
-}  // namespace zv::geo::io
+}  // namespace zv::geo

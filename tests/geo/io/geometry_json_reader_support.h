@@ -14,7 +14,7 @@
 #include "geo/io/geometry_json.h"
 #include "geo/io/geometry_json_reader.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 
 class GeometryJsonReaderTest : public testing::ContainerTest {
 protected:
@@ -61,4 +61,4 @@ private:
     simdjson::dom::parser parser_;
 };
 
-}  // namespace zv::geo::io
+}  // namespace zv::geo

@@ -8,7 +8,7 @@
 #include "core/detail_test_support.h"
 #include "geo/io/geometry_json.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 namespace {
 
 class GeometryJsonWriterLimitTest : public testing::ContainerTest {
@@ -65,4 +65,4 @@ TEST_F(GeometryJsonWriterLimitTest, HugeCountsAreRefusedAtOnce) {
 }
 
 }  // namespace
-}  // namespace zv::geo::io
+}  // namespace zv::geo

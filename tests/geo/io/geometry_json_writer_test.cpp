@@ -11,7 +11,7 @@
 #include "geo/io/geometry_json_locale.h"
 #include "geo/io/geometry_json_text.h"
 
-namespace zv::geo::io {
+namespace zv::geo {
 namespace {
 
 class GeometryJsonTest : public testing::ContainerTest {
@@ -404,4 +404,4 @@ TEST_F(GeometryJsonTest, DecimalCommaLocaleChangesNoByte) {
 }
 
 }  // namespace
-}  // namespace zv::geo::io
+}  // namespace zv::geo

@@ -14,7 +14,7 @@
 namespace zv::test {
 namespace {
 
-using geo::io::Image;
+using image::Image;
 
 struct ExrCase {
     int channels;
@@ -42,13 +42,13 @@ TEST_P(ExrRoundTrip, ReadsBackAsRgba) {
     ScratchDir dir;
     const std::string path = dir.file("a.exr");
     TrackedString error;
-    ASSERT_TRUE(geo::io::writeExr(path.c_str(), width, height, channels, data.data(), half, &error)) << error;
-    geo::io::Bytes encoded{7};
-    ASSERT_TRUE(geo::io::encodeExr(width, height, channels, data.data(), half, encoded, &error)) << error;
+    ASSERT_TRUE(image::writeExr(path.c_str(), width, height, channels, data.data(), half, &error)) << error;
+    image::Bytes encoded{7};
+    ASSERT_TRUE(image::encodeExr(width, height, channels, data.data(), half, encoded, &error)) << error;
     EXPECT_EQ(readFile(path), std::string(encoded.begin(), encoded.end()));
 
     Image img;
-    ASSERT_TRUE(geo::io::readExr(path.c_str(), img, &error)) << error;
+    ASSERT_TRUE(image::readExr(path.c_str(), img, &error)) << error;
     EXPECT_EQ(img.width, width);
     EXPECT_EQ(img.height, height);
     EXPECT_EQ(img.channels, 4);
@@ -83,11 +83,11 @@ TEST(ExrWrite, BadArguments) {
     } cases[] = {{2, 2, 2, data}, {0, 2, 3, data}, {2, 0, 3, data}, {2, 2, 5, data}, {2, 2, 3, nullptr}};
     for (const Bad& c : cases) {
         TrackedString error;
-        EXPECT_FALSE(geo::io::writeExr(dir.file("b.exr").c_str(), c.width, c.height, c.channels, c.data, true,
-                                       &error));
+        EXPECT_FALSE(
+            image::writeExr(dir.file("b.exr").c_str(), c.width, c.height, c.channels, c.data, true, &error));
         EXPECT_EQ(error, "Invalid EXR image arguments");
-        geo::io::Bytes out{1};
-        EXPECT_FALSE(geo::io::encodeExr(c.width, c.height, c.channels, c.data, false, out, &error));
+        image::Bytes out{1};
+        EXPECT_FALSE(image::encodeExr(c.width, c.height, c.channels, c.data, false, out, &error));
         EXPECT_TRUE(out.empty());
     }
     EXPECT_EQ(dir.entries(), 0u);
@@ -100,7 +100,7 @@ TEST(ExrWrite, FailedWriteKeepsThePreviousFile) {
     std::vector<float> data(64 * 64 * 3, 0.5f);
     TrackedString error;
     const bool ok = withFileSizeLimit(
-        256, [&] { return geo::io::writeExr(path.c_str(), 64, 64, 3, data.data(), false, &error); });
+        256, [&] { return image::writeExr(path.c_str(), 64, 64, 3, data.data(), false, &error); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, "Cannot write file");
     EXPECT_EQ(readFile(path), "previous");
@@ -114,13 +114,13 @@ TEST(ExrRead, FailuresLeaveAnEmptyImage) {
     img.pixels.resize(32);
     img.width = 4;
     TrackedString error;
-    EXPECT_FALSE(geo::io::readExr(dir.file("junk.exr").c_str(), img, &error));
+    EXPECT_FALSE(image::readExr(dir.file("junk.exr").c_str(), img, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(img.width, 0);
     EXPECT_EQ(img.pixels.capacity(), 0u);
-    EXPECT_FALSE(geo::io::readExr(dir.file("missing.exr").c_str(), img, &error));
+    EXPECT_FALSE(image::readExr(dir.file("missing.exr").c_str(), img, &error));
     EXPECT_EQ(error, "Cannot open file for reading");
-    EXPECT_FALSE(geo::io::readExr(nullptr, img, &error));
+    EXPECT_FALSE(image::readExr(nullptr, img, &error));
     EXPECT_EQ(error, "Invalid path");
 }
 
@@ -151,7 +151,7 @@ TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
         const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/" + c.file;
         Image img;
         TrackedString error;
-        EXPECT_FALSE(geo::io::readExr(path.c_str(), img, &error)) << c.file;
+        EXPECT_FALSE(image::readExr(path.c_str(), img, &error)) << c.file;
         EXPECT_EQ(error, c.reason) << c.file;
         EXPECT_EQ(img.width, 0) << c.file;
     }
@@ -167,7 +167,7 @@ TEST(ExrRead, RefusedPixelDataFailsWithoutReleasingTheKitsImageTwice) {
     const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/bad_pixel_data.exr";
     Image img;
     TrackedString error;
-    EXPECT_FALSE(geo::io::readExr(path.c_str(), img, &error));
+    EXPECT_FALSE(image::readExr(path.c_str(), img, &error));
     EXPECT_EQ(error, "Invalid data found when decoding pixels.");
     EXPECT_EQ(img.width, 0);
 }

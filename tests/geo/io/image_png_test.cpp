@@ -11,7 +11,7 @@
 namespace zv::test {
 namespace {
 
-using geo::io::Image;
+using image::Image;
 
 std::vector<uint8_t> pattern(size_t bytes) {
     std::vector<uint8_t> data(bytes);
@@ -36,15 +36,15 @@ TEST_P(PngRoundTrip, FileAndMemoryGiveBackTheSamples) {
     ScratchDir dir;
     const std::string path = dir.file("a.png");
     TrackedString error;
-    ASSERT_TRUE(geo::io::writePng(path.c_str(), width, height, channels, bitDepth, data.data(), &error))
+    ASSERT_TRUE(image::writePng(path.c_str(), width, height, channels, bitDepth, data.data(), &error))
         << error;
 
-    geo::io::Bytes encoded{1, 2, 3};
-    ASSERT_TRUE(geo::io::encodePng(width, height, channels, bitDepth, data.data(), encoded, &error)) << error;
+    image::Bytes encoded{1, 2, 3};
+    ASSERT_TRUE(image::encodePng(width, height, channels, bitDepth, data.data(), encoded, &error)) << error;
     EXPECT_EQ(readFile(path), std::string(encoded.begin(), encoded.end()));
 
     Image img;
-    ASSERT_TRUE(geo::io::readPng(path.c_str(), img, &error)) << error;
+    ASSERT_TRUE(image::readPng(path.c_str(), img, &error)) << error;
     EXPECT_EQ(img.width, width);
     EXPECT_EQ(img.height, height);
     EXPECT_EQ(img.channels, channels);
@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, PngRoundTrip,
 
 TEST(PngSamples, SixteenBitSamplesReachTheFileBigEndian) {
     const uint16_t sample = 0x1234;
-    geo::io::Bytes out;
-    ASSERT_TRUE(geo::io::encodePng(1, 1, 1, 16, &sample, out, nullptr));
+    image::Bytes out;
+    ASSERT_TRUE(image::encodePng(1, 1, 1, 16, &sample, out, nullptr));
     ScratchDir dir;
     writeFile(dir.file("s.png"), std::string(out.begin(), out.end()));
     png_image simple{};
@@ -113,7 +113,7 @@ TEST(PngRead, PaletteImagesExpandToRgbOrRgba) {
     RawPng p{2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {{1, 0}}, {{10, 20, 30}, {40, 50, 60}}, {}};
     writeRawPng(dir.file("p.png"), p);
     Image img;
-    ASSERT_TRUE(geo::io::readPng(dir.file("p.png").c_str(), img, nullptr));
+    ASSERT_TRUE(image::readPng(dir.file("p.png").c_str(), img, nullptr));
     EXPECT_EQ(img.channels, 3);
     EXPECT_EQ(img.sampleFormat, 0);
     EXPECT_EQ(std::vector<uint8_t>(img.pixels.begin(), img.pixels.end()),
@@ -121,7 +121,7 @@ TEST(PngRead, PaletteImagesExpandToRgbOrRgba) {
 
     p.transparency = {128, 255};
     writeRawPng(dir.file("t.png"), p);
-    ASSERT_TRUE(geo::io::readPng(dir.file("t.png").c_str(), img, nullptr));
+    ASSERT_TRUE(image::readPng(dir.file("t.png").c_str(), img, nullptr));
     EXPECT_EQ(img.channels, 4);
     EXPECT_EQ(std::vector<uint8_t>(img.pixels.begin(), img.pixels.end()),
               (std::vector<uint8_t>{40, 50, 60, 255, 10, 20, 30, 128}));
@@ -131,7 +131,7 @@ TEST(PngRead, OneBitGreyBecomesEightBit) {
     ScratchDir dir;
     writeRawPng(dir.file("g.png"), {3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {{0xA0}}, {}, {}});
     Image img;
-    ASSERT_TRUE(geo::io::readPng(dir.file("g.png").c_str(), img, nullptr));
+    ASSERT_TRUE(image::readPng(dir.file("g.png").c_str(), img, nullptr));
     EXPECT_EQ(img.channels, 1);
     EXPECT_EQ(img.sampleFormat, 0);
     EXPECT_EQ(std::vector<uint8_t>(img.pixels.begin(), img.pixels.end()),
@@ -151,23 +151,23 @@ TEST(PngRead, InterlacedReadsLikeItsTwin) {
     writeRawPng(dir.file("n.png"), {w, h, PNG_COLOR_TYPE_RGB, 8, false, rows, {}, {}});
     Image interlaced;
     Image plain;
-    ASSERT_TRUE(geo::io::readPng(dir.file("i.png").c_str(), interlaced, nullptr));
-    ASSERT_TRUE(geo::io::readPng(dir.file("n.png").c_str(), plain, nullptr));
+    ASSERT_TRUE(image::readPng(dir.file("i.png").c_str(), interlaced, nullptr));
+    ASSERT_TRUE(image::readPng(dir.file("n.png").c_str(), plain, nullptr));
     EXPECT_EQ(interlaced.pixels, plain.pixels);
     EXPECT_EQ(plain.pixels.size(), static_cast<size_t>(w * h * 3));
 }
 
 TEST(PngRead, TruncatedFileGivesLibpngsTextAndAnEmptyImage) {
     const std::vector<uint8_t> data = pattern(64 * 64 * 3);
-    geo::io::Bytes out;
-    ASSERT_TRUE(geo::io::encodePng(64, 64, 3, 8, data.data(), out, nullptr));
+    image::Bytes out;
+    ASSERT_TRUE(image::encodePng(64, 64, 3, 8, data.data(), out, nullptr));
     ScratchDir dir;
     writeFile(dir.file("cut.png"), std::string(out.begin(), out.begin() + static_cast<long>(out.size() / 2)));
     Image img;
     img.width = 3;
     img.pixels.resize(10);
     TrackedString error;
-    EXPECT_FALSE(geo::io::readPng(dir.file("cut.png").c_str(), img, &error));
+    EXPECT_FALSE(image::readPng(dir.file("cut.png").c_str(), img, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_NE(error, "Cannot read PNG");
     EXPECT_EQ(img.width, 0);
@@ -180,10 +180,10 @@ TEST(PngRead, MissingFileAndNullPath) {
     Image img;
     img.pixels.resize(100);
     TrackedString error;
-    EXPECT_FALSE(geo::io::readPng("/nonexistent/zv/x.png", img, &error));
+    EXPECT_FALSE(image::readPng("/nonexistent/zv/x.png", img, &error));
     EXPECT_EQ(error, "Cannot open file for reading");
     EXPECT_EQ(img.pixels.capacity(), 0u);
-    EXPECT_FALSE(geo::io::readPng(nullptr, img, &error));
+    EXPECT_FALSE(image::readPng(nullptr, img, &error));
     EXPECT_EQ(error, "Invalid path");
 }
 
@@ -197,16 +197,16 @@ TEST(PngWrite, BadArgumentsCreateNoFileAndEmptyOut) {
     ScratchDir dir;
     for (const Bad& c : cases) {
         TrackedString error;
-        EXPECT_FALSE(geo::io::writePng(dir.file("bad.png").c_str(), c.width, c.height, c.channels, c.bitDepth,
-                                       c.data, &error));
+        EXPECT_FALSE(image::writePng(dir.file("bad.png").c_str(), c.width, c.height, c.channels, c.bitDepth,
+                                     c.data, &error));
         EXPECT_EQ(error, "Invalid PNG image arguments");
-        geo::io::Bytes out{1, 2};
-        EXPECT_FALSE(geo::io::encodePng(c.width, c.height, c.channels, c.bitDepth, c.data, out, &error));
+        image::Bytes out{1, 2};
+        EXPECT_FALSE(image::encodePng(c.width, c.height, c.channels, c.bitDepth, c.data, out, &error));
         EXPECT_TRUE(out.empty());
     }
     EXPECT_EQ(dir.entries(), 0u);
     TrackedString error;
-    EXPECT_FALSE(geo::io::writePng(nullptr, 2, 2, 3, 8, data.data(), &error));
+    EXPECT_FALSE(image::writePng(nullptr, 2, 2, 3, 8, data.data(), &error));
     EXPECT_EQ(error, "Invalid PNG image arguments");
 }
 
@@ -217,7 +217,7 @@ TEST(PngWrite, FailedWriteKeepsThePreviousFile) {
     const std::vector<uint8_t> data = pattern(256 * 256 * 3);
     TrackedString error;
     const bool ok = withFileSizeLimit(
-        1024, [&] { return geo::io::writePng(path.c_str(), 256, 256, 3, 8, data.data(), &error); });
+        1024, [&] { return image::writePng(path.c_str(), 256, 256, 3, 8, data.data(), &error); });
     EXPECT_FALSE(ok);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(readFile(path), "previous");
@@ -227,7 +227,7 @@ TEST(PngWrite, FailedWriteKeepsThePreviousFile) {
 TEST(PngWrite, UnopenableFolder) {
     const uint8_t pixel[3] = {};
     TrackedString error;
-    EXPECT_FALSE(geo::io::writePng("/nonexistent/zv/x.png", 1, 1, 3, 8, pixel, &error));
+    EXPECT_FALSE(image::writePng("/nonexistent/zv/x.png", 1, 1, 3, 8, pixel, &error));
     EXPECT_EQ(error, "Cannot open file for writing");
 }
 

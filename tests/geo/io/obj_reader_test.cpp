@@ -18,10 +18,10 @@ using geo::AttributeOwner;
 
 struct ObjFile : testing::Test {
     // Reads text as an OBJ file into d; the reader's message or "".
-    std::string read(const std::string& text, geo::io::ObjReadBuffers* buffers = nullptr) {
+    std::string read(const std::string& text, geo::ObjReadBuffers* buffers = nullptr) {
         const std::string path = dir.file("t.obj");
         writeFile(path, text);
-        const char* message = geo::io::readObj(path, d, buffers);
+        const char* message = geo::readObj(path, d, buffers);
         return message ? message : "";
     }
 
@@ -140,15 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
                               "Invalid vertex index in OBJ file"}));
 
 TEST_F(ObjFile, OpenAndReadFailures) {
-    EXPECT_STREQ(geo::io::readObj(dir.file("missing.obj"), d, nullptr), "Unable to open file");
-    EXPECT_STREQ(geo::io::readObj(dir.path.string(), d, nullptr), "Unable to read file");
+    EXPECT_STREQ(geo::readObj(dir.file("missing.obj"), d, nullptr), "Unable to open file");
+    EXPECT_STREQ(geo::readObj(dir.path.string(), d, nullptr), "Unable to read file");
     // A FIFO without a writer opens at once and is not read.
     ASSERT_EQ(mkfifo(dir.file("fifo.obj").c_str(), 0600), 0);
-    EXPECT_STREQ(geo::io::readObj(dir.file("fifo.obj"), d, nullptr), "Unable to read file");
-    EXPECT_STREQ(geo::io::readObj("/dev/null", d, nullptr), "Unable to read file");
+    EXPECT_STREQ(geo::readObj(dir.file("fifo.obj"), d, nullptr), "Unable to read file");
+    EXPECT_STREQ(geo::readObj("/dev/null", d, nullptr), "Unable to read file");
     writeFile(dir.file("a"), "v 1 2 3\n");
     const std::string withNul = dir.file("a") + std::string(1, '\0') + "b";
-    EXPECT_STREQ(geo::io::readObj(withNul, d, nullptr), "Unable to open file");
+    EXPECT_STREQ(geo::readObj(withNul, d, nullptr), "Unable to open file");
 }
 
 TEST_F(ObjFile, NumbersFollowTheGrammar) {
@@ -251,7 +251,7 @@ TEST_F(ObjFile, OldAttributesAndGroupsAreRetired) {
 }
 
 TEST_F(ObjFile, BuffersKeepNothingOfAnEarlierRead) {
-    geo::io::ObjReadBuffers buffers;
+    geo::ObjReadBuffers buffers;
     ASSERT_EQ(read("v 0 0 0 1 1 1\nvt 1 1\nvn 0 0 1\nf 1/1/1\n", &buffers), "");
     ASSERT_EQ(read("v 5 5 5\nl 1\n", &buffers), "");
     EXPECT_EQ(values(AttributeOwner::Point, "P"), (std::vector<double>{5, 5, 5}));

@@ -11,7 +11,7 @@
 #include "core/math/vec3.h"
 #include "geo/metaball/case_table.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 namespace {
 
 using math::Vec3d;
@@ -194,4 +194,4 @@ TEST(MetaballCaseTable, PrintedEntriesAreStoredExactly) {
 }
 
 }  // namespace
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

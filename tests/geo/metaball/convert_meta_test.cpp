@@ -10,7 +10,7 @@
 #include "core/strings_table.h"
 #include "core/type_info.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 namespace {
 
 using geo::AttributeOwner;
@@ -101,4 +101,4 @@ TEST(ConvertMetaballs, UnselectedBallsStayAsPointsAndNoBallsMeansNoCheck) {
 }
 
 }  // namespace
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

@@ -12,7 +12,7 @@
 #include "core/type_info.h"
 #include "geo/metaball/metaball_field.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 namespace {
 
 using math::Vec3d;
@@ -333,4 +333,4 @@ TEST(MetaballBallField, SuperquadricStepFollowsTheRadius) {
 }
 
 }  // namespace
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

@@ -7,7 +7,7 @@
 #include "core/strings_table.h"
 #include "geo/metaball/metaball_field.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 namespace {
 
 TEST(MetaballPoint, OneBallThatReadsBack) {
@@ -47,4 +47,4 @@ TEST(MetaballPoint, ThresholdRadiusPutsTheFieldAtOne) {
 }
 
 }  // namespace
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

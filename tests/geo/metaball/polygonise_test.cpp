@@ -15,7 +15,7 @@
 #include "core/type_info.h"
 #include "geo/metaball/polygonise.h"
 
-namespace zv::geo::metaball {
+namespace zv::metaball {
 namespace {
 
 using math::Vec3d;
@@ -333,4 +333,4 @@ TEST(MetaballPolygonise, ThreadCountDoesNotChangeTheResult) {
 }
 
 }  // namespace
-}  // namespace zv::geo::metaball
+}  // namespace zv::metaball

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace zv::geo::noise {
+namespace zv::noise {
 namespace {
 
 using math::Vec4f;
@@ -303,4 +303,4 @@ TEST(Noise, ParallelEqualsSerialBitForBit) {
 }
 
 }  // namespace
-}  // namespace zv::geo::noise
+}  // namespace zv::noise

@@ -11,7 +11,7 @@
 
 #include "geo/noise/noise.h"
 
-namespace zv::geo::noise {
+namespace zv::noise {
 namespace {
 
 using math::Vec4f;
@@ -194,4 +194,4 @@ TEST(Unified, ParallelEqualsSerialBitForBit) {
 }
 
 }  // namespace
-}  // namespace zv::geo::noise
+}  // namespace zv::noise

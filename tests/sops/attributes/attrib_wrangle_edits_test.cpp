@@ -27,7 +27,7 @@ using wrangle_test::WrangleNodeRig;
 
 std::string geometryJson(const geo::Detail& d) {
     TrackedString text;
-    geo::io::writeGeometryJson(text, d);
+    geo::writeGeometryJson(text, d);
     return std::string(text);
 }
 

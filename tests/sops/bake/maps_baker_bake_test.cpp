@@ -198,8 +198,8 @@ TEST_F(BakerBake, AFileThatFailsDoesNotStopTheOthers) {
 
 // The 16-bit samples of a PNG file; empty when it cannot be read.
 std::vector<uint16_t> pngSamples(const std::string& path) {
-    geo::io::Image read;
-    if (!geo::io::readPng(path.c_str(), read, nullptr) || read.sampleFormat != 1) {
+    image::Image read;
+    if (!image::readPng(path.c_str(), read, nullptr) || read.sampleFormat != 1) {
         return {};
     }
     std::vector<uint16_t> samples(read.pixels.size() / 2);

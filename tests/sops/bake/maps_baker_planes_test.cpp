@@ -19,7 +19,7 @@ struct BakerPlanes : testing::Test {
 
     StringsTable strings;
     MapsBaker baker{1, TrackedString("baker"), &strings, 0};
-    geo::io::Bytes out{1, 2, 3};
+    image::Bytes out{1, 2, 3};
     TrackedString message;
 };
 

@@ -181,12 +181,12 @@ TEST_F(MountainTest, ZeroElementSizeSamplesOnePosition) {
     setParm(node, "time", 0, 0.25);
     setParm(node, "pulselength", 0, 0.5);
     ASSERT_EQ(cookFailure(node), "no failure");
-    geo::noise::UnifiedParms parms;
+    noise::UnifiedParms parms;
     parms.lacunarity = 1.841f;
     parms.latticeWarpAmount = 0;
     parms.latticeWarpFrequency = 1;
     parms.gradientWarpAmount = 0.1f;
-    const float expected = geo::noise::unified({-123, -123, -123, 0.5f}, parms) - 0.5f;
+    const float expected = noise::unified({-123, -123, -123, 0.5f}, parms) - 0.5f;
     for (size_t p = 0; p < kPoints.size(); ++p) {
         EXPECT_FLOAT_EQ(position(*node.outputGeo(0), static_cast<int64_t>(p)).z,
                         static_cast<float>(kPoints[p][2]) + expected)

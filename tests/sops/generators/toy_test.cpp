@@ -56,7 +56,7 @@ TEST_F(ToyTest, DefaultsGiveTheHighLevelInItsBox) {
     ASSERT_EQ(d.primitiveCount(), 63976);
     EXPECT_EQ(d.vertexCount(), 3 * 63976);
     const math::BBox3<float> box = d.boundingBox();
-    const geo::generators::LodMesh& m = geo::generators::kLods[0];
+    const toy::LodMesh& m = toy::kLods[0];
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(box.min[k], m.origin[k]) << k;
         EXPECT_NEAR(box.max[k], m.origin[k] + 65535.0 * m.step[k], 1e-6) << k;
@@ -70,7 +70,7 @@ TEST_F(ToyTest, DefaultsGiveTheHighLevelInItsBox) {
         ASSERT_EQ(info.start, 3 * t);
         ASSERT_EQ(info.vertexCount, 3);
         ASSERT_TRUE(info.closed);
-        const float* expected = geo::generators::kPalette[m.colours[t]];
+        const float* expected = toy::kPalette[m.colours[t]];
         for (int k = 0; k < 3; ++k) {
             ASSERT_EQ(static_cast<float>(cd->getAsDouble(t, k)), expected[k]) << t;
         }

@@ -63,8 +63,8 @@ TEST_F(MetaballTest, DefaultsMakeOneFieldBallInTheGroup) {
     for (const char* name : {"metaweight", "metaexpxy", "metaexpz"}) {
         EXPECT_EQ(d.findAttribute(geo::AttributeOwner::Point, name)->storage, geo::Storage::Float) << name;
     }
-    geo::metaball::Ball ball;
-    ASSERT_TRUE(geo::metaball::readBall(d, 0, ball));
+    metaball::Ball ball;
+    ASSERT_TRUE(metaball::readBall(d, 0, ball));
     EXPECT_EQ(ball.weight, 2);
 }
 
@@ -108,7 +108,7 @@ TEST_F(MetaballTest, CookCases) {
              EXPECT_EQ(pointTuple(d, "metaweight"), (std::vector<double>{-3}));
              const double scale = pointTuple(d, "metatransform")[0];
              // The ball alone reaches 1 at the given radius 1.
-             EXPECT_NEAR(3 * geo::metaball::kernel(geo::metaball::Kernel::Wyvill, 1 / scale), 1, 1e-6);
+             EXPECT_NEAR(3 * metaball::kernel(metaball::Kernel::Wyvill, 1 / scale), 1, 1e-6);
              EXPECT_GT(scale, 1);
          }},
         {"radius (2, 1, 1) rotated 90 about z",
@@ -138,9 +138,9 @@ TEST_F(MetaballTest, CookCases) {
              EXPECT_EQ(kernelText(d), "Blinn");
              EXPECT_EQ(pointTuple(d, "metaexpxy"), (std::vector<double>{0}));
              EXPECT_EQ(pointTuple(d, "P"), (std::vector<double>{0, 0.25, 0}));
-             geo::metaball::Ball ball;
-             ASSERT_TRUE(geo::metaball::readBall(d, 0, ball));
-             EXPECT_EQ(ball.kernel, geo::metaball::Kernel::Wyvill);
+             metaball::Ball ball;
+             ASSERT_TRUE(metaball::readBall(d, 0, ball));
+             EXPECT_EQ(ball.kernel, metaball::Kernel::Wyvill);
              EXPECT_EQ(ball.expXY, 1);
          }},
         {"threshold uses the named kernel",
@@ -157,8 +157,8 @@ TEST_F(MetaballTest, CookCases) {
         {"zero radius is written as a singular transform", [](Metaball& n) { setParm(n, "rad", 1, 0); },
          nullptr,
          [](const geo::Detail& d) {
-             geo::metaball::Ball ball;
-             EXPECT_FALSE(geo::metaball::readBall(d, 0, ball));
+             metaball::Ball ball;
+             EXPECT_FALSE(metaball::readBall(d, 0, ball));
          }},
     };
     for (const Case& c : cases) {

@@ -57,8 +57,8 @@ TEST(PerlinLanes, EqualsTheScalarNoiseBitForBitOnEveryTarget) {
             perlinNoise(planes3, three.data(), n);
             perlinNoise(planes0, zerosW.data(), n);
             for (size_t i = 0; i < n; ++i) {
-                ASSERT_EQ(bitsOf(four[i]), bitsOf(geo::noise::perlin({p.x[i], p.y[i], p.z[i], p.w[i]}))) << i;
-                ASSERT_EQ(bitsOf(three[i]), bitsOf(geo::noise::perlin({p.x[i], p.y[i], p.z[i], 0.0f}))) << i;
+                ASSERT_EQ(bitsOf(four[i]), bitsOf(noise::perlin({p.x[i], p.y[i], p.z[i], p.w[i]}))) << i;
+                ASSERT_EQ(bitsOf(three[i]), bitsOf(noise::perlin({p.x[i], p.y[i], p.z[i], 0.0f}))) << i;
                 ASSERT_EQ(bitsOf(three[i]), bitsOf(zerosW[i])) << i;
             }
         });

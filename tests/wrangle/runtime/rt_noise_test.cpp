@@ -23,7 +23,7 @@ constexpr int kNoise = 0, kSparse = 1, kAlligator = 2, kSimplex = 3, kSigned = 4
 TEST(RuntimeNoise, FloatArgumentIsThreeDimensionalPerlin) {
     RuntimeRig rig(rt::noise, kNoise, {Operand::result(kFloatT), Operand::f(1.3f)});
     rig.run(3);
-    EXPECT_EQ(rig.word(0), std::bit_cast<uint32_t>(geo::noise::perlin({1.3f, 0.0f, 0.0f, 0.0f})));
+    EXPECT_EQ(rig.word(0), std::bit_cast<uint32_t>(noise::perlin({1.3f, 0.0f, 0.0f, 0.0f})));
 }
 
 // Component k sits at the coordinates moved by (k 37.17 + 0, + 11.3, + 22.6, + 33.9).
@@ -31,12 +31,11 @@ TEST(RuntimeNoise, VectorResultComponentsUseTheirOffsets) {
     RuntimeRig rig(rt::noise, kNoise, {Operand::result(kVec4T), Operand::v(kVec2T, {0.25f, -1.5f})});
     rig.run(2);
     const float x = 0.25f, y = -1.5f;
-    EXPECT_EQ(rig.number(0, 1, 0), geo::noise::perlin({x, y, 0.0f, 0.0f}));
-    EXPECT_EQ(rig.number(0, 1, 1), geo::noise::perlin({(37.17f + 0.0f) + x, (37.17f + 11.3f) + y,
-                                                       (37.17f + 22.6f), (37.17f + 33.9f)}));
-    EXPECT_EQ(rig.number(0, 1, 2),
-              geo::noise::perlin({(2.0f * 37.17f + 0.0f) + x, (2.0f * 37.17f + 11.3f) + y,
-                                  (2.0f * 37.17f + 22.6f), (2.0f * 37.17f + 33.9f)}));
+    EXPECT_EQ(rig.number(0, 1, 0), noise::perlin({x, y, 0.0f, 0.0f}));
+    EXPECT_EQ(rig.number(0, 1, 1),
+              noise::perlin({(37.17f + 0.0f) + x, (37.17f + 11.3f) + y, (37.17f + 22.6f), (37.17f + 33.9f)}));
+    EXPECT_EQ(rig.number(0, 1, 2), noise::perlin({(2.0f * 37.17f + 0.0f) + x, (2.0f * 37.17f + 11.3f) + y,
+                                                  (2.0f * 37.17f + 22.6f), (2.0f * 37.17f + 33.9f)}));
 }
 
 TEST(RuntimeNoise, SignedFormIsExactlyTwiceTheDistanceFromAHalf) {
@@ -57,9 +56,9 @@ TEST(RuntimeNoise, PerLaneKindsCallTheirScalarNoise) {
     const struct {
         int kind;
         float expected;
-    } rows[] = {{kSparse, geo::noise::sparse(at.x, at.y, at.z)},
-                {kAlligator, geo::noise::alligator(at.x, at.y, at.z)},
-                {kSimplex, geo::noise::simplex(at)}};
+    } rows[] = {{kSparse, noise::sparse(at.x, at.y, at.z)},
+                {kAlligator, noise::alligator(at.x, at.y, at.z)},
+                {kSimplex, noise::simplex(at)}};
     for (const auto& row : rows) {
         RuntimeRig rig(rt::noise, row.kind, {Operand::result(kVec2T), p});
         Executor& ex = rig.ex();

@@ -2,7 +2,7 @@
 // clang-format off
 #include <cstdint>
 
-namespace zv::geo::generators {
+namespace zv::toy {
 
 extern const uint16_t kHighPositions[];
 const uint16_t kHighPositions[] = {
@@ -18680,4 +18680,4 @@ const uint8_t kHighColours[] = {
 9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,
 };
 
-}  // namespace zv::geo::generators
+}  // namespace zv::toy

@@ -2,7 +2,7 @@
 // clang-format off
 #include <cstdint>
 
-namespace zv::geo::generators {
+namespace zv::toy {
 
 extern const uint16_t kLowPositions[];
 const uint16_t kLowPositions[] = {
@@ -2347,4 +2347,4 @@ const uint8_t kLowColours[] = {
 9,9,9,9,9,9,9,9,
 };
 
-}  // namespace zv::geo::generators
+}  // namespace zv::toy

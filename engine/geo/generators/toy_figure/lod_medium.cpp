@@ -2,7 +2,7 @@
 // clang-format off
 #include <cstdint>
 
-namespace zv::geo::generators {
+namespace zv::toy {
 
 extern const uint16_t kMediumPositions[];
 const uint16_t kMediumPositions[] = {
@@ -7013,4 +7013,4 @@ const uint8_t kMediumColours[] = {
 9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,9,
 };
 
-}  // namespace zv::geo::generators
+}  // namespace zv::toy

@@ -2,7 +2,7 @@
 // clang-format off
 #include "geo/generators/toy_figure.h"
 
-namespace zv::geo::generators {
+namespace zv::toy {
 
 extern const uint16_t kHighPositions[];
 extern const int16_t kHighNormals[];
@@ -23,4 +23,4 @@ const LodMesh kLods[3] = {
     {4000, 7976, {-0.641961217f, 0.0f, -0.256975442f}, {1.37997722e-05f, 1.60827367e-05f, 8.83411394e-06f}, kLowPositions, kLowNormals, kLowTriangles, kLowColours},
 };
 
-}  // namespace zv::geo::generators
+}  // namespace zv::toy
