@@ -65,7 +65,7 @@ void BM_MergeDetailsGrids(benchmark::State& state) {
     }
     zv::geo::Detail target(net.om->strings());
     for (auto _ : state) {
-        zv::geo::merge::mergeDetails(target, sources.data(), static_cast<int>(sources.size()));
+        zv::mergeDetails(target, sources.data(), static_cast<int>(sources.size()));
     }
     state.counters["points"] = static_cast<double>(target.pointCount());
 }
@@ -102,7 +102,7 @@ void BM_MergeDetailsSiblings(benchmark::State& state) {
     }
     zv::geo::Detail target(net.om->strings());
     for (auto _ : state) {
-        zv::geo::merge::mergeDetails(target, sources.data(), static_cast<int>(sources.size()));
+        zv::mergeDetails(target, sources.data(), static_cast<int>(sources.size()));
     }
     state.counters["per_sibling"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -138,7 +138,7 @@ struct ThickenFixture {
             return;
         }
         const geo::Detail* sources[] = {finalNormal.node.outputGeo(0), &passed};
-        geo::merge::mergeDetails(merged, sources, 2);
+        mergeDetails(merged, sources, 2);
     }
     static constexpr int kSteps = 8;
 

@@ -230,7 +230,7 @@ void BM_VoronoiFractureClipLoop(benchmark::State& state) {
         }
         pieces = static_cast<int64_t>(sources.size());
         geo::Detail merged(&fx.strings);
-        geo::merge::mergeDetails(merged, sources.data(), static_cast<int>(sources.size()));
+        mergeDetails(merged, sources.data(), static_cast<int>(sources.size()));
         benchmark::DoNotOptimize(merged.primitiveCount());
     }
     state.counters["triangles"] = static_cast<double>(sphere.primitiveCount());

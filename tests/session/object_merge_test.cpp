@@ -174,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Suffixes, ObjectMergeGroupTest, testing::ValuesIn(kSuff
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ObjectMergeTest, EmptyPrefixWithNumberStartsWithUnderscore) {
-    EXPECT_EQ(geo::merge::makeGroupName("", "0"), "_0");
-    EXPECT_EQ(geo::merge::makeGroupName("a-b/", "c d"), "a_b_c_d");
-    EXPECT_EQ(geo::merge::makeGroupName("", ""), "");
+    EXPECT_EQ(geo::makeGroupName("", "0"), "_0");
+    EXPECT_EQ(geo::makeGroupName("a-b/", "c d"), "a_b_c_d");
+    EXPECT_EQ(geo::makeGroupName("", ""), "");
 }
 
 TEST_F(ObjectMergeTest, PathAttributeNamesAreChecked) {

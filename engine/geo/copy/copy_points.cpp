@@ -108,9 +108,9 @@ bool layOut(bool hasPieces, CopyScratch& s, CopyLayout& l) {
 
 // The transforms of the copies; true when they are oriented.
 bool buildTransforms(const Detail& target, const CopyToPointsParms& p, CopyScratch& s) {
-    transform::PointXformAttribs attribs;
+    PointXformAttribs attribs;
     if (p.transform) {
-        attribs = transform::findPointXformAttribs(target);
+        attribs = findPointXformAttribs(target);
     }
     const bool anyAttrib = attribs.direction || attribs.up || attribs.trans || attribs.pscale ||
                            attribs.scale || attribs.rot || attribs.orient || attribs.pivot ||

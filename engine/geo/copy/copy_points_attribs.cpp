@@ -90,11 +90,11 @@ void retireAll(OwnedList<T>& live, OwnedList<T>& retired, const T* keep) {
     }
 }
 
-transform::XformKind kindOf(const Attribute& a, bool oriented) {
-    const transform::XformKind kind = transform::xformKindOf(a.storage, a.typeInfo, a.tupleSize);
-    if (!oriented && (kind == transform::XformKind::Vector || kind == transform::XformKind::Normal ||
-                      kind == transform::XformKind::Quaternion || kind == transform::XformKind::Matrix3)) {
-        return transform::XformKind::None;
+XformKind kindOf(const Attribute& a, bool oriented) {
+    const XformKind kind = xformKindOf(a.storage, a.typeInfo, a.tupleSize);
+    if (!oriented && (kind == XformKind::Vector || kind == XformKind::Normal ||
+                      kind == XformKind::Quaternion || kind == XformKind::Matrix3)) {
+        return XformKind::None;
     }
     return kind;
 }

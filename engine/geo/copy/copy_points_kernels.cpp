@@ -19,11 +19,11 @@ template <class T>
 void copyValues(PageAttribute<T>& dst, const PageAttribute<T>& src, const AttribCopy& job,
                 const CopyLayout& l, bool oriented, int64_t n) {
     const int64_t tuple = dst.tupleSize();
-    const bool plain = job.kind == transform::XformKind::None || tuple > kMaxTuple;
+    const bool plain = job.kind == XformKind::None || tuple > kMaxTuple;
     const double* xforms = l.scratch->transforms.data();
     parallelForPages(n, [&](int64_t b, int64_t e) {
         CopyWalk walk(l, job.elementClass, b);
-        transform::AttribXform<T> rec;
+        AttribXform<T> rec;
         T in[kMaxTuple];
         dst.writePageRange(b, e, [&](int64_t pb, int64_t pe, T* values) {
             for (int64_t i = pb; i < pe; ++i, walk.next()) {
@@ -71,7 +71,7 @@ void copyTargetValues(PageAttribute<T>& dst, const PageAttribute<T>& src, const 
         if (tuple == stride) {
             dst.writePageRange(b, e, write);
         } else {
-            transform::modifyPageRange(dst, b, e, write);
+            modifyPageRange(dst, b, e, write);
         }
     };
     parallelForPages(n, body);
@@ -101,7 +101,7 @@ void combineTargetValues(PageAttribute<T>& dst, const Attribute& target, const T
     const TrackedVector<int32_t>& targets = l.scratch->copyTargets;
     parallelForPages(n, [&](int64_t b, int64_t e) {
         CopyWalk walk(l, job.elementClass, b);
-        transform::modifyPageRange(dst, b, e, [&](int64_t pb, int64_t pe, T* values) {
+        modifyPageRange(dst, b, e, [&](int64_t pb, int64_t pe, T* values) {
             for (int64_t i = pb; i < pe; ++i, walk.next()) {
                 const int64_t t = targets[static_cast<size_t>(walk.copy())];
                 T* to = values + (i & kPageMask) * stride;
@@ -119,7 +119,7 @@ void combineTargetValues(PageAttribute<T>& dst, const Attribute& target, const T
 
 }  // namespace
 
-void computeTransforms(const Detail& target, const transform::PointXformAttribs& attribs, bool oriented,
+void computeTransforms(const Detail& target, const PointXformAttribs& attribs, bool oriented,
                        const double* fallbackNormals, CopyScratch& scratch) {
     const TrackedVector<int32_t>& targets = scratch.copyTargets;
     const int64_t n = static_cast<int64_t>(targets.size());
@@ -127,7 +127,7 @@ void computeTransforms(const Detail& target, const transform::PointXformAttribs&
     const PageAttribute<float>& P = std::get<PageAttribute<float>>(target.P()->values);
     double* out = scratch.transforms.data();
     parallelForPages(n, [&](int64_t b, int64_t e) {
-        transform::PointXform x;
+        PointXform x;
         for (int64_t c = b; c < e; ++c) {
             const int64_t i = targets[static_cast<size_t>(c)];
             const double position[3] = {P.get(i, 0), P.get(i, 1), P.get(i, 2)};

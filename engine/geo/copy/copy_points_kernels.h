@@ -18,7 +18,7 @@ struct AttribCopy {
     int32_t elementClass;
     const Attribute* source;
     Attribute* output;
-    transform::XformKind kind;
+    XformKind kind;
 };
 
 struct GroupCopy {
@@ -43,7 +43,7 @@ struct TargetApplyJob {
 // scratch.transforms of every copy from the target point's position and,
 // when oriented, its transform attributes (fallback normals when given);
 // without orientation only the translations are written.
-void computeTransforms(const Detail& target, const transform::PointXformAttribs& attribs, bool oriented,
+void computeTransforms(const Detail& target, const PointXformAttribs& attribs, bool oriented,
                        const double* fallbackNormals, CopyScratch& scratch);
 
 // The vertex-to-point and primitive tables of the output.

@@ -17,12 +17,12 @@ namespace {
 constexpr int64_t kMaxTuple = 16;
 
 template <class T>
-void copyValues(PageAttribute<T>& dst, const PageAttribute<T>& src, int k, transform::XformKind kind,
-                int64_t tuple, const CopyLayout& l, const CopyXformScratch& s) {
-    const bool plain = kind == transform::XformKind::None || tuple > kMaxTuple;
-    const bool forNormals = kind == transform::XformKind::Normal || kind == transform::XformKind::Quaternion;
+void copyValues(PageAttribute<T>& dst, const PageAttribute<T>& src, int k, XformKind kind, int64_t tuple,
+                const CopyLayout& l, const CopyXformScratch& s) {
+    const bool plain = kind == XformKind::None || tuple > kMaxTuple;
+    const bool forNormals = kind == XformKind::Normal || kind == XformKind::Quaternion;
     forCopies(l.base[k], l.total[k], [&](int64_t b, int64_t e) {
-        transform::AttribXform<T> rec;
+        AttribXform<T> rec;
         double xform[12];
         T in[kMaxTuple];
         dst.writePageRange(b, e, [&](int64_t pb, int64_t pe, T* values) {
@@ -59,7 +59,7 @@ void copyAttribute(Attribute& dst, const Attribute& src, int k, const CopyLayout
     if (dst.values.index() != src.values.index() || dst.tupleSize != src.tupleSize) {
         return;
     }
-    const transform::XformKind kind = transform::xformKindOf(src.storage, src.typeInfo, src.tupleSize);
+    const XformKind kind = xformKindOf(src.storage, src.typeInfo, src.tupleSize);
     std::visit(
         [&](auto& d) {
             using Store = std::decay_t<decltype(d)>;

@@ -468,7 +468,7 @@ void bendPoints(Detail& d, const BendSettings& s, const BendLoop& loop) {
             capture->renewDataId();
         }
         auto inputs = std::make_unique<PageInputs>();
-        transform::modifyPageRange(positions, first, last, [&](int64_t b, int64_t e, float* values) {
+        modifyPageRange(positions, first, last, [&](int64_t b, int64_t e, float* values) {
             bool hasRest = false;
             gatherPage(s, b, e, *inputs, hasRest);
             float* captured = nullptr;

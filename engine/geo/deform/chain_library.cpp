@@ -59,13 +59,13 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
     classStart.push_back(static_cast<int64_t>(subset.pointSources.size()));
     buildSubset(library, pieces, subset);
 
-    transform::XformTarget target;
+    XformTarget target;
     target.group = "__chain_piece";
     target.groupType = kPointsGroupType;
     target.attribs = "*";
     target.updateAffectedNormals = true;
     target.preserveNormalLength = true;
-    transform::XformScratch scratch;
+    XformScratch scratch;
     for (size_t k = 0; k + 1 < classStart.size(); ++k) {
         if (classStart[k] == classStart[k + 1]) {
             continue;
@@ -82,8 +82,8 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
         for (int64_t q = classStart[k]; q < classStart[k + 1]; ++q) {
             group->add(q);
         }
-        const bool moved = transform::transformDetail(library, math::translate({0, 0, -(low + high) * 0.5}),
-                                                      target, scratch, error, patterns);
+        const bool moved = transformDetail(library, math::translate({0, 0, -(low + high) * 0.5}), target,
+                                           scratch, error, patterns);
         library.groupTables[0].remove("__chain_piece");
         if (!moved) {
             return false;

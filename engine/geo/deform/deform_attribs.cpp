@@ -20,8 +20,8 @@ namespace {
 
 using geo::Attribute;
 using geo::AttributeOwner;
-using geo::transform::AttribXform;
-using geo::transform::XformKind;
+using geo::AttribXform;
+using geo::XformKind;
 
 // The kind an attribute of this owner follows a deformation by; None for
 // everything the deformer does not carry (positions included).
@@ -29,7 +29,7 @@ XformKind deformKind(AttributeOwner owner, const Attribute& a) {
     if (owner != AttributeOwner::Point && owner != AttributeOwner::Vertex) {
         return XformKind::None;
     }
-    const XformKind kind = geo::transform::xformKindOf(a.storage, a.typeInfo, a.tupleSize);
+    const XformKind kind = geo::xformKindOf(a.storage, a.typeInfo, a.tupleSize);
     return kind == XformKind::Point || kind == XformKind::HPoint ? XformKind::None : kind;
 }
 
@@ -61,8 +61,8 @@ void transformValue(XformKind kind, const float* jacobian, bool keepNormalLength
     if (kind == XformKind::Normal) {
         // Only the normal matrix of the record is needed.
         float normalMatrix[9];
-        geo::transform::normalMatrixOf(xform, normalMatrix);
-        geo::transform::transformNormal(normalMatrix, in, out, keepNormalLength);
+        geo::normalMatrixOf(xform, normalMatrix);
+        geo::transformNormal(normalMatrix, in, out, keepNormalLength);
         return;
     }
     AttribXform<float> record;
@@ -93,13 +93,11 @@ void transformVectors(T* values, int64_t b, int64_t e, const geo::ElementGroup* 
 void transformPointNormals(float* values, int64_t b, int64_t e, const geo::ElementGroup* members,
                            const float* jacobians, bool keepNormalLength) {
     if (!members) {
-        geo::transform::transformNormals(jacobians + 9 * b, values + (b & geo::kPageMask) * 3, e - b,
-                                         keepNormalLength);
+        geo::transformNormals(jacobians + 9 * b, values + (b & geo::kPageMask) * 3, e - b, keepNormalLength);
         return;
     }
     members->bits.forEachSetBit(b, e, [&](int64_t i) {
-        geo::transform::transformNormals(jacobians + 9 * i, values + (i & geo::kPageMask) * 3, 1,
-                                         keepNormalLength);
+        geo::transformNormals(jacobians + 9 * i, values + (i & geo::kPageMask) * 3, 1, keepNormalLength);
     });
 }
 
@@ -114,7 +112,7 @@ void transformStore(geo::PageAttribute<T>& store, int64_t count, XformKind kind,
             if (members && members->bits.countRange(page, end) == 0) {
                 continue;
             }
-            geo::transform::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
+            geo::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
                 if (kind == XformKind::Vector) {
                     transformVectors(values, b, e, members, vertexPoint, jacobians);
                     return;
@@ -180,7 +178,7 @@ void writeNormals(geo::PageAttribute<T>& store, const geo::ElementGroup& affecte
             if (affected.bits.countRange(page, end) == 0) {
                 continue;
             }
-            geo::transform::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
+            geo::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
                 affected.bits.forEachSetBit(b, e, [&](int64_t i) {
                     T* n = values + (i & geo::kPageMask) * 3;
                     for (int c = 0; c < 3; ++c) {

@@ -106,14 +106,14 @@ double measureFactor(const Detail& geometry, const Detail* second, const MatchSi
 }
 
 MatchStatus stash(Detail& geometry, const MatchSizeSettings& s, const math::Mat4& m, int mode) {
-    if (s.stash && !transform::storeXformAttribute(geometry, s.stashName, m, mode)) {
+    if (s.stash && !storeXformAttribute(geometry, s.stashName, m, mode)) {
         return MatchStatus::InvalidStashName;
     }
     return MatchStatus::Done;
 }
 
 MatchStatus scaleToFit(Detail& geometry, const Detail* second, const MatchSizeSettings& s, const Box& target,
-                       transform::XformScratch& scratch, TrackedString& error, PatternScratch& patterns) {
+                       XformScratch& scratch, TrackedString& error, PatternScratch& patterns) {
     Box source;
     if (!selectedPointBounds(geometry, s.sourceGroup, s.sourceGroupType, scratch.selectedPoints, error,
                              patterns, source)) {
@@ -148,10 +148,10 @@ MatchStatus scaleToFit(Detail& geometry, const Detail* second, const MatchSizeSe
         }
     }
     const math::Mat4 m = math::buildXform(parms);
-    if (!transform::transformDetail(geometry, m, s.target, scratch, error, patterns)) {
+    if (!transformDetail(geometry, m, s.target, scratch, error, patterns)) {
         return MatchStatus::SelectionFailed;
     }
-    return stash(geometry, s, m, transform::kXformPostMultiply);
+    return stash(geometry, s, m, kXformPostMultiply);
 }
 
 double sideValue(const Box& box, int side, int axis) {
@@ -166,7 +166,7 @@ double sideValue(const Box& box, int side, int axis) {
 }
 
 MatchStatus translateToFit(Detail& geometry, const MatchSizeSettings& s, const Box& target,
-                           transform::XformScratch& scratch, TrackedString& error, PatternScratch& patterns) {
+                           XformScratch& scratch, TrackedString& error, PatternScratch& patterns) {
     Box source;
     if (!selectedPointBounds(geometry, s.sourceGroup, s.sourceGroupType, scratch.selectedPoints, error,
                              patterns, source)) {
@@ -181,10 +181,10 @@ MatchStatus translateToFit(Detail& geometry, const MatchSizeSettings& s, const B
         parms.translate[i] = sideValue(target, goal, i) + s.offset[i] - sideValue(source, s.justify[i], i);
     }
     const math::Mat4 m = math::buildXform(parms);
-    if (!transform::transformDetail(geometry, m, s.target, scratch, error, patterns)) {
+    if (!transformDetail(geometry, m, s.target, scratch, error, patterns)) {
         return MatchStatus::SelectionFailed;
     }
-    return stash(geometry, s, m, transform::kXformPostMultiply);
+    return stash(geometry, s, m, kXformPostMultiply);
 }
 
 }  // namespace
@@ -194,8 +194,7 @@ bool selectedPointBounds(const Detail& geometry, const TrackedString& pattern, i
     bool all = false;
     bool byPrimitives = false;
     out = Box();
-    if (!transform::selectXformPoints(geometry, pattern, groupType, scratch, all, byPrimitives, error,
-                                      patterns)) {
+    if (!selectXformPoints(geometry, pattern, groupType, scratch, all, byPrimitives, error, patterns)) {
         return false;
     }
     const auto& p = std::get<PageAttribute<float>>(geometry.P()->values);
@@ -264,7 +263,7 @@ Box fixedTargetBox(MatchTarget mode, const int justify[3], const Vec3d& position
 }
 
 MatchStatus matchSize(Detail& geometry, const Detail* second, const MatchSizeSettings& settings,
-                      transform::XformScratch& scratch, TrackedString& error, PatternScratch& patterns) {
+                      XformScratch& scratch, TrackedString& error, PatternScratch& patterns) {
     Box target;
     if (settings.mode != MatchTarget::Input) {
         target = fixedTargetBox(settings.mode, settings.justify, settings.position, settings.size);
@@ -286,8 +285,8 @@ MatchStatus matchSize(Detail& geometry, const Detail* second, const MatchSizeSet
     return translateToFit(geometry, settings, target, scratch, error, patterns);
 }
 
-bool restoreMatchTransform(Detail& geometry, const TrackedString& name, const transform::XformTarget& target,
-                           transform::XformScratch& scratch, TrackedString& error, PatternScratch& patterns) {
+bool restoreMatchTransform(Detail& geometry, const TrackedString& name, const XformTarget& target,
+                           XformScratch& scratch, TrackedString& error, PatternScratch& patterns) {
     if (name.empty()) {
         return true;
     }
@@ -302,7 +301,7 @@ bool restoreMatchTransform(Detail& geometry, const TrackedString& name, const tr
             m.m[r * 4 + c] = a->getAsDouble(0, r * n + c);
         }
     }
-    if (!transform::transformDetail(geometry, math::inverted(m), target, scratch, error, patterns)) {
+    if (!transformDetail(geometry, math::inverted(m), target, scratch, error, patterns)) {
         return false;
     }
     geometry.attributes(AttributeOwner::Detail).remove(name);

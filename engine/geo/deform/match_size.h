@@ -36,7 +36,7 @@ enum MatchSide : int32_t { kSideNone = 0, kSideMin = 1, kSideCenter = 2, kSideMa
 
 struct MatchSizeSettings {
     // The points that move, and how their attributes follow.
-    transform::XformTarget target;
+    XformTarget target;
     // The points whose bounds are the source box and those of the second
     // geometry that give the target box; blank for all.
     TrackedString sourceGroup;
@@ -95,13 +95,13 @@ math::BBox3<double> fixedTargetBox(MatchTarget mode, const int justify[3], const
 // Moves and scales the target points of geometry onto the target box, which
 // comes from second (may be null) in the input mode.
 MatchStatus matchSize(Detail& geometry, const Detail* second, const MatchSizeSettings& settings,
-                      transform::XformScratch& scratch, TrackedString& error, PatternScratch& patterns);
+                      XformScratch& scratch, TrackedString& error, PatternScratch& patterns);
 
 // Applies the inverse of the 4x4 (16 components) or 3x3 (9) matrix held in
 // the numeric detail attribute `name` to the target points and removes the
 // attribute; a missing or unusable attribute changes nothing. False, with
 // error set, when the target's pattern fails.
-bool restoreMatchTransform(Detail& geometry, const TrackedString& name, const transform::XformTarget& target,
-                           transform::XformScratch& scratch, TrackedString& error, PatternScratch& patterns);
+bool restoreMatchTransform(Detail& geometry, const TrackedString& name, const XformTarget& target,
+                           XformScratch& scratch, TrackedString& error, PatternScratch& patterns);
 
 }  // namespace zv::geo::deform

@@ -79,7 +79,7 @@ bool displacePoints(Detail& detail, const MountainSettings& settings, const Attr
         if (selection && selection->bits.countRange(first, last) == 0) {
             return;
         }
-        transform::modifyPageRange(positions, first, last, [&](int64_t begin, int64_t end, float* values) {
+        modifyPageRange(positions, first, last, [&](int64_t begin, int64_t end, float* values) {
             for (int64_t i = begin; i < end; ++i) {
                 if (selection && !selection->contains(i)) {
                     continue;

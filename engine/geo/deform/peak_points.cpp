@@ -31,7 +31,7 @@ void gatherDoubles(const Attribute& a, int64_t begin, int64_t end, int count, do
 void displaceRange(PageAttribute<float>& positions, const PeakDisplacement& s, int64_t first, int64_t last) {
     double direction[3 * kPageSize];
     double mask[3 * kPageSize];
-    transform::modifyPageRange(positions, first, last, [&](int64_t b, int64_t e, float* values) {
+    modifyPageRange(positions, first, last, [&](int64_t b, int64_t e, float* values) {
         if (!s.normals) {
             gatherDoubles(*s.direction, b, e, 3, direction);
         }
@@ -91,7 +91,7 @@ void writePointNormals(Attribute& n, const TrackedVector<float>& normals) {
             const int64_t count = std::min<int64_t>(store.size(), static_cast<int64_t>(normals.size() / 3));
             const int64_t t = store.tupleSize();
             parallelForPages(count, [&](int64_t first, int64_t last) {
-                transform::modifyPageRange(store, first, last, [&](int64_t b, int64_t e, T* values) {
+                modifyPageRange(store, first, last, [&](int64_t b, int64_t e, T* values) {
                     for (int64_t i = b; i < e; ++i) {
                         storeNormal(values + (i & kPageMask) * t, normals.data() + 3 * i);
                     }
@@ -109,7 +109,7 @@ void writeVertexNormals(const Detail& d, Attribute& n, const TrackedVector<float
             const int64_t count = std::min(store.size(), d.vertexCount());
             const int64_t t = store.tupleSize();
             parallelForPages(count, [&](int64_t first, int64_t last) {
-                transform::modifyPageRange(store, first, last, [&](int64_t b, int64_t e, T* values) {
+                modifyPageRange(store, first, last, [&](int64_t b, int64_t e, T* values) {
                     for (int64_t v = b; v < e; ++v) {
                         const int64_t p = d.vertexPoint.get(v, 0);
                         if (p >= 0 && p < points) {

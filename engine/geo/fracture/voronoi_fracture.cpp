@@ -162,7 +162,7 @@ void voronoiFracture(const Detail& source, const Detail& sites, const FractureSe
     }
     if (partial && kept.pointCount() + kept.primitiveCount() > 0) {
         const Detail* sources[] = {&cut, &kept};
-        merge::mergeDetails(pieces, sources, 2);
+        mergeDetails(pieces, sources, 2);
     } else {
         pieces = std::move(cut);
     }

@@ -66,8 +66,8 @@ void prepareFrameParms(const geo::Detail& d, FrameParms& p, bool ignoreScale) {
     if (!p.transformByAttribs) {
         return;
     }
-    geo::transform::PointXformAttribs& a = p.pointAttribs;
-    a = geo::transform::findPointXformAttribs(d);
+    geo::PointXformAttribs& a = p.pointAttribs;
+    a = geo::findPointXformAttribs(d);
     if (ignoreScale) {
         a.pscale = nullptr;
         a.scale = nullptr;

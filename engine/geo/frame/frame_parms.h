@@ -34,7 +34,7 @@ struct FrameParms {
     bool extrapolateEndTangents = false;
     bool curveFrames = true;
     bool transformByAttribs = false;
-    geo::transform::PointXformAttribs pointAttribs;
+    geo::PointXformAttribs pointAttribs;
     // N when the points have N but no up: it gives the tangents.
     const geo::Attribute* normalOnlyAttrib = nullptr;
     // up when the points have up but no N: it gives the up vectors.

@@ -162,7 +162,7 @@ void curveTransforms(const geo::Detail& d, int64_t primitive, const FrameParms& 
             }
         }
         if (p.transformByAttribs) {
-            geo::transform::PointXform px;
+            geo::PointXform px;
             p.pointAttribs.transformOf(nullptr, point, zero, px);
             const double mt[3][3] = {
                 {px.m[0], px.m[1], px.m[2]}, {px.m[3], px.m[4], px.m[5]}, {px.m[6], px.m[7], px.m[8]}};

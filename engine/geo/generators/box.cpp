@@ -123,7 +123,7 @@ PageAttribute<float>& floatValues(Attribute& attribute) {
 void translatePositions(Detail& detail, const math::Vec3<float>& delta) {
     PageAttribute<float>& positions = detail.positions();
     parallelForPages(detail.pointCount(), [&](int64_t first, int64_t last) {
-        transform::modifyPageRange(positions, first, last, [&](int64_t b, int64_t e, float* values) {
+        modifyPageRange(positions, first, last, [&](int64_t b, int64_t e, float* values) {
             for (int64_t i = b; i < e; ++i) {
                 float* out = values + (i & kPageMask) * 3;
                 out[0] += delta.x;

@@ -8,7 +8,7 @@ namespace zv::geo::generators {
 
 void translatePoints(PageAttribute<float>& store, int64_t count, const math::Vec3<float>& delta) {
     parallelForPages(count, [&](int64_t first, int64_t last) {
-        transform::modifyPageRange(store, first, last, [&](int64_t b, int64_t e, float* values) {
+        modifyPageRange(store, first, last, [&](int64_t b, int64_t e, float* values) {
             for (int64_t i = b; i < e; ++i) {
                 float* p = values + (i & kPageMask) * 3;
                 p[0] += delta.x;

@@ -83,7 +83,7 @@ void writeNormals(Detail& out, BlastScratch& s) {
     n->typeInfo = kTypeInfoNormal;
     auto& values = std::get<PageAttribute<float>>(n->values);
     parallelForPages(out.pointCount(), [&](int64_t first, int64_t last) {
-        transform::modifyPageRange(values, first, last, [&](int64_t begin, int64_t end, float* page) {
+        modifyPageRange(values, first, last, [&](int64_t begin, int64_t end, float* page) {
             for (int64_t i = begin; i < end; ++i) {
                 std::copy_n(&s.normals[static_cast<std::size_t>(3 * i)], 3, page + (i & kPageMask) * 3);
             }

@@ -34,7 +34,7 @@ template <class T>
 void writeInts(PageAttribute<T>& store, const ConnectivityScratch& s) {
     const int32_t t = store.tupleSize();
     parallelForPages(static_cast<int64_t>(s.labels.size()), [&](int64_t first, int64_t last) {
-        transform::modifyPageRange(store, first, last, [&](int64_t begin, int64_t end, T* page) {
+        modifyPageRange(store, first, last, [&](int64_t begin, int64_t end, T* page) {
             for (int64_t i = begin; i < end; ++i) {
                 page[(i & kPageMask) * t] = static_cast<T>(s.labels[static_cast<std::size_t>(i)]);
             }

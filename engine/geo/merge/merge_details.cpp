@@ -6,13 +6,13 @@
 #include "geo/merge/merge_details_internal.h"
 #include "geo/normals/normals.h"
 
-namespace zv::geo::merge {
+namespace zv {
 
 namespace {
 
-using detail::Append;
-using detail::Sources;
 using geo::AttributeOwner;
+using merge_detail::Append;
+using merge_detail::Sources;
 
 constexpr int64_t kElementLimit = 2147483647;
 
@@ -46,7 +46,7 @@ void fillNormals(geo::Detail& target, const Sources& sources, bool firstHadNorma
     }
     const TrackedVector<int64_t>& offsets = owner == AttributeOwner::Point ? pointOffsets : vertexOffsets;
     const int64_t total = target.attributes(owner).elementCount;
-    normals::NormalScratch scratch;
+    geo::normals::NormalScratch scratch;
     TrackedVector<float> normals;
     for (int k = 0; k < sources.count; ++k) {
         const geo::Detail& source = *sources.list[k];
@@ -54,9 +54,9 @@ void fillNormals(geo::Detail& target, const Sources& sources, bool firstHadNorma
             continue;
         }
         if (owner == AttributeOwner::Point) {
-            normals::computePointNormals(source, normals::kWeightAngle, normals, scratch);
+            geo::normals::computePointNormals(source, geo::normals::kWeightAngle, normals, scratch);
         } else {
-            normals::computeVertexNormals(source, normals::kWeightAngle, 60.0, normals, scratch);
+            geo::normals::computeVertexNormals(source, geo::normals::kWeightAngle, 60.0, normals, scratch);
         }
         const int64_t offset = offsets[static_cast<std::size_t>(k)];
         const int64_t end = k + 1 < sources.count ? offsets[static_cast<std::size_t>(k) + 1] : total;
@@ -79,7 +79,7 @@ void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int co
     target = *sources[0];
 
     Sources all{sources, count, {}};
-    detail::addDetailNames(target, all.earlierDetailNames);
+    merge_detail::addDetailNames(target, all.earlierDetailNames);
     const bool firstHadNormal = hasNormalAnywhere(target);
     TrackedVector<int64_t> pointOffsets(static_cast<std::size_t>(count), 0);
     TrackedVector<int64_t> vertexOffsets(static_cast<std::size_t>(count), 0);
@@ -101,16 +101,16 @@ void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int co
         pointOffsets[static_cast<std::size_t>(i)] = append.offsets[0];
         vertexOffsets[static_cast<std::size_t>(i)] = append.offsets[1];
 
-        detail::promoteToVertices(target, source);
-        detail::demoteToPoints(target, source);
-        detail::uniteAttributes(target, source);
+        merge_detail::promoteToVertices(target, source);
+        merge_detail::demoteToPoints(target, source);
+        merge_detail::uniteAttributes(target, source);
         target.setPointCount(append.totals[0]);
         target.setVertexAndPrimitiveCounts(append.totals[1], append.totals[2]);
-        detail::copyTopology(target, append);
-        detail::copyAttributeValues(target, append, all);
-        detail::uniteGroups(target, append);
-        detail::uniteEdgeGroups(target, append);
-        detail::addDetailNames(source, all.earlierDetailNames);
+        merge_detail::copyTopology(target, append);
+        merge_detail::copyAttributeValues(target, append, all);
+        merge_detail::uniteGroups(target, append);
+        merge_detail::uniteEdgeGroups(target, append);
+        merge_detail::addDetailNames(source, all.earlierDetailNames);
     }
     fillNormals(target, all, firstHadNormal, pointOffsets, vertexOffsets);
 }
@@ -121,4 +121,4 @@ void mergeDetailsWhole(geo::Detail& target, const geo::Detail* const* sources, i
     target = std::move(merged);
 }
 
-}  // namespace zv::geo::merge
+}  // namespace zv

@@ -8,7 +8,7 @@
 
 #include "core/detail.h"
 
-namespace zv::geo::merge {
+namespace zv {
 
 // Replaces target with the merge of sources[0 .. count - 1]. sources[0] may be
 // target itself; no later source may be. Throws CookError "Too many
@@ -22,4 +22,4 @@ void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int co
 // be target.
 void mergeDetailsWhole(geo::Detail& target, const geo::Detail* const* sources, int count);
 
-}  // namespace zv::geo::merge
+}  // namespace zv

@@ -4,7 +4,7 @@
 #include "core/strings_table.h"
 #include "geo/merge/merge_details_internal.h"
 
-namespace zv::geo::merge::detail {
+namespace zv::merge_detail {
 
 namespace {
 
@@ -164,4 +164,4 @@ void copyAttributeValues(geo::Detail& target, const Append& append, const Source
     }
 }
 
-}  // namespace zv::geo::merge::detail
+}  // namespace zv::merge_detail

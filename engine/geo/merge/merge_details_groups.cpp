@@ -6,7 +6,7 @@
 #include "core/valid_name.h"
 #include "geo/merge/merge_details_internal.h"
 
-namespace zv::geo::merge::detail {
+namespace zv::merge_detail {
 
 namespace {
 
@@ -118,4 +118,4 @@ void uniteEdgeGroups(geo::Detail& target, const Append& append) {
     }
 }
 
-}  // namespace zv::geo::merge::detail
+}  // namespace zv::merge_detail

@@ -17,7 +17,7 @@
 #include "core/memory_tracker.h"
 #include "core/page_attribute.h"
 
-namespace zv::geo::merge::detail {
+namespace zv::merge_detail {
 
 // Where the elements of one appended source go in the target.
 struct Append {
@@ -104,4 +104,4 @@ void copyAttributeValues(geo::Detail& target, const Append& append, const Source
 void uniteGroups(geo::Detail& target, const Append& append);
 void uniteEdgeGroups(geo::Detail& target, const Append& append);
 
-}  // namespace zv::geo::merge::detail
+}  // namespace zv::merge_detail

@@ -1,6 +1,6 @@
 #include "geo/merge/merge_details_internal.h"
 
-namespace zv::geo::merge::detail {
+namespace zv::merge_detail {
 
 void copyTopology(geo::Detail& target, const Append& append) {
     const geo::Detail& source = *append.source;
@@ -39,4 +39,4 @@ void copyTopology(geo::Detail& target, const Append& append) {
     }
 }
 
-}  // namespace zv::geo::merge::detail
+}  // namespace zv::merge_detail

@@ -6,7 +6,7 @@
 #include "core/strings_table.h"
 #include "geo/merge/merge_details_internal.h"
 
-namespace zv::geo::merge::detail {
+namespace zv::merge_detail {
 
 namespace {
 
@@ -98,4 +98,4 @@ void copyValues(geo::Attribute& target, const geo::Attribute& source, int64_t be
         target.values);
 }
 
-}  // namespace zv::geo::merge::detail
+}  // namespace zv::merge_detail

@@ -7,7 +7,7 @@
 #include "core/group_type_selection.h"
 #include "core/valid_name.h"
 
-namespace zv::geo::merge {
+namespace zv::geo {
 
 namespace {
 
@@ -139,4 +139,4 @@ void addPathAttribute(Detail& piece, AttributeOwner owner, std::string_view name
     ids.renewDataId();
 }
 
-}  // namespace zv::geo::merge
+}  // namespace zv::geo

@@ -15,7 +15,7 @@
 #include "core/memory_tracker.h"
 #include "core/subset_plan.h"
 
-namespace zv::geo::merge {
+namespace zv::geo {
 
 // Buffers of filterPiece, reused between calls.
 struct PieceScratch {
@@ -46,4 +46,4 @@ void addWholeGroup(Detail& piece, AttributeOwner owner, std::string_view name);
 // left alone.
 void addPathAttribute(Detail& piece, AttributeOwner owner, std::string_view name, std::string_view path);
 
-}  // namespace zv::geo::merge
+}  // namespace zv::geo

@@ -115,7 +115,7 @@ void scaleTuples(PageAttribute<T>& store, int64_t count, const ElementGroup* sel
                  double sign) {
     const int32_t t = store.tupleSize();
     forWrittenRuns(count, selection, [&](int64_t first, int64_t last) {
-        transform::modifyPageRange(store, first, last, [&](int64_t b, int64_t e, T* values) {
+        modifyPageRange(store, first, last, [&](int64_t b, int64_t e, T* values) {
             for (int64_t i = b; i < e; ++i) {
                 T* tuple = values + (i & kPageMask) * t;
                 double factor = sign;
@@ -193,7 +193,7 @@ void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGrou
     const int64_t count = d.attributes(edit.owner).elementCount;
     const ElementGroup* written = isNew ? nullptr : selection;
     forWrittenRuns(count, written, [&](int64_t first, int64_t last) {
-        transform::modifyPageRange(store, first, last, [&](int64_t b, int64_t e, float* values) {
+        modifyPageRange(store, first, last, [&](int64_t b, int64_t e, float* values) {
             for (int64_t i = b; i < e; ++i) {
                 float* n = values + (i & kPageMask) * 3;
                 const Vec3<float>& c = topo.normals[i];

@@ -92,7 +92,7 @@ void buildBase(Detail& output, const Detail& first, const Detail* second, bool t
         Detail sections(s.strings);
         buildSubset(sections, *second, s.plan);
         const Detail* sources[] = {&output, &sections};
-        merge::mergeDetails(output, sources, 2);
+        mergeDetails(output, sources, 2);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "core/math/quaternion.h"
 #include "core/type_info.h"
 
-namespace zv::geo::transform {
+namespace zv::geo {
 
 template <class T>
 void AttribXform<T>::prepare(const double* xforms, int64_t i, bool linearWanted, XformKind kind) {
@@ -270,4 +270,4 @@ XformKind xformKindOf(Storage storage, int32_t typeInfo, int64_t tupleSize) {
     }
 }
 
-}  // namespace zv::geo::transform
+}  // namespace zv::geo

@@ -6,7 +6,7 @@
 
 #include "core/attribute.h"
 
-namespace zv::geo::transform {
+namespace zv::geo {
 
 // How a value is transformed, with the tuple size it reads and writes.
 enum class XformKind : int32_t {
@@ -65,4 +65,4 @@ void transformNormals(const float* linears, float* normals, int64_t count, bool 
 // or 4x4 matrices have one.
 XformKind xformKindOf(Storage storage, int32_t typeInfo, int64_t tupleSize);
 
-}  // namespace zv::geo::transform
+}  // namespace zv::geo

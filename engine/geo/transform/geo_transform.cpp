@@ -13,7 +13,7 @@
 #include "geo/transform/geo_transform_normals.h"
 #include "geo/transform/geo_transform_pages.h"
 
-namespace zv::geo::transform {
+namespace zv {
 
 namespace {
 
@@ -146,7 +146,7 @@ void transformValues(geo::PageAttribute<T>& store, const geo::ElementGroup* memb
             if (members && !anySet(members->bits, page, end)) {
                 continue;
             }
-            modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
+            geo::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
                 const auto one = [&](int64_t i) {
                     T* element = values + (i & geo::kPageMask) * tuple;
                     double v[16];
@@ -227,7 +227,7 @@ bool transformDetail(geo::Detail& detail, const math::Mat4& xform, const XformTa
         pointN && isFloating(*pointN) && pointN->typeInfo == geo::kTypeInfoNormal && pointN->tupleSize == 3;
     const geo::Attribute* vertexN = detail.findAttribute(AttributeOwner::Vertex, "N");
     const bool vertexNCounts = vertexN && vertexN->storage != geo::Storage::String && vertexN->tupleSize == 3;
-    detail::NormalPlan plan;
+    xform_detail::NormalPlan plan;
     plan.recomputePointN = target.updateNormals && pointNCounts;
     plan.affectedPointN = pointNCounts && !allSelected && !plan.recomputePointN &&
                           target.updateAffectedNormals && geo::matchAttribPattern(target.attribs, "N", true);
@@ -264,8 +264,8 @@ bool transformDetail(geo::Detail& detail, const math::Mat4& xform, const XformTa
         }
     }
 
-    detail::refreshNormals(detail, plan, scratch);
+    xform_detail::refreshNormals(detail, plan, scratch);
     return true;
 }
 
-}  // namespace zv::geo::transform
+}  // namespace zv

@@ -13,7 +13,7 @@
 #include "core/memory_tracker.h"
 #include "geo/normals/normals.h"
 
-namespace zv::geo::transform {
+namespace zv {
 
 // What transformDetail applies the matrix to.
 struct XformTarget {
@@ -59,4 +59,4 @@ bool selectXformPoints(const geo::Detail& detail, const TrackedString& pattern, 
                        geo::ElementGroup& out, bool& allPoints, bool& byPrimitives, TrackedString& error,
                        geo::PatternScratch& patterns);
 
-}  // namespace zv::geo::transform
+}  // namespace zv

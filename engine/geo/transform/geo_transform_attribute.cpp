@@ -4,7 +4,7 @@
 #include "core/type_info.h"
 #include "core/valid_name.h"
 
-namespace zv::geo::transform {
+namespace zv {
 
 bool storeXformAttribute(geo::Detail& detail, const TrackedString& name, const math::Mat4& xform, int mode) {
     if (name.empty()) {
@@ -48,4 +48,4 @@ bool storeXformAttribute(geo::Detail& detail, const TrackedString& name, const m
     return true;
 }
 
-}  // namespace zv::geo::transform
+}  // namespace zv

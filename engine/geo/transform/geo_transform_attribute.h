@@ -6,7 +6,7 @@
 #include "core/math/mat4.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo::transform {
+namespace zv {
 
 // How a stored matrix E combines with the new matrix M.
 enum XformAttributeMode : int { kXformReplace = 0, kXformPreMultiply = 1, kXformPostMultiply = 2 };
@@ -19,4 +19,4 @@ enum XformAttributeMode : int { kXformReplace = 0, kXformPreMultiply = 1, kXform
 // non-digit returns false and changes nothing.
 bool storeXformAttribute(geo::Detail& detail, const TrackedString& name, const math::Mat4& xform, int mode);
 
-}  // namespace zv::geo::transform
+}  // namespace zv

@@ -4,7 +4,7 @@
 
 #include "core/attribute.h"
 
-namespace zv::geo::transform::detail {
+namespace zv::xform_detail {
 
 namespace {
 
@@ -87,4 +87,4 @@ void refreshNormals(geo::Detail& detail, const NormalPlan& plan, XformScratch& s
     }
 }
 
-}  // namespace zv::geo::transform::detail
+}  // namespace zv::xform_detail

@@ -6,7 +6,7 @@
 #include "core/detail.h"
 #include "geo/transform/geo_transform.h"
 
-namespace zv::geo::transform::detail {
+namespace zv::xform_detail {
 
 struct NormalPlan {
     // Point "N" of the whole geometry recomputed, each vertex equally.
@@ -22,4 +22,4 @@ struct NormalPlan {
 // Fills scratch.affectedPoints and writes the normals the plan asks for.
 void refreshNormals(geo::Detail& detail, const NormalPlan& plan, XformScratch& scratch);
 
-}  // namespace zv::geo::transform::detail
+}  // namespace zv::xform_detail

@@ -9,7 +9,7 @@
 #include "core/page_attribute.h"
 #include "core/page_slot.h"
 
-namespace zv::geo::transform {
+namespace zv::geo {
 
 // Calls body(begin, end, values) for the part [begin, end) of [first, last)
 // on each page, after making that page private with its values kept;
@@ -33,4 +33,4 @@ void modifyPageRange(PageAttribute<T>& store, int64_t first, int64_t last, Body&
     }
 }
 
-}  // namespace zv::geo::transform
+}  // namespace zv::geo

@@ -3,7 +3,7 @@
 #include "core/group_type_selection.h"
 #include "geo/transform/geo_transform.h"
 
-namespace zv::geo::transform {
+namespace zv {
 
 namespace {
 
@@ -41,4 +41,4 @@ bool selectXformPoints(const geo::Detail& detail, const TrackedString& pattern, 
                                geo::AttributeOwner::Point, out, blank, &error, &patterns);
 }
 
-}  // namespace zv::geo::transform
+}  // namespace zv

@@ -5,7 +5,7 @@
 #include "core/math/quaternion.h"
 #include "core/math/vec3.h"
 
-namespace zv::geo::transform {
+namespace zv::geo {
 
 namespace {
 
@@ -118,4 +118,4 @@ void PointXformAttribs::transformOf(const double* fallbackDirections, int64_t i,
     write(r, pos + o - p * r, out);
 }
 
-}  // namespace zv::geo::transform
+}  // namespace zv::geo

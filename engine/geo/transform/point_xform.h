@@ -7,7 +7,7 @@
 #include "core/attribute.h"
 #include "core/detail.h"
 
-namespace zv::geo::transform {
+namespace zv::geo {
 
 // The 3x3 linear part row by row, then the translation.
 struct PointXform {
@@ -39,4 +39,4 @@ struct PointXformAttribs {
 
 PointXformAttribs findPointXformAttribs(const Detail& d);
 
-}  // namespace zv::geo::transform
+}  // namespace zv::geo

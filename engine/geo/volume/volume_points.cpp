@@ -186,7 +186,7 @@ const char* fillWithPoints(Detail& out, const Detail& in, const PointFillSetting
         Detail lattice(context.strings);
         writePointPositions(count, sdf, lattice);
         const Detail* sources[] = {&lattice, &scattered};
-        merge::mergeDetailsWhole(out, sources, 2);
+        mergeDetailsWhole(out, sources, 2);
         if (!c.sparse && c.invert) {
             out.setPointCount(count);
         }

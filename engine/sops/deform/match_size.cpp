@@ -186,8 +186,8 @@ gd::MatchTarget targetMode(const params::ParmsList& list, bool hasSecond) {
     return static_cast<gd::MatchTarget>(mode);
 }
 
-geo::transform::XformTarget readTarget(const params::ParmsList& list) {
-    geo::transform::XformTarget t;
+XformTarget readTarget(const params::ParmsList& list) {
+    XformTarget t;
     t.group = params::readText(list, kGroup);
     t.groupType = params::readInt32(list, kGroupType);
     // Every attribute; GCC 12 warns falsely (-Wrestrict) on assigning "*" here.
@@ -248,7 +248,7 @@ void MatchSize::cook() {
         failCook("Not enough sources specified.");
     }
     if (!scratch_) {
-        scratch_ = makeTracked<geo::transform::XformScratch>();
+        scratch_ = makeTracked<XformScratch>();
     }
     geo::Detail& out = writableOutput();
     const params::ParmsList& list = parms();
@@ -262,7 +262,7 @@ void MatchSize::cook() {
     }
     const geo::Detail* second = inputGeo(1);
     const gd::MatchSizeSettings s = readParms(list, second != nullptr);
-    if (s.stash && !geo::transform::storeXformAttribute(out, s.stashName, math::Mat4(), s.stashMode)) {
+    if (s.stash && !storeXformAttribute(out, s.stashName, math::Mat4(), s.stashMode)) {
         failCook("Invalid attribute name.");
     }
     if (s.translate || s.scale) {

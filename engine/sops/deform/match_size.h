@@ -25,7 +25,7 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    TrackedPtr<geo::transform::XformScratch> scratch_;
+    TrackedPtr<XformScratch> scratch_;
 };
 
 }  // namespace zv

@@ -23,7 +23,7 @@ void Merge::cook() {
         }
     }
     countCook();
-    geo::merge::mergeDetails(writableOutput(), sources, count);
+    mergeDetails(writableOutput(), sources, count);
 }
 
 TrackedPtr<NodeBase> makeMerge(const NodeArgs& args) {

@@ -26,8 +26,8 @@ struct ObjectMergeScratch {
     // What is merged, in order: those copies and the other sources themselves.
     TrackedVector<const geo::Detail*> piecePointers;
     NodeLookup::FoundList found;
-    geo::merge::PieceScratch piece;
-    geo::transform::XformScratch xform;
+    geo::PieceScratch piece;
+    XformScratch xform;
     geo::PatternScratch patterns;
 };
 
@@ -238,7 +238,7 @@ void ObjectMerge::cook() {
         references_.push_back(object);
         active = true;
     }
-    geo::transform::XformTarget everything;
+    XformTarget everything;
     everything.attribs.assign(1, '*');  // not = "*": GCC 12 warns falsely (-Wrestrict) under the sanitizers
     everything.preserveNormalLength = true;
 
@@ -285,35 +285,33 @@ void ObjectMerge::cook() {
                 continue;
             }
             TrackedPtr<geo::Detail> piece = makeTracked<geo::Detail>(out.strings());
-            if (!geo::merge::filterPiece(*piece, *geometry, source.group, source.expand, s.piece, s.patterns,
-                                         errorText())) {
+            if (!geo::filterPiece(*piece, *geometry, source.group, source.expand, s.piece, s.patterns,
+                                  errorText())) {
                 failCook(errorText().c_str());
             }
-            if (moved &&
-                !geo::transform::transformDetail(*piece, m, everything, s.xform, errorText(), s.patterns)) {
+            if (moved && !transformDetail(*piece, m, everything, s.xform, errorText(), s.patterns)) {
                 failCook(errorText().c_str());
             }
             const TrackedString suffix = p.verbose ? entry.path : (k > 0 || p.suffixFirst ? decimal(k) : "");
             if (p.pointGroups) {
-                geo::merge::addWholeGroup(*piece, geo::AttributeOwner::Point,
-                                          geo::merge::makeGroupName(p.pointPrefix, suffix));
+                geo::addWholeGroup(*piece, geo::AttributeOwner::Point,
+                                   geo::makeGroupName(p.pointPrefix, suffix));
             }
             if (p.primGroups) {
-                geo::merge::addWholeGroup(*piece, geo::AttributeOwner::Primitive,
-                                          geo::merge::makeGroupName(p.primPrefix, suffix));
+                geo::addWholeGroup(*piece, geo::AttributeOwner::Primitive,
+                                   geo::makeGroupName(p.primPrefix, suffix));
             }
             if (p.pointPath) {
-                geo::merge::addPathAttribute(*piece, geo::AttributeOwner::Point, p.pathAttribute, entry.path);
+                geo::addPathAttribute(*piece, geo::AttributeOwner::Point, p.pathAttribute, entry.path);
             }
             if (p.primPath) {
-                geo::merge::addPathAttribute(*piece, geo::AttributeOwner::Primitive, p.pathAttribute,
-                                             entry.path);
+                geo::addPathAttribute(*piece, geo::AttributeOwner::Primitive, p.pathAttribute, entry.path);
             }
             s.piecePointers.push_back(piece.get());
             s.pieces.push_back(std::move(piece));
         }
     }
-    geo::merge::mergeDetails(out, s.piecePointers.data(), static_cast<int>(s.piecePointers.size()));
+    mergeDetails(out, s.piecePointers.data(), static_cast<int>(s.piecePointers.size()));
 }
 
 void ObjectMerge::releaseCookBuffers() {

@@ -43,7 +43,7 @@ const char* const kInputLabels[] = {"Transform geometry"};
 
 struct CookParms {
     math::Mat4 xform;
-    geo::transform::XformTarget target;
+    XformTarget target;
     bool addAttribute = false;
     TrackedString attributeName;
     int combine = 0;
@@ -129,14 +129,12 @@ void Xform::cook() {
     }
     const CookParms p = readParms(*this);
     if (!scratch_) {
-        scratch_ = makeTracked<geo::transform::XformScratch>();
+        scratch_ = makeTracked<XformScratch>();
     }
-    if (!geo::transform::transformDetail(*output(), p.xform, p.target, *scratch_, errorText(),
-                                         usePatternScratch())) {
+    if (!transformDetail(*output(), p.xform, p.target, *scratch_, errorText(), usePatternScratch())) {
         failCook(errorText().c_str());
     }
-    if (p.addAttribute &&
-        !geo::transform::storeXformAttribute(*output(), p.attributeName, p.xform, p.combine)) {
+    if (p.addAttribute && !storeXformAttribute(*output(), p.attributeName, p.xform, p.combine)) {
         failCook("Invalid attribute name.");
     }
 }

@@ -219,7 +219,7 @@ public:
         }
         geo::Detail halves(strings_);
         const geo::Detail* halvesSources[] = {&shell, extrude.output()};
-        geo::merge::mergeDetails(halves, halvesSources, 2);
+        mergeDetails(halves, halvesSources, 2);
         markMiddleSeamPoints(halves);
         InternalNode<Fuse> fuse(id_, strings_, 1);
         fuse.setInput(0, halves);
@@ -312,7 +312,7 @@ void Thicken::cook() {
     }
     geo::Detail& out = writableOutput();
     const geo::Detail* sources[] = {&finished, &passed};
-    geo::merge::mergeDetailsWhole(out, sources, 2);
+    mergeDetailsWhole(out, sources, 2);
     for (const OutputGroup& g : kOutputGroups) {
         publishOutputGroup(parms(), out, g);
     }

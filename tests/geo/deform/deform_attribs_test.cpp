@@ -596,24 +596,19 @@ TEST(DeformAttribs, MatchesTheTransformRecordBitForBit) {
         const char* label;
         Storage storage;
         int32_t typeInfo;
-        geo::transform::XformKind kind;
+        geo::XformKind kind;
         bool grouped;
         bool keepLength;
     } cases[] = {
-        {"float vector", Storage::Float, geo::kTypeInfoVector, geo::transform::XformKind::Vector, false,
-         true},
-        {"double vector", Storage::Double, geo::kTypeInfoVector, geo::transform::XformKind::Vector, false,
-         true},
-        {"float normal", Storage::Float, geo::kTypeInfoNormal, geo::transform::XformKind::Normal, false,
-         true},
-        {"float normal, free length", Storage::Float, geo::kTypeInfoNormal, geo::transform::XformKind::Normal,
-         false, false},
-        {"float normal on a group", Storage::Float, geo::kTypeInfoNormal, geo::transform::XformKind::Normal,
-         true, true},
-        {"double normal", Storage::Double, geo::kTypeInfoNormal, geo::transform::XformKind::Normal, false,
-         true},
-        {"double normal, free length", Storage::Double, geo::kTypeInfoNormal,
-         geo::transform::XformKind::Normal, false, false},
+        {"float vector", Storage::Float, geo::kTypeInfoVector, geo::XformKind::Vector, false, true},
+        {"double vector", Storage::Double, geo::kTypeInfoVector, geo::XformKind::Vector, false, true},
+        {"float normal", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal, false, true},
+        {"float normal, free length", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal, false,
+         false},
+        {"float normal on a group", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal, true, true},
+        {"double normal", Storage::Double, geo::kTypeInfoNormal, geo::XformKind::Normal, false, true},
+        {"double normal, free length", Storage::Double, geo::kTypeInfoNormal, geo::XformKind::Normal, false,
+         false},
     };
     constexpr int64_t kPoints = 5000;
     std::mt19937 random(7);
@@ -648,13 +643,13 @@ TEST(DeformAttribs, MatchesTheTransformRecordBitForBit) {
         for (int64_t p = 0; p < kPoints; ++p) {
             double xform[12] = {};
             std::copy(jacobians.begin() + 9 * p, jacobians.begin() + 9 * p + 9, xform);
-            geo::transform::AttribXform<float> record;
+            geo::AttribXform<float> record;
             record.prepare(xform, 0, true, c.kind);
             const float* v = in.data() + 3 * p;
             float expected[3] = {v[0], v[1], v[2]};
             if (c.grouped && p % 3 != 0) {
                 // Outside the group: unchanged.
-            } else if (c.kind == geo::transform::XformKind::Normal && !c.keepLength) {
+            } else if (c.kind == geo::XformKind::Normal && !c.keepLength) {
                 const float* m = record.normalMatrix;
                 for (int k = 0; k < 3; ++k) {
                     expected[k] = v[0] * m[3 * k] + v[1] * m[3 * k + 1] + v[2] * m[3 * k + 2];

@@ -14,7 +14,7 @@
 #include "geo/merge/merge_test_geometry.h"
 #include "geo/normals/normals.h"
 
-namespace zv::geo::merge {
+namespace zv {
 namespace {
 
 using geo::AttributeOwner;
@@ -450,9 +450,9 @@ TEST_F(MergeTest, SourcesWithoutNormalsGetAngleWeightedPointNormals) {
     test::addFloat(masked, AttributeOwner::Detail, "N", 1, {0});
     geo::Detail& target = make();
     merge(target, {&cube, &grid, &masked});
-    normals::NormalScratch scratch;
+    geo::normals::NormalScratch scratch;
     TrackedVector<float> expected;
-    normals::computePointNormals(grid, normals::kWeightAngle, expected, scratch);
+    geo::normals::computePointNormals(grid, geo::normals::kWeightAngle, expected, scratch);
     const geo::Attribute* n = target.findAttribute(AttributeOwner::Point, "N");
     for (int64_t p = 0; p < 8; ++p) {
         EXPECT_EQ(test::tupleOf(*n, p), (std::vector<double>{0, 0, 1}));
@@ -555,9 +555,9 @@ TEST_F(MergeTest, TheTargetMayBeTheFirstSource) {
     EXPECT_EQ(target.findAttribute(AttributeOwner::Detail, "scale")->getAsDouble(0, 0), 4);
     geo::Detail cube(&strings);
     test::addCube(cube);
-    normals::NormalScratch scratch;
+    geo::normals::NormalScratch scratch;
     TrackedVector<float> expected;
-    normals::computePointNormals(cube, normals::kWeightAngle, expected, scratch);
+    geo::normals::computePointNormals(cube, geo::normals::kWeightAngle, expected, scratch);
     const geo::Attribute* n = target.findAttribute(AttributeOwner::Point, "N");
     for (int64_t p = 0; p < 8; ++p) {
         for (int c = 0; c < 3; ++c) {
@@ -624,4 +624,4 @@ TEST_F(MergeTest, AFailedWholeMergeLeavesTheTargetAsItWas) {
 }
 
 }  // namespace
-}  // namespace zv::geo::merge
+}  // namespace zv

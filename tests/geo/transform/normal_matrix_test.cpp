@@ -7,7 +7,7 @@
 #include "core/math/mat3.h"
 #include "geo/transform/attrib_xform.h"
 
-namespace zv::geo::transform {
+namespace zv::geo {
 namespace {
 
 // The normal matrix by its definition: the inverse, the identity when
@@ -113,4 +113,4 @@ TEST(NormalMatrix, BulkTransformMatchesOneByOne) {
 }
 
 }  // namespace
-}  // namespace zv::geo::transform
+}  // namespace zv::geo

@@ -8,7 +8,7 @@
 
 #include "core/strings_table.h"
 
-namespace zv::geo::transform {
+namespace zv::geo {
 namespace {
 
 constexpr double kH = 0.70710678118654752;
@@ -151,4 +151,4 @@ TEST(PointXformAttribs, TransformCases) {
 }
 
 }  // namespace
-}  // namespace zv::geo::transform
+}  // namespace zv::geo

@@ -8,7 +8,7 @@
 #include "core/strings_table.h"
 #include "geo/transform/geo_transform_attribute.h"
 
-namespace zv::geo::transform {
+namespace zv {
 namespace {
 
 using geo::AttributeOwner;
@@ -144,4 +144,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace zv::geo::transform
+}  // namespace zv

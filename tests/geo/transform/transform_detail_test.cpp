@@ -17,7 +17,7 @@
 #include "geo/normals/normals.h"
 #include "geo/transform/geo_transform.h"
 
-namespace zv::geo::transform {
+namespace zv {
 namespace {
 
 using geo::AttributeOwner;
@@ -537,4 +537,4 @@ TEST_F(TransformTest, SelectXformPointsReportsItsClass) {
 }
 
 }  // namespace
-}  // namespace zv::geo::transform
+}  // namespace zv
