@@ -4,12 +4,17 @@
 //   released when giving it back (the collector's destroy notice).
 // - A wait that ends with an exception skips the notice after the wait: the
 //   waiter acquires the wait and every throw before it.
+// - A worker drops its reference to a wait after its release notice, and the
+//   waiter reads the count inside the library: the waiter reads it once more
+//   when the wait has ended, so that the drops come before its later use of
+//   that memory (the context lives on its stack, which later calls reuse).
 // - The workers end before the library frees what they read when they
 //   started (the process affinity mask): the program joins them at exit.
 // The programs also load the collector (tbb_notices.c).
 #include <dlfcn.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -40,6 +45,13 @@ struct WorkerJoin {
     }
 };
 WorkerJoin workerJoin;
+
+// The reference count follows the context's version word.
+static_assert(sizeof(tbb::detail::d1::wait_context) == 2 * sizeof(std::uint64_t));
+void endWait(tbb::detail::d1::wait_context& wait) {
+    auto* count = reinterpret_cast<std::uint64_t*>(&wait) + 1;
+    static_cast<void>(__atomic_load_n(count, __ATOMIC_ACQUIRE));
+}
 
 // The definition that these ones stand in front of.
 template <typename Function>
@@ -89,8 +101,10 @@ void execute_and_wait(d1::task& t, d1::task_group_context& taskContext, d1::wait
     } catch (...) {
         __tsan_acquire(&wait);
         __tsan_acquire(&thrown);
+        endWait(wait);
         throw;
     }
+    endWait(wait);
 }
 
 void wait(d1::wait_context& wait, d1::task_group_context& context) {
@@ -102,8 +116,10 @@ void wait(d1::wait_context& wait, d1::task_group_context& context) {
     } catch (...) {
         __tsan_acquire(&wait);
         __tsan_acquire(&thrown);
+        endWait(wait);
         throw;
     }
+    endWait(wait);
 }
 
 }  // namespace tbb::detail::r1
