@@ -11,7 +11,7 @@
 #include "geo/copy/copy_points_pieces.h"
 #include "geo/transform/point_xform.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 namespace {
 
@@ -188,4 +188,4 @@ const char* copyToPoints(Detail& out, const Detail& source, const Detail& target
     return nullptr;
 }
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy
