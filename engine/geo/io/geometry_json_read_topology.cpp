@@ -9,7 +9,7 @@
 #include "geo/curve/knot_counts.h"
 #include "geo/io/geometry_json_read_knots.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 namespace {
 
@@ -186,4 +186,4 @@ bool writePrimitiveRuns(const PrimitiveRuns& runs, Detail& detail, TrackedString
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io
