@@ -164,7 +164,7 @@ bool InputGeo::writeTopology(TrackedVector<uint8_t>& wrapped, TrackedString& err
         }
         if (type == kNurbs) {
             if (closed) {
-                curve::defaultApiKnots(int64_t{n} + 2 * int64_t{k} - 1, knots);
+                defaultApiKnots(int64_t{n} + 2 * int64_t{k} - 1, knots);
             } else if (curveInfo_.hasKnots == 1) {
                 const int64_t count = int64_t{n} + k;
                 const bool given =
@@ -176,7 +176,7 @@ bool InputGeo::writeTopology(TrackedVector<uint8_t>& wrapped, TrackedString& err
                 }
                 knots.assign(knots_.begin() + knotOffset, knots_.begin() + knotOffset + count);
             } else {
-                curve::defaultApiKnots(int64_t{n} + k, knots);
+                defaultApiKnots(int64_t{n} + k, knots);
             }
             d.setCurvePrimitive(i, kNurbs, first, n, closed, k, knots.data(),
                                 static_cast<int64_t>(knots.size()));
