@@ -12,9 +12,9 @@
 #include "geo/input/input_geo.h"
 #include "geo/input/input_geo_message.h"
 
-namespace zv::geo::input {
+namespace zv::geo {
 
-using detail::refuse;
+using input::detail::refuse;
 
 namespace {
 
@@ -257,4 +257,4 @@ bool InputGeo::build(std::shared_ptr<Detail>& out, TrackedString& error) {
     return true;
 }
 
-}  // namespace zv::geo::input
+}  // namespace zv::geo
