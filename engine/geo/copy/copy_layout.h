@@ -5,6 +5,7 @@
 // 1 point, 2 primitive.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "core/detail.h"
@@ -15,6 +16,10 @@
 #include "geo/copy/copy_xform_scratch.h"
 
 namespace zv::geo::copy {
+
+// The largest element count of a copy cook's output, and the refusal past it.
+inline constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
+inline constexpr const char* kTooMany = "Too many elements.";
 
 struct CopyXformLayout {
     int64_t copyCount = 0;

@@ -1,6 +1,5 @@
 #include "geo/copy/copy_points.h"
 
-#include <limits>
 
 #include "core/element_selection.h"
 #include "core/element_selection_tokens.h"
@@ -15,8 +14,6 @@ namespace zv::geo::copy {
 
 namespace {
 
-constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
-constexpr const char* kTooMany = "Too many elements.";
 
 // The number of copies the target pattern asks for, one per target point
 // without a pattern; a pattern is parsed into targetSelection.

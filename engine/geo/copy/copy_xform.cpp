@@ -1,7 +1,6 @@
 #include "geo/copy/copy_xform.h"
 
 #include <cmath>
-#include <limits>
 
 #include "geo/copy/copy_layout.h"
 #include "geo/copy/copy_values.h"
@@ -10,8 +9,6 @@ namespace zv::geo::copy {
 
 namespace {
 
-constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
-constexpr const char* kTooMany = "Too many elements.";
 constexpr double kTinyScale = 0.000001;
 
 void clearLists(CopyXformScratch& s) {
