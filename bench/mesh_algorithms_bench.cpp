@@ -169,8 +169,8 @@ void BM_MikkTangents(benchmark::State& state) {
     TrackedVector<Vec3<float>> tangents;
     TrackedVector<float> signs;
     for (auto _ : state) {
-        const bool ok = geo::tangent::mikkTangents({grid.starts, grid.positions, grid.normals, grid.uvs},
-                                                   tangents, signs);
+        const bool ok =
+            geo::mikkTangents({grid.starts, grid.positions, grid.normals, grid.uvs}, tangents, signs);
         benchmark::DoNotOptimize(ok);
     }
 }

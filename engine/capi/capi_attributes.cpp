@@ -37,7 +37,7 @@ Out convertValue(In v) {
 template <class Out, class In>
 void copyPageRuns(const geo::PageAttribute<In>& store, int64_t first, int64_t begin, int64_t end,
                   int64_t tuple, int64_t stride, Out* out) {
-    geo::visitPageRuns(
+    capi::visitPageRuns(
         store, begin, end, [&](int64_t b, int64_t e, const In* values, const geo::PageSlot& s) {
             Out* dst = out + (b - first) * stride;
             if (values) {
@@ -65,7 +65,7 @@ void copyAttributeValues(const geo::PageAttribute<In>& store, const geo::GeoPart
                          Out* out) {
     if (part.isIdentity(owner)) {
         const int64_t first = owner == geo::AttributeOwner::Detail ? 0 : start;
-        geo::forCopyChunks(n, [&](int64_t from, int64_t to) {
+        capi::forCopyChunks(n, [&](int64_t from, int64_t to) {
             copyPageRuns(store, first, first + from, first + to, tuple, stride, out);
         });
         return;

@@ -22,7 +22,7 @@ ZV_Result openGeoRead(uint32_t sessionId, int32_t nodeId, GeoReadScope& scope, b
     if (!withView) {
         return ZV_RESULT_SUCCESS;
     }
-    scope.view = geo::partsView(*scope.sop);
+    scope.view = partsView(*scope.sop);
     if (scope.view->refinedDetail) {
         scope.detail = scope.view->refinedDetail.get();
     }

@@ -39,7 +39,7 @@ constexpr int32_t kLargestTupleSize = 16777216;
 // The size of an attribute about to be added: false with the message when
 // its tuple or the values of all its elements would be too large (point "P"
 // is the part's own).
-bool sizeFits(const geo::input::InputGeo& g, std::string_view name, const ZV_AttributeInfo& info,
+bool sizeFits(const geo::InputGeo& g, std::string_view name, const ZV_AttributeInfo& info,
               TrackedString& error) {
     geo::AttributeOwner owner{};
     if (!g.hasPart() || info.tupleSize < 1 || !engineOwner(info.owner, owner) ||
@@ -63,7 +63,7 @@ ZV_Result setNumeric(uint32_t session, ZV_NodeId node, const char* name, const Z
     if (!name || !info) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.setNumericData<T>(name, fromC(*info), values, start, length, error);
     });
 }
@@ -82,14 +82,14 @@ ZV_EXPORT ZV_Result zvSetPartInfo(uint32_t session, ZV_NodeId node, int32_t, con
     if (!info) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.setPartInfo(fromC(*info), error);
     });
 }
 
 ZV_EXPORT ZV_Result zvSetFaceCounts(uint32_t session, ZV_NodeId node, int32_t, const int32_t* counts,
                                     int32_t start, int32_t length) {
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.setPrimitiveCounts(counts, start, length, error);
     });
 }
@@ -101,7 +101,7 @@ ZV_EXPORT ZV_Result zvSetCurveCounts(uint32_t session, ZV_NodeId node, int32_t p
 
 ZV_EXPORT ZV_Result zvSetVertexList(uint32_t session, ZV_NodeId node, int32_t, const int32_t* points,
                                     int32_t start, int32_t length) {
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.setVertexList(points, start, length, error);
     });
 }
@@ -111,7 +111,7 @@ ZV_EXPORT ZV_Result zvAddAttribute(uint32_t session, ZV_NodeId node, int32_t, co
     if (!name || !info) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         if (!sizeFits(g, name, *info, error)) {
             return false;
         }
@@ -124,7 +124,7 @@ ZV_EXPORT ZV_Result zvDeleteAttribute(uint32_t session, ZV_NodeId node, int32_t,
     if (!name || !info) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.deleteAttribute(name, fromC(*info), error);
     });
 }
@@ -161,7 +161,7 @@ ZV_EXPORT ZV_Result zvSetAttributeStringData(uint32_t session, ZV_NodeId node, i
     if (!name || !info) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.setStringData(name, fromC(*info), values, start, length, error);
     });
 }
@@ -171,7 +171,7 @@ ZV_EXPORT ZV_Result zvAddGroup(uint32_t session, ZV_NodeId node, int32_t, ZV_Gro
     if (!name) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.addGroup(rawEnum(groupType), name, error);
     });
 }
@@ -181,7 +181,7 @@ ZV_EXPORT ZV_Result zvDeleteGroup(uint32_t session, ZV_NodeId node, int32_t, ZV_
     if (!name) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.deleteGroup(rawEnum(groupType), name, error);
     });
 }
@@ -192,7 +192,7 @@ ZV_EXPORT ZV_Result zvSetGroupMembership(uint32_t session, ZV_NodeId node, int32
     if (!name) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.setGroupMembership(rawEnum(groupType), name, values, start, length, error);
     });
 }
@@ -201,21 +201,21 @@ ZV_EXPORT ZV_Result zvSetCurveInfo(uint32_t session, ZV_NodeId node, int32_t, co
     if (!info) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.setCurveInfo(fromC(*info), error);
     });
 }
 
 ZV_EXPORT ZV_Result zvSetCurveOrders(uint32_t session, ZV_NodeId node, int32_t, const int32_t* orders,
                                      int32_t start, int32_t length) {
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.setCurveOrders(orders, start, length, error);
     });
 }
 
 ZV_EXPORT ZV_Result zvSetCurveKnots(uint32_t session, ZV_NodeId node, int32_t, const float* knots,
                                     int32_t start, int32_t length) {
-    return withInputGeo(session, node, [&](geo::input::InputGeo& g, TrackedString& error) {
+    return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
         return g.setCurveKnots(knots, start, length, error);
     });
 }

@@ -123,20 +123,20 @@ namespace {
 
 // Narrows a run of 64-bit table entries into 32-bit output, page by page.
 void copyNarrowed(const PageAttribute<long long>& table, int64_t start, int64_t count, int32_t* out) {
-    forCopyChunks(count, [&](int64_t first, int64_t last) {
-        visitPageRuns(table, start + first, start + last,
-                      [&](int64_t b, int64_t e, const long long* values, const PageSlot& s) {
-                          int32_t* dst = out + (b - start);
-                          if (values) {
-                              for (int64_t i = 0; i < e - b; ++i) {
-                                  dst[i] = static_cast<int32_t>(values[i]);
-                              }
-                          } else {
-                              std::fill_n(
-                                  dst, e - b,
-                                  static_cast<int32_t>(PageAttribute<long long>::constantComponent(s, 0, 1)));
-                          }
-                      });
+    capi::forCopyChunks(count, [&](int64_t first, int64_t last) {
+        capi::visitPageRuns(
+            table, start + first, start + last,
+            [&](int64_t b, int64_t e, const long long* values, const PageSlot& s) {
+                int32_t* dst = out + (b - start);
+                if (values) {
+                    for (int64_t i = 0; i < e - b; ++i) {
+                        dst[i] = static_cast<int32_t>(values[i]);
+                    }
+                } else {
+                    std::fill_n(dst, e - b,
+                                static_cast<int32_t>(PageAttribute<long long>::constantComponent(s, 0, 1)));
+                }
+            });
     });
 }
 
@@ -174,7 +174,7 @@ void GeoPart::copyVertexList(const Detail& d, int32_t* out, int64_t start, int64
     for (int64_t v = start; v < std::min(end, firstWhole * u); ++v) {
         single(v);
     }
-    forCopyChunks(endWhole - firstWhole, [&](int64_t first, int64_t last) {
+    capi::forCopyChunks(endWhole - firstWhole, [&](int64_t first, int64_t last) {
         for (int64_t k = firstWhole + first; k < firstWhole + last; ++k) {
             int32_t* o = out + (k * u - start);
             const int64_t base = k * q;

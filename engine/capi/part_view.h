@@ -82,9 +82,13 @@ public:
     std::shared_ptr<Detail> refinedDetail;
 };
 
+}  // namespace zv::geo
+
+namespace zv::capi {
+
 // The node's current view, rebuilt when its output's topology or its cook
 // options changed since the cached one was built. The caller holds the
 // session's apiMutex.
-std::shared_ptr<PartsView> partsView(SopNode& node);
+std::shared_ptr<geo::PartsView> partsView(SopNode& node);
 
-}  // namespace zv::geo
+}  // namespace zv::capi

@@ -6,18 +6,20 @@
 #include "geo/curve/convert_to_polygons.h"
 #include "nodes/sop_node.h"
 
-namespace zv::geo {
+namespace zv::capi {
 
 namespace {
 
 // The output with its curves sampled into open polylines at `density`
 // samples per unit of length.
-std::shared_ptr<Detail> refinedCopy(const Detail& output, StringsTable* strings, double density) {
-    std::shared_ptr<Detail> refined = std::allocate_shared<Detail>(TrackingAllocator<Detail>(), strings);
-    curve::convertToPolygons(
+std::shared_ptr<geo::Detail> refinedCopy(const geo::Detail& output, StringsTable* strings, double density) {
+    std::shared_ptr<geo::Detail> refined =
+        std::allocate_shared<geo::Detail>(TrackingAllocator<geo::Detail>(), strings);
+    geo::curve::convertToPolygons(
         *refined, output,
-        [density](const curve::Basis& basis, const curve::ControlPoints& cps, curve::ParameterList& out) {
-            curve::sampleParametersByLength(basis, cps, density, out);
+        [density](const geo::curve::Basis& basis, const geo::curve::ControlPoints& cps,
+                  geo::curve::ParameterList& out) {
+            geo::curve::sampleParametersByLength(basis, cps, density, out);
         },
         true);
     return refined;
@@ -25,16 +27,16 @@ std::shared_ptr<Detail> refinedCopy(const Detail& output, StringsTable* strings,
 
 }  // namespace
 
-std::shared_ptr<PartsView> partsView(SopNode& node) {
+std::shared_ptr<geo::PartsView> partsView(SopNode& node) {
     std::lock_guard<std::mutex> lock(node.nodeMutex());
     const CookOptions& options = node.cookOptions();
-    const std::shared_ptr<Detail>& output = node.output();
+    const std::shared_ptr<geo::Detail>& output = node.output();
     const bool refine = options.refineCurves == 1 && output && output->hasCurveData();
     TrackedVector<uint64_t> key;
     if (refine) {
         output->signature(key);
     } else if (output) {
-        const TopologySignature topology = output->topologySignature();
+        const geo::TopologySignature topology = output->topologySignature();
         key.assign(topology.begin(), topology.end());
     }
     key.push_back(static_cast<uint32_t>(options.maxFaceSize));
@@ -44,16 +46,17 @@ std::shared_ptr<PartsView> partsView(SopNode& node) {
     if (node.cachedView() && node.viewKey() == key) {
         return node.cachedView();
     }
-    std::shared_ptr<PartsView> view = std::allocate_shared<PartsView>(TrackingAllocator<PartsView>());
+    std::shared_ptr<geo::PartsView> view =
+        std::allocate_shared<geo::PartsView>(TrackingAllocator<geo::PartsView>());
     if (refine) {
         view->refinedDetail = refinedCopy(*output, node.strings(), options.refineDensity);
-        view->parts = buildParts(*view->refinedDetail, options.maxFaceSize);
+        view->parts = geo::buildParts(*view->refinedDetail, options.maxFaceSize);
     } else if (output) {
-        view->parts = buildParts(*output, options.maxFaceSize);
+        view->parts = geo::buildParts(*output, options.maxFaceSize);
     }
     node.cachedView() = view;
     node.viewKey() = std::move(key);
     return view;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::capi

@@ -20,11 +20,9 @@
 namespace zv {
 
 namespace geo {
+class InputGeo;
 class PartsView;
 }  // namespace geo
-namespace geo::input {
-class InputGeo;
-}  // namespace geo::input
 
 // The defaults of a cook request without options: every byte 0 except
 // refineDensity 8 and maxFaceSize 3.
@@ -79,7 +77,7 @@ public:
     void cookFromSetGeometry();
     // The pieces a host sets through the input-geometry calls: null until
     // the first of them, null again after a revert; freed with the node.
-    TrackedPtr<geo::input::InputGeo>& inputGeometry() { return inputGeometry_; }
+    TrackedPtr<geo::InputGeo>& inputGeometry() { return inputGeometry_; }
     bool editableInput() const { return editableInput_; }
     void setEditableInput(bool on) { editableInput_ = on; }
 
@@ -117,7 +115,7 @@ private:
     TrackedPtr<geo::PatternScratch> patternScratch_;
     std::shared_ptr<geo::Detail> setGeometry_;
     bool useSetGeometry_ = false;
-    TrackedPtr<geo::input::InputGeo> inputGeometry_;
+    TrackedPtr<geo::InputGeo> inputGeometry_;
     bool editableInput_ = false;
     mutable std::mutex nodeMutex_;
     CookOptions cookOptions_;

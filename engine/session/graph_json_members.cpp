@@ -40,7 +40,7 @@ bool jsonInteger(simdjson::dom::element value, int64_t& out) {
 
 bool readStringMember(simdjson::dom::element object, std::string_view key, TrackedString& out) {
     simdjson::dom::element value;
-    if (!findMember(object, key, value) || !value.is_string()) {
+    if (!geo::io::findMember(object, key, value) || !value.is_string()) {
         return false;
     }
     const std::string_view text = value.get_string().value_unsafe();
@@ -50,17 +50,17 @@ bool readStringMember(simdjson::dom::element object, std::string_view key, Track
 
 bool readNumberMember(simdjson::dom::element object, std::string_view key, double& out) {
     simdjson::dom::element value;
-    return findMember(object, key, value) && jsonNumber(value, out);
+    return geo::io::findMember(object, key, value) && jsonNumber(value, out);
 }
 
 bool readIntegerMember(simdjson::dom::element object, std::string_view key, int64_t& out) {
     simdjson::dom::element value;
-    return findMember(object, key, value) && jsonInteger(value, out);
+    return geo::io::findMember(object, key, value) && jsonInteger(value, out);
 }
 
 bool readBoolMember(simdjson::dom::element object, std::string_view key, bool& out) {
     simdjson::dom::element value;
-    if (!findMember(object, key, value) || !value.is_bool()) {
+    if (!geo::io::findMember(object, key, value) || !value.is_bool()) {
         return false;
     }
     out = value.get_bool().value_unsafe();

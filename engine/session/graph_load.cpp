@@ -29,7 +29,7 @@ void deleteRootChildren(Session& session) {
 // A timeline that the session refuses keeps the session's, with a warning.
 void restoreTimeline(Session& session, simdjson::dom::element root, TrackedString& warnings) {
     simdjson::dom::element timeline;
-    if (findMember(root, "timeline", timeline) && timeline.is_object()) {
+    if (geo::io::findMember(root, "timeline", timeline) && timeline.is_object()) {
         TimelineOptions options{};
         session.getTimelineOptions(&options);
         readNumberMember(timeline, "fps", options.fps);

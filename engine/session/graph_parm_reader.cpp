@@ -75,7 +75,7 @@ void applyObject(const GraphParmContext& context, int32_t component, simdjson::d
         return;
     }
     simdjson::dom::element keys;
-    if (!findMember(value, "keys", keys) || !keys.is_array()) {
+    if (!geo::io::findMember(value, "keys", keys) || !keys.is_array()) {
         return;
     }
     ch::KeyList list;

@@ -85,12 +85,12 @@ bool validateNode(Session& session, simdjson::dom::element node, bool asset, Gra
         return false;
     }
     simdjson::dom::element member;
-    if (findMember(node, "parms", member) && member.is_object()) {
+    if (geo::io::findMember(node, "parms", member) && member.is_object()) {
         for (const simdjson::dom::key_value_pair entry : objectOf(member)) {
             record.parms.push_back({TrackedString(entry.key.data(), entry.key.size()), entry.value});
         }
     }
-    if (findMember(node, "spare", member) && member.is_array()) {
+    if (geo::io::findMember(node, "spare", member) && member.is_array()) {
         for (const simdjson::dom::element spare : arrayOf(member)) {
             if (!spare.is_object()) {
                 error = "Invalid spare parameter.";
@@ -99,19 +99,20 @@ bool validateNode(Session& session, simdjson::dom::element node, bool asset, Gra
             record.spares.push_back(spare);
         }
     }
-    if (findMember(node, "inputs", member) && member.is_array() && !readInputs(member, record)) {
+    if (geo::io::findMember(node, "inputs", member) && member.is_array() && !readInputs(member, record)) {
         error = "Invalid node input.";
         return false;
     }
-    if (findMember(node, "pretransform", member) && member.is_array() && !readPreTransform(member, record)) {
+    if (geo::io::findMember(node, "pretransform", member) && member.is_array() &&
+        !readPreTransform(member, record)) {
         error = "Invalid pretransform.";
         return false;
     }
     readBoolMember(node, "input", record.editableInput);
-    if (findMember(node, "geometry", member) && !readGeometry(session, member, record, error)) {
+    if (geo::io::findMember(node, "geometry", member) && !readGeometry(session, member, record, error)) {
         return false;
     }
-    if (findMember(node, "flags", member) && member.is_object()) {
+    if (geo::io::findMember(node, "flags", member) && member.is_object()) {
         bool on = false;
         if (readBoolMember(member, "display", on)) {
             record.display = on ? 1 : 0;
@@ -146,7 +147,7 @@ bool readGraphHeader(simdjson::dom::parser& parser, const simdjson::padded_strin
         error += " version.";
         return false;
     }
-    if (!findMember(root, "nodes", nodes) || !nodes.is_array()) {
+    if (!geo::io::findMember(root, "nodes", nodes) || !nodes.is_array()) {
         error = "No nodes in the ";
         error += kindWord;
         error += '.';

@@ -51,13 +51,13 @@ Result saveGraph(Session& session, TrackedString& out, std::size_t limit) {
     session.getTimelineOptions(&timeline);
     out.clear();
     out += "{\n  \"format\": \"zorvan.graph\",\n  \"version\": 1,\n  \"time\": ";
-    appendJsonNumber(out, session.time());
+    geo::io::appendJsonNumber(out, session.time());
     out += ",\n  \"timeline\": {\"fps\": ";
-    appendJsonNumber(out, timeline.fps);
+    geo::io::appendJsonNumber(out, timeline.fps);
     out += ", \"start\": ";
-    appendJsonNumber(out, timeline.startTime);
+    geo::io::appendJsonNumber(out, timeline.startTime);
     out += ", \"end\": ";
-    appendJsonNumber(out, timeline.endTime);
+    geo::io::appendJsonNumber(out, timeline.endTime);
     out += "},\n  \"nodes\": [";
     const bool written = writeGraphNodes(session, out, records, GraphPathFunction(), limit);
     out += records.empty() ? "]\n}\n" : "\n  ]\n}\n";

@@ -59,7 +59,7 @@ bool isTrue(simdjson::dom::element object, std::string_view key) {
 
 void readDefaults(simdjson::dom::element spare, GraphSpareTemplate& out) {
     simdjson::dom::element defaults;
-    if (!findMember(spare, "default", defaults) || !defaults.is_array()) {
+    if (!geo::io::findMember(spare, "default", defaults) || !defaults.is_array()) {
         return;
     }
     const char** texts[] = {&out.record.stringDefault0, &out.record.stringDefault1,
@@ -82,7 +82,7 @@ void readDefaults(simdjson::dom::element spare, GraphSpareTemplate& out) {
 
 void readRange(simdjson::dom::element spare, SpareParmTemplate& record) {
     simdjson::dom::element range;
-    if (!findMember(spare, "range", range) || !range.is_object()) {
+    if (!geo::io::findMember(spare, "range", range) || !range.is_object()) {
         return;
     }
     record.hasRange = 1;
@@ -94,7 +94,7 @@ void readRange(simdjson::dom::element spare, SpareParmTemplate& record) {
 
 void readMenu(simdjson::dom::element spare, GraphSpareTemplate& out) {
     simdjson::dom::element menu;
-    if (!findMember(spare, "menu", menu) || !menu.is_array()) {
+    if (!geo::io::findMember(spare, "menu", menu) || !menu.is_array()) {
         return;
     }
     for (const simdjson::dom::element item : arrayOf(menu)) {

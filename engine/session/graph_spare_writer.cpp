@@ -42,11 +42,11 @@ bool isValueType(int32_t type) {
 // Names are written up to their first NUL.
 void appendName(TrackedString& out, const TrackedString& name) {
     const std::string_view text(name.c_str());
-    appendJsonString(out, text.data(), text.size());
+    geo::io::appendJsonString(out, text.data(), text.size());
 }
 
 void appendText(TrackedString& out, const TrackedString& text) {
-    appendJsonString(out, text.data(), text.size());
+    geo::io::appendJsonString(out, text.data(), text.size());
 }
 
 void appendMember(TrackedString& out, const char* key) {
@@ -89,7 +89,7 @@ void writeSpare(TrackedString& out, const params::ParmsList& parms, const params
     if (isValueType(t.type)) {
         if (t.size >= 2) {
             appendMember(out, "size");
-            appendJsonNumber(out, t.size);
+            geo::io::appendJsonNumber(out, t.size);
         }
         appendMember(out, "default");
         out += '[';
@@ -100,7 +100,8 @@ void writeSpare(TrackedString& out, const params::ParmsList& parms, const params
             if (t.type == params::kTypeString) {
                 appendText(out, t.stringDefault(c));
             } else {
-                appendJsonNumber(out, c < static_cast<int32_t>(t.defaults.size()) ? t.defaults[c] : 0.0);
+                geo::io::appendJsonNumber(out,
+                                          c < static_cast<int32_t>(t.defaults.size()) ? t.defaults[c] : 0.0);
             }
         }
         out += ']';
@@ -115,9 +116,9 @@ void writeSpare(TrackedString& out, const params::ParmsList& parms, const params
     if (t.hasRange && t.type != params::kTypeMenu) {
         appendMember(out, "range");
         out += "{\"min\": ";
-        appendJsonNumber(out, t.min);
+        geo::io::appendJsonNumber(out, t.min);
         out += ", \"max\": ";
-        appendJsonNumber(out, t.max);
+        geo::io::appendJsonNumber(out, t.max);
         if (t.minStrict == 1) {
             out += ", \"minStrict\": true";
         }

@@ -25,7 +25,7 @@ struct ComponentContent {
 };
 
 void appendWriterText(TrackedString& out, std::string_view text) {
-    appendJsonString(out, text.data(), text.size());
+    geo::io::appendJsonString(out, text.data(), text.size());
 }
 
 bool differsFromDefault(const params::Template& t, const params::Parm& parm, int32_t c) {
@@ -41,29 +41,29 @@ bool differsFromDefault(const params::Template& t, const params::Parm& parm, int
 
 void writeKey(TrackedString& out, const ch::Key& key) {
     out += "{\"t\": ";
-    appendJsonNumber(out, key.time);
+    geo::io::appendJsonNumber(out, key.time);
     out += ", \"v\": ";
-    appendJsonNumber(out, key.value);
+    geo::io::appendJsonNumber(out, key.value);
     if (!key.valueTied) {
         out += ", \"iv\": ";
-        appendJsonNumber(out, key.inValue);
+        geo::io::appendJsonNumber(out, key.inValue);
     }
     const bool slopeWritten = !(key.slope == 0.0 && key.slopeTied);
     if (slopeWritten) {
         out += ", \"s\": ";
-        appendJsonNumber(out, key.slope);
+        geo::io::appendJsonNumber(out, key.slope);
         if (!key.slopeTied) {
             out += ", \"is\": ";
-            appendJsonNumber(out, key.inSlope);
+            geo::io::appendJsonNumber(out, key.inSlope);
         }
     }
     if (!(key.accel == 0.0 && key.accelTied)) {
         out += ", \"a\": ";
-        appendJsonNumber(out, key.accel);
+        geo::io::appendJsonNumber(out, key.accel);
     }
     if (!key.accelTied) {
         out += ", \"ia\": ";
-        appendJsonNumber(out, key.inAccel);
+        geo::io::appendJsonNumber(out, key.inAccel);
     }
     if (key.autoSlope) {
         out += ", \"auto\": true";
@@ -99,7 +99,7 @@ void writePlainValue(TrackedString& out, const params::Parm& parm, int32_t c) {
             }
         }
     }
-    appendJsonNumber(out, value);
+    geo::io::appendJsonNumber(out, value);
 }
 
 void writeComponent(TrackedString& out, const params::Template& t, const params::Parm& parm, int32_t c,
@@ -118,7 +118,7 @@ void writeComponent(TrackedString& out, const params::Template& t, const params:
         appendWriterText(out, content.expression);
         if (t.type == params::kTypeMultiparm) {
             out += ", \"count\": ";
-            appendJsonNumber(out, multiparmInstances(t));
+            geo::io::appendJsonNumber(out, multiparmInstances(t));
         }
         out += '}';
     } else {
@@ -213,7 +213,7 @@ bool writeNodeData(TrackedString& out, NodeBase& node, std::size_t limit) {
                 if (i) {
                     out += ", ";
                 }
-                appendJsonNumber(out, m.m[i]);
+                geo::io::appendJsonNumber(out, m.m[i]);
             }
             out += ']';
         }
@@ -232,11 +232,11 @@ void writeInputs(TrackedString& out, const GraphSaveRecord& record) {
             out += ", ";
         }
         out += "{\"input\": ";
-        appendJsonNumber(out, input.input);
+        geo::io::appendJsonNumber(out, input.input);
         out += ", \"from\": ";
         appendWriterText(out, input.sourcePath);
         out += ", \"output\": ";
-        appendJsonNumber(out, input.output);
+        geo::io::appendJsonNumber(out, input.output);
         out += '}';
     }
     out += ']';

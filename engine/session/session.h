@@ -44,9 +44,9 @@
 namespace zv {
 
 class SopNode;
-namespace geo::input {
+namespace geo {
 class InputGeo;
-}  // namespace geo::input
+}  // namespace geo
 
 // Not empty, not "." or "..", only ASCII letters, digits, '-', '.' and '_'.
 bool isValidNodeName(std::string_view name);
@@ -223,7 +223,7 @@ public:
     SopNode* geometrySetterNode(int32_t id, Result& code);
     // Geometry a host sets on a node; the caller holds apiMutex. The node's
     // input geometry, made on its string table when it has none.
-    static geo::input::InputGeo& inputGeometryOf(SopNode& node);
+    static geo::InputGeo& inputGeometryOf(SopNode& node);
     // Builds the input geometry into the node's set geometry and marks the
     // node dirty; a failed build (InvalidArgument, its message as the
     // call-result message) changes nothing.

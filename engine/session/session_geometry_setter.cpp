@@ -25,9 +25,9 @@ SopNode* Session::geometrySetterNode(int32_t id, Result& code) {
     return sop;
 }
 
-geo::input::InputGeo& Session::inputGeometryOf(SopNode& node) {
+geo::InputGeo& Session::inputGeometryOf(SopNode& node) {
     if (!node.inputGeometry()) {
-        node.inputGeometry() = makeTracked<geo::input::InputGeo>(node.strings());
+        node.inputGeometry() = makeTracked<geo::InputGeo>(node.strings());
     }
     return *node.inputGeometry();
 }
@@ -61,7 +61,7 @@ Result Session::revertGeo(int32_t id) {
         return code;
     }
     std::shared_ptr<geo::Detail> dropped;
-    TrackedPtr<geo::input::InputGeo> pieces;
+    TrackedPtr<geo::InputGeo> pieces;
     bool had = false;
     {
         std::lock_guard lock(nodeTableMutex_);

@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(RefinedView, ClosedCurvesBecomeOpenPolylinesOfARefinedCopy) {
-    const std::shared_ptr<geo::PartsView> view = geo::partsView(sop);
+    const std::shared_ptr<geo::PartsView> view = capi::partsView(sop);
     ASSERT_NE(view->refinedDetail, nullptr);
     const geo::Detail& refined = *view->refinedDetail;
     EXPECT_FALSE(refined.hasCurveData());
@@ -92,25 +92,25 @@ TEST_F(RefinedView, ClosedCurvesBecomeOpenPolylinesOfARefinedCopy) {
 // With refinement, values are baked into the copy: any change of the output
 // rebuilds the view, and so does a new density.
 TEST_F(RefinedView, RebuiltOnValueAndDensityChanges) {
-    const std::shared_ptr<geo::PartsView> first = geo::partsView(sop);
-    EXPECT_EQ(geo::partsView(sop), first);
+    const std::shared_ptr<geo::PartsView> first = capi::partsView(sop);
+    EXPECT_EQ(capi::partsView(sop), first);
 
     sop.output()->P()->setFromDouble(5, 0, 3.0);
-    const std::shared_ptr<geo::PartsView> moved = geo::partsView(sop);
+    const std::shared_ptr<geo::PartsView> moved = capi::partsView(sop);
     ASSERT_NE(moved, first);
     // Spans of 3, about 2.24, 1 and 1: 6 + 5 + 2 + 2 samples and the end.
     EXPECT_EQ(moved->parts[1].counts[0], 16);
 
     setOptions(1, 1.0f);
-    const std::shared_ptr<geo::PartsView> coarse = geo::partsView(sop);
+    const std::shared_ptr<geo::PartsView> coarse = capi::partsView(sop);
     ASSERT_NE(coarse, moved);
     EXPECT_EQ(coarse->parts[1].counts[0], 3 + 3 + 1 + 1 + 1);
-    EXPECT_EQ(geo::partsView(sop), coarse);
+    EXPECT_EQ(capi::partsView(sop), coarse);
 }
 
 TEST_F(RefinedView, OnlyAFlagOfOneRefinesAndOnlyWhenThereAreCurves) {
     setOptions(2, 2.0f);
-    const std::shared_ptr<geo::PartsView> raw = geo::partsView(sop);
+    const std::shared_ptr<geo::PartsView> raw = capi::partsView(sop);
     EXPECT_EQ(raw->refinedDetail, nullptr);
     ASSERT_EQ(raw->parts.size(), 2u);
     EXPECT_EQ(raw->parts[1].curveType, 2);
@@ -120,10 +120,10 @@ TEST_F(RefinedView, OnlyAFlagOfOneRefinesAndOnlyWhenThereAreCurves) {
     setOptions(1, 2.0f);
     sop.output()->clearCurves();
     sop.output()->setVertexAndPrimitiveCounts(4, 1);
-    const std::shared_ptr<geo::PartsView> mesh = geo::partsView(sop);
+    const std::shared_ptr<geo::PartsView> mesh = capi::partsView(sop);
     EXPECT_EQ(mesh->refinedDetail, nullptr);
     sop.output()->P()->setFromDouble(0, 0, -1.0);
-    EXPECT_EQ(geo::partsView(sop), mesh);
+    EXPECT_EQ(capi::partsView(sop), mesh);
 }
 
 // Through the C API: the getters read the refined copy, the bounding box

@@ -417,31 +417,31 @@ protected:
 };
 
 TEST_F(PartsViewCache, ReusedUntilTopologyOrOptionsChange) {
-    const std::shared_ptr<PartsView> first = partsView(sop);
+    const std::shared_ptr<PartsView> first = capi::partsView(sop);
     ASSERT_EQ(first->parts.size(), 1u);
     EXPECT_EQ(first->parts[0].faceCount, 2);
     EXPECT_EQ(first->refinedDetail, nullptr);
-    EXPECT_EQ(partsView(sop), first);
+    EXPECT_EQ(capi::partsView(sop), first);
     EXPECT_EQ(sop.cachedView(), first);
 
     // Attribute values are read live: the view stays.
     sop.output()->P()->setFromDouble(2, 1, 5.0);
-    EXPECT_EQ(partsView(sop), first);
+    EXPECT_EQ(capi::partsView(sop), first);
 
     // A new maximum face size rebuilds it.
     {
         std::lock_guard<std::mutex> lock(sop.nodeMutex());
         sop.cookOptions().maxFaceSize = 4;
     }
-    const std::shared_ptr<PartsView> quads = partsView(sop);
+    const std::shared_ptr<PartsView> quads = capi::partsView(sop);
     EXPECT_NE(quads, first);
     ASSERT_EQ(quads->parts.size(), 1u);
     EXPECT_EQ(quads->parts[0].faceCount, 1);
-    EXPECT_EQ(partsView(sop), quads);
+    EXPECT_EQ(capi::partsView(sop), quads);
 
     // So does a topology change: the quad becomes an open polyline.
     sop.output()->setPrimitive(0, 0, 4, false);
-    const std::shared_ptr<PartsView> curve = partsView(sop);
+    const std::shared_ptr<PartsView> curve = capi::partsView(sop);
     EXPECT_NE(curve, quads);
     ASSERT_EQ(curve->parts.size(), 1u);
     EXPECT_EQ(curve->parts[0].type, 1);
@@ -449,17 +449,17 @@ TEST_F(PartsViewCache, ReusedUntilTopologyOrOptionsChange) {
 
     // Rewiring a vertex to another point is a topology change too.
     sop.output()->setVertexPoint(3, 0);
-    const std::shared_ptr<PartsView> rewired = partsView(sop);
+    const std::shared_ptr<PartsView> rewired = capi::partsView(sop);
     EXPECT_NE(rewired, curve);
     EXPECT_EQ(rewired->parts[0].detailPoint(*sop.output(), 3), 0);
 }
 
 TEST_F(PartsViewCache, ADroppedOutputGivesAViewWithoutParts) {
-    ASSERT_EQ(partsView(sop)->parts.size(), 1u);
+    ASSERT_EQ(capi::partsView(sop)->parts.size(), 1u);
     sop.output().reset();
-    const std::shared_ptr<PartsView> none = partsView(sop);
+    const std::shared_ptr<PartsView> none = capi::partsView(sop);
     EXPECT_TRUE(none->parts.empty());
-    EXPECT_EQ(partsView(sop), none);
+    EXPECT_EQ(capi::partsView(sop), none);
 }
 
 }  // namespace

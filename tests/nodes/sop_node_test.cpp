@@ -122,18 +122,18 @@ TEST_F(SopNodeTest, InputGeometryIsFreedThroughTheTrackerWithTheNode) {
     {
         // The registry and the string table keep what a first node leaves.
         PlainSop warm(&strings);
-        geo::input::InputGeo input(&strings);
+        geo::InputGeo input(&strings);
     }
     const uint64_t live = MemoryTracker::liveBytes();
     {
         PlainSop sop(&strings);
         EXPECT_EQ(sop.inputGeometry(), nullptr);
-        sop.inputGeometry() = makeTracked<geo::input::InputGeo>(&strings);
+        sop.inputGeometry() = makeTracked<geo::InputGeo>(&strings);
         TrackedString error;
         geo::input::InputPartInfo part{};
         part.pointCount = 5000;
         ASSERT_TRUE(sop.inputGeometry()->setPartInfo(part, error));
-        EXPECT_GT(MemoryTracker::liveBytes(), live + sizeof(geo::input::InputGeo));
+        EXPECT_GT(MemoryTracker::liveBytes(), live + sizeof(geo::InputGeo));
     }
     EXPECT_EQ(MemoryTracker::liveBytes(), live);
 }

@@ -162,8 +162,8 @@ bool computeTangents(BakeScene& scene) {
         normals.push_back(l2 > 0.0f ? ray / std::sqrt(l2) : Vec3f{});
     }
     TrackedVector<float> signs;
-    const tangent::TangentSpaceInput view{scene.faceEnds, scene.cornerP, normals, scene.cornerUv};
-    return tangent::mikkTangents(view, scene.cornerTangent, signs);
+    const TangentSpaceInput view{scene.faceEnds, scene.cornerP, normals, scene.cornerUv};
+    return mikkTangents(view, scene.cornerTangent, signs);
 }
 
 }  // namespace

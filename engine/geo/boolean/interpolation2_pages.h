@@ -17,7 +17,7 @@
 #include "core/type_info.h"
 #include "geo/boolean/interpolation2.h"
 
-namespace zv::geo::pair_detail {
+namespace zv::geo::boolean::detail {
 
 // One input's attribute, null when that input lacks it.
 struct Side {
@@ -215,7 +215,7 @@ void transferGroup(Detail& destination, AttributeOwner owner, std::string_view n
     }
 }
 
-}  // namespace zv::geo::pair_detail
+}  // namespace zv::geo::boolean::detail
 
 namespace zv::geo {
 
@@ -238,8 +238,8 @@ void interpolateAttributes2(Detail& destination, const Detail& a, const Detail& 
             if (other && (other->storage == Storage::String) != (item->storage == Storage::String)) {
                 other = nullptr;
             }
-            pair_detail::transferAttribute(destination, owner, name, *item, item.get(), other, n, sourceOf,
-                                           correctNormals);
+            boolean::detail::transferAttribute(destination, owner, name, *item, item.get(), other, n,
+                                               sourceOf, correctNormals);
         }
     }
     if (const StringsTable* names = b.strings()) {
@@ -248,8 +248,8 @@ void interpolateAttributes2(Detail& destination, const Detail& a, const Detail& 
             if (!names->get(item->nameId, name) || skipped(name) || setA.find(name)) {
                 continue;
             }
-            pair_detail::transferAttribute(destination, owner, name, *item, nullptr, item.get(), n, sourceOf,
-                                           correctNormals);
+            boolean::detail::transferAttribute(destination, owner, name, *item, nullptr, item.get(), n,
+                                               sourceOf, correctNormals);
         }
     }
 }
@@ -268,8 +268,8 @@ void interpolateGroups2(Detail& destination, const Detail& a, const Detail& b, A
         for (const TrackedPtr<ElementGroup>& item : tableA.live) {
             name.clear();
             if (names->get(item->nameId, name)) {
-                pair_detail::transferGroup(destination, owner, name, item.get(), tableB.find(name),
-                                           item->internal, n, sourceOf);
+                boolean::detail::transferGroup(destination, owner, name, item.get(), tableB.find(name),
+                                               item->internal, n, sourceOf);
             }
         }
     }
@@ -277,8 +277,8 @@ void interpolateGroups2(Detail& destination, const Detail& a, const Detail& b, A
         for (const TrackedPtr<ElementGroup>& item : tableB.live) {
             name.clear();
             if (names->get(item->nameId, name) && !tableA.find(name)) {
-                pair_detail::transferGroup(destination, owner, name, nullptr, item.get(), item->internal, n,
-                                           sourceOf);
+                boolean::detail::transferGroup(destination, owner, name, nullptr, item.get(), item->internal,
+                                               n, sourceOf);
             }
         }
     }

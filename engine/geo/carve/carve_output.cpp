@@ -199,7 +199,7 @@ void buildCarveOutput(Detail& out, const Detail& in, bool keepFreePoints, CarveS
     interpolateGroups(out, in, AttributeOwner::Primitive, primCount, CarvePrimitiveGroupSource{s});
     carryElementGroups(out, in, AttributeOwner::Point, pointCount, KeptPointSource{s});
     carryElementGroups(out, in, AttributeOwner::Vertex, vertexCount, WholeVertexSource{s});
-    carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
+    groups::carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
     writeTopology(out, in, s);
     placeNewPoints(out, s);
 }

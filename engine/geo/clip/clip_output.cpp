@@ -221,8 +221,8 @@ void buildClipOutput(Detail& out, const Detail& in, const ClipPlane& plane, cons
         snapPoints(out, in, plane, s);
     }
     // Edges that were cut are not carried.
-    carryEdgeGroups(out, in, s.pointMap,
-                    [&](int64_t a, int64_t b) { return !s.cutEdges.find(edgeKey(a, b)); });
+    groups::carryEdgeGroups(out, in, s.pointMap,
+                            [&](int64_t a, int64_t b) { return !s.cutEdges.find(edgeKey(a, b)); });
 }
 
 }  // namespace zv::geo::clip

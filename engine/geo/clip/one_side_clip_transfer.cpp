@@ -18,7 +18,7 @@ void OneSideClip::transfer(Detail& out, const Detail& in) const {
                       OneSidePointSource{*this, keptPoints_, false});
     interpolateGroups(out, in, AttributeOwner::Vertex, out.vertexCount(), OneSideVertexSource{*this, false});
     interpolateGroups(out, in, AttributeOwner::Primitive, out.primitiveCount(), primitives);
-    carryEdgeGroups(out, in, pointMap, [](int64_t, int64_t) { return true; });
+    groups::carryEdgeGroups(out, in, pointMap, [](int64_t, int64_t) { return true; });
 }
 
 }  // namespace zv::geo::clip

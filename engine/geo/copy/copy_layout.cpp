@@ -6,7 +6,7 @@
 #include "core/element_selection_tokens.h"
 #include "core/group_type_selection.h"
 
-namespace zv::geo {
+namespace zv::geo::copy {
 
 AttributeOwner ownerOfClass(int k) {
     constexpr AttributeOwner kOwners[] = {AttributeOwner::Vertex, AttributeOwner::Point,
@@ -151,7 +151,8 @@ void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s) {
                      s.primStart);
 }
 
-void copyVertexPoints(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s) {
+void copyVertexPoints(Detail& out, const Detail& source, const CopyXformLayout& l,
+                      const CopyXformScratch& s) {
     forCopies(l.base[0], l.total[0], [&](int64_t b, int64_t e) {
         out.vertexPoint.writePageRange(b, e, [&](int64_t pb, int64_t pe, long long* values) {
             for (int64_t i = pb; i < pe; ++i) {
@@ -164,7 +165,7 @@ void copyVertexPoints(Detail& out, const Detail& source, const CopyLayout& l, co
     });
 }
 
-void copyPrimitiveTopology(Detail& out, const Detail& source, const CopyLayout& l,
+void copyPrimitiveTopology(Detail& out, const Detail& source, const CopyXformLayout& l,
                            const CopyXformScratch& s) {
     forCopies(l.base[2], l.total[2], [&](int64_t b, int64_t e) {
         out.primStart.writePageRange(b, e, [&](int64_t pb, int64_t pe, long long* values) {
@@ -188,4 +189,4 @@ void copyPrimitiveTopology(Detail& out, const Detail& source, const CopyLayout& 
     });
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::copy

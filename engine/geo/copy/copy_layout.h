@@ -5,6 +5,7 @@
 // 1 point, 2 primitive.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "core/detail.h"
@@ -14,9 +15,13 @@
 #include "core/page_attribute.h"
 #include "geo/copy/copy_xform_scratch.h"
 
-namespace zv::geo {
+namespace zv::geo::copy {
 
-struct CopyLayout {
+// The largest element count of a copy cook's output, and the refusal past it.
+inline constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
+inline constexpr const char* kTooMany = "Too many elements.";
+
+struct CopyXformLayout {
     int64_t copyCount = 0;
     bool groupUsed = false;
     // Every added copy is the whole input with its own element numbers.
@@ -43,7 +48,7 @@ bool selectCopySource(const Detail& source, std::string_view pattern, int32_t ty
                       ElementGroup& prims, bool& groupUsed, TrackedString& error, PatternScratch* patterns);
 
 // The source element of local element j of class k.
-inline int64_t sourceOf(const CopyLayout& l, const CopyXformScratch& s, int k, int64_t j) {
+inline int64_t sourceOf(const CopyXformLayout& l, const CopyXformScratch& s, int k, int64_t j) {
     if (l.identityLayout) {
         return j;
     }
@@ -85,7 +90,8 @@ void expandPrimitives(const Detail& source, const TrackedVector<int32_t>& prims,
 void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s);
 
 // The vertex-to-point and primitive tables of the added copies.
-void copyVertexPoints(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s);
-void copyPrimitiveTopology(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s);
+void copyVertexPoints(Detail& out, const Detail& source, const CopyXformLayout& l, const CopyXformScratch& s);
+void copyPrimitiveTopology(Detail& out, const Detail& source, const CopyXformLayout& l,
+                           const CopyXformScratch& s);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::copy

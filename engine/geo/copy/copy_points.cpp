@@ -1,6 +1,5 @@
 #include "geo/copy/copy_points.h"
 
-#include <limits>
 
 #include "core/element_selection.h"
 #include "core/element_selection_tokens.h"
@@ -11,12 +10,10 @@
 #include "geo/copy/copy_points_pieces.h"
 #include "geo/transform/point_xform.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 namespace {
 
-constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
-constexpr const char* kTooMany = "Too many elements.";
 
 // The number of copies the target pattern asks for, one per target point
 // without a pattern; a pattern is parsed into targetSelection.
@@ -188,4 +185,4 @@ const char* copyToPoints(Detail& out, const Detail& source, const Detail& target
     return nullptr;
 }
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

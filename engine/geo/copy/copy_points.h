@@ -10,7 +10,7 @@
 #include "core/memory_tracker.h"
 #include "geo/copy/copy_points_scratch.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 struct CopyToPointsParms {
     TrackedString sourceGroup;
@@ -29,4 +29,4 @@ struct CopyToPointsParms {
 const char* copyToPoints(Detail& out, const Detail& source, const Detail& target, const CopyToPointsParms& p,
                          CopyScratch& s, TrackedString& error, PatternScratch* patterns);
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

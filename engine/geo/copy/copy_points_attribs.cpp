@@ -9,7 +9,7 @@
 #include "geo/copy/copy_points_kernels.h"
 #include "geo/transform/attrib_xform.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 namespace {
 
@@ -347,4 +347,4 @@ void writeAttributesAndGroups(Detail& out, const Detail& source, const CopyLayou
     }
 }
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

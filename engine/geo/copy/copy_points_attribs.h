@@ -5,7 +5,7 @@
 #include "core/detail.h"
 #include "geo/copy/copy_points_layout.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 // The target point attributes (except "P") and visible point groups that
 // s.rules select, into s.attribApplies and s.groupApplies; the last matching
@@ -18,4 +18,4 @@ void resetOutput(Detail& out);
 // Writes the attributes and groups of the output whose topology stands.
 void writeAttributesAndGroups(Detail& out, const Detail& source, const CopyLayout& l, bool oriented);
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

@@ -9,7 +9,7 @@
 #include "geo/copy/copy_values.h"
 #include "geo/transform/geo_transform_pages.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 namespace {
 
@@ -262,4 +262,4 @@ void applyTargetAttribute(const TargetApplyJob& job, const CopyLayout& l, int64_
     std::visit([&](auto& d) { combineTargetValues(d, target, job, l, n); }, job.output->values);
 }
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

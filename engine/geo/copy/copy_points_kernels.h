@@ -12,7 +12,7 @@
 #include "geo/transform/attrib_xform.h"
 #include "geo/transform/point_xform.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 struct AttribCopy {
     int32_t elementClass;
@@ -63,4 +63,4 @@ void combineTargetGroup(const TargetApplyJob& job, const CopyLayout& l, int64_t 
 // its copies.
 void applyTargetAttribute(const TargetApplyJob& job, const CopyLayout& l, int64_t n);
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

@@ -7,7 +7,7 @@
 
 #include "geo/copy/copy_points_scratch.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 struct CopyLayout {
     const CopyScratch* scratch = nullptr;
@@ -91,4 +91,4 @@ private:
     const TrackedVector<int32_t>* list_ = nullptr;
 };
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

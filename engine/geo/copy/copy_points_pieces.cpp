@@ -7,7 +7,7 @@
 
 #include "geo/copy/copy_layout.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 namespace {
 
@@ -184,4 +184,4 @@ void expandPieces(const Detail& source, CopyScratch& s) {
     }
 }
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

@@ -7,7 +7,7 @@
 #include "core/detail.h"
 #include "geo/copy/copy_points_scratch.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 // Whether the target points choose pieces of the source by the attribute
 // idAttrib (empty: no piece attribute).
@@ -26,4 +26,4 @@ void buildPieces(const Detail& source, const Detail& target, std::string_view id
 // The vertex lists of every used piece from its primitives.
 void expandPieces(const Detail& source, CopyScratch& s);
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

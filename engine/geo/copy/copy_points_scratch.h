@@ -10,7 +10,7 @@
 #include "core/memory_tracker.h"
 #include "geo/normals/normals.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 
 // A part of the source that is copied as a whole.
 struct CopyPiece {
@@ -93,4 +93,4 @@ struct CopyScratch {
     TrackedVector<int32_t> pointPiece;
 };
 
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

@@ -10,21 +10,21 @@
 #include "geo/copy/copy_xform.h"
 #include "geo/transform/attrib_xform.h"
 
-namespace zv::geo {
+namespace zv::geo::copy {
 
 namespace {
 
-constexpr int64_t kMaxTuple = 16;
+constexpr int64_t kMaxXformTuple = 16;
 
 template <class T>
 void copyValues(PageAttribute<T>& dst, const PageAttribute<T>& src, int k, XformKind kind, int64_t tuple,
-                const CopyLayout& l, const CopyXformScratch& s) {
-    const bool plain = kind == XformKind::None || tuple > kMaxTuple;
+                const CopyXformLayout& l, const CopyXformScratch& s) {
+    const bool plain = kind == XformKind::None || tuple > kMaxXformTuple;
     const bool forNormals = kind == XformKind::Normal || kind == XformKind::Quaternion;
     forCopies(l.base[k], l.total[k], [&](int64_t b, int64_t e) {
         AttribXform<T> rec;
         double xform[12];
-        T in[kMaxTuple];
+        T in[kMaxXformTuple];
         dst.writePageRange(b, e, [&](int64_t pb, int64_t pe, T* values) {
             for (int64_t i = pb; i < pe; ++i) {
                 const int64_t from = sourceOf(l, s, k, l.localOf(k, i));
@@ -54,7 +54,7 @@ void copyValues(PageAttribute<T>& dst, const PageAttribute<T>& src, int k, Xform
     });
 }
 
-void copyAttribute(Attribute& dst, const Attribute& src, int k, const CopyLayout& l,
+void copyAttribute(Attribute& dst, const Attribute& src, int k, const CopyXformLayout& l,
                    const CopyXformScratch& s) {
     if (dst.values.index() != src.values.index() || dst.tupleSize != src.tupleSize) {
         return;
@@ -68,7 +68,7 @@ void copyAttribute(Attribute& dst, const Attribute& src, int k, const CopyLayout
         dst.values);
 }
 
-void copyGroup(ElementGroup& dst, const ElementGroup& src, int k, const CopyLayout& l,
+void copyGroup(ElementGroup& dst, const ElementGroup& src, int k, const CopyXformLayout& l,
                const CopyXformScratch& s) {
     const auto member = [&](int64_t i) {
         return src.contains(sourceOf(l, s, k, l.localOf(k, i)));
@@ -89,7 +89,7 @@ void copyGroup(ElementGroup& dst, const ElementGroup& src, int k, const CopyLayo
     forCopies(l.base[k], l.total[k], [&](int64_t b, int64_t e) { writeBits(dst.bits, b, e, member); });
 }
 
-int64_t localPoint(const CopyLayout& l, const CopyXformScratch& s, int64_t point) {
+int64_t localPoint(const CopyXformLayout& l, const CopyXformScratch& s, int64_t point) {
     if (l.identityLayout) {
         return point;
     }
@@ -97,7 +97,8 @@ int64_t localPoint(const CopyLayout& l, const CopyXformScratch& s, int64_t point
     return it != s.points.end() && *it == point ? it - s.points.begin() : -1;
 }
 
-void copyEdgeGroup(EdgeGroup& dst, const EdgeGroup& src, const CopyLayout& l, const CopyXformScratch& s) {
+void copyEdgeGroup(EdgeGroup& dst, const EdgeGroup& src, const CopyXformLayout& l,
+                   const CopyXformScratch& s) {
     dst.clear();
     src.forEachEdge([&](int64_t a, int64_t b) {
         dst.add(a, b);
@@ -115,7 +116,7 @@ void copyEdgeGroup(EdgeGroup& dst, const EdgeGroup& src, const CopyLayout& l, co
 
 }  // namespace
 
-void copyAttributes(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s) {
+void copyAttributes(Detail& out, const Detail& source, const CopyXformLayout& l, const CopyXformScratch& s) {
     for (int k = 0; k < 3; ++k) {
         const AttributeSet& from = source.attributes(ownerOfClass(k));
         AttributeSet& to = out.attributes(ownerOfClass(k));
@@ -125,7 +126,7 @@ void copyAttributes(Detail& out, const Detail& source, const CopyLayout& l, cons
     }
 }
 
-void copyGroups(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s) {
+void copyGroups(Detail& out, const Detail& source, const CopyXformLayout& l, const CopyXformScratch& s) {
     // Group tables are indexed by owner: point, vertex, primitive.
     for (int k = 0; k < 3; ++k) {
         const size_t table = static_cast<size_t>(ownerOfClass(k));
@@ -142,7 +143,8 @@ void copyGroups(Detail& out, const Detail& source, const CopyLayout& l, const Co
     }
 }
 
-void writeOutputGroups(Detail& out, std::string_view prefix, const CopyLayout& l, const CopyXformScratch& s) {
+void writeOutputGroups(Detail& out, std::string_view prefix, const CopyXformLayout& l,
+                       const CopyXformScratch& s) {
     GroupTable& table = out.groupTables[static_cast<size_t>(AttributeOwner::Primitive)];
     for (int64_t c = 0; c < l.copyCount; ++c) {
         const std::string name = std::string(prefix) + std::to_string(c);
@@ -165,7 +167,8 @@ void writeOutputGroups(Detail& out, std::string_view prefix, const CopyLayout& l
     }
 }
 
-bool writeCopyNumbers(Detail& out, std::string_view name, const CopyLayout& l, const CopyXformScratch& s) {
+bool writeCopyNumbers(Detail& out, std::string_view name, const CopyXformLayout& l,
+                      const CopyXformScratch& s) {
     if (name.empty()) {
         return true;
     }
@@ -201,4 +204,4 @@ bool writeCopyNumbers(Detail& out, std::string_view name, const CopyLayout& l, c
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::copy

@@ -7,7 +7,7 @@
 #include "core/detail.h"
 #include "geo/copy/copy_layout.h"
 
-namespace zv::geo {
+namespace zv::geo::copy {
 
 // Writes the bits of [b, e) (within one page task's range) from fn(i),
 // called for i ascending; whole pages are assembled and stored at once.
@@ -36,16 +36,18 @@ void writeBits(BitArray& bits, int64_t b, int64_t e, Fn&& fn) {
 // Every attribute of every class: values copied, transformed by kind with
 // the transform of their copy (normals and quaternions with its zero scales
 // replaced by 0.000001).
-void copyAttributes(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s);
+void copyAttributes(Detail& out, const Detail& source, const CopyXformLayout& l, const CopyXformScratch& s);
 // Every group of every class, then every edge group with one copy of each
 // edge per added copy after it.
-void copyGroups(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s);
+void copyGroups(Detail& out, const Detail& source, const CopyXformLayout& l, const CopyXformScratch& s);
 // One primitive group per copy, named prefix + copy number; invalid names
 // are skipped.
-void writeOutputGroups(Detail& out, std::string_view prefix, const CopyLayout& l, const CopyXformScratch& s);
+void writeOutputGroups(Detail& out, std::string_view prefix, const CopyXformLayout& l,
+                       const CopyXformScratch& s);
 // The copy number of every primitive into the 32-bit integer attribute name
 // (-1 on input primitives outside the source group). False for an invalid
 // name; an empty name writes nothing.
-bool writeCopyNumbers(Detail& out, std::string_view name, const CopyLayout& l, const CopyXformScratch& s);
+bool writeCopyNumbers(Detail& out, std::string_view name, const CopyXformLayout& l,
+                      const CopyXformScratch& s);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::copy

@@ -1,17 +1,14 @@
 #include "geo/copy/copy_xform.h"
 
 #include <cmath>
-#include <limits>
 
 #include "geo/copy/copy_layout.h"
 #include "geo/copy/copy_values.h"
 
-namespace zv::geo {
+namespace zv::geo::copy {
 
 namespace {
 
-constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
-constexpr const char* kTooMany = "Too many elements.";
 constexpr double kTinyScale = 0.000001;
 
 void clearLists(CopyXformScratch& s) {
@@ -24,7 +21,7 @@ void clearLists(CopyXformScratch& s) {
 
 // Base, per-copy and total counts; false when a total leaves 32 bits or
 // the copies cannot be numbered in 32 bits.
-bool layoutCounts(const Detail& source, const CopyXformScratch& s, CopyLayout& l) {
+bool layoutCounts(const Detail& source, const CopyXformScratch& s, CopyXformLayout& l) {
     if (l.copyCount > kMaxElements) {
         return false;
     }
@@ -51,7 +48,7 @@ TopologyKey keyOf(const Detail& source, int64_t copyCount) {
     return key;
 }
 
-void writeTopology(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s,
+void writeTopology(Detail& out, const Detail& source, const CopyXformLayout& l, const CopyXformScratch& s,
                    const SavedTopology* saved, const TopologyKey& oldKey, const TopologyKey& newKey) {
     if (saved && !newKey.empty() && newKey == oldKey && saved->vertexPoint.size() == l.total[0] &&
         saved->primStart.size() == l.total[2]) {
@@ -99,7 +96,7 @@ const char* copyXform(Detail& out, const Detail& source, const CopyXformParms& p
         source.primitiveCount() > kMaxElements) {
         return kTooMany;
     }
-    CopyLayout l;
+    CopyXformLayout l;
     l.copyCount = std::max<int64_t>(p.copyCount, 0);
     if (!selectCopySource(source, p.sourceGroup, p.sourceGroupType, s.sourcePoints, s.sourcePrims,
                           l.groupUsed, error, patterns)) {
@@ -140,4 +137,4 @@ const char* copyXform(Detail& out, const Detail& source, const CopyXformParms& p
     return nullptr;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::copy

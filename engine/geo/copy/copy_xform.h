@@ -11,7 +11,7 @@
 #include "core/memory_tracker.h"
 #include "geo/copy/copy_xform_scratch.h"
 
-namespace zv::geo {
+namespace zv::geo::copy {
 
 struct CopyXformParms {
     int64_t copyCount = 2;
@@ -55,4 +55,4 @@ const char* copyXform(Detail& out, const Detail& source, const CopyXformParms& p
 // forNormals.
 void copyTransform(const math::XformParms& copyOne, int64_t k, bool forNormals, double* out);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::copy

@@ -6,7 +6,7 @@
 #include "core/element_group.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo {
+namespace zv::geo::copy {
 
 struct CopyXformScratch {
     // Source vertices of one copy, primitive by primitive in prims order.
@@ -24,4 +24,4 @@ struct CopyXformScratch {
     ElementGroup sourcePrims{nullptr, {}, AttributeOwner::Primitive, 0, false, true};
 };
 
-}  // namespace zv::geo
+}  // namespace zv::geo::copy

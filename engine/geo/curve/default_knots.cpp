@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zv::geo::curve {
+namespace zv::geo {
 
 void defaultApiKnots(int64_t length, TrackedVector<double>& knots) {
     knots.resize(static_cast<std::size_t>(std::max<int64_t>(length, 0)));
@@ -11,4 +11,4 @@ void defaultApiKnots(int64_t length, TrackedVector<double>& knots) {
     }
 }
 
-}  // namespace zv::geo::curve
+}  // namespace zv::geo

@@ -337,7 +337,7 @@ void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
     interpolateGroups(out, in, AttributeOwner::Vertex, vertexCount, JoinVertexSource{s});
     interpolateAttributes(out, in, AttributeOwner::Primitive, primCount, JoinPrimitiveSource{s});
     interpolateGroups(out, in, AttributeOwner::Primitive, primCount, JoinPrimitiveSource{s});
-    carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
+    groups::carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
     writeTopology(out, in, s);
     placePoints(out, in, s);
 }

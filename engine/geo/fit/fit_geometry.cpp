@@ -288,7 +288,7 @@ void fitGeometry(Detail& out, const Detail& in, const ElementGroup* selection, c
     writeTopology(out, in, w);
     transfer(out, in, w);
     copyKeptPositions(out, in, w);
-    carryEdgeGroups(out, in, w.pointMap, [](int64_t, int64_t) { return true; });
+    groups::carryEdgeGroups(out, in, w.pointMap, [](int64_t, int64_t) { return true; });
     writeControlPoints(out, w);
 }
 

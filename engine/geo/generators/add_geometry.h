@@ -61,7 +61,7 @@ struct AddScratch {
     TrackedVector<uint8_t> flags;
     TrackedVector<int32_t> valueRanks;
     std::optional<ElementGroup> selectionGroup;
-    UnusedPointBuffers unused;
+    polygons::UnusedPointBuffers unused;
 };
 
 // Appends the points; a weight other than 1 (below 0.001 counting as 0.001)

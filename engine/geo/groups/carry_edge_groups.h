@@ -8,7 +8,7 @@
 #include "core/detail.h"
 #include "core/valid_name.h"
 
-namespace zv::geo {
+namespace zv::geo::groups {
 
 // Every edge group of in under a valid name that out does not have yet, with
 // the edges whose two points pointMap keeps (index >= 0) and that
@@ -41,4 +41,4 @@ void carryEdgeGroups(Detail& out, const Detail& in, const PointMap& pointMap, co
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::groups

@@ -10,11 +10,14 @@
 #include "geo/input/input_geo_message.h"
 #include "geo/io/geometry_json_reader.h"
 
-namespace zv::geo::input {
+namespace zv::geo {
 
-using detail::kNoPart;
-using detail::Quoted;
-using detail::refuse;
+using input::InputAttributeInfo;
+using input::InputCurveInfo;
+using input::InputPartInfo;
+using input::detail::kNoPart;
+using input::detail::Quoted;
+using input::detail::refuse;
 
 namespace {
 
@@ -268,4 +271,4 @@ bool InputGeo::setPrimitiveCounts(const int32_t* counts, int32_t start, int32_t 
     return true;
 }
 
-}  // namespace zv::geo::input
+}  // namespace zv::geo

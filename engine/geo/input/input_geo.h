@@ -15,7 +15,7 @@
 #include "geo/input/input_geo_edges.h"
 #include "geo/input/input_geo_records.h"
 
-namespace zv::geo::input {
+namespace zv::geo {
 
 // The range check of the array setters: start and length not negative,
 // start + length within count, data given when length is above 0. On
@@ -29,7 +29,7 @@ public:
     struct EdgeGroupEntry {
         TrackedString name;
         // Two point indices per edge.
-        SparseIndexList edges;
+        input::SparseIndexList edges;
     };
     using EdgeGroups = TrackedVector<EdgeGroupEntry>;
 
@@ -42,25 +42,25 @@ public:
     // byte; attribute owners and group types are the C API's.
 
     // Starts a new part: every piece of the previous one goes.
-    bool setPartInfo(const InputPartInfo& info, TrackedString& error);
+    bool setPartInfo(const input::InputPartInfo& info, TrackedString& error);
     // Creates the attribute anew (replacing one of the name and owner); point
     // "P" only passes as numeric of size 3 and stays as it is.
-    bool addAttribute(std::string_view name, const InputAttributeInfo& info, TrackedString& error);
-    bool deleteAttribute(std::string_view name, const InputAttributeInfo& info, TrackedString& error);
+    bool addAttribute(std::string_view name, const input::InputAttributeInfo& info, TrackedString& error);
+    bool deleteAttribute(std::string_view name, const input::InputAttributeInfo& info, TrackedString& error);
     // length elements of info.tupleSize values each from element start on,
     // converted to the attribute's storage (integers from floats truncate
     // and saturate, NaN 0; 64-bit integers keep their low 32 bits in 32-bit
     // storage). One instance per int, long long, float and double.
     template <class T>
-    bool setNumericData(std::string_view name, const InputAttributeInfo& info, const T* values, int32_t start,
-                        int32_t length, TrackedString& error);
+    bool setNumericData(std::string_view name, const input::InputAttributeInfo& info, const T* values,
+                        int32_t start, int32_t length, TrackedString& error);
     // Null texts are empty.
-    bool setStringData(std::string_view name, const InputAttributeInfo& info, const char* const* values,
-                       int32_t start, int32_t length, TrackedString& error);
+    bool setStringData(std::string_view name, const input::InputAttributeInfo& info,
+                       const char* const* values, int32_t start, int32_t length, TrackedString& error);
     bool setVertexList(const int32_t* points, int32_t start, int32_t length, TrackedString& error);
     // Vertex counts of faces or curves.
     bool setPrimitiveCounts(const int32_t* counts, int32_t start, int32_t length, TrackedString& error);
-    bool setCurveInfo(const InputCurveInfo& info, TrackedString& error);
+    bool setCurveInfo(const input::InputCurveInfo& info, TrackedString& error);
     bool setCurveOrders(const int32_t* orders, int32_t start, int32_t length, TrackedString& error);
     // Curve i owns count + order slots after those of the curves before it;
     // the list is reset to NaN (not set) whenever that total changed.
@@ -75,7 +75,8 @@ public:
 
     // The attribute of the name and owner when its tuple size is
     // info.tupleSize; null with a message otherwise.
-    Attribute* findAttribute(std::string_view name, const InputAttributeInfo& info, TrackedString& error);
+    Attribute* findAttribute(std::string_view name, const input::InputAttributeInfo& info,
+                             TrackedString& error);
     // The first pending edge group of exactly that name, or null.
     const EdgeGroupEntry* findEdgeGroup(std::string_view name) const;
     // 2 for linear curves; else the curve's own order when set, else the
@@ -89,9 +90,9 @@ public:
     bool build(std::shared_ptr<Detail>& out, TrackedString& error);
 
     bool hasPart() const { return hasPart_; }
-    const InputPartInfo& partInfo() const { return partInfo_; }
+    const input::InputPartInfo& partInfo() const { return partInfo_; }
     bool hasCurveInfo() const { return hasCurveInfo_; }
-    const InputCurveInfo& curveInfo() const { return curveInfo_; }
+    const input::InputCurveInfo& curveInfo() const { return curveInfo_; }
     const Detail& geometry() const { return *geometry_; }
     const TrackedVector<int32_t>& vertexList() const { return vertexList_; }
     const TrackedVector<int32_t>& primitiveCounts() const { return primitiveCounts_; }
@@ -110,25 +111,25 @@ private:
 
     StringsTable* strings_;
     bool hasPart_ = false;
-    InputPartInfo partInfo_{};
+    input::InputPartInfo partInfo_{};
     // Held through a pointer so that a new part is built aside and swapped in.
     TrackedPtr<Detail> geometry_;
     TrackedVector<int32_t> vertexList_;
     TrackedVector<int32_t> primitiveCounts_;
     bool hasCurveInfo_ = false;
-    InputCurveInfo curveInfo_{};
+    input::InputCurveInfo curveInfo_{};
     TrackedVector<int32_t> curveOrders_;
     TrackedVector<float> knots_;
     EdgeGroups edgeGroups_;
 };
 
-extern template bool InputGeo::setNumericData<int>(std::string_view, const InputAttributeInfo&, const int*,
-                                                   int32_t, int32_t, TrackedString&);
-extern template bool InputGeo::setNumericData<long long>(std::string_view, const InputAttributeInfo&,
+extern template bool InputGeo::setNumericData<int>(std::string_view, const input::InputAttributeInfo&,
+                                                   const int*, int32_t, int32_t, TrackedString&);
+extern template bool InputGeo::setNumericData<long long>(std::string_view, const input::InputAttributeInfo&,
                                                          const long long*, int32_t, int32_t, TrackedString&);
-extern template bool InputGeo::setNumericData<float>(std::string_view, const InputAttributeInfo&,
+extern template bool InputGeo::setNumericData<float>(std::string_view, const input::InputAttributeInfo&,
                                                      const float*, int32_t, int32_t, TrackedString&);
-extern template bool InputGeo::setNumericData<double>(std::string_view, const InputAttributeInfo&,
+extern template bool InputGeo::setNumericData<double>(std::string_view, const input::InputAttributeInfo&,
                                                       const double*, int32_t, int32_t, TrackedString&);
 
-}  // namespace zv::geo::input
+}  // namespace zv::geo

@@ -12,9 +12,9 @@
 #include "geo/input/input_geo.h"
 #include "geo/input/input_geo_message.h"
 
-namespace zv::geo::input {
+namespace zv::geo {
 
-using detail::refuse;
+using input::detail::refuse;
 
 namespace {
 
@@ -164,7 +164,7 @@ bool InputGeo::writeTopology(TrackedVector<uint8_t>& wrapped, TrackedString& err
         }
         if (type == kNurbs) {
             if (closed) {
-                curve::defaultApiKnots(int64_t{n} + 2 * int64_t{k} - 1, knots);
+                defaultApiKnots(int64_t{n} + 2 * int64_t{k} - 1, knots);
             } else if (curveInfo_.hasKnots == 1) {
                 const int64_t count = int64_t{n} + k;
                 const bool given =
@@ -176,7 +176,7 @@ bool InputGeo::writeTopology(TrackedVector<uint8_t>& wrapped, TrackedString& err
                 }
                 knots.assign(knots_.begin() + knotOffset, knots_.begin() + knotOffset + count);
             } else {
-                curve::defaultApiKnots(int64_t{n} + k, knots);
+                defaultApiKnots(int64_t{n} + k, knots);
             }
             d.setCurvePrimitive(i, kNurbs, first, n, closed, k, knots.data(),
                                 static_cast<int64_t>(knots.size()));
@@ -257,4 +257,4 @@ bool InputGeo::build(std::shared_ptr<Detail>& out, TrackedString& error) {
     return true;
 }
 
-}  // namespace zv::geo::input
+}  // namespace zv::geo

@@ -4,9 +4,10 @@
 #include "geo/input/input_geo.h"
 #include "geo/input/input_geo_message.h"
 
-namespace zv::geo::input {
+namespace zv::geo {
 
-using detail::refuse;
+using input::InputCurveInfo;
+using input::detail::refuse;
 
 namespace {
 
@@ -89,4 +90,4 @@ bool InputGeo::setCurveKnots(const float* knots, int32_t start, int32_t length, 
     return true;
 }
 
-}  // namespace zv::geo::input
+}  // namespace zv::geo

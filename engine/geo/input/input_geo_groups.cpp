@@ -4,11 +4,15 @@
 #include "geo/input/input_geo.h"
 #include "geo/input/input_geo_message.h"
 
-namespace zv::geo::input {
+namespace zv::geo {
 
-using detail::kNoPart;
-using detail::Quoted;
-using detail::refuse;
+using input::kInputGroupEdge;
+using input::kInputGroupPoint;
+using input::kInputGroupPrimitive;
+using input::SparseIndexList;
+using input::detail::kNoPart;
+using input::detail::Quoted;
+using input::detail::refuse;
 
 namespace {
 
@@ -122,4 +126,4 @@ bool InputGeo::setGroupMembership(int32_t type, std::string_view name, const int
     return true;
 }
 
-}  // namespace zv::geo::input
+}  // namespace zv::geo

@@ -82,20 +82,20 @@ void appendName(TrackedString& out, const StringsTable* strings, int32_t id, Tra
     if (strings) {
         strings->get(id, scratch);
     }
-    appendJsonString(out, scratch.data(), scratch.size());
+    io::appendJsonString(out, scratch.data(), scratch.size());
 }
 
 void appendNumber(TrackedString& out, int value) {
-    appendJsonInteger(out, value);
+    io::appendJsonInteger(out, value);
 }
 void appendNumber(TrackedString& out, long long value) {
-    appendJsonInteger(out, value);
+    io::appendJsonInteger(out, value);
 }
 void appendNumber(TrackedString& out, float value) {
-    appendJsonFloat(out, value);
+    io::appendJsonFloat(out, value);
 }
 void appendNumber(TrackedString& out, double value) {
-    appendJsonNumber(out, value);
+    io::appendJsonNumber(out, value);
 }
 
 template <class T>
@@ -162,7 +162,7 @@ void appendMember(GroupMemberContext& context, int64_t x) {
         context.out += ", ";
     }
     context.first = false;
-    appendJsonInteger(context.out, x);
+    io::appendJsonInteger(context.out, x);
     checkLength(context.out, context.limit);
 }
 
@@ -206,14 +206,14 @@ void writeRun(TrackedString& out, std::size_t limit, const Detail& detail, int64
             out += ", \"closed\": true";
         }
         out += ", \"order\": ";
-        appendJsonInteger(out, s.order);
+        io::appendJsonInteger(out, s.order);
     }
     out += ", \"counts\": [";
     for (int64_t i = p; i <= q; ++i) {
         if (i != p) {
             out += ", ";
         }
-        appendJsonInteger(out, detail.primitiveInfo(i).vertexCount);
+        io::appendJsonInteger(out, detail.primitiveInfo(i).vertexCount);
         checkLength(out, limit);
     }
     out += "], \"vertices\": [";
@@ -225,7 +225,7 @@ void writeRun(TrackedString& out, std::size_t limit, const Detail& detail, int64
                 out += ", ";
             }
             first = false;
-            appendJsonInteger(out, detail.vertexPoint.get(info.start + k, 0));
+            io::appendJsonInteger(out, detail.vertexPoint.get(info.start + k, 0));
         }
         checkLength(out, limit);
     }
@@ -243,7 +243,7 @@ void writeRun(TrackedString& out, std::size_t limit, const Detail& detail, int64
                 if (j) {
                     out += ", ";
                 }
-                appendJsonNumber(out, detail.knots.get(b + j, 0));
+                io::appendJsonNumber(out, detail.knots.get(b + j, 0));
                 checkLength(out, limit);
             }
             out += ']';
@@ -278,7 +278,7 @@ void writeAttribute(TrackedString& out, std::size_t limit, const Attribute& attr
     const bool pointP = owner == AttributeOwner::Point && scratch == "P";
     out += '{';
     appendKey(out, "name");
-    appendJsonString(out, scratch.data(), scratch.size());
+    io::appendJsonString(out, scratch.data(), scratch.size());
     const auto storage = static_cast<int32_t>(attribute.storage);
     if (attribute.storage != Storage::Float && storage >= 0 && storage <= 4) {
         out += ", \"type\": \"";
@@ -287,7 +287,7 @@ void writeAttribute(TrackedString& out, std::size_t limit, const Attribute& attr
     }
     if (attribute.tupleSize != 1 && !pointP) {
         out += ", \"size\": ";
-        appendJsonInteger(out, attribute.tupleSize);
+        io::appendJsonInteger(out, attribute.tupleSize);
     }
     if (attribute.typeInfo >= 1 && attribute.typeInfo <= 13 && !pointP) {
         out += ", \"typeinfo\": \"";
@@ -341,7 +341,7 @@ void writeAttributes(TrackedString& out, std::size_t limit, const Detail& detail
         if (set.live.empty()) {
             continue;
         }
-        appendJsonKey(out, firstKey, kOwnerKeys[o]);
+        io::appendJsonKey(out, firstKey, kOwnerKeys[o]);
         const int64_t elementCount = writtenCount(detail, owner, static_cast<int64_t>(vertexOrder.size()));
         bool firstAttribute = true;
         for (const TrackedPtr<Attribute>& attribute : set.live) {
@@ -367,7 +367,7 @@ void writeElementGroups(TrackedString& out, std::size_t limit, const Detail& det
                 continue;
             }
             if (firstGroup) {
-                appendJsonKey(out, firstKey, kOwnerKeys[o]);
+                io::appendJsonKey(out, firstKey, kOwnerKeys[o]);
             } else {
                 out += ", ";
             }
@@ -403,7 +403,7 @@ void writeEdgeGroups(TrackedString& out, std::size_t limit, const Detail& detail
             continue;
         }
         if (firstGroup) {
-            appendJsonKey(out, firstKey, "edge");
+            io::appendJsonKey(out, firstKey, "edge");
         } else {
             out += ", ";
         }
@@ -418,9 +418,9 @@ void writeEdgeGroups(TrackedString& out, std::size_t limit, const Detail& detail
                 out += ", ";
             }
             firstEdge = false;
-            appendJsonInteger(out, a);
+            io::appendJsonInteger(out, a);
             out += ", ";
-            appendJsonInteger(out, b);
+            io::appendJsonInteger(out, b);
             checkLength(out, limit);
         });
         out += "]}";
@@ -484,7 +484,7 @@ bool writeGeometryJson(TrackedString& out, const Detail& detail, std::size_t lim
         TrackedString scratch;
 
         out += "{\"points\": ";
-        appendJsonInteger(out, detail.pointCount());
+        io::appendJsonInteger(out, detail.pointCount());
         writeRuns(out, limit, detail);
         writeAttributes(out, limit, detail, vertexOrder, scratch);
         out += ", \"groups\": {";

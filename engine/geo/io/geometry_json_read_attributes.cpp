@@ -11,7 +11,7 @@
 #include "core/valid_name.h"
 #include "geo/io/geometry_json_reader.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 namespace {
 
@@ -215,4 +215,4 @@ bool readJsonAttributes(JsonElement attributes, Detail& detail, TrackedString& m
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

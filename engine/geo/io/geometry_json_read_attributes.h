@@ -5,7 +5,7 @@
 #include "core/memory_tracker.h"
 #include "geo/io/geometry_json_read_dom.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 // Creates and fills the attributes of the four owners from attributes (an
 // object), owners in the order point, vertex, primitive, detail. The
@@ -13,4 +13,4 @@ namespace zv::geo {
 // attributes made so far stay.
 bool readJsonAttributes(JsonElement attributes, Detail& detail, TrackedString& message);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

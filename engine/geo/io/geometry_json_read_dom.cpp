@@ -4,7 +4,7 @@
 
 #include "core/page_values.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 bool domStringMember(JsonElement object, std::string_view key, std::string_view& out) {
     JsonElement value;
@@ -94,4 +94,4 @@ bool readNumberArray(JsonElement value, TrackedVector<double>& out) {
     return readArray(value, out, domNumber);
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

@@ -14,7 +14,7 @@
 #include "core/memory_tracker.h"
 #include "geo/io/json_member.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 using JsonElement = simdjson::dom::element;
 
@@ -57,4 +57,4 @@ bool fail(TrackedString& message, const Pieces&... pieces) {
     return false;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

@@ -5,7 +5,7 @@
 
 #include "core/valid_name.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool readJsonGroups(JsonElement groups, Detail& detail, TrackedString& message) 
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

@@ -5,11 +5,11 @@
 #include "core/memory_tracker.h"
 #include "geo/io/geometry_json_read_dom.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 // Creates the point, vertex, primitive and edge groups from groups (an
 // object); other keys are ignored. The container's element counts are
 // final. False with the message; the groups made so far stay.
 bool readJsonGroups(JsonElement groups, Detail& detail, TrackedString& message);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

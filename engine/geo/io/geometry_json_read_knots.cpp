@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 void clampedUniformKnots(int64_t count, int32_t order, TrackedVector<double>& knots) {
     const int64_t length = std::max<int64_t>(count + order, 0);
@@ -13,4 +13,4 @@ void clampedUniformKnots(int64_t count, int32_t order, TrackedVector<double>& kn
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

@@ -9,7 +9,7 @@
 #include "geo/curve/knot_counts.h"
 #include "geo/io/geometry_json_read_knots.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 namespace {
 
@@ -114,7 +114,7 @@ bool defaultKnots(const PrimitiveRun& run, int64_t count, int64_t n, TrackedVect
             knots[static_cast<std::size_t>(i)] = static_cast<double>(i);
         }
     } else if (run.closed) {
-        curve::defaultApiKnots(count + 2 * run.order - 1, knots);
+        defaultApiKnots(count + 2 * run.order - 1, knots);
     } else {
         clampedUniformKnots(count, run.order, knots);
     }
@@ -186,4 +186,4 @@ bool writePrimitiveRuns(const PrimitiveRuns& runs, Detail& detail, TrackedString
     return true;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

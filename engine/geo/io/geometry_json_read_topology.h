@@ -8,7 +8,7 @@
 #include "core/memory_tracker.h"
 #include "geo/io/geometry_json_read_dom.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 // One entry of "primitives": primitives of one kind, closed flag and order.
 struct PrimitiveRun {
@@ -41,4 +41,4 @@ bool readPrimitiveRuns(JsonElement geometry, int64_t pointCount, PrimitiveRuns& 
 // every curve. False with the message; what was written stays.
 bool writePrimitiveRuns(const PrimitiveRuns& runs, Detail& detail, TrackedString& message);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

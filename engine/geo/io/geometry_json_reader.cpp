@@ -20,49 +20,49 @@ bool isOneOf(std::string_view name, std::initializer_list<std::string_view> name
 
 // "points", or without it a third of the length of the last "values" array
 // of a point attribute named "P".
-bool readPointCount(JsonElement geometry, const JsonElement* attributes, int64_t& count,
+bool readPointCount(io::JsonElement geometry, const io::JsonElement* attributes, int64_t& count,
                     TrackedString& message) {
-    JsonElement value;
-    if (findMember(geometry, "points", value)) {
+    io::JsonElement value;
+    if (io::findMember(geometry, "points", value)) {
         // Element counts are 32-bit in the container's callers: a larger
         // count is refused before anything is sized.
         long long points = 0;
-        if (!domInteger(value, points) || points < 0 || points > std::numeric_limits<int32_t>::max()) {
-            return fail(message, "\"points\" must be a non-negative integer.");
+        if (!io::domInteger(value, points) || points < 0 || points > std::numeric_limits<int32_t>::max()) {
+            return io::fail(message, "\"points\" must be a non-negative integer.");
         }
         count = points;
         return true;
     }
     count = 0;
     simdjson::dom::array list;
-    if (!attributes || !findMember(*attributes, "point", value) ||
+    if (!attributes || !io::findMember(*attributes, "point", value) ||
         value.get_array().get(list) != simdjson::SUCCESS) {
         return true;
     }
-    for (const JsonElement entry : list) {
+    for (const io::JsonElement entry : list) {
         std::string_view name;
         simdjson::dom::array values;
-        if (domStringMember(entry, "name", name) && name == "P" && findMember(entry, "values", value) &&
-            value.get_array().get(values) == simdjson::SUCCESS) {
-            count = static_cast<int64_t>(domArraySize(values) / 3);
+        if (io::domStringMember(entry, "name", name) && name == "P" &&
+            io::findMember(entry, "values", value) && value.get_array().get(values) == simdjson::SUCCESS) {
+            count = static_cast<int64_t>(io::domArraySize(values) / 3);
         }
     }
     return true;
 }
 
 // The member when it is an object.
-bool objectMember(JsonElement geometry, std::string_view key, JsonElement& out) {
-    return findMember(geometry, key, out) && out.is_object();
+bool objectMember(io::JsonElement geometry, std::string_view key, io::JsonElement& out) {
+    return io::findMember(geometry, key, out) && out.is_object();
 }
 
 }  // namespace
 
 bool readGeometryJson(simdjson::dom::element geometry, Detail& detail, TrackedString& message) {
     if (!geometry.is_object()) {
-        return fail(message, "geometry must be an object.");
+        return io::fail(message, "geometry must be an object.");
     }
-    JsonElement attributes;
-    JsonElement groups;
+    io::JsonElement attributes;
+    io::JsonElement groups;
     const bool hasAttributes = objectMember(geometry, "attributes", attributes);
     const bool hasGroups = objectMember(geometry, "groups", groups);
 
@@ -70,20 +70,20 @@ bool readGeometryJson(simdjson::dom::element geometry, Detail& detail, TrackedSt
     if (!readPointCount(geometry, hasAttributes ? &attributes : nullptr, points, message)) {
         return false;
     }
-    PrimitiveRuns runs;
-    if (!readPrimitiveRuns(geometry, points, runs, message)) {
+    io::PrimitiveRuns runs;
+    if (!io::readPrimitiveRuns(geometry, points, runs, message)) {
         return false;
     }
 
     detail.setPointCount(points);
     detail.setVertexAndPrimitiveCounts(runs.vertexCount, runs.primitiveCount);
-    if (!writePrimitiveRuns(runs, detail, message)) {
+    if (!io::writePrimitiveRuns(runs, detail, message)) {
         return false;
     }
-    if (hasAttributes && !readJsonAttributes(attributes, detail, message)) {
+    if (hasAttributes && !io::readJsonAttributes(attributes, detail, message)) {
         return false;
     }
-    return !hasGroups || readJsonGroups(groups, detail, message);
+    return !hasGroups || io::readJsonGroups(groups, detail, message);
 }
 
 int32_t guessTypeInfo(std::string_view name, long long tupleSize) {

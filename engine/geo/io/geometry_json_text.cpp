@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace zv {
+namespace zv::geo::io {
 
 namespace {
 
@@ -80,4 +80,4 @@ void appendJsonKey(TrackedString& out, bool& first, const char* key) {
     first = false;
 }
 
-}  // namespace zv
+}  // namespace zv::geo::io

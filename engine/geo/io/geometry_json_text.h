@@ -7,7 +7,7 @@
 
 #include "core/memory_tracker.h"
 
-namespace zv {
+namespace zv::geo::io {
 
 // "0" for NaN and infinities; "%.0f" for integral values below 1e15 in
 // magnitude (so -0.0 gives "-0"); otherwise "%.17g".
@@ -24,4 +24,4 @@ void appendJsonString(TrackedString& out, const char* bytes, std::size_t count);
 // Clears first.
 void appendJsonKey(TrackedString& out, bool& first, const char* key);
 
-}  // namespace zv
+}  // namespace zv::geo::io

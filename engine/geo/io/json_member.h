@@ -4,7 +4,7 @@
 
 #include <simdjson.h>
 
-namespace zv {
+namespace zv::geo::io {
 
 // The first member with that key; false when the element is no object or
 // has no such member.
@@ -14,4 +14,4 @@ inline bool findMember(simdjson::dom::element object, std::string_view key, simd
            members.at_key(key).get(out) == simdjson::SUCCESS;
 }
 
-}  // namespace zv
+}  // namespace zv::geo::io

@@ -4,7 +4,7 @@
 
 #include "geo/generators/lattice_pages.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 namespace {
 
@@ -124,4 +124,4 @@ void buildObjDetail(Detail& detail, ObjData& data) {
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

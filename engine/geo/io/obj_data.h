@@ -6,7 +6,7 @@
 
 #include "core/memory_tracker.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 struct ObjPrimitive {
     int32_t start;
@@ -38,4 +38,4 @@ struct ObjData {
     TrackedVector<int32_t> pointSlots;
 };
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

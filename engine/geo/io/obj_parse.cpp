@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 namespace {
 
@@ -396,4 +396,4 @@ const char* checkObjIndices(const ObjData& data) {
     return nullptr;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

@@ -6,7 +6,7 @@
 
 #include "geo/io/obj_data.h"
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 // Parses [text, text + size) line by line into data; a last line without a
 // newline is parsed too. Null, or the first error's message.
@@ -20,4 +20,4 @@ size_t parsableEnd(const TrackedVector<char>& chunk, size_t floor);
 // Null when every index lies within its list, else the out-of-range message.
 const char* checkObjIndices(const ObjData& data);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kChunkSize = 0x100000;
 
-void emptyLists(ObjData& d) {
+void emptyLists(io::ObjData& d) {
     d.chunk.clear();
     d.positions.clear();
     d.uvs.clear();
@@ -43,7 +43,7 @@ struct FileCloser {
 };
 
 // Reads and parses the whole file in chunks; null or the first error.
-const char* parseFile(std::FILE* file, ObjData& d) {
+const char* parseFile(std::FILE* file, io::ObjData& d) {
     TrackedVector<char>& chunk = d.chunk;
     // Newlines below this offset of chunk end continued lines.
     size_t searched = 0;
@@ -56,14 +56,14 @@ const char* parseFile(std::FILE* file, ObjData& d) {
             if (std::ferror(file)) {
                 return "Unable to read file";
             }
-            return parseObjLines(d, chunk.data(), chunk.size());
+            return io::parseObjLines(d, chunk.data(), chunk.size());
         }
-        const size_t end = parsableEnd(chunk, searched);
+        const size_t end = io::parsableEnd(chunk, searched);
         if (end == 0) {
             searched = chunk.size();
             continue;
         }
-        if (const char* error = parseObjLines(d, chunk.data(), end)) {
+        if (const char* error = io::parseObjLines(d, chunk.data(), end)) {
             return error;
         }
         chunk.erase(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(end));
@@ -81,16 +81,16 @@ void ObjReadBuffers::release() {
     data_.reset();
 }
 
-ObjData* ObjReadBuffers::impl() {
+io::ObjData* ObjReadBuffers::impl() {
     if (!data_) {
-        data_ = makeTracked<ObjData>();
+        data_ = makeTracked<io::ObjData>();
     }
     return data_.get();
 }
 
 const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffers) {
     ObjReadBuffers own;
-    ObjData& d = *(buffers ? buffers : &own)->impl();
+    io::ObjData& d = *(buffers ? buffers : &own)->impl();
     emptyLists(d);
     // A NUL inside the path would open another file.
     if (path.find('\0') != std::string_view::npos) {
@@ -98,7 +98,7 @@ const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffe
     }
     const TrackedString name(path);
     bool opened = false;
-    FileCloser file{openRegularFile(name.c_str(), opened)};
+    FileCloser file{io::openRegularFile(name.c_str(), opened)};
     if (!file.file) {
         // What opens but is no regular file (a FIFO, a device, a directory)
         // is not read.
@@ -108,10 +108,10 @@ const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffe
         return error;
     }
     file.close();
-    if (const char* error = checkObjIndices(d)) {
+    if (const char* error = io::checkObjIndices(d)) {
         return error;
     }
-    buildObjDetail(detail, d);
+    io::buildObjDetail(detail, d);
     return nullptr;
 }
 

@@ -11,9 +11,11 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo {
-
+namespace zv::geo::io {
 struct ObjData;
+}
+
+namespace zv::geo {
 
 // The reader's working lists, kept with their capacity from one read to the
 // next until released.
@@ -27,10 +29,10 @@ public:
     // Frees the lists; the holder makes fresh ones on its next use.
     void release();
     // The lists, made empty first when the holder has none.
-    ObjData* impl();
+    io::ObjData* impl();
 
 private:
-    TrackedPtr<ObjData> data_;
+    TrackedPtr<io::ObjData> data_;
 };
 
 // Reads the file at path into detail; anything but a regular file is not

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zv::geo {
+namespace zv::geo::io {
 
 std::FILE* openRegularFile(const char* path, bool& opened) {
     // Non-blocking, so that a FIFO opens at once and is then refused.
@@ -25,4 +25,4 @@ std::FILE* openRegularFile(const char* path, bool& opened) {
     return file;
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::io

@@ -108,7 +108,7 @@ void triangulatePolygon(const Detail& d, int64_t s, int n, TrackedVector<double>
         out[5] = v[3];
         return;
     }
-    const DominantPlane plane = dominantPlane({nx, ny, nz});
+    const polygons::DominantPlane plane = polygons::dominantPlane({nx, ny, nz});
     ring.resize(2 * static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
         ring[2 * static_cast<size_t>(k)] = plane.side < 0 ? -at(k)[plane.u] : at(k)[plane.u];

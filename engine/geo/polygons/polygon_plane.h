@@ -9,7 +9,7 @@
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo {
+namespace zv::geo::polygons {
 
 // Appends the fan (0, j - 1, j) for j = 2 .. n - 1.
 inline void appendFan(int32_t n, TrackedVector<int32_t>& triangles) {
@@ -40,4 +40,4 @@ inline DominantPlane dominantPlane(const math::Vec3d& normal) {
     return {1, 2, normal.x};
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::polygons

@@ -18,7 +18,7 @@ namespace {
 // n - 2 triangles.
 bool clipInPlane(const TrackedVector<math::Vec3d>& p, const math::Vec3d& normal,
                  TrackedVector<int32_t>& triangles) {
-    const DominantPlane plane = dominantPlane(normal);
+    const polygons::DominantPlane plane = polygons::dominantPlane(normal);
     const int u = plane.u;
     const int v = plane.v;
     const double side = plane.side;
@@ -198,11 +198,11 @@ void triangulatePrimitive(const Detail& detail, const PrimitiveInfo& primitive,
         return;
     }
     if (reflexCount == 0) {
-        appendFan(n, triangles);
+        polygons::appendFan(n, triangles);
         return;
     }
     if (!clipInPlane(positions, normal, triangles)) {
-        appendFan(n, triangles);
+        polygons::appendFan(n, triangles);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "core/interpolation.h"
 #include "core/valid_name.h"
 
-namespace zv::geo {
+namespace zv::geo::polygons {
 
 namespace {
 
@@ -91,4 +91,4 @@ void removeUnusedPoints(Detail& detail, UnusedPointBuffers& buffers) {
     carryEdgeGroups(detail, old, buffers.pointMap);
 }
 
-}  // namespace zv::geo
+}  // namespace zv::geo::polygons

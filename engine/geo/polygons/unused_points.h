@@ -10,7 +10,7 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo {
+namespace zv::geo::polygons {
 
 // Buffers reused between calls.
 struct UnusedPointBuffers {
@@ -26,4 +26,4 @@ struct UnusedPointBuffers {
 // are no longer valid names are not carried.
 void removeUnusedPoints(Detail& detail, UnusedPointBuffers& buffers);
 
-}  // namespace zv::geo
+}  // namespace zv::geo::polygons

@@ -499,7 +499,7 @@ void writeResample(Detail& out, const ResampleSettings& settings, const Optional
     interpolateGroups(out, in, AttributeOwner::Primitive, primCount, primSource);
     writeTopology(out, in, s);
     if (s.selection.memberCount() < in.primitiveCount()) {
-        carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
+        groups::carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
     }
     placePoints(out, in, s);
     writeOptionalAttributes(out, attributes, s);

@@ -2,9 +2,13 @@
 
 #include "geo/tangent/mikk_generator.h"
 
-namespace zv::geo::tangent {
+namespace zv::geo {
 
 namespace {
+
+using tangent::MikkCallbacks;
+using tangent::MikkContext;
+using tangent::mikkGenerateDefault;
 
 struct TangentJob {
     const TangentSpaceInput& input;
@@ -77,4 +81,4 @@ bool mikkTangents(const TangentSpaceInput& input, TrackedVector<math::Vec3<float
     return mikkGenerateDefault(context);
 }
 
-}  // namespace zv::geo::tangent
+}  // namespace zv::geo

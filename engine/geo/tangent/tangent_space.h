@@ -8,7 +8,7 @@
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
-namespace zv::geo::tangent {
+namespace zv::geo {
 
 struct TangentSpaceInput {
     // Face f owns corners faceStarts[f] to faceStarts[f + 1] - 1; the last
@@ -27,4 +27,4 @@ struct TangentSpaceInput {
 bool mikkTangents(const TangentSpaceInput& input, TrackedVector<math::Vec3<float>>& tangents,
                   TrackedVector<float>& signs);
 
-}  // namespace zv::geo::tangent
+}  // namespace zv::geo

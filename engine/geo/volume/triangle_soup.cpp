@@ -28,7 +28,7 @@ math::Vec3d newellNormal(const TrackedVector<math::Vec3d>& c) {
 // the polygon runs counter-clockwise.
 void projectRing(const TrackedVector<math::Vec3d>& corners, const math::Vec3d& n,
                  TrackedVector<double>& ring) {
-    const auto [u, v, side] = dominantPlane(n);
+    const auto [u, v, side] = polygons::dominantPlane(n);
     const double flip = side < 0 ? -1.0 : 1.0;
     ring.clear();
     for (const math::Vec3d& c : corners) {
@@ -81,7 +81,7 @@ void triangulateCorners(const TrackedVector<math::Vec3d>& corners, TrackedVector
         }
     }
     if (reflex == 0) {
-        appendFan(n, triangles);
+        polygons::appendFan(n, triangles);
         return;
     }
     if (n == 4) {
@@ -91,7 +91,7 @@ void triangulateCorners(const TrackedVector<math::Vec3d>& corners, TrackedVector
     }
     projectRing(corners, normal, ring);
     if (!clipRing(ring, n, triangles)) {
-        appendFan(n, triangles);
+        polygons::appendFan(n, triangles);
     }
 }
 

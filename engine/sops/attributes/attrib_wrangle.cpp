@@ -22,6 +22,18 @@ namespace zv {
 
 namespace {
 
+using sops::attributes::buildBindingPlan;
+using sops::attributes::buildVertexPrimitives;
+using sops::attributes::ChannelUniforms;
+using sops::attributes::evaluateChannelUniforms;
+using sops::attributes::formatDiagnostic;
+using sops::attributes::ownerOfRun;
+using sops::attributes::reportCompileFailure;
+using sops::attributes::RunOver;
+using sops::attributes::runsInParallel;
+using sops::attributes::runsPerElement;
+using sops::attributes::WrangleContext;
+
 constexpr const char* kClass = "class";
 constexpr const char* kNumCount = "wrangle_numcount";
 constexpr const char* kSnippet = "snippet";

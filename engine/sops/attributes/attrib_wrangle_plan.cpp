@@ -10,7 +10,7 @@
 #include "wrangle/batches/wrangle_attribute.h"
 #include "wrangle/compiler/program.h"
 
-namespace zv {
+namespace zv::sops::attributes {
 
 namespace {
 
@@ -208,4 +208,4 @@ bool runsInParallel(RunOver run, const TrackedVector<BindingSlot>& slots, int64_
     return true;
 }
 
-}  // namespace zv
+}  // namespace zv::sops::attributes

@@ -16,7 +16,7 @@
 #include "wrangle/batches/cook_records.h"
 #include "wrangle/compiler/program.h"
 
-namespace zv {
+namespace zv::sops::attributes {
 
 // Run-over classes of the "class" menu.
 enum class RunOver : int32_t { Detail = 0, Primitives = 1, Points = 2, Vertices = 3, Numbers = 4 };
@@ -58,4 +58,4 @@ ChannelUniforms evaluateChannelUniforms(NodeBase& node, const wrangle::Program& 
 // writes "P" through its points, or there is only one batch.
 bool runsInParallel(RunOver run, const TrackedVector<wrangle::BindingSlot>& slots, int64_t batchCount);
 
-}  // namespace zv
+}  // namespace zv::sops::attributes

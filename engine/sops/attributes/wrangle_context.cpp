@@ -7,7 +7,7 @@
 #include "nodes/node_lookup.h"
 #include "nodes/params/parms_list.h"
 
-namespace zv {
+namespace zv::sops::attributes {
 
 namespace {
 
@@ -181,4 +181,4 @@ void WrangleContext::reportDroppedMessages() const {
     }
 }
 
-}  // namespace zv
+}  // namespace zv::sops::attributes

@@ -19,8 +19,10 @@
 #include "wrangle/runtime/input_cache.h"
 
 namespace zv {
-
 class NodeBase;
+}
+
+namespace zv::sops::attributes {
 
 // Distinct program messages one cook keeps.
 inline constexpr size_t kMaxWrangleMessages = 1000;
@@ -85,4 +87,4 @@ private:
     RampCache rampCache_;
 };
 
-}  // namespace zv
+}  // namespace zv::sops::attributes

@@ -2,7 +2,7 @@
 
 #include "nodes/params/parm_reads.h"
 
-namespace zv {
+namespace zv::sops::bake {
 
 namespace {
 
@@ -152,4 +152,4 @@ gb::FinishSettings readFinishSettings(const params::ParmsList& list) {
     return f;
 }
 
-}  // namespace zv
+}  // namespace zv::sops::bake

@@ -11,7 +11,7 @@
 #include "geo/bake/maps_bake.h"
 #include "nodes/params/parms_list.h"
 
-namespace zv {
+namespace zv::sops::bake {
 
 // The parameter that names the one map to bake: its index in the list, or
 // -1 for every enabled map, and that parameter's name.
@@ -40,4 +40,4 @@ bool readResolution(const params::ParmsList& list, geo::bake::Resolution& out, T
 geo::bake::KernelSettings readKernelSettings(const params::ParmsList& list);
 geo::bake::FinishSettings readFinishSettings(const params::ParmsList& list);
 
-}  // namespace zv
+}  // namespace zv::sops::bake

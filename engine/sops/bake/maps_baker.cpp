@@ -13,6 +13,11 @@ namespace zv {
 
 namespace {
 
+using sops::bake::buildMapList;
+using sops::bake::declareMapsBakerParms;
+using sops::bake::MapSelection;
+using sops::bake::readResolution;
+
 const char* const kInputLabels[] = {"LOW Resolution Geometry", "HIGH Resolution Geometry", "CAGE Geometry"};
 const char* const kOutputLabels[] = {"Baked Map"};
 

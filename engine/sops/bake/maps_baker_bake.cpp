@@ -12,6 +12,8 @@ namespace zv {
 namespace {
 
 namespace gb = geo::bake;
+using sops::bake::readFinishSettings;
+using sops::bake::readKernelSettings;
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include "nodes/params/template.h"
 #include "nodes/params/type_codes.h"
 
-namespace zv {
+namespace zv::sops::bake {
 
 namespace {
 
@@ -334,4 +334,4 @@ void declareMapsBakerParms(params::ParmsList& list) {
     declareAdvanced(list);
 }
 
-}  // namespace zv
+}  // namespace zv::sops::bake

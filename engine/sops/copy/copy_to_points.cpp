@@ -15,8 +15,8 @@ namespace zv {
 
 namespace {
 
-using geo::copypoints::CopyScratch;
-using geo::copypoints::TargetAttribRule;
+using geo::copy::CopyScratch;
+using geo::copy::TargetAttribRule;
 
 constexpr const char* kSourceGroup = "sourcegroup";
 constexpr const char* kSourceGroupType = "sourcegrouptype";
@@ -80,7 +80,7 @@ void declareParms(params::ParmsList& list) {
     list.endMultiparm();
 }
 
-using CookParms = geo::copypoints::CopyToPointsParms;
+using CookParms = geo::copy::CopyToPointsParms;
 
 CookParms readParms(const params::ParmsList& list) {
     CookParms p;
@@ -166,8 +166,8 @@ void CopyToPoints::cook() {
     }
     const CookParms p = readParms(parms());
     readRules(parms(), scratch_->rules);
-    const char* error = geo::copypoints::copyToPoints(writableOutput(), *source, *target, p, *scratch_,
-                                                      errorText(), &usePatternScratch());
+    const char* error = geo::copy::copyToPoints(writableOutput(), *source, *target, p, *scratch_, errorText(),
+                                                &usePatternScratch());
     if (error) {
         failCook(error);
     }

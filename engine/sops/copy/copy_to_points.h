@@ -30,7 +30,7 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    TrackedPtr<geo::copypoints::CopyScratch> scratch_;
+    TrackedPtr<geo::copy::CopyScratch> scratch_;
 };
 
 }  // namespace zv

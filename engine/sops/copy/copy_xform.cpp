@@ -37,7 +37,7 @@ constexpr const char* kCopyAttrib = "copyattrib";
 
 constexpr const char* kInputLabels[] = {"Primitives to Copy"};
 
-using CookParms = geo::CopyXformParms;
+using CookParms = geo::copy::CopyXformParms;
 
 void declareParms(params::ParmsList& list) {
     params::addStringParm(list, kSourceGroup, "Source Group", "");
@@ -115,23 +115,24 @@ void CopyXform::cook() {
     const geo::Detail* source = inputGeo(0);
     // The copies' tables of the last cook, while the output is still what
     // that cook left.
-    std::optional<geo::SavedTopology> saved;
+    std::optional<geo::copy::SavedTopology> saved;
     if (stamp_.matches(output())) {
         const geo::Detail& last = *output();
-        saved = geo::SavedTopology{last.vertexPoint, last.primStart, last.primVertexCount, last.primClosed};
+        saved =
+            geo::copy::SavedTopology{last.vertexPoint, last.primStart, last.primVertexCount, last.primClosed};
     }
-    const geo::TopologyKey oldKey = std::exchange(key_, {});
+    const geo::copy::TopologyKey oldKey = std::exchange(key_, {});
     stamp_.clear();
     if (!copyInputGeometry(*this, 0) || !source) {
         failCook("Not enough sources specified.");
     }
     if (!scratch_) {
-        scratch_ = makeTracked<geo::CopyXformScratch>();
+        scratch_ = makeTracked<geo::copy::CopyXformScratch>();
     }
     const CookParms p = readParms(parms());
     geo::Detail& out = writableOutput();
-    const char* error = geo::copyXform(out, *source, p, *scratch_, saved ? &*saved : nullptr, oldKey, key_,
-                                       errorText(), &usePatternScratch());
+    const char* error = geo::copy::copyXform(out, *source, p, *scratch_, saved ? &*saved : nullptr, oldKey,
+                                             key_, errorText(), &usePatternScratch());
     saved.reset();
     if (error) {
         key_.clear();

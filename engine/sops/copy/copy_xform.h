@@ -30,8 +30,8 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    TrackedPtr<geo::CopyXformScratch> scratch_;
-    geo::TopologyKey key_;
+    TrackedPtr<geo::copy::CopyXformScratch> scratch_;
+    geo::copy::TopologyKey key_;
     // The output the key belongs to, as the last cook left it.
     geo::generators::RebuildStamp stamp_;
 };

@@ -36,6 +36,9 @@ namespace {
 
 namespace gd = geo::deform;
 namespace pd = geo::pathdeform;
+using sops::deform::ChainDeformRamps;
+using sops::deform::chainDeformSettings;
+using sops::deform::preparePathCurves;
 
 constexpr const char* kGeoClassMethod = "geoclassmethod";
 constexpr const char* kClassAttrib = "classattrib";

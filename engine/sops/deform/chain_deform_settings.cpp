@@ -5,7 +5,7 @@
 #include "nodes/params/parm_reads.h"
 #include "sops/deform/curve_deform_reads.h"
 
-namespace zv {
+namespace zv::sops::deform {
 
 namespace pd = geo::pathdeform;
 
@@ -51,4 +51,4 @@ pd::PathDeformSettings chainDeformSettings(const params::ParmsList& chain, bool 
     return s;
 }
 
-}  // namespace zv
+}  // namespace zv::sops::deform

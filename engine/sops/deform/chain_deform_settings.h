@@ -6,7 +6,7 @@
 #include "nodes/params/parms_list.h"
 #include "nodes/params/ramp.h"
 
-namespace zv {
+namespace zv::sops::deform {
 
 // The ramps the settings look up; they must outlive the deformation.
 struct ChainDeformRamps {
@@ -24,4 +24,4 @@ struct ChainDeformRamps {
 geo::pathdeform::PathDeformSettings chainDeformSettings(const params::ParmsList& chain, bool rigidByPiece,
                                                         ChainDeformRamps& ramps);
 
-}  // namespace zv
+}  // namespace zv::sops::deform

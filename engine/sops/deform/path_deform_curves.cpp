@@ -10,12 +10,11 @@
 #include "sops/internal_node.h"
 #include "sops/measure/normal.h"
 
-namespace zv {
+namespace zv::sops::deform {
 
 namespace {
 
 namespace pd = geo::pathdeform;
-using namespace sops::deform;
 
 constexpr const char* kFrameAttrib = "__pd_transform";
 
@@ -116,9 +115,15 @@ bool preparePathCurves(pd::PathDeformScratch& s, const geo::Detail& curves, cons
     return true;
 }
 
-bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curves, TrackedString* error,
-                               geo::PatternScratch* patterns, uint32_t nodeId, StringsTable* strings) const {
-    return preparePathCurves(s, curves, readCurveSettings(parms()), error, patterns, nodeId, strings);
+}  // namespace zv::sops::deform
+
+namespace zv {
+
+bool PathDeform::prepareCurves(geo::pathdeform::PathDeformScratch& s, const geo::Detail& curves,
+                               TrackedString* error, geo::PatternScratch* patterns, uint32_t nodeId,
+                               StringsTable* strings) const {
+    return sops::deform::preparePathCurves(s, curves, sops::deform::readCurveSettings(parms()), error,
+                                           patterns, nodeId, strings);
 }
 
 }  // namespace zv

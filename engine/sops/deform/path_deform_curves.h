@@ -12,7 +12,7 @@
 #include "geo/pathdeform/path_deform.h"
 #include "geo/pathdeform/path_deform_scratch.h"
 
-namespace zv {
+namespace zv::sops::deform {
 
 // The curve part of s from curves. False, with the message in error, on a
 // rejected curve group, a failed private cook or a curve without a valid
@@ -21,4 +21,4 @@ bool preparePathCurves(geo::pathdeform::PathDeformScratch& s, const geo::Detail&
                        const geo::pathdeform::CurveSettings& settings, TrackedString* error,
                        geo::PatternScratch* patterns, uint32_t nodeId, StringsTable* strings);
 
-}  // namespace zv
+}  // namespace zv::sops::deform

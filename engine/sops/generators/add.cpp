@@ -177,7 +177,7 @@ void Add::cook() {
     }
     geo::generators::appendPolygons(out, *scratch_);
     if (p.remove) {
-        geo::removeUnusedPoints(out, scratch_->unused);
+        geo::polygons::removeUnusedPoints(out, scratch_->unused);
     }
     countCook();
 }

@@ -44,7 +44,7 @@ using CookParms = geo::generators::CircleShape;
 
 void declareParms(params::ParmsList& list) {
     addMenu(list, kType, "Primitive Type", kTypeMenu, 0);
-    addMenu(list, kOrient, "Orientation", kPlaneMenu, 0).tmpl->joinNext = true;
+    addMenu(list, kOrient, "Orientation", sops::generators::kPlaneMenu, 0).tmpl->joinNext = true;
     params::addToggleParm(list, kReverse, "Reverse", 1);
     const double ones[] = {1, 1};
     params::addFloatParm(list, kRadius, "Radius", ones, 2).setRange(-1, 1, 0, 0);

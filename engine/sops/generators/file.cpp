@@ -73,7 +73,7 @@ bool isObjPath(std::string_view path) {
 // left to the reader, which refuses it.
 bool canOpen(const TrackedString& path) {
     bool opened = false;
-    if (std::FILE* file = geo::openRegularFile(path.c_str(), opened)) {
+    if (std::FILE* file = geo::io::openRegularFile(path.c_str(), opened)) {
         std::fclose(file);
     }
     return opened;

@@ -29,7 +29,7 @@ using CookParms = geo::generators::GridShape;
 void declareParms(params::ParmsList& list) {
     addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads)
         .disableWhen("{ type == points }");
-    addMenu(list, kOrient, "Orientation", kPlaneMenu, 2);
+    addMenu(list, kOrient, "Orientation", sops::generators::kPlaneMenu, 2);
     const double size[] = {10, 10};
     params::addFloatParm(list, kSize, "Size", size, 2).setRange(0.0001, 100, 1, 0);
     const double zero[] = {0, 0, 0};

@@ -7,7 +7,7 @@
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/shared_menus.h"
 
-namespace zv {
+namespace zv::sops::generators {
 
 // "xy", "yz", "zx", values 0 to 2.
 inline constexpr MenuEntry kPlaneMenu[] = {
@@ -25,4 +25,4 @@ inline constexpr MenuEntry kPrimitiveTypeMenu[] = {
 // "poly" alone, value 0.
 inline constexpr MenuEntry kPolygonOnlyMenu[] = {{0, "poly", "Polygon"}};
 
-}  // namespace zv
+}  // namespace zv::sops::generators

@@ -37,7 +37,7 @@ struct CookParms {
 };
 
 void declareParms(params::ParmsList& list) {
-    addMenu(list, kType, "Primitive Type", kPrimitiveTypeMenu, 1);
+    addMenu(list, kType, "Primitive Type", sops::generators::kPrimitiveTypeMenu, 1);
     addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads)
         .disableWhen("{ type == prim } { type == poly } { type == polysoup }");
     const double ones[] = {1, 1, 1};

@@ -29,7 +29,7 @@ using CookParms = geo::generators::TorusShape;
 // "type" offers polygons alone and is not read.
 void declareParms(params::ParmsList& list) {
     params::addFolderParm(list, kFolder, "Torus", params::kFolderTabs);
-    addMenu(list, kType, "Primitive Type", kPolygonOnlyMenu, 0);
+    addMenu(list, kType, "Primitive Type", sops::generators::kPolygonOnlyMenu, 0);
     addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads);
     addMenu(list, kOrient, "Orientation", params::kAxis, 1);
     const double radius[] = {1, 0.5};

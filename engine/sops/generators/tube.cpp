@@ -33,7 +33,7 @@ using CookParms = geo::generators::TubeShape;
 
 // "type" offers polygons alone and is not read.
 void declareParms(params::ParmsList& list) {
-    addMenu(list, kType, "Primitive Type", kPolygonOnlyMenu, 0);
+    addMenu(list, kType, "Primitive Type", sops::generators::kPolygonOnlyMenu, 0);
     addMenu(list, kSurfType, "Connectivity", params::kConnectivity, geo::generators::kConnectQuads)
         .disableWhen("{ type == prim }");
     addMenu(list, kOrient, "Orientation", params::kAxis, 1);

@@ -5,7 +5,7 @@
 
 #include "geo/copy/copy_points_layout.h"
 
-namespace zv::geo::copypoints {
+namespace zv::geo::copy {
 namespace {
 
 // Piece 0 has two primitives, piece 1 none; copies 0 and 2 use piece 0,
@@ -64,4 +64,4 @@ TEST_F(CopyWalkTest, WithoutPiecesDivides) {
 }
 
 }  // namespace
-}  // namespace zv::geo::copypoints
+}  // namespace zv::geo::copy

@@ -147,7 +147,7 @@ TEST_F(InputGeoBuild, MessagesInCheckOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        input = input::InputGeo(&strings);
+        input = InputGeo(&strings);
         c.setup(*this);
         EXPECT_EQ(build(), c.expected);
         EXPECT_EQ(built, nullptr);

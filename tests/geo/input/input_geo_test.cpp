@@ -12,7 +12,7 @@
 namespace zv::geo::input_test {
 namespace {
 
-using Op = std::function<bool(input::InputGeo&, TrackedString&)>;
+using Op = std::function<bool(InputGeo&, TrackedString&)>;
 
 struct Case {
     const char* what;
@@ -20,12 +20,12 @@ struct Case {
     std::string expected;
 };
 
-// Runs every case on an input::InputGeo prepared by setup, each on a fresh one.
-void runCases(const std::function<void(input::InputGeo&)>& setup, const std::vector<Case>& cases) {
+// Runs every case on an InputGeo prepared by setup, each on a fresh one.
+void runCases(const std::function<void(InputGeo&)>& setup, const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StringsTable strings;
-        input::InputGeo input(&strings);
+        InputGeo input(&strings);
         setup(input);
         TrackedString error("untouched");
         const bool ok = c.op(input, error);
@@ -34,16 +34,16 @@ void runCases(const std::function<void(input::InputGeo&)>& setup, const std::vec
     }
 }
 
-void noPart(input::InputGeo&) {}
+void noPart(InputGeo&) {}
 
 // A mesh of 2 faces, 4 vertices and 4 points.
-void mesh(input::InputGeo& g) {
+void mesh(InputGeo& g) {
     TrackedString error;
     ASSERT_TRUE(g.setPartInfo(part(0, 2, 4, 4), error));
 }
 
 // Two curves of 3 vertices on 6 points.
-void curvePart(input::InputGeo& g) {
+void curvePart(InputGeo& g) {
     TrackedString error;
     ASSERT_TRUE(g.setPartInfo(part(1, 2, 6, 6), error));
 }
@@ -52,26 +52,24 @@ TEST(InputGeoOperations, SetPartInfo) {
     runCases(
         noPart,
         {
-            {"type 2",
-             [](input::InputGeo& g, TrackedString& e) { return g.setPartInfo(part(2, 0, 0, 0), e); },
+            {"type 2", [](InputGeo& g, TrackedString& e) { return g.setPartInfo(part(2, 0, 0, 0), e); },
              "Only mesh and curve parts can be set."},
-            {"type -1",
-             [](input::InputGeo& g, TrackedString& e) { return g.setPartInfo(part(-1, 0, 0, 0), e); },
+            {"type -1", [](InputGeo& g, TrackedString& e) { return g.setPartInfo(part(-1, 0, 0, 0), e); },
              "Only mesh and curve parts can be set."},
             {"negative points",
-             [](input::InputGeo& g, TrackedString& e) { return g.setPartInfo(part(0, 0, 0, -1), e); },
+             [](InputGeo& g, TrackedString& e) { return g.setPartInfo(part(0, 0, 0, -1), e); },
              "Negative element counts in the part info."},
             {"negative faces",
-             [](input::InputGeo& g, TrackedString& e) { return g.setPartInfo(part(1, -1, 0, 0), e); },
+             [](InputGeo& g, TrackedString& e) { return g.setPartInfo(part(1, -1, 0, 0), e); },
              "Negative element counts in the part info."},
-            {"all zero",
-             [](input::InputGeo& g, TrackedString& e) { return g.setPartInfo(part(0, 0, 0, 0), e); }, "ok"},
+            {"all zero", [](InputGeo& g, TrackedString& e) { return g.setPartInfo(part(0, 0, 0, 0), e); },
+             "ok"},
         });
 }
 
 TEST(InputGeoOperations, AddAttribute) {
     const auto add = [](const char* name, input::InputAttributeInfo info) {
-        return [name, info](input::InputGeo& g, TrackedString& e) {
+        return [name, info](InputGeo& g, TrackedString& e) {
             return g.addAttribute(name, info, e);
         };
     };
@@ -97,7 +95,7 @@ TEST(InputGeoOperations, AddAttribute) {
 
 TEST(InputGeoOperations, DeleteAttribute) {
     const auto del = [](const char* name, int32_t owner) {
-        return [name, owner](input::InputGeo& g, TrackedString& e) {
+        return [name, owner](InputGeo& g, TrackedString& e) {
             return g.deleteAttribute(name, attr(owner, 0, 1), e);
         };
     };
@@ -113,7 +111,7 @@ TEST(InputGeoOperations, DeleteAttribute) {
 }
 
 TEST(InputGeoOperations, SetNumericData) {
-    const auto setup = [](input::InputGeo& g) {
+    const auto setup = [](InputGeo& g) {
         mesh(g);
         TrackedString e;
         ASSERT_TRUE(g.addAttribute("s", attr(kPoint, kString, 1), e));
@@ -123,7 +121,7 @@ TEST(InputGeoOperations, SetNumericData) {
     static const float values[8] = {};
     const auto set = [](const char* name, input::InputAttributeInfo info, const float* data, int32_t start,
                         int32_t length) {
-        return [=](input::InputGeo& g, TrackedString& e) {
+        return [=](InputGeo& g, TrackedString& e) {
             return g.setNumericData<float>(name, info, data, start, length, e);
         };
     };
@@ -153,7 +151,7 @@ TEST(InputGeoOperations, SetNumericData) {
 }
 
 TEST(InputGeoOperations, SetStringData) {
-    const auto setup = [](input::InputGeo& g) {
+    const auto setup = [](InputGeo& g) {
         mesh(g);
         TrackedString e;
         ASSERT_TRUE(g.addAttribute("name", attr(kPrim, kString, 1), e));
@@ -161,7 +159,7 @@ TEST(InputGeoOperations, SetStringData) {
     };
     static const char* const texts[2] = {"a", nullptr};
     const auto set = [](const char* name, int32_t start, int32_t length) {
-        return [=](input::InputGeo& g, TrackedString& e) {
+        return [=](InputGeo& g, TrackedString& e) {
             return g.setStringData(name, attr(kPrim, kString, 1), texts, start, length, e);
         };
     };
@@ -177,33 +175,29 @@ TEST(InputGeoOperations, SetStringData) {
 TEST(InputGeoOperations, SetVertexListAndCounts) {
     static const int32_t points[4] = {0, 9, 2, 3};
     static const int32_t counts[2] = {3, 0};
-    runCases(noPart,
-             {
-                 {"list without part",
-                  [](input::InputGeo& g, TrackedString& e) { return g.setVertexList(points, 0, 1, e); },
-                  "No part: call zvSetPartInfo first."},
-                 {"counts without part",
-                  [](input::InputGeo& g, TrackedString& e) { return g.setPrimitiveCounts(counts, 0, 1, e); },
-                  "No part: call zvSetPartInfo first."},
-             });
-    runCases(mesh,
-             {
-                 {"list range",
-                  [](input::InputGeo& g, TrackedString& e) { return g.setVertexList(points, 3, 2, e); },
-                  "The range of the vertex list is out of bounds: 3 + 2 of 4."},
-                 {"list null",
-                  [](input::InputGeo& g, TrackedString& e) { return g.setVertexList(nullptr, 0, 2, e); },
-                  "No data for the vertex list."},
-                 {"bad point",
-                  [](input::InputGeo& g, TrackedString& e) { return g.setVertexList(points, 1, 3, e); },
-                  "Vertex 2 refers to point 9 of 4."},
-                 {"counts range",
-                  [](input::InputGeo& g, TrackedString& e) { return g.setPrimitiveCounts(counts, 1, 2, e); },
-                  "The range of the face / curve counts is out of bounds: 1 + 2 of 2."},
-                 {"count 0",
-                  [](input::InputGeo& g, TrackedString& e) { return g.setPrimitiveCounts(counts, 0, 2, e); },
-                  "Primitive 1 has 0 vertices."},
-             });
+    runCases(noPart, {
+                         {"list without part",
+                          [](InputGeo& g, TrackedString& e) { return g.setVertexList(points, 0, 1, e); },
+                          "No part: call zvSetPartInfo first."},
+                         {"counts without part",
+                          [](InputGeo& g, TrackedString& e) { return g.setPrimitiveCounts(counts, 0, 1, e); },
+                          "No part: call zvSetPartInfo first."},
+                     });
+    runCases(
+        mesh,
+        {
+            {"list range", [](InputGeo& g, TrackedString& e) { return g.setVertexList(points, 3, 2, e); },
+             "The range of the vertex list is out of bounds: 3 + 2 of 4."},
+            {"list null", [](InputGeo& g, TrackedString& e) { return g.setVertexList(nullptr, 0, 2, e); },
+             "No data for the vertex list."},
+            {"bad point", [](InputGeo& g, TrackedString& e) { return g.setVertexList(points, 1, 3, e); },
+             "Vertex 2 refers to point 9 of 4."},
+            {"counts range",
+             [](InputGeo& g, TrackedString& e) { return g.setPrimitiveCounts(counts, 1, 2, e); },
+             "The range of the face / curve counts is out of bounds: 1 + 2 of 2."},
+            {"count 0", [](InputGeo& g, TrackedString& e) { return g.setPrimitiveCounts(counts, 0, 2, e); },
+             "Primitive 1 has 0 vertices."},
+        });
 }
 
 TEST_F(InputGeoTest, BadVertexInTheMiddleWritesNothing) {
@@ -218,19 +212,19 @@ TEST_F(InputGeoTest, BadVertexInTheMiddleWritesNothing) {
 TEST(InputGeoOperations, CurveInfoAndOrders) {
     static const int32_t orders[2] = {4, 0};
     const auto info = [](input::InputCurveInfo c) {
-        return [c](input::InputGeo& g, TrackedString& e) {
+        return [c](InputGeo& g, TrackedString& e) {
             return g.setCurveInfo(c, e);
         };
     };
     runCases(noPart, {{"no part", info(curves(1, 0, 4)),
                        "Curve info needs a curve part (zvSetPartInfo with ZV_PARTTYPE_CURVE)."},
                       {"orders without part",
-                       [](input::InputGeo& g, TrackedString& e) { return g.setCurveOrders(orders, 0, 1, e); },
+                       [](InputGeo& g, TrackedString& e) { return g.setCurveOrders(orders, 0, 1, e); },
                        "Curve orders need a curve part (zvSetPartInfo with ZV_PARTTYPE_CURVE)."}});
     runCases(mesh, {{"mesh", info(curves(1, 2, 4)),
                      "Curve info needs a curve part (zvSetPartInfo with ZV_PARTTYPE_CURVE)."},
                     {"orders on a mesh",
-                     [](input::InputGeo& g, TrackedString& e) { return g.setCurveOrders(orders, 0, 1, e); },
+                     [](InputGeo& g, TrackedString& e) { return g.setCurveOrders(orders, 0, 1, e); },
                      "Curve orders need a curve part (zvSetPartInfo with ZV_PARTTYPE_CURVE)."}});
     runCases(
         curvePart,
@@ -243,26 +237,25 @@ TEST(InputGeoOperations, CurveInfoAndOrders) {
              "The curve order must be 2..11 (0 \u2014 set per curve with zvSetCurveOrders)."},
             {"linear order 40", info(curves(0, 2, 40)), "ok"},
             {"order 0", info(curves(1, 2, 0)), "ok"},
-            {"orders range",
-             [](input::InputGeo& g, TrackedString& e) { return g.setCurveOrders(orders, 1, 2, e); },
+            {"orders range", [](InputGeo& g, TrackedString& e) { return g.setCurveOrders(orders, 1, 2, e); },
              "The range of the curve orders is out of bounds: 1 + 2 of 2."},
             {"order 0 refused",
-             [](input::InputGeo& g, TrackedString& e) { return g.setCurveOrders(orders, 0, 2, e); },
+             [](InputGeo& g, TrackedString& e) { return g.setCurveOrders(orders, 0, 2, e); },
              "The order of curve 1 must be 2..11."},
             {"orders without curve info",
-             [](input::InputGeo& g, TrackedString& e) { return g.setCurveOrders(orders, 0, 1, e); }, "ok"},
+             [](InputGeo& g, TrackedString& e) { return g.setCurveOrders(orders, 0, 1, e); }, "ok"},
         });
 }
 
 TEST(InputGeoOperations, CurveKnots) {
     static const float knots[4] = {0, 1, 2, 3};
     const auto set = [](int32_t start, int32_t length) {
-        return [=](input::InputGeo& g, TrackedString& e) {
+        return [=](InputGeo& g, TrackedString& e) {
             return g.setCurveKnots(knots, start, length, e);
         };
     };
     const auto withInfo = [](input::InputCurveInfo info, std::vector<int32_t> counts) {
-        return [=](input::InputGeo& g) {
+        return [=](InputGeo& g) {
             curvePart(g);
             TrackedString e;
             ASSERT_TRUE(g.setCurveInfo(info, e));
@@ -289,18 +282,18 @@ TEST(InputGeoOperations, CurveKnots) {
 TEST(InputGeoOperations, Groups) {
     static const int32_t values[4] = {1, 0, 5, 1};
     const auto add = [](int32_t type, const char* name) {
-        return [=](input::InputGeo& g, TrackedString& e) {
+        return [=](InputGeo& g, TrackedString& e) {
             return g.addGroup(type, name, e);
         };
     };
     const auto del = [](int32_t type, const char* name) {
-        return [=](input::InputGeo& g, TrackedString& e) {
+        return [=](InputGeo& g, TrackedString& e) {
             return g.deleteGroup(type, name, e);
         };
     };
     const auto member = [](int32_t type, const char* name, const int32_t* data, int32_t start,
                            int32_t length) {
-        return [=](input::InputGeo& g, TrackedString& e) {
+        return [=](InputGeo& g, TrackedString& e) {
             return g.setGroupMembership(type, name, data, start, length, e);
         };
     };
@@ -310,7 +303,7 @@ TEST(InputGeoOperations, Groups) {
                          {"delete edge", del(2, "a"), "No group \"a\" of this type."},
                          {"member", member(0, "a", values, 0, 1), "No part: call zvSetPartInfo first."},
                      });
-    const auto withGroups = [](input::InputGeo& g) {
+    const auto withGroups = [](InputGeo& g) {
         mesh(g);
         TrackedString e;
         ASSERT_TRUE(g.addGroup(0, "pts", e));
@@ -345,77 +338,77 @@ TEST_F(InputGeoTest, NumericConversionIntoEachStorage) {
     struct Case {
         const char* what;
         int32_t storage;
-        std::function<bool(input::InputGeo&, const input::InputAttributeInfo&)> write;
+        std::function<bool(InputGeo&, const input::InputAttributeInfo&)> write;
         double expected;
     };
     const double big = 1e30;
     const long long wide = (1LL << 32) + 1;
     const std::vector<Case> cases = {
         {"2.9 into int", kInt,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              const double v = 2.9;
              return g.setNumericData<double>("a", i, &v, 0, 1, error);
          },
          2},
         {"-2.9f into int", kInt,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              const float v = -2.9f;
              return g.setNumericData<float>("a", i, &v, 0, 1, error);
          },
          -2},
         {"2^32 + 1 into int", kInt,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              return g.setNumericData<long long>("a", i, &wide, 0, 1, error);
          },
          1},
         {"1e30 saturates int", kInt,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              return g.setNumericData<double>("a", i, &big, 0, 1, error);
          },
          2147483647.0},
         {"-1e30 saturates int64", kInt64,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              const double v = -big;
              return g.setNumericData<double>("a", i, &v, 0, 1, error);
          },
          -9223372036854775808.0},
         {"NaN into int", kInt,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              const float v = std::nanf("");
              return g.setNumericData<float>("a", i, &v, 0, 1, error);
          },
          0},
         {"-5 sign-extended", kInt64,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              const int v = -5;
              return g.setNumericData<int>("a", i, &v, 0, 1, error);
          },
          -5},
         {"2^32 + 1 into int64", kInt64,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              return g.setNumericData<long long>("a", i, &wide, 0, 1, error);
          },
          4294967297.0},
         {"16777217 rounds into float", kFloat,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              const int v = 16777217;
              return g.setNumericData<int>("a", i, &v, 0, 1, error);
          },
          16777216.0},
         {"0.1 rounds into float", kFloat,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              const double v = 0.1;
              return g.setNumericData<double>("a", i, &v, 0, 1, error);
          },
          static_cast<double>(0.1f)},
         {"0.1f widens into double", kDouble,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              const float v = 0.1f;
              return g.setNumericData<float>("a", i, &v, 0, 1, error);
          },
          static_cast<double>(0.1f)},
         {"storage 6 is int", 6,
-         [&](input::InputGeo& g, const input::InputAttributeInfo& i) {
+         [&](InputGeo& g, const input::InputAttributeInfo& i) {
              const double v = 7.5;
              return g.setNumericData<double>("a", i, &v, 0, 1, error);
          },
@@ -583,7 +576,7 @@ TEST_F(InputGeoTest, EdgeListGrowsWithUnsetSlots) {
     ASSERT_TRUE(input.addGroup(2, "e", error));
     const int32_t edge[2] = {2, 3};
     ASSERT_TRUE(input.setGroupMembership(2, "e", edge, 1, 1, error));
-    const input::InputGeo::EdgeGroupEntry* entry = input.findEdgeGroup("e");
+    const InputGeo::EdgeGroupEntry* entry = input.findEdgeGroup("e");
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(entry->edges.size(), 4);
     EXPECT_EQ(entry->edges.value(0), -1);
@@ -603,7 +596,7 @@ TEST_F(InputGeoTest, FarEdgeStartCostsOnePage) {
     const int32_t edge[2] = {0, 1};
     ASSERT_TRUE(input.setGroupMembership(2, "e", edge, 1000000000, 1, error));
     EXPECT_LT(MemoryTracker::liveBytes() - before, uint64_t{1} << 20);
-    const input::InputGeo::EdgeGroupEntry* entry = input.findEdgeGroup("e");
+    const InputGeo::EdgeGroupEntry* entry = input.findEdgeGroup("e");
     EXPECT_EQ(entry->edges.size(), 2000000002);
     EXPECT_EQ(entry->edges.value(2000000000), 0);
     EXPECT_EQ(entry->edges.value(2000000001), 1);

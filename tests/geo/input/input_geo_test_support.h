@@ -64,7 +64,7 @@ public:
     }
 
     StringsTable strings;
-    input::InputGeo input{&strings};
+    InputGeo input{&strings};
     TrackedString error{"untouched"};
 };
 

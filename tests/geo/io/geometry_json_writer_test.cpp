@@ -272,7 +272,7 @@ TEST_F(GeometryJsonTest, NumberTexts) {
     };
     for (const DoubleCase& c : doubles) {
         TrackedString out("x");
-        appendJsonNumber(out, c.value);
+        geo::io::appendJsonNumber(out, c.value);
         EXPECT_EQ(out, TrackedString("x") + c.text) << c.text;
     }
     struct FloatCase {
@@ -291,12 +291,12 @@ TEST_F(GeometryJsonTest, NumberTexts) {
     };
     for (const FloatCase& c : floatCases) {
         TrackedString out;
-        appendJsonFloat(out, c.value);
+        geo::io::appendJsonFloat(out, c.value);
         EXPECT_EQ(out, c.text) << c.text;
     }
     TrackedString integers;
-    appendJsonInteger(integers, std::numeric_limits<int64_t>::min());
-    appendJsonInteger(integers, 0);
+    geo::io::appendJsonInteger(integers, std::numeric_limits<int64_t>::min());
+    geo::io::appendJsonInteger(integers, 0);
     EXPECT_EQ(integers, "-92233720368547758080");
 }
 
@@ -316,7 +316,7 @@ TEST_F(GeometryJsonTest, StringEscapes) {
     };
     for (const Case& c : cases) {
         TrackedString out;
-        appendJsonString(out, c.bytes.data(), c.bytes.size());
+        geo::io::appendJsonString(out, c.bytes.data(), c.bytes.size());
         EXPECT_EQ(out, c.text) << c.text;
     }
 }

@@ -47,12 +47,12 @@ protected:
 
     StringsTable strings;
     Detail d{&strings};
-    UnusedPointBuffers buffers;
+    polygons::UnusedPointBuffers buffers;
 };
 
 TEST_F(UnusedPointsTest, KeptPointsCarryTheirValuesAndVerticesFollow) {
     build(6, {3, 1, 4, 1});
-    removeUnusedPoints(d, buffers);
+    polygons::removeUnusedPoints(d, buffers);
     ASSERT_EQ(d.pointCount(), 3);
     EXPECT_EQ(ids(), (std::vector<double>{1, 3, 4}));
     EXPECT_EQ(d.positions().get(2, 0), 40.0f);
@@ -68,7 +68,7 @@ TEST_F(UnusedPointsTest, EveryPointUsedChangesNothing) {
     ordered->add(0);
     const int64_t idData = d.findAttribute(AttributeOwner::Point, "id")->dataId();
     const int64_t pointsData = d.P()->dataId();
-    removeUnusedPoints(d, buffers);
+    polygons::removeUnusedPoints(d, buffers);
     EXPECT_EQ(d.findAttribute(AttributeOwner::Point, "id")->dataId(), idData);
     EXPECT_EQ(d.P()->dataId(), pointsData);
     EXPECT_EQ(d.groupTables[0].find("o")->order, (TrackedVector<int64_t>{2, 0}));
@@ -83,7 +83,7 @@ TEST_F(UnusedPointsTest, OrderedGroupsKeepTheOrderOfSurvivors) {
     ElementGroup* plain = d.addGroup(AttributeOwner::Point, "plain", false, true);
     plain->add(0);
     plain->add(2);
-    removeUnusedPoints(d, buffers);
+    polygons::removeUnusedPoints(d, buffers);
     const ElementGroup* o = d.groupTables[0].find("o");
     ASSERT_NE(o, nullptr);
     TrackedVector<int64_t> order;
@@ -107,7 +107,7 @@ TEST_F(UnusedPointsTest, EdgesTouchingRemovedPointsGo) {
     edges->add(1, 3);
     edges->add(0, 3);
     d.edgeGroups.create("empty", true);
-    removeUnusedPoints(d, buffers);
+    polygons::removeUnusedPoints(d, buffers);
     const EdgeGroup* e = d.edgeGroups.find("e");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->count(), 1);
@@ -122,7 +122,7 @@ TEST_F(UnusedPointsTest, WithoutVerticesEveryPointGoes) {
     build(3, {});
     d.addGroup(AttributeOwner::Point, "g", false, false)->add(1);
     d.edgeGroups.create("e", false)->add(0, 1);
-    removeUnusedPoints(d, buffers);
+    polygons::removeUnusedPoints(d, buffers);
     EXPECT_EQ(d.pointCount(), 0);
     EXPECT_NE(d.findAttribute(AttributeOwner::Point, "id"), nullptr);
     ASSERT_NE(d.groupTables[0].find("g"), nullptr);

@@ -32,6 +32,9 @@ using attrib_test::valueOf;
 using geo::AttributeOwner;
 using geo::Storage;
 using sop_test::setParm;
+using sops::attributes::reportCompileFailure;
+using sops::attributes::RunOver;
+using sops::attributes::runsInParallel;
 
 constexpr const char* kNoCookFailure = "no failure";
 

@@ -17,6 +17,9 @@ namespace {
 
 using ch::test::addParm;
 using ch::test::ChTestNode;
+using sops::attributes::kMaxWrangleMessages;
+using sops::attributes::kTooManyWrangleMessages;
+using sops::attributes::WrangleContext;
 
 constexpr float kUntouched = -7.0f;
 

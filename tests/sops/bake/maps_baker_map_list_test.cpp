@@ -15,6 +15,8 @@ namespace {
 namespace gb = geo::bake;
 using sop_test::setParm;
 using sop_test::setText;
+using sops::bake::readFinishSettings;
+using sops::bake::readKernelSettings;
 
 class BakerMapList : public testing::Test {
 public:

@@ -16,6 +16,8 @@ namespace zv {
 namespace {
 
 namespace pd = geo::pathdeform;
+using sops::deform::ChainDeformRamps;
+using sops::deform::chainDeformSettings;
 
 class ChainDeformSettingsTest : public testing::Test {
 protected:
