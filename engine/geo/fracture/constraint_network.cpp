@@ -329,9 +329,7 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
             centre[c] = vertexSum[c] / vertexTotal;
         }
     }
-    return {static_cast<double>(static_cast<float>(centre[0])),
-            static_cast<double>(static_cast<float>(centre[1])),
-            static_cast<double>(static_cast<float>(centre[2]))};
+    return centre;
 }
 
 TrackedVector<ConstraintLink> interiorLinks(const TrackedVector<ConstraintPiece>& list,
@@ -440,8 +438,8 @@ TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVec
     return links;
 }
 
-TrackedVector<std::array<double, 3>> writeConstraintPoints(Detail& network, const Detail& pieces,
-                                                           const TrackedVector<ConstraintPiece>& list) {
+void writeConstraintPoints(Detail& network, const Detail& pieces,
+                           const TrackedVector<ConstraintPiece>& list) {
     network = Detail(pieces.strings());
     network.setPointCount(static_cast<int64_t>(list.size()));
     Attribute* names =
@@ -470,23 +468,20 @@ TrackedVector<std::array<double, 3>> writeConstraintPoints(Detail& network, cons
         }
         nameIds.set(static_cast<int64_t>(s), 0, names->addString(text));
     }
-    return centres;
 }
 
-void writeConstraintLinks(Detail& network, const TrackedVector<ConstraintLink>& links,
-                          const TrackedVector<std::array<double, 3>>& centres) {
+void writeConstraintLinks(Detail& network, const TrackedVector<ConstraintLink>& links) {
     const int64_t count = static_cast<int64_t>(links.size());
     network.setVertexAndPrimitiveCounts(2 * count, count);
     Attribute* rest =
         network.attributes(AttributeOwner::Primitive).create("restlength", Storage::Float, 1, 0, nullptr);
+    const Positions& positions = positionsOf(network);
     for (int64_t m = 0; m < count; ++m) {
         const auto [a, b] = links[static_cast<size_t>(m)];
         network.setPrimitive(m, 2 * m, 2, false);
         network.setVertexPoint(2 * m, a);
         network.setVertexPoint(2 * m + 1, b);
-        rest->setFromDouble(
-            m, 0,
-            std::sqrt(squaredDistance(centres[static_cast<size_t>(a)], centres[static_cast<size_t>(b)])));
+        rest->setFromDouble(m, 0, std::sqrt(squaredDistance(position(positions, a), position(positions, b))));
     }
 }
 

@@ -41,14 +41,12 @@ TrackedVector<ConstraintLink> interiorLinks(const TrackedVector<ConstraintPiece>
 TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVector<ConstraintPiece>& list,
                                           const TrackedVector<int32_t>& primitivePieces);
 
-// network becomes the points of the pieces, with "P" and "name"; returns
-// their centres.
-TrackedVector<std::array<double, 3>> writeConstraintPoints(Detail& network, const Detail& pieces,
-                                                           const TrackedVector<ConstraintPiece>& list);
+// network becomes the points of the pieces, with "P" (their centres, as
+// floats) and "name".
+void writeConstraintPoints(Detail& network, const Detail& pieces, const TrackedVector<ConstraintPiece>& list);
 
-// Adds the links to the points with "restlength", the distance of their
-// centres.
-void writeConstraintLinks(Detail& network, const TrackedVector<ConstraintLink>& links,
-                          const TrackedVector<std::array<double, 3>>& centres);
+// Adds the links to the points with "restlength", the distance of the two
+// points' "P".
+void writeConstraintLinks(Detail& network, const TrackedVector<ConstraintLink>& links);
 
 }  // namespace zv::geo::fracture

@@ -2,7 +2,6 @@
 
 #include <tbb/parallel_invoke.h>
 
-#include <array>
 #include <utility>
 
 #include "geo/fracture/cell_point_attributes.h"
@@ -29,14 +28,13 @@ void buildNetwork(const Detail& pieces, const CookBuffers& buffers, bool interio
     const TrackedVector<ConstraintPiece> list =
         groupConstraintPieces(pieces, buffers.primitivePieces, buffers.primitiveCells);
     TrackedVector<ConstraintLink> links;
-    TrackedVector<std::array<double, 3>> centres;
     tbb::parallel_invoke(
         [&] {
             links = interiorSurfaces ? interiorLinks(list, buffers.primitiveNeighbours, clipPieces)
                                      : borderLinks(pieces, list, buffers.primitivePieces);
         },
-        [&] { centres = writeConstraintPoints(constraints, pieces, list); });
-    writeConstraintLinks(constraints, links, centres);
+        [&] { writeConstraintPoints(constraints, pieces, list); });
+    writeConstraintLinks(constraints, links);
     if (cellSource) {
         TrackedVector<int32_t> cells;
         for (const ConstraintPiece& piece : list) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -257,7 +258,8 @@ TEST(ConstraintNetworkTest, GroupsByNameAndBuildsTheNetwork) {
     EXPECT_EQ(std::vector<int64_t>(list[1].primitives.begin(), list[1].primitives.end()),
               (std::vector<int64_t>{4, 5, 6, 7}));
     Detail network(&strings);
-    writeConstraintLinks(network, {{0, 1}}, writeConstraintPoints(network, d, list));
+    writeConstraintPoints(network, d, list);
+    writeConstraintLinks(network, {{0, 1}});
     ASSERT_EQ(network.pointCount(), 2);
     ASSERT_EQ(network.primitiveCount(), 1);
     EXPECT_NEAR(network.P()->getAsDouble(1, 0), 4.75, 1e-6);
@@ -270,6 +272,36 @@ TEST(ConstraintNetworkTest, GroupsByNameAndBuildsTheNetwork) {
     ASSERT_TRUE(rest);
     EXPECT_NEAR(rest->getAsDouble(0, 0), 4, 1e-6);
     EXPECT_EQ(network.vertexPoint.get(1, 0), 1);
+}
+
+TEST(ConstraintNetworkTest, RestLengthsAreTheDistancesOfTheWrittenPoints) {
+    // Two open triangles far from the origin: their centres, rounded to the
+    // floats of "P", move by far more than a float step of the distance.
+    StringsTable strings;
+    Detail d(&strings);
+    test::setGeometry(d, {{1000, 0, 0}, {1001, 0, 0}, {1000, 1, 0}, {1000, 0, 1}, {1002, 0, 1}, {1000, 2, 1}},
+                      {{{0, 1, 2}}, {{3, 4, 5}}});
+    Attribute* names = d.addAttribute(AttributeOwner::Primitive, "name", Storage::String, 1, 0, nullptr);
+    for (int64_t p = 0; p < 2; ++p) {
+        std::get<PageAttribute<int>>(names->values).set(p, 0, names->addString("piece" + std::to_string(p)));
+    }
+    const TrackedVector<ConstraintPiece> list = groupConstraintPieces(d, {0, 1}, {});
+    ASSERT_EQ(list.size(), 2u);
+    Detail network(&strings);
+    writeConstraintPoints(network, d, list);
+    writeConstraintLinks(network, {{0, 1}});
+    const double centres[2][3] = {{1000 + 1.0 / 3, 1.0 / 3, 0}, {1000 + 2.0 / 3, 2.0 / 3, 1}};
+    double squared = 0;
+    for (int k = 0; k < 3; ++k) {
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_EQ(network.P()->getAsDouble(s, k), static_cast<float>(centres[s][k])) << s << " " << k;
+        }
+        const double delta = network.P()->getAsDouble(1, k) - network.P()->getAsDouble(0, k);
+        squared += delta * delta;
+    }
+    const Attribute* rest = network.findAttribute(AttributeOwner::Primitive, "restlength");
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->getAsDouble(0, 0), static_cast<float>(std::sqrt(squared)));
 }
 
 }  // namespace

@@ -67,12 +67,12 @@ struct Case {
 
 TEST(VoronoiFractureDigest, OutputsStayBitForBit) {
     const Case cases[] = {
-        {"defaults", {}, {}, 12389452518413842919ull, 6420275528657519927ull},
+        {"defaults", {}, {}, 12389452518413842919ull, 12195565842213481996ull},
         {"no interior surfaces, recomputed normals",
          {{"createinteriorsurfaces", 0}, {"computeexteriornormals", 1}, {"exteriorcuspangle", 30}},
          {},
          258798908471940122ull,
-         15248273838966068823ull},
+         15502694117207652293ull},
         {"no normals, every attribute out",
          {{"computeinteriornormals", 0},
           {"computeexteriornormals", 2},
@@ -82,7 +82,7 @@ TEST(VoronoiFractureDigest, OutputsStayBitForBit) {
           {"mergegroups", 0}},
          {{"attribnameprefix", "vf_"}},
          15443078264625132733ull,
-         6420275528657519927ull},
+         12195565842213481996ull},
         {"appended names, copied cell attributes",
          {{"namemethod", 1}, {"copycellattribs", 1}, {"interiorcuspangle", 40}},
          {{"fracturenamespace", "ns"},
@@ -90,7 +90,7 @@ TEST(VoronoiFractureDigest, OutputsStayBitForBit) {
           {"primattributes", "heat"},
           {"constraintptattributes", "heat"}},
          10753585598345690936ull,
-         4805838443194844046ull},
+         17834109627501476589ull},
         {"part of the sphere, maintained numbering",
          {{"connectivitypartition", 2}, {"cutplaneoffset", 0.05}},
          {{"group", "half"}},
@@ -100,8 +100,8 @@ TEST(VoronoiFractureDigest, OutputsStayBitForBit) {
          {{"triangulation", 1}, {"connectivitypartition", 0}},
          {{"nameprefix", "chunk"}},
          11009130308680602739ull,
-         2650812481186439421ull},
-        {"3d triangulation", {{"triangulation", 2}}, {}, 12389452518413842919ull, 6420275528657519927ull},
+         14725311114833321046ull},
+        {"3d triangulation", {{"triangulation", 2}}, {}, 12389452518413842919ull, 12195565842213481996ull},
     };
     for (const Case& c : cases) {
         StringsTable strings;
@@ -120,11 +120,7 @@ TEST(VoronoiFractureDigest, OutputsStayBitForBit) {
         }
         ASSERT_EQ(cookFailure(node), "no failure") << c.name;
         EXPECT_EQ(test::digestOf(*node.outputGeo(0)), c.pieces) << c.name;
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-        // The sanitizer builds give other constraint geometry for every case
-        // but the grouped one, the same from run to run; not yet explained.
         EXPECT_EQ(test::digestOf(*node.outputGeo(1)), c.constraints) << c.name;
-#endif
     }
 }
 
