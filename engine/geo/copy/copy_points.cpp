@@ -1,6 +1,5 @@
 #include "geo/copy/copy_points.h"
 
-
 #include "core/element_selection.h"
 #include "core/element_selection_tokens.h"
 #include "geo/copy/copy_layout.h"
@@ -13,7 +12,6 @@
 namespace zv::geo::copy {
 
 namespace {
-
 
 // The number of copies the target pattern asks for, one per target point
 // without a pattern; a pattern is parsed into targetSelection.
