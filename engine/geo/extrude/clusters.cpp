@@ -618,12 +618,16 @@ void sizeFaceNormals(CookScratch& s) {
 
 void faceNormal(const Positions& P, CookScratch& s, size_t i) {
     Vec3d sum;
-    for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {
-        const Vec3d a = P[s.cornerPoint[static_cast<size_t>(j)]];
+    const int32_t start = s.faceCornerStart[i];
+    const int32_t end = s.faceCornerStart[i + 1];
+    // Each corner's next point is the next corner's point, read once.
+    Vec3d a = start < end ? P[s.cornerPoint[static_cast<size_t>(start)]] : Vec3d{};
+    for (int32_t j = start; j < end; ++j) {
         const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]];
         sum.x += (a.y - b.y) * (a.z + b.z);
         sum.y += (a.z - b.z) * (a.x + b.x);
         sum.z += (a.x - b.x) * (a.y + b.y);
+        a = b;
     }
     s.faceNormals[i] = -sum;
     s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);

@@ -84,13 +84,17 @@ void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
                 }
                 const geo::PrimitiveInfo info = topo.prims[prim];
                 Vec3<double> n;
+                // Each edge's end is the next edge's start.
+                const Vec3<double> first =
+                    info.vertexCount > 0 ? position(topo, links[info.start]) : Vec3<double>{};
+                Vec3<double> a = first;
                 for (int32_t i = 0; i < info.vertexCount; ++i) {
-                    const int32_t j = i + 1 == info.vertexCount ? 0 : i + 1;
-                    const Vec3<double> a = position(topo, links[info.start + i]);
-                    const Vec3<double> b = position(topo, links[info.start + j]);
+                    const Vec3<double> b =
+                        i + 1 == info.vertexCount ? first : position(topo, links[info.start + i + 1]);
                     n.x += (a.y - b.y) * (a.z + b.z);
                     n.y += (a.z - b.z) * (a.x + b.x);
                     n.z += (a.x - b.x) * (a.y + b.y);
+                    a = b;
                 }
                 const double length = math::length(n);
                 if (withAreas) {
