@@ -27,11 +27,21 @@ TEST(ExtrudeClusters, ClustersLoopsAndLoopLengths) {
     const Polygons sharing = {{0, 1, 4, 3}, {1, 2, 5, 4}};
     const Points corner = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}};
     const Points fan = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}};
+    // Forty triangles around point 0, whose edges hold eighty corners.
+    Points disk = {{0, 0, 0}};
+    Polygons wedges;
+    for (int64_t i = 0; i < 40; ++i) {
+        const double angle = 2 * std::acos(-1.0) * static_cast<double>(i) / 40;
+        disk.push_back({std::cos(angle), std::sin(angle), 0});
+        wedges.push_back({0, i + 1, (i + 1) % 40 + 1});
+    }
     const Case cases[] = {
         {"two quads as elements", twoQuads, sharing, {}, false, {{4}, {4}}},
         {"two quads as a component", twoQuads, sharing, {}, true, {{6}}},
         {"quads touching at a point", corner, {{0, 1, 2, 3}, {2, 4, 5, 6}}, {}, true, {{4}, {4}}},
         {"non-manifold edge", fan, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, {}, true, {{4, 2}}},
+        {"a disk of forty triangles", disk, wedges, {}, true, {{40}}},
+        {"forty triangles as elements", disk, wedges, {}, false, std::vector<std::vector<int32_t>>(40, {3})},
         {"faces 0 and 2 adjacent",
          {{0, 0, 0},
           {1, 0, 0},
