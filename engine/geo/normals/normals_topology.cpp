@@ -218,34 +218,6 @@ void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas,
     groupCorners(topo);
 }
 
-CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner) {
-    const geo::PrimitiveInfo info = topo.prims[corner.prim];
-    const int64_t i = corner.vertex - info.start;
-    const int64_t prev = info.start + (i == 0 ? info.vertexCount - 1 : i - 1);
-    const int64_t next = info.start + (i + 1 == info.vertexCount ? 0 : i + 1);
-    CornerFrame frame;
-    frame.prevPoint = topo.vertexPoints[prev];
-    frame.nextPoint = topo.vertexPoints[next];
-    const Vec3<double> p = position(topo, topo.vertexPoints[corner.vertex]);
-    const Vec3<double> a = position(topo, frame.prevPoint) - p;
-    const Vec3<double> b = position(topo, frame.nextPoint) - p;
-    const Vec3<double> c = math::cross(a, b);
-    const double c2 = math::lengthSquared(c);
-    const double d = math::dot(a, b);
-    const Vec3<double>& face = topo.primNormals[corner.prim];
-    const double length = std::sqrt(c2);
-    frame.angle = c2 == 0.0 && d == 0.0 ? 0.0 : std::atan2(length, d);
-    if (c2 <= 1e-6 * math::lengthSquared(a) * math::lengthSquared(b)) {
-        frame.normal = face;
-    } else if (length > 1e-30) {
-        frame.normal = c / length;
-        if (math::dot(frame.normal, face) < 0.0) {
-            frame.normal = -frame.normal;
-        }
-    }
-    return frame;
-}
-
 Vec3<double> contribution(const Topology& topo, const PointCorner& corner, int weighting) {
     const Vec3<double>& face = topo.primNormals[corner.prim];
     switch (weighting) {
