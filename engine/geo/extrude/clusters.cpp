@@ -50,7 +50,10 @@ bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
     s.faceCornerStart.resize(static_cast<size_t>(n) + 1);
     s.faceCornerStart.back() = static_cast<int32_t>(runningOffsets(
         static_cast<size_t>(n),
-        [&](size_t i) { return int64_t{input.primitiveInfo(s.facePrims[i]).vertexCount}; },
+        [&](size_t i) {
+            // The vertex count of the face's record, read alone.
+            return static_cast<int64_t>(static_cast<int32_t>(input.primVertexCount.get(s.facePrims[i], 0)));
+        },
         [&](size_t i, int64_t at) { s.faceCornerStart[i] = static_cast<int32_t>(at); }));
     const auto c = static_cast<size_t>(s.faceCornerStart.back());
     // Written in full below, face by face, the flags cleared; the front
@@ -64,18 +67,20 @@ bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
     s.cornerFlags.resize(c);
     std::atomic<bool> simple{checkSimple};
     tbb::parallel_for(int32_t{0}, n, [&](int32_t i) {
-        const PrimitiveInfo info = input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]);
+        // The face's record: its first vertex, and its vertex count as counted above.
+        const int64_t first = input.primStart.get(s.facePrims[static_cast<size_t>(i)], 0);
         const int32_t start = s.faceCornerStart[static_cast<size_t>(i)];
-        for (int32_t k = 0; k < info.vertexCount; ++k) {
+        const int32_t count = s.faceCornerStart[static_cast<size_t>(i) + 1] - start;
+        for (int32_t k = 0; k < count; ++k) {
             const auto j = static_cast<size_t>(start + k);
-            s.cornerVertex[j] = static_cast<int32_t>(info.start + k);
+            s.cornerVertex[j] = static_cast<int32_t>(first + k);
             s.cornerFace[j] = i;
-            s.cornerPoint[j] = static_cast<int32_t>(input.vertexPoint.get(info.start + k, 0));
+            s.cornerPoint[j] = static_cast<int32_t>(input.vertexPoint.get(first + k, 0));
             s.cornerFlags[j] = 0;
         }
         // Each corner's next point is the point of the face's next corner.
-        for (int32_t k = 0; k < info.vertexCount; ++k) {
-            const int32_t next = k + 1 < info.vertexCount ? k + 1 : 0;
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t next = k + 1 < count ? k + 1 : 0;
             s.cornerNextPoint[static_cast<size_t>(start + k)] =
                 s.cornerPoint[static_cast<size_t>(start + next)];
         }
