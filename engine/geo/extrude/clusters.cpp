@@ -50,7 +50,10 @@ bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
     s.faceCornerStart.resize(static_cast<size_t>(n) + 1);
     s.faceCornerStart.back() = static_cast<int32_t>(runningOffsets(
         static_cast<size_t>(n),
-        [&](size_t i) { return int64_t{input.primitiveInfo(s.facePrims[i]).vertexCount}; },
+        [&](size_t i) {
+            // The vertex count of the face's record, read alone.
+            return static_cast<int64_t>(static_cast<int32_t>(input.primVertexCount.get(s.facePrims[i], 0)));
+        },
         [&](size_t i, int64_t at) { s.faceCornerStart[i] = static_cast<int32_t>(at); }));
     const auto c = static_cast<size_t>(s.faceCornerStart.back());
     // Written in full below, face by face, the flags cleared; the front
@@ -64,18 +67,20 @@ bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
     s.cornerFlags.resize(c);
     std::atomic<bool> simple{checkSimple};
     tbb::parallel_for(int32_t{0}, n, [&](int32_t i) {
-        const PrimitiveInfo info = input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]);
+        // The face's record: its first vertex, and its vertex count as counted above.
+        const int64_t first = input.primStart.get(s.facePrims[static_cast<size_t>(i)], 0);
         const int32_t start = s.faceCornerStart[static_cast<size_t>(i)];
-        for (int32_t k = 0; k < info.vertexCount; ++k) {
+        const int32_t count = s.faceCornerStart[static_cast<size_t>(i) + 1] - start;
+        for (int32_t k = 0; k < count; ++k) {
             const auto j = static_cast<size_t>(start + k);
-            s.cornerVertex[j] = static_cast<int32_t>(info.start + k);
+            s.cornerVertex[j] = static_cast<int32_t>(first + k);
             s.cornerFace[j] = i;
-            s.cornerPoint[j] = static_cast<int32_t>(input.vertexPoint.get(info.start + k, 0));
+            s.cornerPoint[j] = static_cast<int32_t>(input.vertexPoint.get(first + k, 0));
             s.cornerFlags[j] = 0;
         }
         // Each corner's next point is the point of the face's next corner.
-        for (int32_t k = 0; k < info.vertexCount; ++k) {
-            const int32_t next = k + 1 < info.vertexCount ? k + 1 : 0;
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t next = k + 1 < count ? k + 1 : 0;
             s.cornerNextPoint[static_cast<size_t>(start + k)] =
                 s.cornerPoint[static_cast<size_t>(start + next)];
         }
@@ -319,6 +324,17 @@ void forEachWalkFace(const CookScratch& s, const Cluster& c, Fn&& fn) {
                       });
 }
 
+// fn(position, corner, point) for the corners of the cluster, faces in
+// parallel, position being the corner's place in the cluster's corner walk.
+template <class Fn>
+void forEachWalkCorner(const CookScratch& s, const Cluster& c, Fn&& fn) {
+    forEachWalkFace(s, c, [&](size_t, size_t face, int32_t at) {
+        for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
+            fn(at++, j, s.cornerPoint[static_cast<size_t>(j)]);
+        }
+    });
+}
+
 // Whether the cluster has at least kParallelCorners corners.
 bool hasManyCorners(const CookScratch& s, const Cluster& c) {
     return cornerCountUpTo(s, c, kParallelCorners) >= kParallelCorners;
@@ -482,10 +498,10 @@ int32_t numberByStamps(CookScratch& s, const Cluster& c, int32_t stamp, bool wri
     return count;
 }
 
-// numberByStamps for a large cluster, in parallel: each point's first place
-// in the corner walk, then the running count of first meetings gives its
-// number.
-int32_t numberInParallel(CookScratch& s, const Cluster& c, bool write) {
+// The count of numberByStamps for a large cluster, in parallel: each
+// point's first place in the corner walk, then the running count of first
+// meetings per face, left in the scratch for writeInParallel.
+int32_t countInParallel(CookScratch& s, const Cluster& c) {
     const auto faces = static_cast<size_t>(c.faceCount);
     const auto cornersOf = [&](size_t f) {
         const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace) + f]);
@@ -495,18 +511,11 @@ int32_t numberInParallel(CookScratch& s, const Cluster& c, bool write) {
     runningOffsets(faces, cornersOf,
                    [&](size_t f, int64_t at) { s.walkStarts[f] = static_cast<int32_t>(at); });
     int32_t* first = s.pointFirstCorner.data();
-    const auto eachCorner = [&](auto&& fn) {
-        forEachWalkFace(s, c, [&](size_t, size_t face, int32_t at) {
-            for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
-                fn(at++, j, s.cornerPoint[static_cast<size_t>(j)]);
-            }
-        });
-    };
-    eachCorner([&](int32_t, int32_t, int32_t p) {
+    forEachWalkCorner(s, c, [&](int32_t, int32_t, int32_t p) {
         std::atomic_ref<int32_t>(first[p]).store(std::numeric_limits<int32_t>::max(),
                                                  std::memory_order_relaxed);
     });
-    eachCorner([&](int32_t at, int32_t, int32_t p) {
+    forEachWalkCorner(s, c, [&](int32_t at, int32_t, int32_t p) {
         std::atomic_ref<int32_t> slot(first[p]);
         int32_t seen = slot.load(std::memory_order_relaxed);
         while (at < seen && !slot.compare_exchange_weak(seen, at, std::memory_order_relaxed)) {
@@ -522,11 +531,13 @@ int32_t numberInParallel(CookScratch& s, const Cluster& c, bool write) {
         return count;
     };
     s.walkFirsts.resize(faces);
-    const int64_t count = runningOffsets(
-        faces, firstsOf, [&](size_t f, int64_t at) { s.walkFirsts[f] = static_cast<int32_t>(at); });
-    if (!write) {
-        return static_cast<int32_t>(count);
-    }
+    return static_cast<int32_t>(runningOffsets(
+        faces, firstsOf, [&](size_t f, int64_t at) { s.walkFirsts[f] = static_cast<int32_t>(at); }));
+}
+
+// The writes of numberByStamps from what countInParallel left for c.
+void writeInParallel(CookScratch& s, const Cluster& c) {
+    const int32_t* first = s.pointFirstCorner.data();
     forEachWalkFace(s, c, [&](size_t f, size_t face, int32_t at) {
         int32_t k = s.walkFirsts[f];
         for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j, ++at) {
@@ -538,16 +549,23 @@ int32_t numberInParallel(CookScratch& s, const Cluster& c, bool write) {
             }
         }
     });
-    eachCorner([&](int32_t, int32_t j, int32_t p) {
+    forEachWalkCorner(s, c, [&](int32_t, int32_t j, int32_t p) {
         s.cornerFrontPoint[static_cast<size_t>(j)] = s.pointFrontIndex[static_cast<size_t>(p)];
     });
-    return static_cast<int32_t>(count);
 }
 
 // A large cluster's points, numbered by stamps or, with many corners, in
-// parallel.
-int32_t numberLarge(CookScratch& s, const Cluster& c, int32_t stamp, bool write) {
-    return hasManyCorners(s, c) ? numberInParallel(s, c, write) : numberByStamps(s, c, stamp, write);
+// parallel; without recount, a write takes the count that the scratch
+// still holds for c.
+int32_t numberLarge(CookScratch& s, const Cluster& c, int32_t stamp, bool write, bool recount) {
+    if (!hasManyCorners(s, c)) {
+        return numberByStamps(s, c, stamp, write);
+    }
+    const int32_t count = recount || !write ? countInParallel(s, c) : c.pointCount;
+    if (write) {
+        writeInParallel(s, c);
+    }
+    return count;
 }
 
 // Front points numbered cluster by cluster in the order their corners meet
@@ -567,6 +585,7 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
     });
     // Stamps serve large clusters only.
     const bool stamped = anyLarge.load(std::memory_order_relaxed);
+    int32_t largeClusters = 0;
     if (stamped) {
         s.pointStamp.assign(static_cast<size_t>(input.pointCount()), -1);
         s.pointFrontIndex.resize(static_cast<size_t>(input.pointCount()));
@@ -574,7 +593,8 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
         for (int32_t ci = 0; ci < n; ++ci) {
             Cluster& c = s.clusters[static_cast<size_t>(ci)];
             if (s.clusterLarge[static_cast<size_t>(ci)]) {
-                c.pointCount = numberLarge(s, c, ci + 1, false);
+                c.pointCount = numberLarge(s, c, ci + 1, false, true);
+                ++largeClusters;
             }
         }
     }
@@ -589,7 +609,8 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
     });
     for (int32_t ci = 0; stamped && ci < n; ++ci) {
         if (s.clusterLarge[static_cast<size_t>(ci)]) {
-            numberLarge(s, s.clusters[static_cast<size_t>(ci)], n + ci + 1, true);
+            // A lone large cluster's count is still in the scratch.
+            numberLarge(s, s.clusters[static_cast<size_t>(ci)], n + ci + 1, true, largeClusters > 1);
         }
     }
 }
@@ -602,12 +623,16 @@ void sizeFaceNormals(CookScratch& s) {
 
 void faceNormal(const Positions& P, CookScratch& s, size_t i) {
     Vec3d sum;
-    for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {
-        const Vec3d a = P[s.cornerPoint[static_cast<size_t>(j)]];
+    const int32_t start = s.faceCornerStart[i];
+    const int32_t end = s.faceCornerStart[i + 1];
+    // Each corner's next point is the next corner's point, read once.
+    Vec3d a = start < end ? P[s.cornerPoint[static_cast<size_t>(start)]] : Vec3d{};
+    for (int32_t j = start; j < end; ++j) {
         const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]];
         sum.x += (a.y - b.y) * (a.z + b.z);
         sum.y += (a.z - b.z) * (a.x + b.x);
         sum.z += (a.x - b.x) * (a.y + b.y);
+        a = b;
     }
     s.faceNormals[i] = -sum;
     s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);

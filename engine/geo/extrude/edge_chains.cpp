@@ -14,34 +14,65 @@ int32_t highPointOf(const CookScratch& s, int32_t j) {
     return std::max(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
 }
 
-// Sorts bucket p by the larger point and corner and links each run of one
-// edge into its chain.
-void chainBucket(CookScratch& s, size_t p) {
-    const auto begin = s.edgeBucketCorners.begin() + s.edgeBucketStart[p];
-    const auto end = s.edgeBucketCorners.begin() + s.edgeBucketStart[p + 1];
-    if (end - begin > 1) {
-        std::sort(begin, end, [&](int32_t x, int32_t y) {
-            const int32_t hx = highPointOf(s, x);
-            const int32_t hy = highPointOf(s, y);
-            return hx < hy || (hx == hy && x < y);
-        });
-    }
-    for (auto run = begin; run != end;) {
-        auto runEnd = run + 1;
-        while (runEnd != end && highPointOf(s, *runEnd) == highPointOf(s, *run)) {
+// Links each run of one edge among the n corners of a sorted bucket, their
+// larger points in high, into its chain.
+void linkRuns(CookScratch& s, const int32_t* corners, const int32_t* high, int64_t n) {
+    for (int64_t run = 0; run < n;) {
+        int64_t runEnd = run + 1;
+        while (runEnd < n && high[runEnd] == high[run]) {
             ++runEnd;
         }
-        const int32_t head = *run;
+        const int32_t head = corners[run];
         int32_t next = -1;
-        for (auto k = run + 1; k != runEnd; ++k) {
-            s.cornerNextOnEdge[static_cast<size_t>(*k)] = next;
-            s.cornerChainStart[static_cast<size_t>(*k)] = head;
-            next = *k;
+        for (int64_t k = run + 1; k < runEnd; ++k) {
+            s.cornerNextOnEdge[static_cast<size_t>(corners[k])] = next;
+            s.cornerChainStart[static_cast<size_t>(corners[k])] = head;
+            next = corners[k];
         }
         s.cornerNextOnEdge[static_cast<size_t>(head)] = next;
         s.cornerChainStart[static_cast<size_t>(head)] = head;
         run = runEnd;
     }
+}
+
+// Buckets of at most this many corners sort on the stack.
+constexpr int64_t kSmallBucket = 32;
+
+// Sorts bucket p by the larger point and corner and links each run of one
+// edge into its chain.
+void chainBucket(CookScratch& s, size_t p) {
+    int32_t* begin = s.edgeBucketCorners.data() + s.edgeBucketStart[p];
+    const int64_t n = s.edgeBucketStart[p + 1] - s.edgeBucketStart[p];
+    if (n <= kSmallBucket) {
+        // Larger point above the corner, so that the keys order as the pairs.
+        uint64_t keys[kSmallBucket];
+        for (int64_t k = 0; k < n; ++k) {
+            const uint64_t key = (uint64_t{static_cast<uint32_t>(highPointOf(s, begin[k]))} << 32) |
+                                 static_cast<uint32_t>(begin[k]);
+            int64_t at = k;
+            for (; at > 0 && keys[at - 1] > key; --at) {
+                keys[at] = keys[at - 1];
+            }
+            keys[at] = key;
+        }
+        int32_t high[kSmallBucket];
+        for (int64_t k = 0; k < n; ++k) {
+            begin[k] = static_cast<int32_t>(keys[k] & 0xffffffffu);
+            high[k] = static_cast<int32_t>(keys[k] >> 32);
+        }
+        linkRuns(s, begin, high, n);
+        return;
+    }
+    std::sort(begin, begin + n, [&](int32_t x, int32_t y) {
+        const int32_t hx = highPointOf(s, x);
+        const int32_t hy = highPointOf(s, y);
+        return hx < hy || (hx == hy && x < y);
+    });
+    TrackedVector<int32_t> high(static_cast<size_t>(n));
+    for (int64_t k = 0; k < n; ++k) {
+        high[static_cast<size_t>(k)] = highPointOf(s, begin[k]);
+    }
+    linkRuns(s, begin, high.data(), n);
 }
 
 // The corners of each undirected edge form one chain: its lowest corner,

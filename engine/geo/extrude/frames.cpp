@@ -11,6 +11,7 @@
 #include "geo/extrude/local_attribs.h"
 #include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
+#include "geo/extrude/side_uvs.h"
 
 namespace zv::geo::extrude {
 
@@ -243,6 +244,15 @@ void forEachFrontPoint(const Cluster& c, Fn&& fn) {
     });
 }
 
+// Whether the area centre of the front, the pivot unless a local centre
+// takes its place, is read: the twist and the front transform turn the front
+// about it, and the front's centre, which starts at it, places the rings
+// between base and front, fits a spine and scales the side UVs.
+bool readsAreaPivot(const FaceSettings& fs, const CookScratch& s, const Cluster& c) {
+    return !fs.locals.centre.attrib && (c.twist != 0 || fs.xformFront || c.divisions > 1 ||
+                                        !s.uvAttribs.empty() || !s.spinePoints.empty());
+}
+
 void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cluster& c, HullStore& hull) {
     forEachFrontPoint(c, [&](size_t i) {
         s.frontPositions[i] =
@@ -261,7 +271,10 @@ void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cl
                 },
                 store);
         };
-        if (c.pointCount < kParallelPoints) {
+        if (!readsAreaPivot(fs, s, c)) {
+            base(hull);
+            c.pivot = Vec3d{};
+        } else if (c.pointCount < kParallelPoints) {
             base(hull);
             pivot(hull);
         } else {
@@ -356,6 +369,8 @@ Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallb
 
 void placeFronts(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     const Positions P(input);
+    // The side UVs, which read the front's centre, as the output plan finds them.
+    gatherUVAttribs(input, fs.generateUVs && fs.outputSide, s.uvAttribs);
     // Each cluster writes its own run in full.
     s.frontPositions.resize(s.frontSrcPoints.size());
     // Clusters are independent: each task keeps its own hull storage.

@@ -235,12 +235,14 @@ void writeKept(Detail& output, const Detail& input, const FaceSettings& fs, Cook
         });
         output.primVertexCount.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
             for (int64_t k = b; k < e; ++k) {
-                values[k & kPageMask] = input.primitiveInfo(s.primSrc[static_cast<size_t>(k)]).vertexCount;
+                values[k & kPageMask] =
+                    s.keptVertexStart[static_cast<size_t>(k) + 1] - s.keptVertexStart[static_cast<size_t>(k)];
             }
         });
         output.primClosed.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
             for (int64_t k = b; k < e; ++k) {
-                values[k & kPageMask] = input.primitiveInfo(s.primSrc[static_cast<size_t>(k)]).closed ? 1 : 0;
+                values[k & kPageMask] =
+                    input.primClosed.get(s.primSrc[static_cast<size_t>(k)], 0) != 0 ? 1 : 0;
             }
         });
         const int64_t vertexFirst = first == 0 ? 0 : vertexPageAt(first);

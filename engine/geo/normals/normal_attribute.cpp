@@ -192,6 +192,16 @@ void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGrou
     const float sign = edit.reverse ? -1.0f : 1.0f;
     const int64_t count = d.attributes(edit.owner).elementCount;
     const ElementGroup* written = isNew ? nullptr : selection;
+    if (!written && !edit.keepIfZero && !edit.reverse) {
+        // Every element takes its computed normal as it is.
+        static_assert(sizeof(Vec3<float>) == 3 * sizeof(float));
+        const auto* triples = reinterpret_cast<const float*>(topo.normals.data());
+        const auto computed = static_cast<int64_t>(topo.normals.size());
+        parallelForPages(count, [&](int64_t first, int64_t last) {
+            store.storeVec3Pages(triples, computed, first >> kPageShift, (last + kPageMask) >> kPageShift);
+        });
+        return;
+    }
     forWrittenRuns(count, written, [&](int64_t first, int64_t last) {
         modifyPageRange(store, first, last, [&](int64_t b, int64_t e, float* values) {
             for (int64_t i = b; i < e; ++i) {

@@ -2,6 +2,7 @@
 
 // Per-corner quantities of the normal computations.
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/math/vec3.h"
@@ -22,7 +23,38 @@ struct CornerFrame {
     math::Vec3<double> normal;
 };
 
-CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner);
+// Inline: the normal loops call it once per corner and read only part of it.
+[[gnu::always_inline]] inline CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner) {
+    const auto position = [&](int64_t point) {
+        const float* at = topo.positions.data() + 3 * point;
+        return math::Vec3<double>{at[0], at[1], at[2]};
+    };
+    const geo::PrimitiveInfo info = topo.prims[corner.prim];
+    const int64_t i = corner.vertex - info.start;
+    const int64_t prev = info.start + (i == 0 ? info.vertexCount - 1 : i - 1);
+    const int64_t next = info.start + (i + 1 == info.vertexCount ? 0 : i + 1);
+    CornerFrame frame;
+    frame.prevPoint = topo.vertexPoints[prev];
+    frame.nextPoint = topo.vertexPoints[next];
+    const math::Vec3<double> p = position(topo.vertexPoints[corner.vertex]);
+    const math::Vec3<double> a = position(frame.prevPoint) - p;
+    const math::Vec3<double> b = position(frame.nextPoint) - p;
+    const math::Vec3<double> c = math::cross(a, b);
+    const double c2 = math::lengthSquared(c);
+    const double d = math::dot(a, b);
+    const math::Vec3<double>& face = topo.primNormals[corner.prim];
+    const double length = std::sqrt(c2);
+    if (c2 <= 1e-6 * math::lengthSquared(a) * math::lengthSquared(b)) {
+        frame.normal = face;
+    } else if (length > 1e-30) {
+        frame.normal = c / length;
+        if (math::dot(frame.normal, face) < 0.0) {
+            frame.normal = -frame.normal;
+        }
+    }
+    frame.angle = c2 == 0.0 && d == 0.0 ? 0.0 : std::atan2(length, d);
+    return frame;
+}
 
 // What the corner adds to a normal sum under the weighting (0 to 3; any
 // other value acts as 1).

@@ -1,12 +1,8 @@
 #include "geo/normals/normals_topology.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <functional>
 #include <limits>
-
-#include <tbb/parallel_scan.h>
 
 #include "core/attribute.h"
 #include "core/cook_error.h"
@@ -88,13 +84,17 @@ void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
                 }
                 const geo::PrimitiveInfo info = topo.prims[prim];
                 Vec3<double> n;
+                // Each edge's end is the next edge's start.
+                const Vec3<double> first =
+                    info.vertexCount > 0 ? position(topo, links[info.start]) : Vec3<double>{};
+                Vec3<double> a = first;
                 for (int32_t i = 0; i < info.vertexCount; ++i) {
-                    const int32_t j = i + 1 == info.vertexCount ? 0 : i + 1;
-                    const Vec3<double> a = position(topo, links[info.start + i]);
-                    const Vec3<double> b = position(topo, links[info.start + j]);
+                    const Vec3<double> b =
+                        i + 1 == info.vertexCount ? first : position(topo, links[info.start + i + 1]);
                     n.x += (a.y - b.y) * (a.z + b.z);
                     n.y += (a.z - b.z) * (a.x + b.x);
                     n.z += (a.x - b.x) * (a.y + b.y);
+                    a = b;
                 }
                 const double length = math::length(n);
                 if (withAreas) {
@@ -107,81 +107,97 @@ void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
         tbb::auto_partitioner());
 }
 
-template <class Body>
-void forContributingPrims(const Topology& topo, Body&& body) {
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, static_cast<int64_t>(topo.prims.size()), 256),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
-                if (topo.contributing[prim] != 0) {
-                    body(prim, topo.prims[prim]);
-                }
-            }
-        },
-        tbb::auto_partitioner());
-}
+// Corners are bucketed by point range, then each bucket by point, both
+// stably: every point's corners come out in primitive order, then vertex
+// order, the order in which the primitives list them.
+constexpr int64_t kMaxBuckets = 512;
+constexpr int64_t kMaxBlocks = 64;
+constexpr int64_t kBlockPrims = 2048;
 
-bool cornerBefore(const PointCorner& a, const PointCorner& b) {
-    return a.prim != b.prim ? a.prim < b.prim : a.vertex < b.vertex;
-}
-
-// The place of each contributing primitive's first corner in primitive
-// order; returns the number of corners.
-int64_t numberPrimCorners(Topology& topo) {
-    const auto prims = static_cast<int64_t>(topo.prims.size());
-    topo.primCornerStart.resize(static_cast<std::size_t>(prims));
-    return tbb::parallel_scan(
-        tbb::blocked_range<int64_t>(0, prims, 4096), int64_t{0},
-        [&](const tbb::blocked_range<int64_t>& r, int64_t sum, bool final) {
-            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
-                if (final) {
-                    topo.primCornerStart[prim] = sum;
-                }
-                sum += topo.contributing[prim] != 0 ? topo.prims[prim].vertexCount : 0;
-            }
-            return sum;
-        },
-        std::plus<int64_t>());
-}
-
-// Corners are counted in parallel, each taking its rank among its point's
-// corners from the count; then each is placed at its rank, and each point's
-// list is sorted into primitive order, then vertex order.
 void groupCorners(Topology& topo) {
     const int64_t points = topo.pointCount;
+    const auto prims = static_cast<int64_t>(topo.prims.size());
     const int64_t* links = topo.vertexPoints.data();
-    topo.cornerRank.resize(static_cast<std::size_t>(numberPrimCorners(topo)));
-    topo.pointStart.assign(static_cast<std::size_t>(points + 1), 0);
-    int32_t* starts = topo.pointStart.data();
-    int32_t* ranks = topo.cornerRank.data();
-    forContributingPrims(topo, [&](int64_t prim, const geo::PrimitiveInfo& info) {
-        int32_t* rank = ranks + topo.primCornerStart[prim];
-        for (int32_t i = 0; i < info.vertexCount; ++i) {
-            rank[i] = std::atomic_ref<int32_t>(starts[links[info.start + i] + 1])
-                          .fetch_add(1, std::memory_order_relaxed);
-        }
-    });
-    for (int64_t p = 0; p < points; ++p) {
-        topo.pointStart[p + 1] += topo.pointStart[p];
+    int shift = 0;
+    while ((int64_t{1} << shift) * kMaxBuckets < points) {
+        ++shift;
     }
-    topo.corners.resize(static_cast<std::size_t>(topo.pointStart[points]));
-    PointCorner* corners = topo.corners.data();
-    forContributingPrims(topo, [&](int64_t prim, const geo::PrimitiveInfo& info) {
-        const int32_t* rank = ranks + topo.primCornerStart[prim];
-        for (int32_t i = 0; i < info.vertexCount; ++i) {
-            const int64_t v = info.start + i;
-            corners[starts[links[v]] + rank[i]] =
-                PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)};
+    const int64_t buckets = std::max<int64_t>(1, (points + (int64_t{1} << shift) - 1) >> shift);
+    const int64_t blocks = std::clamp<int64_t>(prims / kBlockPrims, 1, kMaxBlocks);
+    const auto blockFirst = [&](int64_t b) {
+        return b * prims / blocks;
+    };
+    const auto forBlockCorners = [&](int64_t b, auto&& fn) {
+        for (int64_t prim = blockFirst(b); prim < blockFirst(b + 1); ++prim) {
+            if (topo.contributing[prim] != 0) {
+                const geo::PrimitiveInfo& info = topo.prims[prim];
+                for (int32_t i = 0; i < info.vertexCount; ++i) {
+                    const int64_t v = info.start + i;
+                    fn(links[v] >> shift, PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)});
+                }
+            }
+        }
+    };
+    // Block b's first place in bucket k at cursors[b * buckets + k].
+    TrackedVector<int64_t>& cursors = topo.bucketCursors;
+    cursors.assign(static_cast<std::size_t>(buckets * blocks), 0);
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, blocks, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t b = r.begin(); b < r.end(); ++b) {
+            forBlockCorners(b, [&](int64_t k, const PointCorner&) { ++cursors[b * buckets + k]; });
         }
     });
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, points, 1024),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t p = r.begin(); p < r.end(); ++p) {
-                std::sort(corners + starts[p], corners + starts[p + 1], cornerBefore);
+    topo.bucketStart.resize(static_cast<std::size_t>(buckets + 1));
+    int64_t total = 0;
+    for (int64_t k = 0; k < buckets; ++k) {
+        topo.bucketStart[k] = total;
+        for (int64_t b = 0; b < blocks; ++b) {
+            const int64_t count = cursors[b * buckets + k];
+            cursors[b * buckets + k] = total;
+            total += count;
+        }
+    }
+    topo.bucketStart[buckets] = total;
+    topo.bucketed.resize(static_cast<std::size_t>(total));
+    PointCorner* bucketed = topo.bucketed.data();
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, blocks, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t b = r.begin(); b < r.end(); ++b) {
+            forBlockCorners(
+                b, [&](int64_t k, const PointCorner& c) { bucketed[cursors[b * buckets + k]++] = c; });
+        }
+    });
+    topo.pointStart.resize(static_cast<std::size_t>(points + 1));
+    topo.corners.resize(static_cast<std::size_t>(total));
+    int32_t* starts = topo.pointStart.data();
+    PointCorner* corners = topo.corners.data();
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, buckets, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t k = r.begin(); k < r.end(); ++k) {
+            const int64_t first = k << shift;
+            const int64_t last = std::min(points, (k + 1) << shift);
+            std::fill(starts + first, starts + last, 0);
+            const int64_t begin = topo.bucketStart[k];
+            const int64_t end = topo.bucketStart[k + 1];
+            for (int64_t j = begin; j < end; ++j) {
+                ++starts[links[bucketed[j].vertex]];
             }
-        },
-        tbb::auto_partitioner());
+            int64_t at = begin;
+            for (int64_t p = first; p < last; ++p) {
+                const int32_t count = starts[p];
+                starts[p] = static_cast<int32_t>(at);
+                at += count;
+            }
+            for (int64_t j = begin; j < end; ++j) {
+                corners[starts[links[bucketed[j].vertex]]++] = bucketed[j];
+            }
+            // Each start has moved to the next point's start.
+            for (int64_t p = last - 1; p > first; --p) {
+                starts[p] = starts[p - 1];
+            }
+            if (last > first) {
+                starts[first] = static_cast<int32_t>(begin);
+            }
+        }
+    });
+    starts[points] = static_cast<int32_t>(total);
 }
 
 }  // namespace
@@ -200,34 +216,6 @@ void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas,
     copyTopology(geometry, topo, primMask);
     faceNormals(geometry, topo, withAreas, primMask);
     groupCorners(topo);
-}
-
-CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner) {
-    const geo::PrimitiveInfo info = topo.prims[corner.prim];
-    const int64_t i = corner.vertex - info.start;
-    const int64_t prev = info.start + (i == 0 ? info.vertexCount - 1 : i - 1);
-    const int64_t next = info.start + (i + 1 == info.vertexCount ? 0 : i + 1);
-    CornerFrame frame;
-    frame.prevPoint = topo.vertexPoints[prev];
-    frame.nextPoint = topo.vertexPoints[next];
-    const Vec3<double> p = position(topo, topo.vertexPoints[corner.vertex]);
-    const Vec3<double> a = position(topo, frame.prevPoint) - p;
-    const Vec3<double> b = position(topo, frame.nextPoint) - p;
-    const Vec3<double> c = math::cross(a, b);
-    const double c2 = math::lengthSquared(c);
-    const double d = math::dot(a, b);
-    const Vec3<double>& face = topo.primNormals[corner.prim];
-    const double length = std::sqrt(c2);
-    frame.angle = c2 == 0.0 && d == 0.0 ? 0.0 : std::atan2(length, d);
-    if (c2 <= 1e-6 * math::lengthSquared(a) * math::lengthSquared(b)) {
-        frame.normal = face;
-    } else if (length > 1e-30) {
-        frame.normal = c / length;
-        if (math::dot(frame.normal, face) < 0.0) {
-            frame.normal = -frame.normal;
-        }
-    }
-    return frame;
 }
 
 Vec3<double> contribution(const Topology& topo, const PointCorner& corner, int weighting) {

@@ -53,10 +53,12 @@ struct Topology {
     // in ascending primitive order, then vertex order.
     TrackedVector<int32_t> pointStart;
     geo::UnfilledVector<PointCorner> corners;
-    // The first corner of each contributing primitive in primitive order,
-    // and each such corner's place among its point's corners before the sort.
-    geo::UnfilledVector<int64_t> primCornerStart;
-    geo::UnfilledVector<int32_t> cornerRank;
+    // The corners bucketed by point range while they are grouped: bucket k
+    // at bucketed[bucketStart[k] .. bucketStart[k + 1]), with the places
+    // where each block of primitives writes into each bucket.
+    geo::UnfilledVector<PointCorner> bucketed;
+    geo::UnfilledVector<int64_t> bucketStart;
+    TrackedVector<int64_t> bucketCursors;
     geo::UnfilledVector<math::Vec3<float>> normals;
     geo::UnfilledVector<math::Vec3<float>> fallbackNormals;
     TrackedVector<uint8_t> primMask;

@@ -27,11 +27,21 @@ TEST(ExtrudeClusters, ClustersLoopsAndLoopLengths) {
     const Polygons sharing = {{0, 1, 4, 3}, {1, 2, 5, 4}};
     const Points corner = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}};
     const Points fan = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}};
+    // Forty triangles around point 0, whose edges hold eighty corners.
+    Points disk = {{0, 0, 0}};
+    Polygons wedges;
+    for (int64_t i = 0; i < 40; ++i) {
+        const double angle = 2 * std::acos(-1.0) * static_cast<double>(i) / 40;
+        disk.push_back({std::cos(angle), std::sin(angle), 0});
+        wedges.push_back({0, i + 1, (i + 1) % 40 + 1});
+    }
     const Case cases[] = {
         {"two quads as elements", twoQuads, sharing, {}, false, {{4}, {4}}},
         {"two quads as a component", twoQuads, sharing, {}, true, {{6}}},
         {"quads touching at a point", corner, {{0, 1, 2, 3}, {2, 4, 5, 6}}, {}, true, {{4}, {4}}},
         {"non-manifold edge", fan, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, {}, true, {{4, 2}}},
+        {"a disk of forty triangles", disk, wedges, {}, true, {{40}}},
+        {"forty triangles as elements", disk, wedges, {}, false, std::vector<std::vector<int32_t>>(40, {3})},
         {"faces 0 and 2 adjacent",
          {{0, 0, 0},
           {1, 0, 0},
@@ -228,6 +238,75 @@ TEST(ExtrudeClusters, FacesAloneMatchTheirComponents) {
             EXPECT_EQ(alone.s.clusters.size(), components.s.facePrims.size());
             EXPECT_TRUE(recordsOf(alone.s) == recordsOf(components.s));
         }
+    }
+}
+
+// Pieces of at least 65536 corners number their front points in parallel;
+// the numbers are those of a walk over each piece's corners in its face
+// order, also when two such pieces share a point.
+TEST(ExtrudeClusters, LargePiecesNumberTheirPointsInWalkOrder) {
+    struct Case {
+        const char* what;
+        // Selected blocks of 128 x 128 quads of a 256 x 256 grid, by the
+        // block's lower corner in quads.
+        std::vector<std::array<int, 2>> blocks;
+        size_t clusters;
+    };
+    const Case cases[] = {
+        {"one large piece", {{0, 0}}, 1},
+        {"two large pieces sharing a point", {{0, 0}, {128, 128}}, 2},
+        {"two blocks sharing edges, one piece", {{0, 0}, {128, 0}}, 1},
+        {"a large piece after a small one", {{0, 0}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        setGrid(rig.input, 256, 256);
+        std::vector<int32_t> selected;
+        if (c.clusters == 2 && c.blocks.size() == 1) {
+            selected.push_back(200 * 256 + 200);
+        }
+        for (const auto& [x, y] : c.blocks) {
+            for (int j = y; j < y + 128; ++j) {
+                for (int i = x; i < x + 128; ++i) {
+                    selected.push_back(j * 256 + i);
+                }
+            }
+        }
+        std::sort(selected.begin(), selected.end());
+        // As rig.select, without its search of the list per primitive.
+        rig.s.selectedMask.assign(static_cast<size_t>(rig.input.primitiveCount()), 0);
+        rig.s.facePrims.clear();
+        for (const int32_t p : selected) {
+            rig.s.selectedMask[static_cast<size_t>(p)] = 1;
+            rig.s.facePrims.push_back(p);
+        }
+        buildClusters(rig.input, true, rig.s);
+        ASSERT_EQ(rig.s.clusters.size(), c.clusters);
+        size_t expectedPoints = 0;
+        for (const Cluster& cluster : rig.s.clusters) {
+            EXPECT_EQ(cluster.firstPoint, static_cast<int32_t>(expectedPoints));
+            std::vector<int32_t> met;
+            std::vector<int32_t> placeOf(static_cast<size_t>(rig.input.pointCount()), -1);
+            for (int32_t f = cluster.firstFace; f < cluster.firstFace + cluster.faceCount; ++f) {
+                const auto face = static_cast<size_t>(rig.s.clusterFaces[static_cast<size_t>(f)]);
+                for (int32_t j = rig.s.faceCornerStart[face]; j < rig.s.faceCornerStart[face + 1]; ++j) {
+                    const auto p = static_cast<size_t>(rig.s.cornerPoint[static_cast<size_t>(j)]);
+                    if (placeOf[p] < 0) {
+                        placeOf[p] = static_cast<int32_t>(met.size());
+                        met.push_back(static_cast<int32_t>(p));
+                    }
+                    ASSERT_EQ(rig.s.cornerFrontPoint[static_cast<size_t>(j)],
+                              cluster.firstPoint + placeOf[p]);
+                }
+            }
+            ASSERT_EQ(cluster.pointCount, static_cast<int32_t>(met.size()));
+            for (size_t k = 0; k < met.size(); ++k) {
+                ASSERT_EQ(rig.s.frontSrcPoints[static_cast<size_t>(cluster.firstPoint) + k], met[k]);
+            }
+            expectedPoints += met.size();
+        }
+        EXPECT_EQ(rig.s.frontSrcPoints.size(), expectedPoints);
     }
 }
 
