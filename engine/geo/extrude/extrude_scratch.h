@@ -44,8 +44,8 @@ struct Cluster {
     // kUniformRingParameters for r / divisions unlisted.
     int32_t firstRingParameter = 0;
     Vec3d baseCentre;
-    // Zero, unless a local centre takes its place, for a face cluster whose
-    // front centre nothing reads.
+    // The front's area centre, or the local centre in its place; zero for a
+    // face cluster whose front centre nothing reads.
     Vec3d pivot;
     Vec3d frontCentre;
     Vec3d axisX;
