@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_scan.h>
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
@@ -89,27 +87,105 @@ void markBorders(const Detail& rest, BlurScratch& s) {
 struct RestCorners {
     UnfilledVector<int64_t> links;
     UnfilledVector<PrimitiveInfo> prims;
-    // The first corner of each primitive in primitive order and each
-    // corner's place among its point's corners before the sort.
-    UnfilledVector<int64_t> primCorner;
-    UnfilledVector<int32_t> rank;
     TrackedVector<int32_t> start;
     UnfilledVector<int32_t> vertices;
     UnfilledVector<int32_t> owners;
 };
 
-template <class Body>
-void forLinkedPrims(const RestCorners& rc, Body&& body) {
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, static_cast<int64_t>(rc.prims.size()), 256),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
-                if (rc.prims[prim].vertexCount >= 2) {
-                    body(prim, rc.prims[prim]);
+// Corners are bucketed by point range, then each bucket by point, both
+// stably: every point's corners come out in primitive order, then vertex
+// order, the order in which the primitives list them.
+constexpr int64_t kMaxBuckets = 512;
+constexpr int64_t kMaxBlocks = 64;
+constexpr int64_t kBlockPrims = 2048;
+
+struct Corner {
+    int32_t vertex;
+    int32_t prim;
+};
+
+void groupCorners(int64_t nR, RestCorners& rc) {
+    const auto prims = static_cast<int64_t>(rc.prims.size());
+    const int64_t* links = rc.links.data();
+    int shift = 0;
+    while ((int64_t{1} << shift) * kMaxBuckets < nR) {
+        ++shift;
+    }
+    const int64_t buckets = std::max<int64_t>(1, (nR + (int64_t{1} << shift) - 1) >> shift);
+    const int64_t blocks = std::clamp<int64_t>(prims / kBlockPrims, 1, kMaxBlocks);
+    const auto blockFirst = [&](int64_t b) {
+        return b * prims / blocks;
+    };
+    const auto forBlockCorners = [&](int64_t b, auto&& fn) {
+        for (int64_t prim = blockFirst(b); prim < blockFirst(b + 1); ++prim) {
+            const PrimitiveInfo& info = rc.prims[prim];
+            if (info.vertexCount >= 2) {
+                for (int32_t j = 0; j < info.vertexCount; ++j) {
+                    const int64_t v = info.start + j;
+                    fn(links[v] >> shift, Corner{static_cast<int32_t>(v), static_cast<int32_t>(prim)});
                 }
             }
-        },
-        tbb::auto_partitioner());
+        }
+    };
+    // Block b's first place in bucket k at cursors[b * buckets + k].
+    TrackedVector<int64_t> cursors(static_cast<size_t>(buckets * blocks), 0);
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, blocks, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t b = r.begin(); b < r.end(); ++b) {
+            forBlockCorners(b, [&](int64_t k, const Corner&) { ++cursors[b * buckets + k]; });
+        }
+    });
+    TrackedVector<int64_t> bucketStart(static_cast<size_t>(buckets) + 1);
+    int64_t total = 0;
+    for (int64_t k = 0; k < buckets; ++k) {
+        bucketStart[k] = total;
+        for (int64_t b = 0; b < blocks; ++b) {
+            const int64_t count = cursors[b * buckets + k];
+            cursors[b * buckets + k] = total;
+            total += count;
+        }
+    }
+    bucketStart[buckets] = total;
+    UnfilledVector<Corner> bucketed(static_cast<size_t>(total));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, blocks, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t b = r.begin(); b < r.end(); ++b) {
+            forBlockCorners(b, [&](int64_t k, const Corner& c) { bucketed[cursors[b * buckets + k]++] = c; });
+        }
+    });
+    rc.start.resize(static_cast<size_t>(nR) + 1);
+    rc.vertices.resize(static_cast<size_t>(total));
+    rc.owners.resize(static_cast<size_t>(total));
+    int32_t* starts = rc.start.data();
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, buckets, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t k = r.begin(); k < r.end(); ++k) {
+            const int64_t first = k << shift;
+            const int64_t last = std::min(nR, (k + 1) << shift);
+            std::fill(starts + first, starts + last, 0);
+            const int64_t begin = bucketStart[k];
+            const int64_t end = bucketStart[k + 1];
+            for (int64_t j = begin; j < end; ++j) {
+                ++starts[links[bucketed[j].vertex]];
+            }
+            int64_t at = begin;
+            for (int64_t p = first; p < last; ++p) {
+                const int32_t count = starts[p];
+                starts[p] = static_cast<int32_t>(at);
+                at += count;
+            }
+            for (int64_t j = begin; j < end; ++j) {
+                const int32_t slot = starts[links[bucketed[j].vertex]]++;
+                rc.vertices[slot] = bucketed[j].vertex;
+                rc.owners[slot] = bucketed[j].prim;
+            }
+            // Each start has moved to the next point's start.
+            for (int64_t p = last - 1; p > first; --p) {
+                starts[p] = starts[p - 1];
+            }
+            if (last > first) {
+                starts[first] = static_cast<int32_t>(begin);
+            }
+        }
+    });
+    starts[nR] = static_cast<int32_t>(total);
 }
 
 // Returns the number of vertex references of all primitives; the corners
@@ -136,64 +212,7 @@ int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
             rc.links[v] = vertexPointOf(rest, v);
         }
     });
-    // Each corner's rank among its point's corners from the count, the
-    // corners numbered in primitive order.
-    rc.primCorner.resize(static_cast<size_t>(prims));
-    const int64_t corners = tbb::parallel_scan(
-        tbb::blocked_range<int64_t>(0, prims, 4096), int64_t{0},
-        [&](const tbb::blocked_range<int64_t>& r, int64_t sum, bool final) {
-            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
-                if (final) {
-                    rc.primCorner[prim] = sum;
-                }
-                sum += rc.prims[prim].vertexCount >= 2 ? rc.prims[prim].vertexCount : 0;
-            }
-            return sum;
-        },
-        std::plus<int64_t>());
-    rc.rank.resize(static_cast<size_t>(corners));
-    rc.start.assign(static_cast<size_t>(nR) + 1, 0);
-    int32_t* starts = rc.start.data();
-    forLinkedPrims(rc, [&](int64_t prim, const PrimitiveInfo& info) {
-        int32_t* rank = rc.rank.data() + rc.primCorner[prim];
-        for (int32_t j = 0; j < info.vertexCount; ++j) {
-            rank[j] = std::atomic_ref<int32_t>(starts[rc.links[info.start + j] + 1])
-                          .fetch_add(1, std::memory_order_relaxed);
-        }
-    });
-    for (int64_t i = 0; i < nR; ++i) {
-        starts[i + 1] += starts[i];
-    }
-    rc.vertices.resize(static_cast<size_t>(starts[nR]));
-    rc.owners.resize(rc.vertices.size());
-    forLinkedPrims(rc, [&](int64_t prim, const PrimitiveInfo& info) {
-        const int32_t* rank = rc.rank.data() + rc.primCorner[prim];
-        for (int32_t j = 0; j < info.vertexCount; ++j) {
-            const int64_t v = info.start + j;
-            const int32_t slot = starts[rc.links[v]] + rank[j];
-            rc.vertices[slot] = static_cast<int32_t>(v);
-            rc.owners[slot] = static_cast<int32_t>(prim);
-        }
-    });
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
-        TrackedVector<std::pair<int32_t, int32_t>> order;
-        for (int64_t p = r.begin(); p < r.end(); ++p) {
-            const int32_t b = starts[p];
-            const int32_t e = starts[p + 1];
-            if (e - b < 2) {
-                continue;
-            }
-            order.clear();
-            for (int32_t k = b; k < e; ++k) {
-                order.emplace_back(rc.owners[k], rc.vertices[k]);
-            }
-            std::sort(order.begin(), order.end());
-            for (int32_t k = b; k < e; ++k) {
-                rc.owners[k] = order[k - b].first;
-                rc.vertices[k] = order[k - b].second;
-            }
-        }
-    });
+    groupCorners(nR, rc);
     return references.load();
 }
 

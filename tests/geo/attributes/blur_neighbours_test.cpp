@@ -101,6 +101,47 @@ TEST_F(BlurNeighboursTest, ConnectivityInOrderOfFirstAppearance) {
     EXPECT_TRUE(s.weights.empty());
 }
 
+TEST_F(BlurNeighboursTest, ConnectivityOfManyPrimitivesMatchesSerialWalk) {
+    // Enough primitives and points to group the corners in several blocks
+    // and point ranges; polygons of 1 to 6 vertices, open or closed, with
+    // repeated points.
+    std::mt19937 rng(7);
+    const int64_t points = 3000;
+    std::vector<std::array<float, 3>> positions(points, {0, 0, 0});
+    std::vector<BlurPoly> polys(12000);
+    for (BlurPoly& poly : polys) {
+        poly.points.resize(1 + rng() % 6);
+        for (size_t k = 0; k < poly.points.size(); ++k) {
+            const uint32_t pick = rng() % 8;
+            poly.points[k] = k > 0 && pick < 2 ? poly.points[pick * (k - 1)] : int64_t(rng() % points);
+        }
+        poly.closed = rng() % 4 != 0;
+    }
+    build(positions, polys);
+    run(NeighbourSettings{});
+    std::vector<std::vector<int32_t>> expected(points);
+    const auto offer = [&](int64_t p, int64_t q) {
+        std::vector<int32_t>& run = expected[p];
+        if (q != p && std::find(run.begin(), run.end(), q) == run.end()) {
+            run.push_back(static_cast<int32_t>(q));
+        }
+    };
+    for (const BlurPoly& poly : polys) {
+        const auto c = static_cast<int64_t>(poly.points.size());
+        for (int64_t j = 0; c >= 2 && j < c; ++j) {
+            if (j > 0 || poly.closed) {
+                offer(poly.points[j], poly.points[(j - 1 + c) % c]);
+            }
+            if (j < c - 1 || poly.closed) {
+                offer(poly.points[j], poly.points[(j + 1) % c]);
+            }
+        }
+    }
+    for (int64_t i = 0; i < points; ++i) {
+        ASSERT_EQ(runOf(i), expected[i]) << i;
+    }
+}
+
 TEST_F(BlurNeighboursTest, ConnectivityRefusesRunsPast32Bits) {
     // The bound is two entries per vertex reference, checked before any run
     // is sized or filled: a primitive of 2^30 vertices is refused at once.
