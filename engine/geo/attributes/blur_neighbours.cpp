@@ -14,6 +14,7 @@
 #include "core/unfilled_vector.h"
 #include "geo/attributes/median_order.h"
 #include "geo/spatial/point_tree.h"
+#include "geo/topology/corner_groups.h"
 
 namespace zv::geo::attributes {
 
@@ -92,100 +93,23 @@ struct RestCorners {
     UnfilledVector<int32_t> owners;
 };
 
-// Corners are bucketed by point range, then each bucket by point, both
-// stably: every point's corners come out in primitive order, then vertex
-// order, the order in which the primitives list them.
-constexpr int64_t kMaxBuckets = 512;
-constexpr int64_t kMaxBlocks = 64;
-constexpr int64_t kBlockPrims = 2048;
-
-struct Corner {
-    int32_t vertex;
-    int32_t prim;
-};
-
 void groupCorners(int64_t nR, RestCorners& rc) {
-    const auto prims = static_cast<int64_t>(rc.prims.size());
-    const int64_t* links = rc.links.data();
-    int shift = 0;
-    while ((int64_t{1} << shift) * kMaxBuckets < nR) {
-        ++shift;
-    }
-    const int64_t buckets = std::max<int64_t>(1, (nR + (int64_t{1} << shift) - 1) >> shift);
-    const int64_t blocks = std::clamp<int64_t>(prims / kBlockPrims, 1, kMaxBlocks);
-    const auto blockFirst = [&](int64_t b) {
-        return b * prims / blocks;
-    };
-    const auto forBlockCorners = [&](int64_t b, auto&& fn) {
-        for (int64_t prim = blockFirst(b); prim < blockFirst(b + 1); ++prim) {
-            const PrimitiveInfo& info = rc.prims[prim];
-            if (info.vertexCount >= 2) {
-                for (int32_t j = 0; j < info.vertexCount; ++j) {
-                    const int64_t v = info.start + j;
-                    fn(links[v] >> shift, Corner{static_cast<int32_t>(v), static_cast<int32_t>(prim)});
-                }
-            }
+    struct Sink {
+        RestCorners& rc;
+        bool keep(int64_t, const PrimitiveInfo& info) const { return info.vertexCount >= 2; }
+        void resize(int64_t total) {
+            rc.vertices.resize(static_cast<size_t>(total));
+            rc.owners.resize(static_cast<size_t>(total));
         }
-    };
-    // Block b's first place in bucket k at cursors[b * buckets + k].
-    TrackedVector<int64_t> cursors(static_cast<size_t>(buckets * blocks), 0);
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, blocks, 1), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t b = r.begin(); b < r.end(); ++b) {
-            forBlockCorners(b, [&](int64_t k, const Corner&) { ++cursors[b * buckets + k]; });
+        void place(int64_t slot, const topology::PointCorner& c) {
+            rc.vertices[slot] = c.vertex;
+            rc.owners[slot] = c.prim;
         }
-    });
-    TrackedVector<int64_t> bucketStart(static_cast<size_t>(buckets) + 1);
-    int64_t total = 0;
-    for (int64_t k = 0; k < buckets; ++k) {
-        bucketStart[k] = total;
-        for (int64_t b = 0; b < blocks; ++b) {
-            const int64_t count = cursors[b * buckets + k];
-            cursors[b * buckets + k] = total;
-            total += count;
-        }
-    }
-    bucketStart[buckets] = total;
-    UnfilledVector<Corner> bucketed(static_cast<size_t>(total));
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, blocks, 1), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t b = r.begin(); b < r.end(); ++b) {
-            forBlockCorners(b, [&](int64_t k, const Corner& c) { bucketed[cursors[b * buckets + k]++] = c; });
-        }
-    });
+    } sink{rc};
+    topology::CornerGroupScratch scratch;
     rc.start.resize(static_cast<size_t>(nR) + 1);
-    rc.vertices.resize(static_cast<size_t>(total));
-    rc.owners.resize(static_cast<size_t>(total));
-    int32_t* starts = rc.start.data();
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, buckets, 1), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t k = r.begin(); k < r.end(); ++k) {
-            const int64_t first = k << shift;
-            const int64_t last = std::min(nR, (k + 1) << shift);
-            std::fill(starts + first, starts + last, 0);
-            const int64_t begin = bucketStart[k];
-            const int64_t end = bucketStart[k + 1];
-            for (int64_t j = begin; j < end; ++j) {
-                ++starts[links[bucketed[j].vertex]];
-            }
-            int64_t at = begin;
-            for (int64_t p = first; p < last; ++p) {
-                const int32_t count = starts[p];
-                starts[p] = static_cast<int32_t>(at);
-                at += count;
-            }
-            for (int64_t j = begin; j < end; ++j) {
-                const int32_t slot = starts[links[bucketed[j].vertex]]++;
-                rc.vertices[slot] = bucketed[j].vertex;
-                rc.owners[slot] = bucketed[j].prim;
-            }
-            // Each start has moved to the next point's start.
-            for (int64_t p = last - 1; p > first; --p) {
-                starts[p] = starts[p - 1];
-            }
-            if (last > first) {
-                starts[first] = static_cast<int32_t>(begin);
-            }
-        }
-    });
-    starts[nR] = static_cast<int32_t>(total);
+    topology::groupCornersByPoint(nR, rc.prims.data(), static_cast<int64_t>(rc.prims.size()), rc.links.data(),
+                                  scratch, rc.start.data(), sink);
 }
 
 // Returns the number of vertex references of all primitives; the corners

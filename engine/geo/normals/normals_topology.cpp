@@ -107,97 +107,18 @@ void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
         tbb::auto_partitioner());
 }
 
-// Corners are bucketed by point range, then each bucket by point, both
-// stably: every point's corners come out in primitive order, then vertex
-// order, the order in which the primitives list them.
-constexpr int64_t kMaxBuckets = 512;
-constexpr int64_t kMaxBlocks = 64;
-constexpr int64_t kBlockPrims = 2048;
-
+// Each point's corners of contributing primitives, in primitive order, then
+// vertex order.
 void groupCorners(Topology& topo) {
-    const int64_t points = topo.pointCount;
-    const auto prims = static_cast<int64_t>(topo.prims.size());
-    const int64_t* links = topo.vertexPoints.data();
-    int shift = 0;
-    while ((int64_t{1} << shift) * kMaxBuckets < points) {
-        ++shift;
-    }
-    const int64_t buckets = std::max<int64_t>(1, (points + (int64_t{1} << shift) - 1) >> shift);
-    const int64_t blocks = std::clamp<int64_t>(prims / kBlockPrims, 1, kMaxBlocks);
-    const auto blockFirst = [&](int64_t b) {
-        return b * prims / blocks;
-    };
-    const auto forBlockCorners = [&](int64_t b, auto&& fn) {
-        for (int64_t prim = blockFirst(b); prim < blockFirst(b + 1); ++prim) {
-            if (topo.contributing[prim] != 0) {
-                const geo::PrimitiveInfo& info = topo.prims[prim];
-                for (int32_t i = 0; i < info.vertexCount; ++i) {
-                    const int64_t v = info.start + i;
-                    fn(links[v] >> shift, PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)});
-                }
-            }
-        }
-    };
-    // Block b's first place in bucket k at cursors[b * buckets + k].
-    TrackedVector<int64_t>& cursors = topo.bucketCursors;
-    cursors.assign(static_cast<std::size_t>(buckets * blocks), 0);
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, blocks, 1), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t b = r.begin(); b < r.end(); ++b) {
-            forBlockCorners(b, [&](int64_t k, const PointCorner&) { ++cursors[b * buckets + k]; });
-        }
-    });
-    topo.bucketStart.resize(static_cast<std::size_t>(buckets + 1));
-    int64_t total = 0;
-    for (int64_t k = 0; k < buckets; ++k) {
-        topo.bucketStart[k] = total;
-        for (int64_t b = 0; b < blocks; ++b) {
-            const int64_t count = cursors[b * buckets + k];
-            cursors[b * buckets + k] = total;
-            total += count;
-        }
-    }
-    topo.bucketStart[buckets] = total;
-    topo.bucketed.resize(static_cast<std::size_t>(total));
-    PointCorner* bucketed = topo.bucketed.data();
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, blocks, 1), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t b = r.begin(); b < r.end(); ++b) {
-            forBlockCorners(
-                b, [&](int64_t k, const PointCorner& c) { bucketed[cursors[b * buckets + k]++] = c; });
-        }
-    });
-    topo.pointStart.resize(static_cast<std::size_t>(points + 1));
-    topo.corners.resize(static_cast<std::size_t>(total));
-    int32_t* starts = topo.pointStart.data();
-    PointCorner* corners = topo.corners.data();
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, buckets, 1), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t k = r.begin(); k < r.end(); ++k) {
-            const int64_t first = k << shift;
-            const int64_t last = std::min(points, (k + 1) << shift);
-            std::fill(starts + first, starts + last, 0);
-            const int64_t begin = topo.bucketStart[k];
-            const int64_t end = topo.bucketStart[k + 1];
-            for (int64_t j = begin; j < end; ++j) {
-                ++starts[links[bucketed[j].vertex]];
-            }
-            int64_t at = begin;
-            for (int64_t p = first; p < last; ++p) {
-                const int32_t count = starts[p];
-                starts[p] = static_cast<int32_t>(at);
-                at += count;
-            }
-            for (int64_t j = begin; j < end; ++j) {
-                corners[starts[links[bucketed[j].vertex]]++] = bucketed[j];
-            }
-            // Each start has moved to the next point's start.
-            for (int64_t p = last - 1; p > first; --p) {
-                starts[p] = starts[p - 1];
-            }
-            if (last > first) {
-                starts[first] = static_cast<int32_t>(begin);
-            }
-        }
-    });
-    starts[points] = static_cast<int32_t>(total);
+    struct Sink {
+        Topology& topo;
+        bool keep(int64_t prim, const geo::PrimitiveInfo&) const { return topo.contributing[prim] != 0; }
+        void resize(int64_t total) { topo.corners.resize(static_cast<std::size_t>(total)); }
+        void place(int64_t slot, const PointCorner& c) { topo.corners[slot] = c; }
+    } sink{topo};
+    topo.pointStart.resize(static_cast<std::size_t>(topo.pointCount + 1));
+    topology::groupCornersByPoint(topo.pointCount, topo.prims.data(), static_cast<int64_t>(topo.prims.size()),
+                                  topo.vertexPoints.data(), topo.grouping, topo.pointStart.data(), sink);
 }
 
 }  // namespace

@@ -16,14 +16,12 @@
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 #include "core/unfilled_vector.h"
+#include "geo/topology/corner_groups.h"
 
 namespace zv::geo::normals {
 
 // One corner of a contributing polygon.
-struct PointCorner {
-    int32_t vertex;
-    int32_t prim;
-};
+using PointCorner = topology::PointCorner;
 
 // The scratch of one task of vertexNormals, reused for every point it handles.
 struct VertexChunk {
@@ -53,12 +51,7 @@ struct Topology {
     // in ascending primitive order, then vertex order.
     TrackedVector<int32_t> pointStart;
     geo::UnfilledVector<PointCorner> corners;
-    // The corners bucketed by point range while they are grouped: bucket k
-    // at bucketed[bucketStart[k] .. bucketStart[k + 1]), with the places
-    // where each block of primitives writes into each bucket.
-    geo::UnfilledVector<PointCorner> bucketed;
-    geo::UnfilledVector<int64_t> bucketStart;
-    TrackedVector<int64_t> bucketCursors;
+    topology::CornerGroupScratch grouping;
     geo::UnfilledVector<math::Vec3<float>> normals;
     geo::UnfilledVector<math::Vec3<float>> fallbackNormals;
     TrackedVector<uint8_t> primMask;
