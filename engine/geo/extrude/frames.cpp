@@ -369,7 +369,6 @@ Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallb
 
 void placeFronts(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     const Positions P(input);
-    // The side UVs, which read the front's centre, as the output plan finds them.
     gatherUVAttribs(input, fs.generateUVs && fs.outputSide, s.uvAttribs);
     // Each cluster writes its own run in full.
     s.frontPositions.resize(s.frontSrcPoints.size());

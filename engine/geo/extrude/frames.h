@@ -12,6 +12,8 @@
 
 namespace zv::geo::extrude {
 
+// Gathers the side texture attributes (s.uvAttribs; the front's centre
+// scales their coordinates) and places each cluster's front.
 void placeFronts(const Detail& input, const FaceSettings& settings, CookScratch& s);
 
 // The direction in the plane (x, y) of the smallest-area rectangle around

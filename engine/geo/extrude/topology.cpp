@@ -13,7 +13,6 @@
 #include "geo/extrude/output_reset.h"
 #include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
-#include "geo/extrude/side_uvs.h"
 
 namespace zv::geo::extrude {
 
@@ -99,11 +98,9 @@ void loopOffsets(const FaceSettings& fs, CookScratch& s) {
     s.loopQuadStart[loops] = before.quads;
 }
 
-// The texture attributes of the input's vertices, and for every boundary
-// corner its arc-length fraction around its loop on the source and on the
-// placed front.
-void arcFractions(const Detail& input, const FaceSettings& fs, CookScratch& s) {
-    gatherUVAttribs(input, fs.generateUVs && fs.outputSide, s.uvAttribs);
+// With side texture attributes, for every boundary corner its arc-length
+// fraction around its loop on the source and on the placed front.
+void arcFractions(const Detail& input, CookScratch& s) {
     if (s.uvAttribs.empty()) {
         return;
     }
@@ -354,7 +351,7 @@ void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts)
 
 bool planFaceOutput(const Detail& input, const FaceSettings& fs, CookScratch& s, FaceExtrudeCounts& counts) {
     loopOffsets(fs, s);
-    arcFractions(input, fs, s);
+    arcFractions(input, s);
     markPointUse(input, fs, s);
     counts = FaceExtrudeCounts{};
     counts.keptPoints = static_cast<int64_t>(s.keptPoints.size());

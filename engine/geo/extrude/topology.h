@@ -29,9 +29,10 @@ struct FaceExtrudeCounts {
     int64_t keptAndFrontPrims() const { return keptPrims + frontPrims; }
 };
 
-// Loop offsets, the texture attributes and arc-length fractions of the
-// side texture coordinates, point use, kept points and the counts; false
-// when the output would exceed the element limit (nothing is written then).
+// Loop offsets, the arc-length fractions of the side texture coordinates
+// (of the attributes placeFronts gathered), point use, kept points and the
+// counts; false when the output would exceed the element limit (nothing is
+// written then).
 bool planFaceOutput(const Detail& input, const FaceSettings& settings, CookScratch& s,
                     FaceExtrudeCounts& counts);
 
