@@ -253,6 +253,13 @@ bool readsAreaPivot(const FaceSettings& fs, const CookScratch& s, const Cluster&
                                         !s.uvAttribs.empty() || !s.spinePoints.empty());
 }
 
+// Whether the base's area centre is read: the rings between base and front
+// start from it, and the straight or fitted spine and with it the side UVs'
+// wall length run from it.
+bool readsBaseCentre(const CookScratch& s, const Cluster& c) {
+    return c.divisions > 1 || !s.uvAttribs.empty() || !s.spinePoints.empty();
+}
+
 void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cluster& c, HullStore& hull) {
     forEachFrontPoint(c, [&](size_t i) {
         s.frontPositions[i] =
@@ -271,9 +278,17 @@ void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cl
                 },
                 store);
         };
+        const bool readsBase = readsBaseCentre(s, c);
+        if (!readsBase) {
+            c.baseCentre = Vec3d{};
+        }
         if (!readsAreaPivot(fs, s, c)) {
-            base(hull);
+            if (readsBase) {
+                base(hull);
+            }
             c.pivot = Vec3d{};
+        } else if (!readsBase) {
+            pivot(hull);
         } else if (c.pointCount < kParallelPoints) {
             base(hull);
             pivot(hull);

@@ -30,12 +30,22 @@ TEST(ExtrudeFrames, TwoByOneRectangle) {
     Rig rig;
     setPolygons(rig.input, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
     rig.select();
+    // Rings between base and front read the base centre.
+    rig.fs.divisions = 2;
     runFrames(rig);
     const Cluster& c = rig.s.clusters[0];
     EXPECT_EQ(c.axisZ, (math::Vec3d{0, 0, -1}));
     expectFrameVec(c.axisX, {0, -1, 0});
     expectFrameVec(c.axisY, {-1, 0, 0});
     expectFrameVec(c.baseCentre, {1, 0.5, 0});
+}
+
+TEST(ExtrudeFrames, BaseCentreOnlyWhereRead) {
+    Rig rig;
+    setPolygons(rig.input, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    rig.select();
+    runFrames(rig);
+    EXPECT_EQ(rig.s.clusters[0].baseCentre, (math::Vec3d{0, 0, 0}));
 }
 
 TEST(ExtrudeFrames, DegenerateBoundariesFallBackToTheFirstEdge) {
