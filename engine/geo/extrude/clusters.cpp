@@ -44,7 +44,30 @@ bool isSimpleFace(const CookScratch& s, size_t i) {
     return true;
 }
 
-// The corner tables; with checkSimple, whether every face is simple.
+// Sized for every face, written face by face with faceNormal.
+void sizeFaceNormals(CookScratch& s) {
+    s.faceNormals.resize(s.facePrims.size());
+    s.unitFaceNormals.resize(s.facePrims.size());
+}
+
+void faceNormal(const Positions& P, CookScratch& s, size_t i) {
+    Vec3d sum;
+    const int32_t start = s.faceCornerStart[i];
+    const int32_t end = s.faceCornerStart[i + 1];
+    // Each corner's next point is the next corner's point, read once.
+    Vec3d a = start < end ? P[s.cornerPoint[static_cast<size_t>(start)]] : Vec3d{};
+    for (int32_t j = start; j < end; ++j) {
+        const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]];
+        sum.x += (a.y - b.y) * (a.z + b.z);
+        sum.y += (a.z - b.z) * (a.x + b.x);
+        sum.z += (a.x - b.x) * (a.y + b.y);
+        a = b;
+    }
+    s.faceNormals[i] = -sum;
+    s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);
+}
+
+// The corner tables and the face normals; with checkSimple, whether every face is simple.
 bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
     const auto n = static_cast<int32_t>(s.facePrims.size());
     s.faceCornerStart.resize(static_cast<size_t>(n) + 1);
@@ -65,6 +88,8 @@ bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
     s.cornerFrontPoint.resize(c);
     s.edgeChainsBuilt = false;
     s.cornerFlags.resize(c);
+    sizeFaceNormals(s);
+    const Positions P(input);
     std::atomic<bool> simple{checkSimple};
     tbb::parallel_for(int32_t{0}, n, [&](int32_t i) {
         // The face's record: its first vertex, and its vertex count as counted above.
@@ -84,6 +109,7 @@ bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
             s.cornerNextPoint[static_cast<size_t>(start + k)] =
                 s.cornerPoint[static_cast<size_t>(start + next)];
         }
+        faceNormal(P, s, static_cast<size_t>(i));
         if (simple.load(std::memory_order_relaxed) && !isSimpleFace(s, static_cast<size_t>(i))) {
             simple.store(false, std::memory_order_relaxed);
         }
@@ -615,35 +641,6 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
     }
 }
 
-// Sized for every face, written face by face with faceNormal.
-void sizeFaceNormals(CookScratch& s) {
-    s.faceNormals.resize(s.facePrims.size());
-    s.unitFaceNormals.resize(s.facePrims.size());
-}
-
-void faceNormal(const Positions& P, CookScratch& s, size_t i) {
-    Vec3d sum;
-    const int32_t start = s.faceCornerStart[i];
-    const int32_t end = s.faceCornerStart[i + 1];
-    // Each corner's next point is the next corner's point, read once.
-    Vec3d a = start < end ? P[s.cornerPoint[static_cast<size_t>(start)]] : Vec3d{};
-    for (int32_t j = start; j < end; ++j) {
-        const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]];
-        sum.x += (a.y - b.y) * (a.z + b.z);
-        sum.y += (a.z - b.z) * (a.x + b.x);
-        sum.z += (a.x - b.x) * (a.y + b.y);
-        a = b;
-    }
-    s.faceNormals[i] = -sum;
-    s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);
-}
-
-void computeFaceNormals(const Detail& input, CookScratch& s) {
-    const Positions P(input);
-    sizeFaceNormals(s);
-    tbb::parallel_for(size_t{0}, s.facePrims.size(), [&](size_t i) { faceNormal(P, s, i); });
-}
-
 static_assert(sizeof(Cluster) == 240, "setFaceAloneCluster writes every field");
 
 // As c = Cluster{} with the face's numbers, field by field: a whole record
@@ -674,11 +671,9 @@ void setFaceAloneCluster(Cluster& c, int32_t face, int32_t firstCorner, int32_t 
 
 // Clusters of one simple face each, as the walks would give them: every
 // corner a traced boundary corner, loops and front points numbered as the
-// corners; the face normals in the same sweep.
-void buildSimpleFaceClusters(const Detail& input, CookScratch& s) {
-    const Positions P(input);
+// corners.
+void buildSimpleFaceClusters(CookScratch& s) {
     const size_t n = s.facePrims.size();
-    sizeFaceNormals(s);
     s.faceCluster.resize(n);
     s.clusterFaces.resize(n);
     s.clusters.resize(n);
@@ -701,7 +696,6 @@ void buildSimpleFaceClusters(const Detail& input, CookScratch& s) {
                 s.frontSrcPoints[k] = s.cornerPoint[k];
                 s.cornerFrontPoint[k] = j;
             }
-            faceNormal(P, s, i);
         }
     });
 }
@@ -710,7 +704,7 @@ void buildSimpleFaceClusters(const Detail& input, CookScratch& s) {
 
 void buildClusters(const Detail& input, bool splitComponents, CookScratch& s) {
     if (buildCorners(input, s, !splitComponents)) {
-        buildSimpleFaceClusters(input, s);
+        buildSimpleFaceClusters(s);
         return;
     }
     ensureEdgeChains(input, s);
@@ -719,7 +713,6 @@ void buildClusters(const Detail& input, bool splitComponents, CookScratch& s) {
     flagBoundaries(s);
     traceLoops(s);
     numberFrontPoints(input, s);
-    computeFaceNormals(input, s);
 }
 
 }  // namespace zv::geo::extrude
