@@ -594,10 +594,65 @@ int32_t numberLarge(CookScratch& s, const Cluster& c, int32_t stamp, bool write,
     return count;
 }
 
+// Whether the clusters are one of every face in face order: its corner walk
+// is then the corner order.
+bool isLoneClusterInCornerOrder(const CookScratch& s) {
+    return s.clusters.size() == 1 && static_cast<size_t>(s.clusters[0].faceCount) == s.facePrims.size();
+}
+
+// The numbering of numberByStamps for a lone cluster in corner order, in
+// parallel: each point's first place in the walk is its smallest corner.
+void numberInCornerOrder(const Detail& input, CookScratch& s) {
+    const auto points = static_cast<size_t>(input.pointCount());
+    const size_t corners = s.cornerPoint.size();
+    s.pointFirstCorner.resize(points);
+    s.pointFrontIndex.resize(points);
+    int32_t* first = s.pointFirstCorner.data();
+    // Points of no corner keep their slot unread.
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, points, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        std::fill(first + r.begin(), first + r.end(), std::numeric_limits<int32_t>::max());
+    });
+    const auto eachCorner = [&](auto&& fn) {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, corners, 4096),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t j = r.begin(); j < r.end(); ++j) {
+                                  fn(j, s.cornerPoint[j]);
+                              }
+                          });
+    };
+    eachCorner([&](size_t j, int32_t p) {
+        std::atomic_ref<int32_t> slot(first[p]);
+        const auto at = static_cast<int32_t>(j);
+        int32_t seen = slot.load(std::memory_order_relaxed);
+        while (at < seen && !slot.compare_exchange_weak(seen, at, std::memory_order_relaxed)) {
+        }
+    });
+    // At most one front point per input point and per corner.
+    s.frontSrcPoints.resize(std::min(points, corners));
+    Cluster& c = s.clusters[0];
+    c.firstPoint = 0;
+    c.pointCount = static_cast<int32_t>(runningOffsets(
+        corners, [&](size_t j) { return int64_t{first[s.cornerPoint[j]] == static_cast<int32_t>(j)}; },
+        [&](size_t j, int64_t at) {
+            const int32_t p = s.cornerPoint[j];
+            if (first[p] == static_cast<int32_t>(j)) {
+                s.frontSrcPoints[static_cast<size_t>(at)] = p;
+                s.pointFrontIndex[static_cast<size_t>(p)] = static_cast<int32_t>(at);
+            }
+        }));
+    s.frontSrcPoints.resize(static_cast<size_t>(c.pointCount));
+    eachCorner(
+        [&](size_t j, int32_t p) { s.cornerFrontPoint[j] = s.pointFrontIndex[static_cast<size_t>(p)]; });
+}
+
 // Front points numbered cluster by cluster in the order their corners meet
 // them: counted, then written. Small clusters run in parallel; large ones,
 // which may share points, one after another with their own stamps.
 void numberFrontPoints(const Detail& input, CookScratch& s) {
+    if (isLoneClusterInCornerOrder(s) && hasManyCorners(s, s.clusters[0])) {
+        numberInCornerOrder(input, s);
+        return;
+    }
     const auto n = static_cast<int32_t>(s.clusters.size());
     s.clusterLarge.resize(static_cast<size_t>(n));
     std::atomic<bool> anyLarge{false};
