@@ -263,6 +263,19 @@ int32_t partnerOf(const CookScratch& s, int32_t j) {
 
 void flagBoundaries(CookScratch& s) {
     const auto c = static_cast<int32_t>(s.cornerPoint.size());
+    if (s.clusters.size() == 1) {
+        // Every corner of j's chain is in j's cluster: j has a partner unless
+        // it is alone on its edge.
+        tbb::parallel_for(tbb::blocked_range<int32_t>(0, c, 4096), [&](const tbb::blocked_range<int32_t>& r) {
+            for (int32_t j = r.begin(); j < r.end(); ++j) {
+                const auto k = static_cast<size_t>(j);
+                if (s.cornerChainStart[k] == j && s.cornerNextOnEdge[k] < 0) {
+                    s.cornerFlags[k] |= kBoundary;
+                }
+            }
+        });
+        return;
+    }
     tbb::parallel_for(int32_t{0}, c, [&](int32_t j) {
         if (partnerOf(s, j) < 0) {
             s.cornerFlags[static_cast<size_t>(j)] |= kBoundary;
