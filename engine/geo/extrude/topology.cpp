@@ -33,6 +33,13 @@ int64_t saturatingProduct(int64_t a, int64_t b) {
     return a != 0 && b > kSaturation / a ? kSaturation : a * b;
 }
 
+// Whether the faces are every primitive of the input: the face list is
+// ascending, so face i is then primitive i and the corner tables are the
+// input's vertices in order.
+bool facesAreEveryPrimitive(const Detail& input, const CookScratch& s) {
+    return static_cast<int64_t>(s.facePrims.size()) == input.primitiveCount();
+}
+
 struct LoopTotals {
     int64_t rings = 0;
     int64_t quads = 0;
@@ -144,17 +151,26 @@ void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
             u.fetch_or(bit, std::memory_order_relaxed);
         }
     };
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, input.primitiveCount(), 1024),
-                      [&](const tbb::blocked_range<int64_t>& r) {
-                          for (int64_t p = r.begin(); p < r.end(); ++p) {
-                              const uint8_t bit =
-                                  s.selectedMask[static_cast<size_t>(p)] ? kSelectedUse : kOtherUse;
-                              const PrimitiveInfo info = input.primitiveInfo(p);
-                              for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-                                  mark(input.vertexPoint.get(v, 0), bit);
+    if (facesAreEveryPrimitive(input, s)) {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, s.cornerPoint.size(), 4096),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t j = r.begin(); j < r.end(); ++j) {
+                                  mark(s.cornerPoint[j], kSelectedUse);
                               }
-                          }
-                      });
+                          });
+    } else {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, input.primitiveCount(), 1024),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              for (int64_t p = r.begin(); p < r.end(); ++p) {
+                                  const uint8_t bit =
+                                      s.selectedMask[static_cast<size_t>(p)] ? kSelectedUse : kOtherUse;
+                                  const PrimitiveInfo info = input.primitiveInfo(p);
+                                  for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                                      mark(input.vertexPoint.get(v, 0), bit);
+                                  }
+                              }
+                          });
+    }
     if (fs.outputSide) {
         tbb::parallel_for(tbb::blocked_range<size_t>(0, s.boundaryCorners.size(), 4096),
                           [&](const tbb::blocked_range<size_t>& r) {
@@ -195,26 +211,38 @@ void writeKept(Detail& output, const Detail& input, const FaceSettings& fs, Cook
     };
     const auto keptPrims = static_cast<size_t>(counts.keptPrims);
     s.keptVertexStart.resize(keptPrims + 1);
-    // Sums of integers: the split of the scan does not change them.
-    tbb::parallel_scan(
-        tbb::blocked_range<int64_t>(0, input.primitiveCount(), 4096), Totals{},
-        [&](const tbb::blocked_range<int64_t>& r, Totals sum, bool final) {
-            for (int64_t p = r.begin(); p < r.end(); ++p) {
-                if (!kept(p)) {
-                    continue;
+    // Every primitive a face, all kept: kept primitive k is face k.
+    const bool faceOrder = facesAreEveryPrimitive(input, s);
+    if (faceOrder) {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, keptPrims, 4096),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t k = r.begin(); k < r.end(); ++k) {
+                                  s.primSrc[k] = static_cast<int32_t>(k);
+                                  s.keptVertexStart[k] = s.faceCornerStart[k];
+                              }
+                          });
+    } else {
+        // Sums of integers: the split of the scan does not change them.
+        tbb::parallel_scan(
+            tbb::blocked_range<int64_t>(0, input.primitiveCount(), 4096), Totals{},
+            [&](const tbb::blocked_range<int64_t>& r, Totals sum, bool final) {
+                for (int64_t p = r.begin(); p < r.end(); ++p) {
+                    if (!kept(p)) {
+                        continue;
+                    }
+                    if (final) {
+                        s.primSrc[static_cast<size_t>(sum.prims)] = static_cast<int32_t>(p);
+                        s.keptVertexStart[static_cast<size_t>(sum.prims)] = sum.vertices;
+                    }
+                    ++sum.prims;
+                    sum.vertices += input.primitiveInfo(p).vertexCount;
                 }
-                if (final) {
-                    s.primSrc[static_cast<size_t>(sum.prims)] = static_cast<int32_t>(p);
-                    s.keptVertexStart[static_cast<size_t>(sum.prims)] = sum.vertices;
-                }
-                ++sum.prims;
-                sum.vertices += input.primitiveInfo(p).vertexCount;
-            }
-            return sum;
-        },
-        [](const Totals& a, const Totals& b) {
-            return Totals{a.prims + b.prims, a.vertices + b.vertices};
-        });
+                return sum;
+            },
+            [](const Totals& a, const Totals& b) {
+                return Totals{a.prims + b.prims, a.vertices + b.vertices};
+            });
+    }
     s.keptVertexStart[keptPrims] = counts.keptVertices;
     const int64_t primEnd = counts.keptPrims;
     const int64_t vertexEnd = counts.keptVertices;
@@ -251,6 +279,24 @@ void writeKept(Detail& output, const Detail& input, const FaceSettings& fs, Cook
         auto k = static_cast<size_t>(
             std::upper_bound(s.keptVertexStart.begin(), s.keptVertexStart.end(), vertexFirst) -
             s.keptVertexStart.begin() - 1);
+        if (faceOrder) {
+            // The back face's vertices from its corners: the first, then the
+            // others from the last.
+            output.vertexPoint.writePageRange(
+                vertexFirst, vertexLast, [&](int64_t b, int64_t e, long long* values) {
+                    for (int64_t v = b; v < e; ++v) {
+                        while (v >= s.keptVertexStart[k + 1]) {
+                            ++k;
+                        }
+                        const int64_t start = s.keptVertexStart[k];
+                        const int64_t i = v - start;
+                        const auto j = static_cast<size_t>(i > 0 ? s.keptVertexStart[k + 1] - i : start);
+                        values[v & kPageMask] = s.pointNewIndex[static_cast<size_t>(s.cornerPoint[j])];
+                        s.vertexSrc[static_cast<size_t>(v)] = s.cornerVertex[j];
+                    }
+                });
+            return;
+        }
         // The record of primitive k, read again only when k moves on.
         PrimitiveInfo info = input.primitiveInfo(s.primSrc[k]);
         output.vertexPoint.writePageRange(
@@ -347,20 +393,16 @@ void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts)
     });
 }
 
-}  // namespace
-
-bool planFaceOutput(const Detail& input, const FaceSettings& fs, CookScratch& s, FaceExtrudeCounts& counts) {
-    loopOffsets(fs, s);
-    arcFractions(input, s);
-    markPointUse(input, fs, s);
-    counts = FaceExtrudeCounts{};
-    counts.keptPoints = static_cast<int64_t>(s.keptPoints.size());
-    counts.frontPoints = fs.outputFront || fs.outputSide ? static_cast<int64_t>(s.frontSrcPoints.size()) : 0;
-    counts.ringPoints = s.loopRingStart.back();
-    counts.sideQuads = s.loopQuadStart.back();
+// The kept primitives and their vertices.
+std::pair<int64_t, int64_t> keptTotals(const Detail& input, const FaceSettings& fs, const CookScratch& s) {
+    if (facesAreEveryPrimitive(input, s)) {
+        // The back faces are all or none of the primitives.
+        return fs.outputBack ? std::pair<int64_t, int64_t>{input.primitiveCount(), s.faceCornerStart.back()}
+                             : std::pair<int64_t, int64_t>{};
+    }
     using Range = tbb::blocked_range<int64_t>;
     // Sums of integers: the split does not change them.
-    const std::pair<int64_t, int64_t> kept = tbb::parallel_reduce(
+    return tbb::parallel_reduce(
         Range(0, input.primitiveCount(), 4096), std::pair<int64_t, int64_t>{},
         [&](const Range& r, std::pair<int64_t, int64_t> sum) {
             for (int64_t p = r.begin(); p < r.end(); ++p) {
@@ -374,6 +416,20 @@ bool planFaceOutput(const Detail& input, const FaceSettings& fs, CookScratch& s,
         [](const std::pair<int64_t, int64_t>& a, const std::pair<int64_t, int64_t>& b) {
             return std::pair<int64_t, int64_t>{a.first + b.first, a.second + b.second};
         });
+}
+
+}  // namespace
+
+bool planFaceOutput(const Detail& input, const FaceSettings& fs, CookScratch& s, FaceExtrudeCounts& counts) {
+    loopOffsets(fs, s);
+    arcFractions(input, s);
+    markPointUse(input, fs, s);
+    counts = FaceExtrudeCounts{};
+    counts.keptPoints = static_cast<int64_t>(s.keptPoints.size());
+    counts.frontPoints = fs.outputFront || fs.outputSide ? static_cast<int64_t>(s.frontSrcPoints.size()) : 0;
+    counts.ringPoints = s.loopRingStart.back();
+    counts.sideQuads = s.loopQuadStart.back();
+    const std::pair<int64_t, int64_t> kept = keptTotals(input, fs, s);
     counts.keptPrims = kept.first;
     counts.keptVertices = kept.second;
     if (fs.outputFront) {
