@@ -238,7 +238,7 @@ void listFaces(CookScratch& s) {
         c.firstFace = running;
         running += c.faceCount;
     }
-    TrackedVector<int32_t>& next = s.faceClusterParent;
+    UnfilledVector<int32_t>& next = s.faceClusterParent;
     next.resize(s.clusters.size());
     for (size_t c = 0; c < s.clusters.size(); ++c) {
         next[c] = s.clusters[c].firstFace;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_scan.h>
+
+#include "geo/extrude/parallel_fill.h"
 
 namespace zv::geo::extrude {
 
@@ -83,7 +87,7 @@ void buildEdgeChains(const Detail& input, CookScratch& s) {
     const auto lowOf = [&](int32_t j) {
         return std::min(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
     };
-    s.edgeBucketStart.assign(static_cast<size_t>(input.pointCount()) + 1, 0);
+    assignInParallel(s.edgeBucketStart, static_cast<size_t>(input.pointCount()) + 1, 0);
     int32_t* start = s.edgeBucketStart.data();
     const auto eachCorner = [c](auto&& fn) {
         tbb::parallel_for(tbb::blocked_range<int32_t>(0, c, 4096), [&](const tbb::blocked_range<int32_t>& r) {
@@ -100,9 +104,20 @@ void buildEdgeChains(const Detail& input, CookScratch& s) {
     eachCorner([&](int32_t j) {
         rank[j] = std::atomic_ref<int32_t>(start[lowOf(j) + 1]).fetch_add(1, std::memory_order_relaxed);
     });
-    for (size_t p = 1; p < s.edgeBucketStart.size(); ++p) {
-        s.edgeBucketStart[p] += s.edgeBucketStart[p - 1];
-    }
+    // Each count becomes the sum of the counts up to it; a final pass reads a
+    // count before it writes its sum.
+    tbb::parallel_scan(
+        tbb::blocked_range<size_t>(0, s.edgeBucketStart.size(), 16384), int32_t{0},
+        [&](const tbb::blocked_range<size_t>& r, int32_t sum, bool final) {
+            for (size_t p = r.begin(); p < r.end(); ++p) {
+                sum += start[p];
+                if (final) {
+                    start[p] = sum;
+                }
+            }
+            return sum;
+        },
+        std::plus<int32_t>());
     s.edgeBucketCorners.resize(static_cast<size_t>(c));
     // Each bucket in rank order, which the sort of the bucket makes
     // irrelevant; every corner is in one run of its bucket, which writes both

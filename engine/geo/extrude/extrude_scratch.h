@@ -94,10 +94,10 @@ struct CookScratch {
     // The first corner of each corner's edge chain, and the corners bucketed
     // by the smaller point of their edge that find it; built on demand.
     UnfilledVector<int32_t> cornerChainStart;
-    TrackedVector<int32_t> edgeBucketStart;
+    UnfilledVector<int32_t> edgeBucketStart;
     UnfilledVector<int32_t> edgeBucketCorners;
     bool edgeChainsBuilt = false;
-    TrackedVector<int32_t> faceClusterParent;
+    UnfilledVector<int32_t> faceClusterParent;
     UnfilledVector<int32_t> faceCluster;
     UnfilledVector<int32_t> clusterFaces;
 
@@ -110,7 +110,7 @@ struct CookScratch {
     UnfilledVector<int32_t> boundaryLoopLength;
     UnfilledVector<uint8_t> clusterLarge;
     TrackedVector<int32_t> pointStamp;
-    TrackedVector<int32_t> pointFrontIndex;
+    UnfilledVector<int32_t> pointFrontIndex;
     // A cluster numbered in parallel: the first place of each of its points
     // in its corner walk, and per face the place of its first corner and the
     // points first met before it.
@@ -119,7 +119,7 @@ struct CookScratch {
     UnfilledVector<int32_t> walkFirsts;
     // A large cluster's boundary corners in its corner walk, for tracing.
     UnfilledVector<int32_t> walkBoundary;
-    TrackedVector<int32_t> frontSrcPoints;
+    UnfilledVector<int32_t> frontSrcPoints;
     UnfilledVector<Vec3d> frontPositions;
 
     UnfilledVector<Vec3d> faceNormals;

@@ -119,7 +119,7 @@ TEST(ExtrudeClusters, LoopsWalkThePolygonsOrderAndSharedPointsGetAFrontPointPerC
     buildClusters(rig.input, false, rig.s);
     ASSERT_EQ(rig.s.clusters.size(), 2u);
     // Points 1 and 4 lie on both quads: one front point in each cluster.
-    EXPECT_EQ(rig.s.frontSrcPoints, (TrackedVector<int32_t>{0, 1, 4, 3, 1, 2, 5, 4}));
+    EXPECT_EQ(rig.s.frontSrcPoints, (UnfilledVector<int32_t>{0, 1, 4, 3, 1, 2, 5, 4}));
 
     buildClusters(rig.input, true, rig.s);
     std::vector<int32_t> loopPoints;
