@@ -8,6 +8,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/parallel_reduce.h>
 
 #include "geo/extrude/edge_chains.h"
@@ -709,6 +710,14 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
     }
 }
 
+Vec3d sumFaceNormals(const CookScratch& s) {
+    Vec3d sum;
+    for (size_t i = 0; i < s.facePrims.size(); ++i) {
+        sum += s.faceNormals[i];
+    }
+    return sum;
+}
+
 static_assert(sizeof(Cluster) == 240, "setFaceAloneCluster writes every field");
 
 // As c = Cluster{} with the face's numbers, field by field: a whole record
@@ -773,10 +782,15 @@ void buildSimpleFaceClusters(CookScratch& s) {
 void buildClusters(const Detail& input, bool splitComponents, CookScratch& s) {
     if (buildCorners(input, s, !splitComponents)) {
         buildSimpleFaceClusters(s);
+        s.faceNormalSum = s.facePrims.size() == 1 ? sumFaceNormals(s) : Vec3d{};
         return;
     }
-    ensureEdgeChains(input, s);
-    clusterFaces(splitComponents, s);
+    // The serial sum runs beside the parallel passes that find the clusters.
+    tbb::parallel_invoke([&] { s.faceNormalSum = sumFaceNormals(s); },
+                         [&] {
+                             ensureEdgeChains(input, s);
+                             clusterFaces(splitComponents, s);
+                         });
     listFaces(s);
     flagBoundaries(s);
     traceLoops(s);

@@ -507,14 +507,18 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
     // boundary pass, the others with their directions.
     s.pointDirections.resize(s.frontSrcPoints.size());
     s.pointInsetVectors.resize(s.frontSrcPoints.size());
+    // A lone cluster of every face in face order has its axis sum from the
+    // clusters' build.
+    const bool lone =
+        s.clusters.size() == 1 && static_cast<size_t>(s.clusters[0].faceCount) == s.facePrims.size();
     // Clusters are independent: each task keeps its own sums.
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, s.clusters.size()), [&](const tbb::blocked_range<size_t>& r) {
             PointTemps t;
             for (size_t ci = r.begin(); ci < r.end(); ++ci) {
                 Cluster& c = s.clusters[ci];
-                Vec3d sum;
-                for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
+                Vec3d sum = lone ? s.faceNormalSum : Vec3d{};
+                for (int32_t f = c.firstFace; !lone && f < c.firstFace + c.faceCount; ++f) {
                     sum += s.faceNormals[static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)])];
                 }
                 c.axisZ = math::lengthSquared(sum) > 0 ? normalized(sum) : Vec3d{0, 1, 0};

@@ -123,6 +123,9 @@ struct CookScratch {
     UnfilledVector<Vec3d> frontPositions;
 
     UnfilledVector<Vec3d> faceNormals;
+    // The face normals summed in face order: the axis sum of a lone cluster
+    // of every face.
+    Vec3d faceNormalSum;
     UnfilledVector<Vec3d> unitFaceNormals;
     UnfilledVector<Vec3d> pointDirections;
     UnfilledVector<Vec3d> pointInsetVectors;
