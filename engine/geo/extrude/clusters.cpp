@@ -92,27 +92,32 @@ bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
     sizeFaceNormals(s);
     const Positions P(input);
     std::atomic<bool> simple{checkSimple};
-    tbb::parallel_for(int32_t{0}, n, [&](int32_t i) {
-        // The face's record: its first vertex, and its vertex count as counted above.
-        const int64_t first = input.primStart.get(s.facePrims[static_cast<size_t>(i)], 0);
-        const int32_t start = s.faceCornerStart[static_cast<size_t>(i)];
-        const int32_t count = s.faceCornerStart[static_cast<size_t>(i) + 1] - start;
-        for (int32_t k = 0; k < count; ++k) {
-            const auto j = static_cast<size_t>(start + k);
-            s.cornerVertex[j] = static_cast<int32_t>(first + k);
-            s.cornerFace[j] = i;
-            s.cornerPoint[j] = static_cast<int32_t>(input.vertexPoint.get(first + k, 0));
-            s.cornerFlags[j] = 0;
-        }
-        // Each corner's next point is the point of the face's next corner.
-        for (int32_t k = 0; k < count; ++k) {
-            const int32_t next = k + 1 < count ? k + 1 : 0;
-            s.cornerNextPoint[static_cast<size_t>(start + k)] =
-                s.cornerPoint[static_cast<size_t>(start + next)];
-        }
-        faceNormal(P, s, static_cast<size_t>(i));
-        if (simple.load(std::memory_order_relaxed) && !isSimpleFace(s, static_cast<size_t>(i))) {
-            simple.store(false, std::memory_order_relaxed);
+    // The tables by their data, which the flag bytes' stores cannot move.
+    int32_t* const vertexOf = s.cornerVertex.data();
+    int32_t* const faceOf = s.cornerFace.data();
+    int32_t* const pointOf = s.cornerPoint.data();
+    int32_t* const nextPointOf = s.cornerNextPoint.data();
+    uint8_t* const flags = s.cornerFlags.data();
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 256), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t i = r.begin(); i < r.end(); ++i) {
+            // The face's record: its first vertex, and its vertex count as counted above.
+            const int64_t first = input.primStart.get(s.facePrims[static_cast<size_t>(i)], 0);
+            const int32_t start = s.faceCornerStart[static_cast<size_t>(i)];
+            const int32_t count = s.faceCornerStart[static_cast<size_t>(i) + 1] - start;
+            for (int32_t k = 0; k < count; ++k) {
+                vertexOf[start + k] = static_cast<int32_t>(first + k);
+                faceOf[start + k] = i;
+                pointOf[start + k] = static_cast<int32_t>(input.vertexPoint.get(first + k, 0));
+            }
+            // Each corner's next point is the point of the face's next corner.
+            for (int32_t k = 0; k < count; ++k) {
+                nextPointOf[start + k] = pointOf[start + (k + 1 < count ? k + 1 : 0)];
+            }
+            std::fill(flags + start, flags + start + count, uint8_t{0});
+            faceNormal(P, s, static_cast<size_t>(i));
+            if (simple.load(std::memory_order_relaxed) && !isSimpleFace(s, static_cast<size_t>(i))) {
+                simple.store(false, std::memory_order_relaxed);
+            }
         }
     });
     return simple.load(std::memory_order_relaxed);
