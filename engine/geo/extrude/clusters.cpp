@@ -271,15 +271,21 @@ void flagBoundaries(CookScratch& s) {
     const auto c = static_cast<int32_t>(s.cornerPoint.size());
     if (s.clusters.size() == 1) {
         // Every corner of j's chain is in j's cluster: j has a partner unless
-        // it is alone on its edge.
-        tbb::parallel_for(tbb::blocked_range<int32_t>(0, c, 4096), [&](const tbb::blocked_range<int32_t>& r) {
-            for (int32_t j = r.begin(); j < r.end(); ++j) {
-                const auto k = static_cast<size_t>(j);
-                if (s.cornerChainStart[k] == j && s.cornerNextOnEdge[k] < 0) {
-                    s.cornerFlags[k] |= kBoundary;
+        // it is alone on its edge. The lone cluster's walk is the corner
+        // order, so its boundary corners are listed for tracing as found.
+        const auto alone = [&](size_t j) {
+            return s.cornerChainStart[j] == static_cast<int32_t>(j) && s.cornerNextOnEdge[j] < 0;
+        };
+        s.walkBoundary.resize(static_cast<size_t>(c));
+        const int64_t count = runningOffsets(
+            static_cast<size_t>(c), [&](size_t j) { return int64_t{alone(j)}; },
+            [&](size_t j, int64_t at) {
+                if (alone(j)) {
+                    s.cornerFlags[j] |= kBoundary;
+                    s.walkBoundary[static_cast<size_t>(at)] = static_cast<int32_t>(j);
                 }
-            }
-        });
+            });
+        s.walkBoundary.resize(static_cast<size_t>(count));
         return;
     }
     tbb::parallel_for(int32_t{0}, c, [&](int32_t j) {
@@ -434,8 +440,13 @@ void traceLoops(CookScratch& s) {
                              [&](int32_t j) { count += s.cornerFlags[static_cast<size_t>(j)] & kBoundary; });
         s.clusterCornerBase[ci + 1] = count;
     });
-    // Large clusters count their faces in parallel, one after another.
-    for (size_t ci = 0; anyLarge.load(std::memory_order_relaxed) && ci < n; ++ci) {
+    // A lone cluster's boundary corners are listed already; other large
+    // clusters count their faces in parallel, one after another.
+    const bool listed = n == 1;
+    if (listed && s.clusterLarge[0]) {
+        s.clusterCornerBase[1] = static_cast<int64_t>(s.walkBoundary.size());
+    }
+    for (size_t ci = 0; !listed && anyLarge.load(std::memory_order_relaxed) && ci < n; ++ci) {
         const Cluster& c = s.clusters[ci];
         if (s.clusterLarge[ci]) {
             s.clusterCornerBase[ci + 1] = tbb::parallel_reduce(
@@ -478,7 +489,9 @@ void traceLoops(CookScratch& s) {
     for (size_t ci = 0; anyLarge.load(std::memory_order_relaxed) && ci < n; ++ci) {
         Cluster& c = s.clusters[ci];
         if (s.clusterLarge[ci]) {
-            listBoundaryCorners(s, c);
+            if (!listed) {
+                listBoundaryCorners(s, c);
+            }
             trace(ci, c, [&](auto&& fn) {
                 for (const int32_t j : s.walkBoundary) {
                     fn(j);
