@@ -183,14 +183,26 @@ void clusterFaces(bool splitComponents, CookScratch& s) {
                 }
             }
         });
+    // Each face's root, and whether every face has face 0 as its root.
+    s.faceCluster.resize(static_cast<size_t>(n));
+    const bool allOfFirst = tbb::parallel_reduce(
+        tbb::blocked_range<int32_t>(0, n, 4096), true,
+        [&](const tbb::blocked_range<int32_t>& r, bool all) {
+            for (int32_t i = r.begin(); i < r.end(); ++i) {
+                const int32_t root = findRootConcurrent(parent, i);
+                s.faceCluster[static_cast<size_t>(i)] = root;
+                all = all && root == 0;
+            }
+            return all;
+        },
+        std::logical_and<bool>());
+    if (n > 0 && allOfFirst) {
+        // One cluster, numbered 0 as its root.
+        assignInParallel(s.clusters, 1, Cluster{});
+        return;
+    }
     // A root is the smallest face of its cluster, so in face order the roots
     // are met in ascending order: each is numbered by the roots before it.
-    s.faceCluster.resize(static_cast<size_t>(n));
-    tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 4096), [&](const tbb::blocked_range<int32_t>& r) {
-        for (int32_t i = r.begin(); i < r.end(); ++i) {
-            s.faceCluster[static_cast<size_t>(i)] = findRootConcurrent(parent, i);
-        }
-    });
     UnfilledVector<int32_t>& numberOfRoot = s.clusterFaces;
     numberOfRoot.resize(static_cast<size_t>(n));
     const auto isRoot = [&](size_t i) {
