@@ -327,14 +327,28 @@ void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts)
     const int64_t firstVertex = counts.keptVertices;
     const auto faces = static_cast<size_t>(counts.frontPrims);
     s.frontVertexStart.resize(faces + 1);
-    s.frontVertexStart[faces] = runningOffsets(
-                                    faces,
-                                    [&](size_t k) {
-                                        const auto face = static_cast<size_t>(s.clusterFaces[k]);
-                                        return int64_t{s.faceCornerStart[face + 1] - s.faceCornerStart[face]};
-                                    },
-                                    [&](size_t k, int64_t at) { s.frontVertexStart[k] = firstVertex + at; }) +
-                                firstVertex;
+    // Faces alone or all in one cluster come in face order: front vertex v
+    // is then corner v - firstVertex.
+    const bool faceOrder = s.clusters.size() == faces ||
+                           (s.clusters.size() == 1 && static_cast<size_t>(s.clusters[0].faceCount) == faces);
+    if (faceOrder) {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, faces + 1, 4096),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t k = r.begin(); k < r.end(); ++k) {
+                                  s.frontVertexStart[k] = firstVertex + s.faceCornerStart[k];
+                              }
+                          });
+    } else {
+        s.frontVertexStart[faces] =
+            runningOffsets(
+                faces,
+                [&](size_t k) {
+                    const auto face = static_cast<size_t>(s.clusterFaces[k]);
+                    return int64_t{s.faceCornerStart[face + 1] - s.faceCornerStart[face]};
+                },
+                [&](size_t k, int64_t at) { s.frontVertexStart[k] = firstVertex + at; }) +
+            firstVertex;
+    }
     const auto cornerCount = [&](size_t k) {
         return static_cast<int32_t>(s.frontVertexStart[k + 1] - s.frontVertexStart[k]);
     };
@@ -372,6 +386,17 @@ void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts)
         const int64_t vertexFirst = first == firstPrim ? firstVertex : vertexPageAt(first);
         const int64_t vertexLast = last == primEnd ? vertexEnd : std::min(vertexPageAt(last), vertexEnd);
         if (vertexFirst >= vertexLast) {
+            return;
+        }
+        if (faceOrder) {
+            output.vertexPoint.writePageRange(
+                vertexFirst, vertexLast, [&](int64_t b, int64_t e, long long* values) {
+                    for (int64_t v = b; v < e; ++v) {
+                        const auto j = static_cast<size_t>(v - firstVertex);
+                        values[v & kPageMask] = counts.keptPoints + s.cornerFrontPoint[j];
+                        s.vertexSrc[static_cast<size_t>(v)] = s.cornerVertex[j];
+                    }
+                });
             return;
         }
         // The face of the first vertex, then face by face.
