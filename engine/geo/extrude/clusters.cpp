@@ -398,8 +398,18 @@ void forEachWalkCorner(const CookScratch& s, const Cluster& c, Fn&& fn) {
     });
 }
 
-// Whether the cluster has at least kParallelCorners corners.
+// Whether there is one cluster, of every face in face order: its corner
+// walk is then the corner order.
+bool isLoneClusterInCornerOrder(const CookScratch& s) {
+    return s.clusters.size() == 1 && static_cast<size_t>(s.clusters[0].faceCount) == s.facePrims.size();
+}
+
+// Whether the cluster has at least kParallelCorners corners; a lone cluster
+// of every face has them all.
 bool hasManyCorners(const CookScratch& s, const Cluster& c) {
+    if (isLoneClusterInCornerOrder(s)) {
+        return s.faceCornerStart.back() >= kParallelCorners;
+    }
     return cornerCountUpTo(s, c, kParallelCorners) >= kParallelCorners;
 }
 
@@ -636,12 +646,6 @@ int32_t numberLarge(CookScratch& s, const Cluster& c, int32_t stamp, bool write,
         writeInParallel(s, c);
     }
     return count;
-}
-
-// Whether the clusters are one of every face in face order: its corner walk
-// is then the corner order.
-bool isLoneClusterInCornerOrder(const CookScratch& s) {
-    return s.clusters.size() == 1 && static_cast<size_t>(s.clusters[0].faceCount) == s.facePrims.size();
 }
 
 // The numbering of numberByStamps for a lone cluster in corner order, in
