@@ -315,7 +315,9 @@ void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cl
     }
     c.axisX = frameAxisX(P, fs, s, c, hull);
     c.axisY = cross(c.axisZ, c.axisX);
-    forEachFrontPoint(c, [&](size_t i) { transformFront(fs, c, s.frontPositions[i]); });
+    if (c.twist != 0 || fs.xformFront) {
+        forEachFrontPoint(c, [&](size_t i) { transformFront(fs, c, s.frontPositions[i]); });
+    }
     sideMotion(fs, c);
 }
 
