@@ -1,5 +1,6 @@
 #include "geo/normals/normals.h"
 
+#include "geo/normals/normals_corner.h"
 #include "geo/normals/normals_topology.h"
 
 namespace zv::geo::normals {

@@ -139,33 +139,6 @@ void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas,
     groupCorners(topo);
 }
 
-Vec3<double> contribution(const Topology& topo, const PointCorner& corner, int weighting) {
-    const Vec3<double>& face = topo.primNormals[corner.prim];
-    switch (weighting) {
-        case kWeightUniform:
-            return face;
-        case kWeightArea:
-            return corner.prim < static_cast<int64_t>(topo.doubleAreas.size())
-                       ? face * (0.5 * topo.doubleAreas[corner.prim])
-                       : Vec3<double>{};
-        case kWeightAngleFace:
-            return face * cornerFrame(topo, corner).angle;
-        default: {
-            const CornerFrame frame = cornerFrame(topo, corner);
-            return frame.normal * frame.angle;
-        }
-    }
-}
-
-Vec3<double> pointNormal(const Topology& topo, int weighting, int64_t point) {
-    Vec3<double> sum;
-    for (int32_t k = topo.pointStart[point]; k < topo.pointStart[point + 1]; ++k) {
-        sum += contribution(topo, topo.corners[k], weighting);
-    }
-    const double length = math::length(sum);
-    return length > 1e-30 ? sum / length : Vec3<double>{};
-}
-
 void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math::Vec3<float>>& out) {
     out.resize(static_cast<std::size_t>(topo.pointCount));
     pointNormals(topo, weighting, [&out](int64_t p, const Vec3<double>& n) {

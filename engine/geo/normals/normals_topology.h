@@ -7,10 +7,6 @@
 #include <cstdint>
 #include <utility>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/math/vec3.h"
@@ -65,24 +61,6 @@ struct Topology {
 // compute normals." for 2^31 - 1 vertices or more, changing nothing.
 void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas,
                    const TrackedVector<uint8_t>* primMask = nullptr);
-
-// The unit normal of one point of the last build, (0, 0, 0) where none
-// exists: its corners' contributions summed in corner order.
-math::Vec3<double> pointNormal(const Topology& topo, int weighting, int64_t point);
-
-// Hands every point's normal to write(point, normal), in parallel, once per
-// point.
-template <class Write>
-void pointNormals(const Topology& topo, int weighting, Write&& write) {
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, topo.pointCount, 1),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t p = r.begin(); p < r.end(); ++p) {
-                write(p, pointNormal(topo, weighting, p));
-            }
-        },
-        tbb::auto_partitioner());
-}
 
 // out becomes one unit normal per point of the last build.
 void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math::Vec3<float>>& out);
