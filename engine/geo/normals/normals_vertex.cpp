@@ -142,6 +142,18 @@ private:
     alignas(T) unsigned char bytes_[kSmallPoint * sizeof(T)];
 };
 
+// Whether every two of the n corner normals lie within the threshold.
+bool allAgree(CornerSlots<Vec3<double>>& normals, int n, double threshold) {
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (!(math::dot(normals[i], normals[j]) >= threshold)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // pointVertexNormals without hard edges for a point of at most kSmallPoint
 // corners, on the stack: the same pairs in the same order, groups as member
 // bits, and the same sums in corner order.
@@ -169,6 +181,31 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
         angles[i] = frame.angle;
         group[i] = i;
         members[i] = uint32_t{1} << i;
+    }
+    const auto add = [&](Vec3<double>& sum, int i) {
+        if (weighting == kWeightAngle) {
+            sum += normals[i] * angles[i];
+        } else if (weighting == kWeightAngleFace) {
+            sum += topo.primNormals[incident[i]->prim] * angles[i];
+        } else {
+            sum += contribution(topo, *incident[i], weighting);
+        }
+    };
+    if (allAgree(normals, n, threshold)) {
+        // The merges below would join every corner into group 0.
+        Vec3<double> sum;
+        for (int i = 0; i < n; ++i) {
+            add(sum, i);
+        }
+        Vec3<float> unit;
+        if (unitOf(sum, unit)) {
+            for (int i = 0; i < n; ++i) {
+                if (static_cast<std::size_t>(incident[i]->vertex) < out.size()) {
+                    out[incident[i]->vertex] = unit;
+                }
+            }
+        }
+        return true;
     }
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
@@ -202,13 +239,7 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
         sums.set(i, Vec3<double>{});
     }
     for (int i = 0; i < n; ++i) {
-        if (weighting == kWeightAngle) {
-            sums[group[i]] += normals[i] * angles[i];
-        } else if (weighting == kWeightAngleFace) {
-            sums[group[i]] += topo.primNormals[incident[i]->prim] * angles[i];
-        } else {
-            sums[group[i]] += contribution(topo, *incident[i], weighting);
-        }
+        add(sums[group[i]], i);
     }
     // Each group's unit normal once, shared by its corners.
     CornerSlots<Vec3<float>> units;
