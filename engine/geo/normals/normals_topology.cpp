@@ -14,10 +14,6 @@ namespace {
 
 using math::Vec3;
 
-bool contributes(const geo::Detail& geometry, int64_t prim, const geo::PrimitiveInfo& info) {
-    return info.closed && info.vertexCount > 2 && geometry.primitiveKind(prim) == 0;
-}
-
 bool passes(const TrackedVector<uint8_t>* primMask, int64_t prim) {
     return !primMask || (*primMask)[static_cast<std::size_t>(prim)] != 0;
 }
@@ -45,6 +41,28 @@ void copyPositions(const geo::Detail& geometry, geo::UnfilledVector<float>& posi
     }
 }
 
+// fn(i, value) with component 0 of every element i of [first, last), a run
+// of whole pages of the store, each page resolved once.
+template <class Fn>
+void forPageValues(const geo::PageAttribute<long long>& store, int64_t first, int64_t last, Fn&& fn) {
+    const int64_t t = store.tupleSize();
+    for (int64_t begin = first; begin < last; begin += geo::kPageSize) {
+        const int64_t end = std::min(last, begin + geo::kPageSize);
+        const geo::PageSlot& s = store.slot(begin >> geo::kPageShift);
+        if (geo::isConstantSlot(s)) {
+            const long long value = geo::PageAttribute<long long>::constantComponent(s, 0, store.tupleSize());
+            for (int64_t i = begin; i < end; ++i) {
+                fn(i, value);
+            }
+            continue;
+        }
+        const long long* values = geo::PageAttribute<long long>::pageValues(s);
+        for (int64_t i = begin; i < end; ++i) {
+            fn(i, values[(i & geo::kPageMask) * t]);
+        }
+    }
+}
+
 // The vertex links and primitive records as flat arrays, page by page in
 // parallel, with the flag of each primitive that passes the mask and
 // contributes.
@@ -55,15 +73,25 @@ void copyTopology(const geo::Detail& geometry, Topology& topo, const TrackedVect
     topo.prims.resize(static_cast<std::size_t>(prims));
     topo.contributing.resize(static_cast<std::size_t>(prims));
     geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
-        for (int64_t v = first; v < last; ++v) {
-            topo.vertexPoints[v] = geometry.vertexPoint.get(v, 0);
-        }
+        forPageValues(geometry.vertexPoint, first, last,
+                      [&](int64_t v, long long point) { topo.vertexPoints[v] = point; });
     });
+    const bool curves = geometry.hasCurveData();
     geo::parallelForPages(prims, [&](int64_t first, int64_t last) {
+        forPageValues(geometry.primStart, first, last,
+                      [&](int64_t prim, long long start) { topo.prims[prim].start = start; });
+        forPageValues(geometry.primVertexCount, first, last, [&](int64_t prim, long long count) {
+            topo.prims[prim].vertexCount = static_cast<int32_t>(count);
+        });
+        forPageValues(geometry.primClosed, first, last,
+                      [&](int64_t prim, long long closed) { topo.prims[prim].closed = closed != 0; });
         for (int64_t prim = first; prim < last; ++prim) {
-            const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
-            topo.prims[prim] = info;
-            topo.contributing[prim] = passes(primMask, prim) && contributes(geometry, prim, info) ? 1 : 0;
+            const geo::PrimitiveInfo& info = topo.prims[prim];
+            topo.contributing[prim] =
+                passes(primMask, prim) && info.closed && info.vertexCount > 2 &&
+                        (!curves || static_cast<int32_t>(geometry.primKind.get(prim, 0)) == 0)
+                    ? 1
+                    : 0;
         }
     });
 }
