@@ -21,11 +21,10 @@ double cuspThreshold(double degrees) {
     return std::cos(angle * std::numbers::pi / 180.0) - 1e-6;
 }
 
+// Tasks of at least 256 points, enough of them to keep every thread busy to
+// the end.
 int64_t taskCount(int64_t points) {
-    if (points >= 16640) {
-        return 64;
-    }
-    return std::max<int64_t>(1, points / 256);
+    return std::clamp<int64_t>(points / 256, 1, 512);
 }
 
 void clearChunk(VertexChunk& c) {
