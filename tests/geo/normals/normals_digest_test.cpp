@@ -151,13 +151,16 @@ TEST_F(NormalsDigestTest, NormalAttributesStayBitForBit) {
     for (const int method : {0, 1, 2}) {
         for (const AttributeOwner owner : {AttributeOwner::Point, AttributeOwner::Vertex,
                                            AttributeOwner::Primitive, AttributeOwner::Detail}) {
-            Detail d(&strings);
-            buildMesh(d);
-            NormalEdit edit;
-            edit.owner = owner;
-            edit.method = method;
-            computeNormalAttribute(d, edit, nullptr, scratch);
-            fnv.add(test::DetailDigest(d).value());
+            for (const bool keepIfZero : {true, false}) {
+                Detail d(&strings);
+                buildMesh(d);
+                NormalEdit edit;
+                edit.owner = owner;
+                edit.method = method;
+                edit.keepIfZero = keepIfZero;
+                computeNormalAttribute(d, edit, nullptr, scratch);
+                fnv.add(test::DetailDigest(d).value());
+            }
         }
         Detail d(&strings);
         buildMesh(d);
@@ -174,7 +177,7 @@ TEST_F(NormalsDigestTest, NormalAttributesStayBitForBit) {
         computeNormalAttribute(d, edit, selected, scratch);
         fnv.add(test::DetailDigest(d).value());
     }
-    EXPECT_EQ(fnv.value(), 17522527761592537447ull);
+    EXPECT_EQ(fnv.value(), 9782421446838336218ull);
 }
 
 }  // namespace
