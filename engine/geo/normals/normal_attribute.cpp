@@ -191,7 +191,9 @@ void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGrou
             }
             break;
         case AttributeOwner::Vertex:
-            vertexNormalsOf(d, edit, selection, isNew, topo);
+            if (!asComputed || selection) {
+                vertexNormalsOf(d, edit, selection, isNew, topo);
+            }
             break;
         case AttributeOwner::Primitive:
             topo.normals.resize(topo.primNormals.size());
@@ -218,6 +220,11 @@ void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGrou
     const int64_t count = d.attributes(edit.owner).elementCount;
     if (asComputed && edit.owner == AttributeOwner::Point) {
         storePointNormals(topo, edit.method, store);
+        return;
+    }
+    if (asComputed && edit.owner == AttributeOwner::Vertex && !selection) {
+        normals::vertexNormals(topo, d.vertexCount(), edit.method, edit.cuspAngle, store, topo.chunks,
+                               nullptr);
         return;
     }
     if (asComputed) {

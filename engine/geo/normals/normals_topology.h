@@ -70,5 +70,11 @@ void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math:
 void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
                    const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<math::Vec3<float>>& out,
                    TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges);
+// The same normals of every corner, straight into elements 0 .. vertexCount
+// - 1 of a three-component store (zero where a vertex gets none), page by
+// page in parallel; a store of another tuple size is left alone.
+void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                   geo::PageAttribute<float>& out, TrackedVector<VertexChunk>& chunks,
+                   const geo::EdgeGroup* hardEdges);
 
 }  // namespace zv::geo::normals
