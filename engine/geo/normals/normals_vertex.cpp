@@ -182,7 +182,7 @@ private:
 };
 
 // Whether every two of the n corner normals lie within the threshold.
-bool allAgree(CornerSlots<Vec3<double>>& normals, int n, double threshold) {
+[[gnu::always_inline]] inline bool allAgree(CornerSlots<Vec3<double>>& normals, int n, double threshold) {
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             if (!(math::dot(normals[i], normals[j]) >= threshold)) {
