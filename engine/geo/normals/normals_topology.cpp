@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/attribute.h"
 #include "core/cook_error.h"
@@ -136,17 +137,14 @@ void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
 }
 
 // Each point's corners of contributing primitives, in primitive order, then
-// vertex order.
+// vertex order, grouped in the scratch's buckets and then taken over.
 void groupCorners(Topology& topo) {
-    struct Sink {
-        Topology& topo;
-        bool keep(int64_t prim, const geo::PrimitiveInfo&) const { return topo.contributing[prim] != 0; }
-        void resize(int64_t total) { topo.corners.resize(static_cast<std::size_t>(total)); }
-        void place(int64_t slot, const PointCorner& c) { topo.corners[slot] = c; }
-    } sink{topo};
     topo.pointStart.resize(static_cast<std::size_t>(topo.pointCount + 1));
-    topology::groupCornersByPoint(topo.pointCount, topo.prims.data(), static_cast<int64_t>(topo.prims.size()),
-                                  topo.vertexPoints.data(), topo.grouping, topo.pointStart.data(), sink);
+    topology::groupCornersByPointInPlace(
+        topo.pointCount, topo.prims.data(), static_cast<int64_t>(topo.prims.size()), topo.vertexPoints.data(),
+        topo.grouping, topo.pointStart.data(),
+        [&](int64_t prim, const geo::PrimitiveInfo&) { return topo.contributing[prim] != 0; });
+    std::swap(topo.corners, topo.grouping.bucketed);
 }
 
 }  // namespace
