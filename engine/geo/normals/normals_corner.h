@@ -16,10 +16,9 @@
 
 namespace zv::geo::normals {
 
-// A corner at point P with its neighbours in the polygon's vertex order.
+// The angle and plane of a corner at point P, between its edges towards the
+// neighbouring points in the polygon's vertex order.
 struct CornerFrame {
-    int64_t prevPoint = 0;
-    int64_t nextPoint = 0;
     // Radians between the edges towards the neighbours; 0 for a corner whose
     // edges both vanish.
     double angle = 0.0;
@@ -28,22 +27,32 @@ struct CornerFrame {
     math::Vec3<double> normal;
 };
 
+// The points before and after the corner in its polygon's vertex order.
+struct CornerNeighbours {
+    int64_t prevPoint;
+    int64_t nextPoint;
+};
+
+[[gnu::always_inline]] inline CornerNeighbours cornerNeighbours(const Topology& topo,
+                                                                const PointCorner& corner) {
+    const geo::PrimitiveInfo info = topo.prims[corner.prim];
+    const int64_t i = corner.vertex - info.start;
+    const int64_t prev = info.start + (i == 0 ? info.vertexCount - 1 : i - 1);
+    const int64_t next = info.start + (i + 1 == info.vertexCount ? 0 : i + 1);
+    return {topo.vertexPoints[prev], topo.vertexPoints[next]};
+}
+
 // Inline: the normal loops call it once per corner and read only part of it.
 [[gnu::always_inline]] inline CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner) {
     const auto position = [&](int64_t point) {
         const float* at = topo.positions.data() + 3 * point;
         return math::Vec3<double>{at[0], at[1], at[2]};
     };
-    const geo::PrimitiveInfo info = topo.prims[corner.prim];
-    const int64_t i = corner.vertex - info.start;
-    const int64_t prev = info.start + (i == 0 ? info.vertexCount - 1 : i - 1);
-    const int64_t next = info.start + (i + 1 == info.vertexCount ? 0 : i + 1);
+    const CornerNeighbours neighbours = cornerNeighbours(topo, corner);
     CornerFrame frame;
-    frame.prevPoint = topo.vertexPoints[prev];
-    frame.nextPoint = topo.vertexPoints[next];
     const math::Vec3<double> p = position(topo.vertexPoints[corner.vertex]);
-    const math::Vec3<double> a = position(frame.prevPoint) - p;
-    const math::Vec3<double> b = position(frame.nextPoint) - p;
+    const math::Vec3<double> a = position(neighbours.prevPoint) - p;
+    const math::Vec3<double> b = position(neighbours.nextPoint) - p;
     const math::Vec3<double> c = math::cross(a, b);
     const double c2 = math::lengthSquared(c);
     const double d = math::dot(a, b);

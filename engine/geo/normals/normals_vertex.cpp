@@ -42,12 +42,12 @@ void clearChunk(VertexChunk& c) {
 void edgePairs(const Topology& topo, int64_t point, const geo::EdgeGroup& hardEdges, VertexChunk& c) {
     const auto n = static_cast<int64_t>(c.incident.size());
     for (int64_t i = 0; i < n; ++i) {
-        const CornerFrame frame = cornerFrame(topo, c.incident[i]);
-        if (frame.prevPoint != point) {
-            c.edges.emplace_back(frame.prevPoint, i);
+        const CornerNeighbours ends = cornerNeighbours(topo, c.incident[i]);
+        if (ends.prevPoint != point) {
+            c.edges.emplace_back(ends.prevPoint, i);
         }
-        if (frame.nextPoint != point && frame.nextPoint != frame.prevPoint) {
-            c.edges.emplace_back(frame.nextPoint, i);
+        if (ends.nextPoint != point && ends.nextPoint != ends.prevPoint) {
+            c.edges.emplace_back(ends.nextPoint, i);
         }
     }
     std::sort(c.edges.begin(), c.edges.end());
