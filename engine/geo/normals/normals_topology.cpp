@@ -64,19 +64,54 @@ void forPageValues(const geo::PageAttribute<long long>& store, int64_t first, in
     }
 }
 
-// The vertex links and primitive records as flat arrays, page by page in
-// parallel, with the flag of each primitive that passes the mask and
-// contributes.
-void copyTopology(const geo::Detail& geometry, Topology& topo, const TrackedVector<uint8_t>* primMask) {
+// The point of every vertex as a flat array, page by page in parallel.
+void copyLinks(const geo::Detail& geometry, Topology& topo) {
     const int64_t vertices = geometry.vertexCount();
-    const int64_t prims = geometry.primitiveCount();
     topo.vertexPoints.resize(static_cast<std::size_t>(vertices));
-    topo.prims.resize(static_cast<std::size_t>(prims));
-    topo.contributing.resize(static_cast<std::size_t>(prims));
     geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
         forPageValues(geometry.vertexPoint, first, last,
                       [&](int64_t v, long long point) { topo.vertexPoints[v] = point; });
     });
+}
+
+// The face normal (and doubled area) of one primitive from its record and
+// the vertex links.
+void faceNormal(Topology& topo, int64_t prim, bool withAreas, const TrackedVector<uint8_t>* primMask) {
+    if (!passes(primMask, prim)) {
+        if (withAreas) {
+            topo.doubleAreas[prim] = 0.0;
+        }
+        topo.primNormals[prim] = Vec3<double>{};
+        return;
+    }
+    const int64_t* links = topo.vertexPoints.data();
+    const geo::PrimitiveInfo info = topo.prims[prim];
+    Vec3<double> n;
+    // Each edge's end is the next edge's start.
+    const Vec3<double> first = info.vertexCount > 0 ? position(topo, links[info.start]) : Vec3<double>{};
+    Vec3<double> a = first;
+    for (int32_t i = 0; i < info.vertexCount; ++i) {
+        const Vec3<double> b = i + 1 == info.vertexCount ? first : position(topo, links[info.start + i + 1]);
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+        a = b;
+    }
+    const double length = math::length(n);
+    if (withAreas) {
+        topo.doubleAreas[prim] = info.vertexCount > 0 ? length : 0.0;
+    }
+    topo.primNormals[prim] = topo.contributing[prim] != 0 && length > 1e-30 ? -n / length : Vec3<double>{};
+}
+
+// The primitive records as a flat array, with the flag of each primitive
+// that passes the mask and contributes, and the face normals, page by page
+// in parallel.
+void primitivesAndFaces(const geo::Detail& geometry, Topology& topo, bool withAreas,
+                        const TrackedVector<uint8_t>* primMask) {
+    const int64_t prims = geometry.primitiveCount();
+    topo.prims.resize(static_cast<std::size_t>(prims));
+    topo.contributing.resize(static_cast<std::size_t>(prims));
     const bool curves = geometry.hasCurveData();
     geo::parallelForPages(prims, [&](int64_t first, int64_t last) {
         forPageValues(geometry.primStart, first, last,
@@ -93,47 +128,9 @@ void copyTopology(const geo::Detail& geometry, Topology& topo, const TrackedVect
                         (!curves || static_cast<int32_t>(geometry.primKind.get(prim, 0)) == 0)
                     ? 1
                     : 0;
+            faceNormal(topo, prim, withAreas, primMask);
         }
     });
-}
-
-void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
-                 const TrackedVector<uint8_t>* primMask) {
-    const int64_t* links = topo.vertexPoints.data();
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, geometry.primitiveCount(), 1),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
-                if (!passes(primMask, prim)) {
-                    if (withAreas) {
-                        topo.doubleAreas[prim] = 0.0;
-                    }
-                    topo.primNormals[prim] = Vec3<double>{};
-                    continue;
-                }
-                const geo::PrimitiveInfo info = topo.prims[prim];
-                Vec3<double> n;
-                // Each edge's end is the next edge's start.
-                const Vec3<double> first =
-                    info.vertexCount > 0 ? position(topo, links[info.start]) : Vec3<double>{};
-                Vec3<double> a = first;
-                for (int32_t i = 0; i < info.vertexCount; ++i) {
-                    const Vec3<double> b =
-                        i + 1 == info.vertexCount ? first : position(topo, links[info.start + i + 1]);
-                    n.x += (a.y - b.y) * (a.z + b.z);
-                    n.y += (a.z - b.z) * (a.x + b.x);
-                    n.z += (a.x - b.x) * (a.y + b.y);
-                    a = b;
-                }
-                const double length = math::length(n);
-                if (withAreas) {
-                    topo.doubleAreas[prim] = info.vertexCount > 0 ? length : 0.0;
-                }
-                topo.primNormals[prim] =
-                    topo.contributing[prim] != 0 && length > 1e-30 ? -n / length : Vec3<double>{};
-            }
-        },
-        tbb::auto_partitioner());
 }
 
 // Each point's corners of contributing primitives, in primitive order, then
@@ -160,8 +157,8 @@ void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas,
     const auto prims = static_cast<std::size_t>(geometry.primitiveCount());
     topo.primNormals.resize(prims);
     topo.doubleAreas.resize(withAreas ? prims : 0);
-    copyTopology(geometry, topo, primMask);
-    faceNormals(geometry, topo, withAreas, primMask);
+    copyLinks(geometry, topo);
+    primitivesAndFaces(geometry, topo, withAreas, primMask);
     groupCorners(topo);
 }
 
