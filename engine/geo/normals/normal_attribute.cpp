@@ -1,5 +1,6 @@
 #include "geo/normals/normal_attribute.h"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -105,6 +106,25 @@ void vertexNormalsOf(const Detail& d, const NormalEdit& edit, const ElementGroup
     });
 }
 
+// The point normals written straight into the store (three components),
+// page by page in parallel.
+void storePointNormals(const normals::Topology& topo, int method, PageAttribute<float>& store) {
+    const int64_t count = std::min(topo.pointCount, store.size());
+    normals::withWeighting(method, [&](auto w) {
+        parallelForPages(count, [&](int64_t first, int64_t last) {
+            store.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+                for (int64_t p = b; p < e; ++p) {
+                    const Vec3<double> n = normals::weightedPointNormal<w.value>(topo, p);
+                    float* at = values + (p & kPageMask) * 3;
+                    at[0] = static_cast<float>(n.x);
+                    at[1] = static_cast<float>(n.y);
+                    at[2] = static_cast<float>(n.z);
+                }
+            });
+        });
+    });
+}
+
 bool isZero(const Vec3<float>& n) {
     // A NaN component compares unequal and counts as non-zero.
     return n.x == 0 && n.y == 0 && n.z == 0;
@@ -161,12 +181,19 @@ void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGrou
     // the others take point normals of every primitive.
     normals::buildTopology(d, topo, edit.method == kWeightArea,
                            selectedVertices && !isNew ? &topo.primMask : nullptr);
+    const ElementGroup* written = isNew ? nullptr : selection;
+    // Every element takes its computed normal as it is.
+    const bool asComputed = !written && !edit.keepIfZero && !edit.reverse;
     switch (edit.owner) {
         case AttributeOwner::Point:
-            normals::pointNormals(topo, edit.method, topo.normals);
+            if (!asComputed) {
+                normals::pointNormals(topo, edit.method, topo.normals);
+            }
             break;
         case AttributeOwner::Vertex:
-            vertexNormalsOf(d, edit, selection, isNew, topo);
+            if (!asComputed || selection) {
+                vertexNormalsOf(d, edit, selection, isNew, topo);
+            }
             break;
         case AttributeOwner::Primitive:
             topo.normals.resize(topo.primNormals.size());
@@ -191,9 +218,16 @@ void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGrou
     auto& store = std::get<PageAttribute<float>>(attribute->values);
     const float sign = edit.reverse ? -1.0f : 1.0f;
     const int64_t count = d.attributes(edit.owner).elementCount;
-    const ElementGroup* written = isNew ? nullptr : selection;
-    if (!written && !edit.keepIfZero && !edit.reverse) {
-        // Every element takes its computed normal as it is.
+    if (asComputed && edit.owner == AttributeOwner::Point) {
+        storePointNormals(topo, edit.method, store);
+        return;
+    }
+    if (asComputed && edit.owner == AttributeOwner::Vertex && !selection) {
+        normals::vertexNormals(topo, d.vertexCount(), edit.method, edit.cuspAngle, store, topo.chunks,
+                               nullptr);
+        return;
+    }
+    if (asComputed) {
         static_assert(sizeof(Vec3<float>) == 3 * sizeof(float));
         const auto* triples = reinterpret_cast<const float*>(topo.normals.data());
         const auto computed = static_cast<int64_t>(topo.normals.size());

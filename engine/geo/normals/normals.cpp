@@ -1,5 +1,6 @@
 #include "geo/normals/normals.h"
 
+#include "geo/normals/normals_corner.h"
 #include "geo/normals/normals_topology.h"
 
 namespace zv::geo::normals {
@@ -52,26 +53,14 @@ void computeVertexNormals(const geo::Detail& geometry, int weighting, double cus
     computeVertexNormals(geometry, weighting, cuspAngle, nullptr, out, scratch);
 }
 
-namespace {
-
-const geo::UnfilledVector<math::Vec3<float>>& vertexNormalsOf(const geo::Detail& geometry, int weighting,
-                                                              double cuspAngle,
-                                                              const geo::EdgeGroup* hardEdges,
-                                                              NormalScratch& scratch) {
+void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
+                          const geo::EdgeGroup* hardEdges, TrackedVector<float>& out,
+                          NormalScratch& scratch) {
     normals::Topology& topo = scratch.impl();
     normals::buildTopology(geometry, topo, weighting == kWeightArea);
     normals::vertexNormals(topo, geometry.vertexCount(), weighting, cuspAngle, nullptr, topo.normals,
                            topo.chunks, hardEdges);
-    return topo.normals;
-}
-
-}  // namespace
-
-void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
-                          const geo::EdgeGroup* hardEdges, TrackedVector<float>& out,
-                          NormalScratch& scratch) {
-    const geo::UnfilledVector<math::Vec3<float>>& normals =
-        vertexNormalsOf(geometry, weighting, cuspAngle, hardEdges, scratch);
+    const geo::UnfilledVector<math::Vec3<float>>& normals = topo.normals;
     const int64_t vertices = geometry.vertexCount();
     out.resize(static_cast<std::size_t>(3 * vertices));
     for (int64_t v = 0; v < vertices; ++v) {
@@ -84,22 +73,9 @@ void computeVertexNormals(const geo::Detail& geometry, int weighting, double cus
 void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
                           const geo::EdgeGroup* hardEdges, geo::PageAttribute<float>& out,
                           NormalScratch& scratch) {
-    const geo::UnfilledVector<math::Vec3<float>>& normals =
-        vertexNormalsOf(geometry, weighting, cuspAngle, hardEdges, scratch);
-    if (out.tupleSize() != 3) {
-        return;
-    }
-    const int64_t vertices = geometry.vertexCount();
-    geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
-        out.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
-            for (int64_t v = b; v < e; ++v) {
-                float* at = values + (v & geo::kPageMask) * 3;
-                at[0] = normals[v].x;
-                at[1] = normals[v].y;
-                at[2] = normals[v].z;
-            }
-        });
-    });
+    normals::Topology& topo = scratch.impl();
+    normals::buildTopology(geometry, topo, weighting == kWeightArea);
+    normals::vertexNormals(topo, geometry.vertexCount(), weighting, cuspAngle, out, topo.chunks, hardEdges);
 }
 
 }  // namespace zv::geo::normals

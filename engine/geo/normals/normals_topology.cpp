@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/attribute.h"
 #include "core/cook_error.h"
@@ -13,10 +14,6 @@ namespace zv::geo::normals {
 namespace {
 
 using math::Vec3;
-
-bool contributes(const geo::Detail& geometry, int64_t prim, const geo::PrimitiveInfo& info) {
-    return info.closed && info.vertexCount > 2 && geometry.primitiveKind(prim) == 0;
-}
 
 bool passes(const TrackedVector<uint8_t>* primMask, int64_t prim) {
     return !primMask || (*primMask)[static_cast<std::size_t>(prim)] != 0;
@@ -45,80 +42,106 @@ void copyPositions(const geo::Detail& geometry, geo::UnfilledVector<float>& posi
     }
 }
 
-// The vertex links and primitive records as flat arrays, page by page in
-// parallel, with the flag of each primitive that passes the mask and
-// contributes.
-void copyTopology(const geo::Detail& geometry, Topology& topo, const TrackedVector<uint8_t>* primMask) {
+// fn(i, value) with component 0 of every element i of [first, last), a run
+// of whole pages of the store, each page resolved once.
+template <class Fn>
+void forPageValues(const geo::PageAttribute<long long>& store, int64_t first, int64_t last, Fn&& fn) {
+    const int64_t t = store.tupleSize();
+    for (int64_t begin = first; begin < last; begin += geo::kPageSize) {
+        const int64_t end = std::min(last, begin + geo::kPageSize);
+        const geo::PageSlot& s = store.slot(begin >> geo::kPageShift);
+        if (geo::isConstantSlot(s)) {
+            const long long value = geo::PageAttribute<long long>::constantComponent(s, 0, store.tupleSize());
+            for (int64_t i = begin; i < end; ++i) {
+                fn(i, value);
+            }
+            continue;
+        }
+        const long long* values = geo::PageAttribute<long long>::pageValues(s);
+        for (int64_t i = begin; i < end; ++i) {
+            fn(i, values[(i & geo::kPageMask) * t]);
+        }
+    }
+}
+
+// The point of every vertex as a flat array, page by page in parallel.
+void copyLinks(const geo::Detail& geometry, Topology& topo) {
     const int64_t vertices = geometry.vertexCount();
-    const int64_t prims = geometry.primitiveCount();
     topo.vertexPoints.resize(static_cast<std::size_t>(vertices));
-    topo.prims.resize(static_cast<std::size_t>(prims));
-    topo.contributing.resize(static_cast<std::size_t>(prims));
     geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
-        for (int64_t v = first; v < last; ++v) {
-            topo.vertexPoints[v] = geometry.vertexPoint.get(v, 0);
-        }
-    });
-    geo::parallelForPages(prims, [&](int64_t first, int64_t last) {
-        for (int64_t prim = first; prim < last; ++prim) {
-            const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
-            topo.prims[prim] = info;
-            topo.contributing[prim] = passes(primMask, prim) && contributes(geometry, prim, info) ? 1 : 0;
-        }
+        forPageValues(geometry.vertexPoint, first, last,
+                      [&](int64_t v, long long point) { topo.vertexPoints[v] = point; });
     });
 }
 
-void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
-                 const TrackedVector<uint8_t>* primMask) {
+// The face normal (and doubled area) of one primitive from its record and
+// the vertex links.
+void faceNormal(Topology& topo, int64_t prim, bool withAreas, const TrackedVector<uint8_t>* primMask) {
+    if (!passes(primMask, prim)) {
+        if (withAreas) {
+            topo.doubleAreas[prim] = 0.0;
+        }
+        topo.primNormals[prim] = Vec3<double>{};
+        return;
+    }
     const int64_t* links = topo.vertexPoints.data();
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, geometry.primitiveCount(), 1),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
-                if (!passes(primMask, prim)) {
-                    if (withAreas) {
-                        topo.doubleAreas[prim] = 0.0;
-                    }
-                    topo.primNormals[prim] = Vec3<double>{};
-                    continue;
-                }
-                const geo::PrimitiveInfo info = topo.prims[prim];
-                Vec3<double> n;
-                // Each edge's end is the next edge's start.
-                const Vec3<double> first =
-                    info.vertexCount > 0 ? position(topo, links[info.start]) : Vec3<double>{};
-                Vec3<double> a = first;
-                for (int32_t i = 0; i < info.vertexCount; ++i) {
-                    const Vec3<double> b =
-                        i + 1 == info.vertexCount ? first : position(topo, links[info.start + i + 1]);
-                    n.x += (a.y - b.y) * (a.z + b.z);
-                    n.y += (a.z - b.z) * (a.x + b.x);
-                    n.z += (a.x - b.x) * (a.y + b.y);
-                    a = b;
-                }
-                const double length = math::length(n);
-                if (withAreas) {
-                    topo.doubleAreas[prim] = info.vertexCount > 0 ? length : 0.0;
-                }
-                topo.primNormals[prim] =
-                    topo.contributing[prim] != 0 && length > 1e-30 ? -n / length : Vec3<double>{};
-            }
-        },
-        tbb::auto_partitioner());
+    const geo::PrimitiveInfo info = topo.prims[prim];
+    Vec3<double> n;
+    // Each edge's end is the next edge's start.
+    const Vec3<double> first = info.vertexCount > 0 ? position(topo, links[info.start]) : Vec3<double>{};
+    Vec3<double> a = first;
+    for (int32_t i = 0; i < info.vertexCount; ++i) {
+        const Vec3<double> b = i + 1 == info.vertexCount ? first : position(topo, links[info.start + i + 1]);
+        n.x += (a.y - b.y) * (a.z + b.z);
+        n.y += (a.z - b.z) * (a.x + b.x);
+        n.z += (a.x - b.x) * (a.y + b.y);
+        a = b;
+    }
+    const double length = math::length(n);
+    if (withAreas) {
+        topo.doubleAreas[prim] = info.vertexCount > 0 ? length : 0.0;
+    }
+    topo.primNormals[prim] = topo.contributing[prim] != 0 && length > 1e-30 ? -n / length : Vec3<double>{};
+}
+
+// The primitive records as a flat array, with the flag of each primitive
+// that passes the mask and contributes, and the face normals, page by page
+// in parallel.
+void primitivesAndFaces(const geo::Detail& geometry, Topology& topo, bool withAreas,
+                        const TrackedVector<uint8_t>* primMask) {
+    const int64_t prims = geometry.primitiveCount();
+    topo.prims.resize(static_cast<std::size_t>(prims));
+    topo.contributing.resize(static_cast<std::size_t>(prims));
+    const bool curves = geometry.hasCurveData();
+    geo::parallelForPages(prims, [&](int64_t first, int64_t last) {
+        forPageValues(geometry.primStart, first, last,
+                      [&](int64_t prim, long long start) { topo.prims[prim].start = start; });
+        forPageValues(geometry.primVertexCount, first, last, [&](int64_t prim, long long count) {
+            topo.prims[prim].vertexCount = static_cast<int32_t>(count);
+        });
+        forPageValues(geometry.primClosed, first, last,
+                      [&](int64_t prim, long long closed) { topo.prims[prim].closed = closed != 0; });
+        for (int64_t prim = first; prim < last; ++prim) {
+            const geo::PrimitiveInfo& info = topo.prims[prim];
+            topo.contributing[prim] =
+                passes(primMask, prim) && info.closed && info.vertexCount > 2 &&
+                        (!curves || static_cast<int32_t>(geometry.primKind.get(prim, 0)) == 0)
+                    ? 1
+                    : 0;
+            faceNormal(topo, prim, withAreas, primMask);
+        }
+    });
 }
 
 // Each point's corners of contributing primitives, in primitive order, then
-// vertex order.
+// vertex order, grouped in the scratch's buckets and then taken over.
 void groupCorners(Topology& topo) {
-    struct Sink {
-        Topology& topo;
-        bool keep(int64_t prim, const geo::PrimitiveInfo&) const { return topo.contributing[prim] != 0; }
-        void resize(int64_t total) { topo.corners.resize(static_cast<std::size_t>(total)); }
-        void place(int64_t slot, const PointCorner& c) { topo.corners[slot] = c; }
-    } sink{topo};
     topo.pointStart.resize(static_cast<std::size_t>(topo.pointCount + 1));
-    topology::groupCornersByPoint(topo.pointCount, topo.prims.data(), static_cast<int64_t>(topo.prims.size()),
-                                  topo.vertexPoints.data(), topo.grouping, topo.pointStart.data(), sink);
+    topology::groupCornersByPointInPlace(
+        topo.pointCount, topo.prims.data(), static_cast<int64_t>(topo.prims.size()), topo.vertexPoints.data(),
+        topo.grouping, topo.pointStart.data(),
+        [&](int64_t prim, const geo::PrimitiveInfo&) { return topo.contributing[prim] != 0; });
+    std::swap(topo.corners, topo.grouping.bucketed);
 }
 
 }  // namespace
@@ -134,36 +157,9 @@ void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas,
     const auto prims = static_cast<std::size_t>(geometry.primitiveCount());
     topo.primNormals.resize(prims);
     topo.doubleAreas.resize(withAreas ? prims : 0);
-    copyTopology(geometry, topo, primMask);
-    faceNormals(geometry, topo, withAreas, primMask);
+    copyLinks(geometry, topo);
+    primitivesAndFaces(geometry, topo, withAreas, primMask);
     groupCorners(topo);
-}
-
-Vec3<double> contribution(const Topology& topo, const PointCorner& corner, int weighting) {
-    const Vec3<double>& face = topo.primNormals[corner.prim];
-    switch (weighting) {
-        case kWeightUniform:
-            return face;
-        case kWeightArea:
-            return corner.prim < static_cast<int64_t>(topo.doubleAreas.size())
-                       ? face * (0.5 * topo.doubleAreas[corner.prim])
-                       : Vec3<double>{};
-        case kWeightAngleFace:
-            return face * cornerFrame(topo, corner).angle;
-        default: {
-            const CornerFrame frame = cornerFrame(topo, corner);
-            return frame.normal * frame.angle;
-        }
-    }
-}
-
-Vec3<double> pointNormal(const Topology& topo, int weighting, int64_t point) {
-    Vec3<double> sum;
-    for (int32_t k = topo.pointStart[point]; k < topo.pointStart[point + 1]; ++k) {
-        sum += contribution(topo, topo.corners[k], weighting);
-    }
-    const double length = math::length(sum);
-    return length > 1e-30 ? sum / length : Vec3<double>{};
 }
 
 void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math::Vec3<float>>& out) {

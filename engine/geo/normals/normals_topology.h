@@ -7,10 +7,6 @@
 #include <cstdint>
 #include <utility>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/math/vec3.h"
@@ -66,24 +62,6 @@ struct Topology {
 void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas,
                    const TrackedVector<uint8_t>* primMask = nullptr);
 
-// The unit normal of one point of the last build, (0, 0, 0) where none
-// exists: its corners' contributions summed in corner order.
-math::Vec3<double> pointNormal(const Topology& topo, int weighting, int64_t point);
-
-// Hands every point's normal to write(point, normal), in parallel, once per
-// point.
-template <class Write>
-void pointNormals(const Topology& topo, int weighting, Write&& write) {
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, topo.pointCount, 1),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t p = r.begin(); p < r.end(); ++p) {
-                write(p, pointNormal(topo, weighting, p));
-            }
-        },
-        tbb::auto_partitioner());
-}
-
 // out becomes one unit normal per point of the last build.
 void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math::Vec3<float>>& out);
 
@@ -92,5 +70,11 @@ void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math:
 void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
                    const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<math::Vec3<float>>& out,
                    TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges);
+// The same normals of every corner, straight into elements 0 .. vertexCount
+// - 1 of a three-component store (zero where a vertex gets none), page by
+// page in parallel; a store of another tuple size is left alone.
+void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                   geo::PageAttribute<float>& out, TrackedVector<VertexChunk>& chunks,
+                   const geo::EdgeGroup* hardEdges);
 
 }  // namespace zv::geo::normals

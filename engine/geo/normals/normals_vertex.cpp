@@ -21,11 +21,10 @@ double cuspThreshold(double degrees) {
     return std::cos(angle * std::numbers::pi / 180.0) - 1e-6;
 }
 
+// Tasks of at least 256 points, enough of them to keep every thread busy to
+// the end.
 int64_t taskCount(int64_t points) {
-    if (points >= 16640) {
-        return 64;
-    }
-    return std::max<int64_t>(1, points / 256);
+    return std::clamp<int64_t>(points / 256, 1, 512);
 }
 
 void clearChunk(VertexChunk& c) {
@@ -43,12 +42,12 @@ void clearChunk(VertexChunk& c) {
 void edgePairs(const Topology& topo, int64_t point, const geo::EdgeGroup& hardEdges, VertexChunk& c) {
     const auto n = static_cast<int64_t>(c.incident.size());
     for (int64_t i = 0; i < n; ++i) {
-        const CornerFrame frame = cornerFrame(topo, c.incident[i]);
-        if (frame.prevPoint != point) {
-            c.edges.emplace_back(frame.prevPoint, i);
+        const CornerNeighbours ends = cornerNeighbours(topo, c.incident[i]);
+        if (ends.prevPoint != point) {
+            c.edges.emplace_back(ends.prevPoint, i);
         }
-        if (frame.nextPoint != point && frame.nextPoint != frame.prevPoint) {
-            c.edges.emplace_back(frame.nextPoint, i);
+        if (ends.nextPoint != point && ends.nextPoint != ends.prevPoint) {
+            c.edges.emplace_back(ends.nextPoint, i);
         }
     }
     std::sort(c.edges.begin(), c.edges.end());
@@ -119,10 +118,50 @@ bool unitOf(const Vec3<double>& sum, Vec3<float>& unit) {
     return true;
 }
 
-void writeUnit(const Vec3<double>& sum, int32_t vertex, geo::UnfilledVector<Vec3<float>>& out) {
+// Vertex normals in a list.
+class ListNormals {
+public:
+    explicit ListNormals(geo::UnfilledVector<Vec3<float>>& list) : list_(list) {}
+    std::size_t size() const { return list_.size(); }
+    void set(int64_t v, const Vec3<float>& n) { list_[v] = n; }
+
+private:
+    geo::UnfilledVector<Vec3<float>>& list_;
+};
+
+// Vertex normals in the data pages of a three-component store, elements
+// 0 .. count - 1 zeroed first, page by page in parallel.
+class PageNormals {
+public:
+    PageNormals(geo::PageAttribute<float>& store, int64_t count)
+        : count_(std::clamp<int64_t>(count, 0, store.size())) {
+        pages_.resize(static_cast<std::size_t>((count_ + geo::kPageMask) >> geo::kPageShift));
+        geo::parallelForPages(count_, [&](int64_t first, int64_t last) {
+            store.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+                std::fill(values + (b & geo::kPageMask) * 3, values + ((e - 1) & geo::kPageMask) * 3 + 3,
+                          0.0f);
+                pages_[b >> geo::kPageShift] = values;
+            });
+        });
+    }
+    std::size_t size() const { return static_cast<std::size_t>(count_); }
+    void set(int64_t v, const Vec3<float>& n) {
+        float* at = pages_[v >> geo::kPageShift] + (v & geo::kPageMask) * 3;
+        at[0] = n.x;
+        at[1] = n.y;
+        at[2] = n.z;
+    }
+
+private:
+    int64_t count_;
+    TrackedVector<float*> pages_;
+};
+
+template <class Out>
+void writeUnit(const Vec3<double>& sum, int32_t vertex, Out& out) {
     Vec3<float> unit;
     if (static_cast<std::size_t>(vertex) < out.size() && unitOf(sum, unit)) {
-        out[vertex] = unit;
+        out.set(vertex, unit);
     }
 }
 
@@ -142,11 +181,24 @@ private:
     alignas(T) unsigned char bytes_[kSmallPoint * sizeof(T)];
 };
 
+// Whether every two of the n corner normals lie within the threshold.
+[[gnu::always_inline]] inline bool allAgree(CornerSlots<Vec3<double>>& normals, int n, double threshold) {
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (!(math::dot(normals[i], normals[j]) >= threshold)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // pointVertexNormals without hard edges for a point of at most kSmallPoint
 // corners, on the stack: the same pairs in the same order, groups as member
 // bits, and the same sums in corner order.
+template <class Out>
 bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting, double threshold,
-                             const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<Vec3<float>>& out) {
+                             const TrackedVector<uint8_t>* primMask, Out& out) {
     const int32_t first = topo.pointStart[point];
     const int32_t last = topo.pointStart[point + 1];
     if (last - first > kSmallPoint) {
@@ -169,6 +221,31 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
         angles[i] = frame.angle;
         group[i] = i;
         members[i] = uint32_t{1} << i;
+    }
+    const auto add = [&](Vec3<double>& sum, int i) {
+        if (weighting == kWeightAngle) {
+            sum += normals[i] * angles[i];
+        } else if (weighting == kWeightAngleFace) {
+            sum += topo.primNormals[incident[i]->prim] * angles[i];
+        } else {
+            sum += contribution(topo, *incident[i], weighting);
+        }
+    };
+    if (allAgree(normals, n, threshold)) {
+        // The merges below would join every corner into group 0.
+        Vec3<double> sum;
+        for (int i = 0; i < n; ++i) {
+            add(sum, i);
+        }
+        Vec3<float> unit;
+        if (unitOf(sum, unit)) {
+            for (int i = 0; i < n; ++i) {
+                if (static_cast<std::size_t>(incident[i]->vertex) < out.size()) {
+                    out.set(incident[i]->vertex, unit);
+                }
+            }
+        }
+        return true;
     }
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
@@ -202,13 +279,7 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
         sums.set(i, Vec3<double>{});
     }
     for (int i = 0; i < n; ++i) {
-        if (weighting == kWeightAngle) {
-            sums[group[i]] += normals[i] * angles[i];
-        } else if (weighting == kWeightAngleFace) {
-            sums[group[i]] += topo.primNormals[incident[i]->prim] * angles[i];
-        } else {
-            sums[group[i]] += contribution(topo, *incident[i], weighting);
-        }
+        add(sums[group[i]], i);
     }
     // Each group's unit normal once, shared by its corners.
     CornerSlots<Vec3<float>> units;
@@ -226,15 +297,16 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
     for (int i = 0; i < n; ++i) {
         const int g = group[i];
         if (valid[g] && static_cast<std::size_t>(incident[i]->vertex) < out.size()) {
-            out[incident[i]->vertex] = units[g];
+            out.set(incident[i]->vertex, units[g]);
         }
     }
     return true;
 }
 
+template <class Out>
 void pointVertexNormals(const Topology& topo, int64_t point, int weighting, double threshold,
                         const TrackedVector<uint8_t>* primMask, const geo::EdgeGroup* hardEdges,
-                        VertexChunk& c, geo::UnfilledVector<Vec3<float>>& out) {
+                        VertexChunk& c, Out& out) {
     if (!hardEdges && smallPointVertexNormals(topo, point, weighting, threshold, primMask, out)) {
         return;
     }
@@ -294,12 +366,11 @@ void zeroInParallel(geo::UnfilledVector<Vec3<float>>& out, std::size_t n) {
                       });
 }
 
-}  // namespace
-
-void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
-                   const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<Vec3<float>>& out,
-                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
-    zeroInParallel(out, static_cast<std::size_t>(std::max<int64_t>(vertexCount, 0)));
+// Every point's vertex normals into out, the points in parallel.
+template <class Out>
+void eachPointVertexNormals(const Topology& topo, int weighting, double cuspAngle,
+                            const TrackedVector<uint8_t>* primMask, Out& out,
+                            TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
     const double threshold = cuspThreshold(cuspAngle);
     const int64_t points = topo.pointCount;
     const int64_t tasks = taskCount(points);
@@ -316,6 +387,26 @@ void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, dou
             }
         },
         tbb::auto_partitioner());
+}
+
+}  // namespace
+
+void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                   const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<Vec3<float>>& out,
+                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
+    zeroInParallel(out, static_cast<std::size_t>(std::max<int64_t>(vertexCount, 0)));
+    ListNormals list(out);
+    eachPointVertexNormals(topo, weighting, cuspAngle, primMask, list, chunks, hardEdges);
+}
+
+void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                   geo::PageAttribute<float>& out, TrackedVector<VertexChunk>& chunks,
+                   const geo::EdgeGroup* hardEdges) {
+    if (out.tupleSize() != 3) {
+        return;
+    }
+    PageNormals pages(out, vertexCount);
+    eachPointVertexNormals(topo, weighting, cuspAngle, nullptr, pages, chunks, hardEdges);
 }
 
 }  // namespace zv::geo::normals

@@ -12,8 +12,9 @@
 namespace zv::geo::normals {
 namespace {
 
-// A bumpy lattice of n x n points, above the size at which vertex normals
-// split into 64 tasks, mixing quads, triangles and a few back-facing cells.
+// A bumpy lattice of n x n points, large enough for vertex normals to split
+// into more tasks than threads, mixing quads, triangles and a few
+// back-facing cells.
 void buildBumpyLattice(geo::Detail& d, int n) {
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -78,7 +79,8 @@ geo::Detail* NormalsThreadsTest::lattice = nullptr;
 geo::EdgeGroup* NormalsThreadsTest::hard = nullptr;
 
 TEST_F(NormalsThreadsTest, PointNormalsDoNotDependOnTheThreadCount) {
-    ASSERT_GT(lattice->pointCount(), 16640);
+    // Tasks of 256 points, more of them than the 12 threads.
+    ASSERT_GT(lattice->pointCount(), 12 * 256);
     for (const int weighting : {0, 1, 2, 3}) {
         auto run = [weighting] {
             NormalScratch scratch;
