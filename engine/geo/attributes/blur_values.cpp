@@ -1,7 +1,9 @@
 #include "geo/attributes/blur_values.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 #include <variant>
 
 #include <tbb/blocked_range.h>
@@ -17,29 +19,35 @@ namespace {
 
 constexpr float kAlphaFloor = 0.000001f;
 
-// Tuple size T, or the run-time size t when T is 0.
+// Tuple size T, or the run-time size t when T is 0. The sums of a fixed
+// size live in registers.
 template <int64_t T, bool edgeLength>
 void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const float* source, float* target,
                  int64_t first, int64_t last) {
+    constexpr int64_t kSums = T > 0 ? T : kMaxBlurTuple;
     const int64_t size = T > 0 ? T : t;
+    const float* mask = s.mask.data();
+    const int32_t* offsets = s.offsets.data();
+    const int32_t* neighbours = s.neighbours.data();
+    const float* weights = s.weights.data();
     for (int64_t i = first; i < last; ++i) {
-        const float m = s.mask[i];
-        const int32_t begin = s.offsets[i];
-        const int32_t end = s.offsets[i + 1];
+        const float m = mask[i];
+        const int32_t begin = offsets[i];
+        const int32_t end = offsets[i + 1];
         const float* own = source + i * size;
         float* out = target + i * size;
         if (m == 0.0f || begin == end) {
             std::copy(own, own + size, out);
             continue;
         }
-        float sum[kMaxBlurTuple] = {};
+        std::array<float, kSums> sum{};
         const float uniform = 1.0f / static_cast<float>(end - begin);
         for (int32_t e = begin; e < end; ++e) {
-            const int64_t j = s.neighbours[e];
+            const int64_t j = neighbours[e];
             if (j >= n) {
                 continue;
             }
-            const float w = edgeLength ? s.weights[e] : uniform;
+            const float w = edgeLength ? weights[e] : uniform;
             const float* v = source + j * size;
             for (int64_t c = 0; c < size; ++c) {
                 sum[c] += v[c] * w;
@@ -49,6 +57,54 @@ void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const f
         for (int64_t c = 0; c < size; ++c) {
             out[c] = (sum[c] - own[c]) * move + own[c];
         }
+    }
+}
+
+// One pass over [0, n) in ranges of at least 1024 points.
+template <int64_t T, bool edgeLength, class Partitioner>
+void runRanges(const BlurScratch& s, float step, int64_t n, int64_t t, const float* source, float* target,
+               Partitioner& partitioner) {
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, n, 1024),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            smoothRange<T, edgeLength>(s, step, n, t, source, target, r.begin(), r.end());
+        },
+        partitioner);
+}
+
+template <class Partitioner>
+void runPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t tupleSize,
+             const float* source, float* target, Partitioner& partitioner) {
+    const auto run = [&](auto size) {
+        constexpr int64_t T = decltype(size)::value;
+        if (edgeLength) {
+            runRanges<T, true>(s, step, n, tupleSize, source, target, partitioner);
+        } else {
+            runRanges<T, false>(s, step, n, tupleSize, source, target, partitioner);
+        }
+    };
+    switch (tupleSize) {
+        case 1:
+            run(std::integral_constant<int64_t, 1>{});
+            break;
+        case 2:
+            run(std::integral_constant<int64_t, 2>{});
+            break;
+        case 3:
+            run(std::integral_constant<int64_t, 3>{});
+            break;
+        case 4:
+            run(std::integral_constant<int64_t, 4>{});
+            break;
+        case 8:
+            run(std::integral_constant<int64_t, 8>{});
+            break;
+        case 16:
+            run(std::integral_constant<int64_t, 16>{});
+            break;
+        default:
+            run(std::integral_constant<int64_t, 0>{});
+            break;
     }
 }
 
@@ -100,43 +156,8 @@ void writeFloats(Attribute& a, int64_t n, const TrackedVector<float>& in) {
 
 void smoothPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t tupleSize,
                 const float* source, float* target) {
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, n, 1024),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            const auto run = [&](auto size) {
-                if (edgeLength) {
-                    smoothRange<decltype(size)::value, true>(s, step, n, tupleSize, source, target, r.begin(),
-                                                             r.end());
-                } else {
-                    smoothRange<decltype(size)::value, false>(s, step, n, tupleSize, source, target,
-                                                              r.begin(), r.end());
-                }
-            };
-            switch (tupleSize) {
-                case 1:
-                    run(std::integral_constant<int64_t, 1>{});
-                    break;
-                case 2:
-                    run(std::integral_constant<int64_t, 2>{});
-                    break;
-                case 3:
-                    run(std::integral_constant<int64_t, 3>{});
-                    break;
-                case 4:
-                    run(std::integral_constant<int64_t, 4>{});
-                    break;
-                case 8:
-                    run(std::integral_constant<int64_t, 8>{});
-                    break;
-                case 16:
-                    run(std::integral_constant<int64_t, 16>{});
-                    break;
-                default:
-                    run(std::integral_constant<int64_t, 0>{});
-                    break;
-            }
-        },
-        tbb::auto_partitioner());
+    tbb::auto_partitioner partitioner;
+    runPass(s, edgeLength, step, n, tupleSize, source, target, partitioner);
 }
 
 BlurSteps blurSteps(int64_t mode, float frequency, float stepSize, float oddStep, float evenStep) {
@@ -186,10 +207,13 @@ void smoothAttribute(Attribute& a, const Attribute* alpha, const BlurRun& run, i
         }
     }
     s.passValues.resize(s.values.size());
+    // The passes give each thread the ranges it had before, whose values
+    // it may still hold in its cache.
+    tbb::affinity_partitioner partitioner;
     for (int64_t it = 0; it < run.iterations; ++it) {
         run.stop.check();
-        smoothPass(s, run.edgeLength, run.steps.first, n, t, s.values.data(), s.passValues.data());
-        smoothPass(s, run.edgeLength, run.steps.second, n, t, s.passValues.data(), s.values.data());
+        runPass(s, run.edgeLength, run.steps.first, n, t, s.values.data(), s.passValues.data(), partitioner);
+        runPass(s, run.edgeLength, run.steps.second, n, t, s.passValues.data(), s.values.data(), partitioner);
     }
     if (alpha) {
         s.blurredAlpha.assign(static_cast<size_t>(n), 0.0f);
