@@ -166,10 +166,10 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
                 const int32_t c = info.vertexCount;
                 const int32_t j = static_cast<int32_t>(rc.vertices[k] - info.start);
                 if (j > 0 || info.closed) {
-                    offer(rc.links[info.start + (j - 1 + c) % c]);
+                    offer(rc.links[info.start + (j > 0 ? j - 1 : c - 1)]);
                 }
                 if (j < c - 1 || info.closed) {
-                    offer(rc.links[info.start + (j + 1) % c]);
+                    offer(rc.links[info.start + (j < c - 1 ? j + 1 : 0)]);
                 }
             }
             filled[p] = count;
@@ -448,7 +448,7 @@ bool tile(int64_t n, int64_t nR, bool edgeLength, BlurScratch& s) {
         return false;
     }
     TrackedVector<int32_t> offsets(static_cast<size_t>(n) + 1, 0);
-    TrackedVector<int32_t> neighbours(static_cast<size_t>(total));
+    UnfilledVector<int32_t> neighbours(static_cast<size_t>(total));
     TrackedVector<float> mask(static_cast<size_t>(n));
     TrackedVector<float> weights(edgeLength ? static_cast<size_t>(total) : 0);
     for (int64_t i = 0; i < n; ++i) {

@@ -34,10 +34,12 @@ void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const f
         const float m = mask[i];
         const int32_t begin = offsets[i];
         const int32_t end = offsets[i + 1];
-        const float* own = source + i * size;
-        float* out = target + i * size;
+        const float* __restrict own = source + i * size;
+        float* __restrict out = target + i * size;
         if (m == 0.0f || begin == end) {
-            std::copy(own, own + size, out);
+            for (int64_t c = 0; c < size; ++c) {
+                out[c] = own[c];
+            }
             continue;
         }
         std::array<float, kSums> sum{};
@@ -110,16 +112,17 @@ void runPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64
 
 }  // namespace
 
-void readFloats(const Attribute& a, int64_t n, TrackedVector<float>& out) {
+void readFloats(const Attribute& a, int64_t n, float* out) {
     std::visit(
         [&](const auto& store) {
             using T = typename std::decay_t<decltype(store)>::ValueType;
             const int64_t t = store.tupleSize();
-            parallelForPages(std::min(n, store.size()), [&](int64_t first, int64_t last) {
+            const int64_t read = std::min(n, store.size());
+            parallelForPages(read, [&](int64_t first, int64_t last) {
                 for (int64_t b = first; b < last; b += kPageSize) {
                     const int64_t e = std::min(b + kPageSize, last);
                     const PageSlot& slot = store.slot(b >> kPageShift);
-                    float* dst = out.data() + b * t;
+                    float* dst = out + b * t;
                     if (isConstantSlot(slot)) {
                         for (int64_t i = b; i < e; ++i) {
                             for (int64_t c = 0; c < t; ++c) {
@@ -134,18 +137,19 @@ void readFloats(const Attribute& a, int64_t n, TrackedVector<float>& out) {
                     }
                 }
             });
+            std::fill(out + std::max<int64_t>(read, 0) * t, out + n * t, 0.0f);
         },
         a.values);
 }
 
-void writeFloats(Attribute& a, int64_t n, const TrackedVector<float>& in) {
+void writeFloats(Attribute& a, int64_t n, const float* in) {
     std::visit(
         [&](auto& store) {
             using T = typename std::decay_t<decltype(store)>::ValueType;
             const int64_t t = store.tupleSize();
             parallelForPages(std::min(n, store.size()), [&](int64_t first, int64_t last) {
                 store.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
-                    const float* src = in.data() + b * t;
+                    const float* src = in + b * t;
                     std::transform(src, src + (e - b) * t, values + (b & kPageMask) * t,
                                    [](float v) { return fromDouble<T>(v); });
                 });
@@ -179,26 +183,26 @@ BlurSteps blurSteps(int64_t mode, float frequency, float stepSize, float oddStep
 
 void liftAlpha(Attribute& alpha, int64_t n, BlurScratch& s) {
     s.alpha.assign(static_cast<size_t>(n), 0.0f);
-    readFloats(alpha, n, s.alpha);
+    readFloats(alpha, n, s.alpha.data());
     for (float& a : s.alpha) {
         a = std::max(0.0f, a) + kAlphaFloor;
     }
-    writeFloats(alpha, n, s.alpha);
+    writeFloats(alpha, n, s.alpha.data());
 }
 
 void lowerAlpha(Attribute& alpha, int64_t n, BlurScratch& s) {
     s.blurredAlpha.assign(static_cast<size_t>(n), 0.0f);
-    readFloats(alpha, n, s.blurredAlpha);
+    readFloats(alpha, n, s.blurredAlpha.data());
     for (float& a : s.blurredAlpha) {
         a -= kAlphaFloor;
     }
-    writeFloats(alpha, n, s.blurredAlpha);
+    writeFloats(alpha, n, s.blurredAlpha.data());
 }
 
 void smoothAttribute(Attribute& a, const Attribute* alpha, const BlurRun& run, int64_t n, BlurScratch& s) {
     const int64_t t = a.tupleSize;
-    s.values.assign(static_cast<size_t>(n * t), 0.0f);
-    readFloats(a, n, s.values);
+    s.values.resize(static_cast<size_t>(n * t));
+    readFloats(a, n, s.values.data());
     if (alpha) {
         for (int64_t i = 0; i < n; ++i) {
             for (int64_t c = 0; c < t; ++c) {
@@ -217,14 +221,14 @@ void smoothAttribute(Attribute& a, const Attribute* alpha, const BlurRun& run, i
     }
     if (alpha) {
         s.blurredAlpha.assign(static_cast<size_t>(n), 0.0f);
-        readFloats(*alpha, n, s.blurredAlpha);
+        readFloats(*alpha, n, s.blurredAlpha.data());
         for (int64_t i = 0; i < n; ++i) {
             for (int64_t c = 0; c < t; ++c) {
                 s.values[i * t + c] /= s.blurredAlpha[i];
             }
         }
     }
-    writeFloats(a, n, s.values);
+    writeFloats(a, n, s.values.data());
 }
 
 }  // namespace zv::geo::attributes
