@@ -149,39 +149,57 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
         return false;
     }
     const int32_t* starts = rc.start.data();
-    // Each point's run first takes up to two entries per corner.
+    // The runs of each page of 1024 points, one after the other, from twice
+    // the page's first corner on: there is room for two entries per corner.
+    // offsets[p + 1] takes the run length of p until the sum.
+    const int64_t pages = (nR + kPageMask) >> kPageShift;
     UnfilledVector<int32_t> runs(2 * static_cast<size_t>(starts[nR]));
-    UnfilledVector<int32_t> filled(static_cast<size_t>(nR));
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t p = r.begin(); p < r.end(); ++p) {
-            int32_t* run = runs.data() + 2 * int64_t{starts[p]};
-            int32_t count = 0;
-            auto offer = [&](int64_t q) {
-                if (q != p && std::find(run, run + count, static_cast<int32_t>(q)) == run + count) {
-                    run[count++] = static_cast<int32_t>(q);
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, pages, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t page = r.begin(); page < r.end(); ++page) {
+            const int64_t first = page << kPageShift;
+            const int64_t last = std::min(nR, first + kPageSize);
+            int32_t* run = runs.data() + 2 * int64_t{starts[first]};
+            for (int64_t p = first; p < last; ++p) {
+                int32_t count = 0;
+                // Runs are short: a plain scan beats a general search.
+                auto offer = [&](int64_t q) {
+                    if (q == p) {
+                        return;
+                    }
+                    const auto point = static_cast<int32_t>(q);
+                    for (int32_t e = 0; e < count; ++e) {
+                        if (run[e] == point) {
+                            return;
+                        }
+                    }
+                    run[count++] = point;
+                };
+                for (int32_t k = starts[p]; k < starts[p + 1]; ++k) {
+                    const PrimitiveInfo& info = rc.prims[rc.owners[k]];
+                    const int32_t c = info.vertexCount;
+                    const int32_t j = static_cast<int32_t>(rc.vertices[k] - info.start);
+                    if (j > 0 || info.closed) {
+                        offer(rc.links[info.start + (j > 0 ? j - 1 : c - 1)]);
+                    }
+                    if (j < c - 1 || info.closed) {
+                        offer(rc.links[info.start + (j < c - 1 ? j + 1 : 0)]);
+                    }
                 }
-            };
-            for (int32_t k = starts[p]; k < starts[p + 1]; ++k) {
-                const PrimitiveInfo& info = rc.prims[rc.owners[k]];
-                const int32_t c = info.vertexCount;
-                const int32_t j = static_cast<int32_t>(rc.vertices[k] - info.start);
-                if (j > 0 || info.closed) {
-                    offer(rc.links[info.start + (j > 0 ? j - 1 : c - 1)]);
-                }
-                if (j < c - 1 || info.closed) {
-                    offer(rc.links[info.start + (j < c - 1 ? j + 1 : 0)]);
-                }
+                s.offsets[p + 1] = count;
+                run += count;
             }
-            filled[p] = count;
         }
     });
     for (int64_t i = 0; i < nR; ++i) {
-        s.offsets[i + 1] = s.offsets[i] + filled[i];
+        s.offsets[i + 1] += s.offsets[i];
     }
     s.neighbours.resize(static_cast<size_t>(s.offsets[nR]));
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t p = r.begin(); p < r.end(); ++p) {
-            std::copy_n(runs.data() + 2 * int64_t{starts[p]}, filled[p], s.neighbours.data() + s.offsets[p]);
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, pages, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t page = r.begin(); page < r.end(); ++page) {
+            const int64_t first = page << kPageShift;
+            const int64_t last = std::min(nR, first + kPageSize);
+            std::copy_n(runs.data() + 2 * int64_t{starts[first]}, s.offsets[last] - s.offsets[first],
+                        s.neighbours.data() + s.offsets[first]);
         }
     });
     return true;
