@@ -19,11 +19,12 @@ namespace {
 
 constexpr float kAlphaFloor = 0.000001f;
 
-// Tuple size T, or the run-time size t when T is 0. The sums of a fixed
-// size live in registers.
+// Tuple size T, or the run-time size t when T is 0; point i writes its
+// values at target + (i - targetFirst) * size. The sums of a fixed size
+// live in registers.
 template <int64_t T, bool edgeLength>
 void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const float* source, float* target,
-                 int64_t first, int64_t last) {
+                 int64_t targetFirst, int64_t first, int64_t last) {
     constexpr int64_t kSums = T > 0 ? T : kMaxBlurTuple;
     const int64_t size = T > 0 ? T : t;
     const float* mask = s.mask.data();
@@ -35,7 +36,7 @@ void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const f
         const int32_t begin = offsets[i];
         const int32_t end = offsets[i + 1];
         const float* __restrict own = source + i * size;
-        float* __restrict out = target + i * size;
+        float* __restrict out = target + (i - targetFirst) * size;
         if (m == 0.0f || begin == end) {
             for (int64_t c = 0; c < size; ++c) {
                 out[c] = own[c];
@@ -62,27 +63,15 @@ void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const f
     }
 }
 
-// One pass over [0, n) in ranges of at least 1024 points.
-template <int64_t T, bool edgeLength, class Partitioner>
-void runRanges(const BlurScratch& s, float step, int64_t n, int64_t t, const float* source, float* target,
-               Partitioner& partitioner) {
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, n, 1024),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            smoothRange<T, edgeLength>(s, step, n, t, source, target, r.begin(), r.end());
-        },
-        partitioner);
-}
-
-template <class Partitioner>
-void runPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t tupleSize,
-             const float* source, float* target, Partitioner& partitioner) {
+// Calls f(std::integral_constant<int64_t, T>, std::bool_constant<edgeLength>)
+// with T the tuple size when a pass unrolls it, else 0.
+template <class F>
+void withTuple(int64_t tupleSize, bool edgeLength, F&& f) {
     const auto run = [&](auto size) {
-        constexpr int64_t T = decltype(size)::value;
         if (edgeLength) {
-            runRanges<T, true>(s, step, n, tupleSize, source, target, partitioner);
+            f(size, std::true_type{});
         } else {
-            runRanges<T, false>(s, step, n, tupleSize, source, target, partitioner);
+            f(size, std::false_type{});
         }
     };
     switch (tupleSize) {
@@ -108,6 +97,47 @@ void runPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64
             run(std::integral_constant<int64_t, 0>{});
             break;
     }
+}
+
+// One pass over [0, n) in ranges of at least 1024 points.
+template <class Partitioner>
+void runPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t tupleSize,
+             const float* source, float* target, Partitioner& partitioner) {
+    withTuple(tupleSize, edgeLength, [&](auto size, auto edge) {
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, n, 1024),
+            [&](const tbb::blocked_range<int64_t>& r) {
+                smoothRange<decltype(size)::value, decltype(edge)::value>(s, step, n, tupleSize, source,
+                                                                          target, 0, r.begin(), r.end());
+            },
+            partitioner);
+    });
+}
+
+// The second pass of the last iteration, stored into the pages of a as
+// writeFloats stores, through a small buffer per run of points.
+void lastPass(Attribute& a, const BlurScratch& s, const BlurRun& run, int64_t n, const float* source) {
+    std::visit(
+        [&](auto& store) {
+            using T = typename std::decay_t<decltype(store)>::ValueType;
+            const int64_t t = store.tupleSize();
+            withTuple(t, run.edgeLength, [&](auto size, auto edge) {
+                parallelForPages(std::min(n, store.size()), [&](int64_t first, int64_t last) {
+                    store.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
+                        constexpr int64_t kRun = 256;
+                        float buffer[kRun * kMaxBlurTuple];
+                        for (int64_t r = b; r < e; r += kRun) {
+                            const int64_t end = std::min(r + kRun, e);
+                            smoothRange<decltype(size)::value, decltype(edge)::value>(
+                                s, run.steps.second, n, t, source, buffer, r, r, end);
+                            std::transform(buffer, buffer + (end - r) * t, values + (r & kPageMask) * t,
+                                           [](float v) { return fromDouble<T>(v); });
+                        }
+                    });
+                });
+            });
+        },
+        a.values);
 }
 
 }  // namespace
@@ -217,6 +247,10 @@ void smoothAttribute(Attribute& a, const Attribute* alpha, const BlurRun& run, i
     for (int64_t it = 0; it < run.iterations; ++it) {
         run.stop.check();
         runPass(s, run.edgeLength, run.steps.first, n, t, s.values.data(), s.passValues.data(), partitioner);
+        if (!alpha && it + 1 == run.iterations) {
+            lastPass(a, s, run, n, s.passValues.data());
+            return;
+        }
         runPass(s, run.edgeLength, run.steps.second, n, t, s.passValues.data(), s.values.data(), partitioner);
     }
     if (alpha) {
