@@ -547,6 +547,7 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
         release(s.weights);
     }
     release(s.positions);
+    s.neighbourLimit = nR;
     return n == nR || tile(n, nR, settings.edgeLength, s);
 }
 

@@ -25,6 +25,8 @@ struct BlurScratch {
     UnfilledVector<int32_t> neighbours;
     // Edge-length weight per neighbour entry; empty for uniform weights.
     TrackedVector<float> weights;
+    // Every neighbour number is below this.
+    int64_t neighbourLimit = INT64_MAX;
     // 1 for a pinned border point.
     TrackedVector<uint8_t> border;
     // Edge key to edge number, and the polygons using each edge.

@@ -20,9 +20,10 @@ namespace {
 constexpr float kAlphaFloor = 0.000001f;
 
 // Tuple size T, or the run-time size t when T is 0; point i writes its
-// values at target + (i - targetFirst) * size. The sums of a fixed size
-// live in registers.
-template <int64_t T, bool edgeLength>
+// values at target + (i - targetFirst) * size. Neighbours numbered n or
+// more are looked for only when clip is set. The sums of a fixed size live
+// in registers.
+template <int64_t T, bool edgeLength, bool clip>
 void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const float* source, float* target,
                  int64_t targetFirst, int64_t first, int64_t last) {
     constexpr int64_t kSums = T > 0 ? T : kMaxBlurTuple;
@@ -47,7 +48,7 @@ void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const f
         const float uniform = 1.0f / static_cast<float>(end - begin);
         for (int32_t e = begin; e < end; ++e) {
             const int64_t j = neighbours[e];
-            if (j >= n) {
+            if (clip && j >= n) {
                 continue;
             }
             const float w = edgeLength ? weights[e] : uniform;
@@ -63,15 +64,24 @@ void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const f
     }
 }
 
-// Calls f(std::integral_constant<int64_t, T>, std::bool_constant<edgeLength>)
-// with T the tuple size when a pass unrolls it, else 0.
+// Calls f(std::integral_constant<int64_t, T>, std::bool_constant<edgeLength>,
+// std::bool_constant<clip>) with T the tuple size when a pass unrolls it,
+// else 0, and clip set when a neighbour of s may be numbered n or more.
 template <class F>
-void withTuple(int64_t tupleSize, bool edgeLength, F&& f) {
+void withTuple(const BlurScratch& s, int64_t n, int64_t tupleSize, bool edgeLength, F&& f) {
+    const bool clip = s.neighbourLimit > n;
     const auto run = [&](auto size) {
+        const auto withClip = [&](auto edge) {
+            if (clip) {
+                f(size, edge, std::true_type{});
+            } else {
+                f(size, edge, std::false_type{});
+            }
+        };
         if (edgeLength) {
-            f(size, std::true_type{});
+            withClip(std::true_type{});
         } else {
-            f(size, std::false_type{});
+            withClip(std::false_type{});
         }
     };
     switch (tupleSize) {
@@ -103,12 +113,12 @@ void withTuple(int64_t tupleSize, bool edgeLength, F&& f) {
 template <class Partitioner>
 void runPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t tupleSize,
              const float* source, float* target, Partitioner& partitioner) {
-    withTuple(tupleSize, edgeLength, [&](auto size, auto edge) {
+    withTuple(s, n, tupleSize, edgeLength, [&](auto size, auto edge, auto clip) {
         tbb::parallel_for(
             tbb::blocked_range<int64_t>(0, n, 1024),
             [&](const tbb::blocked_range<int64_t>& r) {
-                smoothRange<decltype(size)::value, decltype(edge)::value>(s, step, n, tupleSize, source,
-                                                                          target, 0, r.begin(), r.end());
+                smoothRange<decltype(size)::value, decltype(edge)::value, decltype(clip)::value>(
+                    s, step, n, tupleSize, source, target, 0, r.begin(), r.end());
             },
             partitioner);
     });
@@ -121,14 +131,14 @@ void lastPass(Attribute& a, const BlurScratch& s, const BlurRun& run, int64_t n,
         [&](auto& store) {
             using T = typename std::decay_t<decltype(store)>::ValueType;
             const int64_t t = store.tupleSize();
-            withTuple(t, run.edgeLength, [&](auto size, auto edge) {
+            withTuple(s, n, t, run.edgeLength, [&](auto size, auto edge, auto clip) {
                 parallelForPages(std::min(n, store.size()), [&](int64_t first, int64_t last) {
                     store.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
                         constexpr int64_t kRun = 256;
                         float buffer[kRun * kMaxBlurTuple];
                         for (int64_t r = b; r < e; r += kRun) {
                             const int64_t end = std::min(r + kRun, e);
-                            smoothRange<decltype(size)::value, decltype(edge)::value>(
+                            smoothRange<decltype(size)::value, decltype(edge)::value, decltype(clip)::value>(
                                 s, run.steps.second, n, t, source, buffer, r, r, end);
                             std::transform(buffer, buffer + (end - r) * t, values + (r & kPageMask) * t,
                                            [](float v) { return fromDouble<T>(v); });
