@@ -180,14 +180,17 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
     const int32_t* starts = rc.start.data();
     // The runs of each page of 1024 points, one after the other, from twice
     // the page's first corner on: there is room for two entries per corner.
-    // offsets[p + 1] takes the run length of p until the sum.
+    // offsets[p + 1] takes the run length of p and ends[page + 1] the
+    // entries of the page until the sums.
     const int64_t pages = (nR + kPageMask) >> kPageShift;
     UnfilledVector<int32_t> runs(2 * static_cast<size_t>(starts[nR]));
+    TrackedVector<int32_t> ends(static_cast<size_t>(pages) + 1, 0);
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, pages, 1), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t page = r.begin(); page < r.end(); ++page) {
             const int64_t first = page << kPageShift;
             const int64_t last = std::min(nR, first + kPageSize);
-            int32_t* run = runs.data() + 2 * int64_t{starts[first]};
+            int32_t* const pageRuns = runs.data() + 2 * int64_t{starts[first]};
+            int32_t* run = pageRuns;
             for (int64_t p = first; p < last; ++p) {
                 int32_t count = 0;
                 // Runs are short: a plain scan beats a general search.
@@ -217,18 +220,24 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
                 s.offsets[p + 1] = count;
                 run += count;
             }
+            ends[page + 1] = static_cast<int32_t>(run - pageRuns);
         }
     });
-    for (int64_t i = 0; i < nR; ++i) {
-        s.offsets[i + 1] += s.offsets[i];
+    for (int64_t page = 0; page < pages; ++page) {
+        ends[page + 1] += ends[page];
     }
-    s.neighbours.resize(static_cast<size_t>(s.offsets[nR]));
+    s.neighbours.resize(static_cast<size_t>(ends[pages]));
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, pages, 1), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t page = r.begin(); page < r.end(); ++page) {
             const int64_t first = page << kPageShift;
             const int64_t last = std::min(nR, first + kPageSize);
-            std::copy_n(runs.data() + 2 * int64_t{starts[first]}, s.offsets[last] - s.offsets[first],
-                        s.neighbours.data() + s.offsets[first]);
+            int32_t end = ends[page];
+            for (int64_t p = first; p < last; ++p) {
+                end += s.offsets[p + 1];
+                s.offsets[p + 1] = end;
+            }
+            std::copy_n(runs.data() + 2 * int64_t{starts[first]}, ends[page + 1] - ends[page],
+                        s.neighbours.data() + ends[page]);
         }
     });
     return true;
