@@ -8,6 +8,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
@@ -21,9 +22,9 @@ constexpr float kAlphaFloor = 0.000001f;
 
 // Tuple size T, or the run-time size t when T is 0; point i writes its
 // values at target + (i - targetFirst) * size. Neighbours numbered n or
-// more are looked for only when clip is set. The sums of a fixed size live
-// in registers.
-template <int64_t T, bool edgeLength, bool clip>
+// more are looked for only when clip is set, the mask only without
+// fullMask. The sums of a fixed size live in registers.
+template <int64_t T, bool edgeLength, bool clip, bool fullMask>
 void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const float* source, float* target,
                  int64_t targetFirst, int64_t first, int64_t last) {
     constexpr int64_t kSums = T > 0 ? T : kMaxBlurTuple;
@@ -33,7 +34,7 @@ void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const f
     const int32_t* neighbours = s.neighbours.data();
     const float* weights = s.weights.data();
     for (int64_t i = first; i < last; ++i) {
-        const float m = mask[i];
+        const float m = fullMask ? 1.0f : mask[i];
         const int32_t begin = offsets[i];
         const int32_t end = offsets[i + 1];
         const float* __restrict own = source + i * size;
@@ -64,25 +65,38 @@ void smoothRange(const BlurScratch& s, float step, int64_t n, int64_t t, const f
     }
 }
 
-// Calls f(std::integral_constant<int64_t, T>, std::bool_constant<edgeLength>,
-// std::bool_constant<clip>) with T the tuple size when a pass unrolls it,
-// else 0, and clip set when a neighbour of s may be numbered n or more.
+// How a pass reads the scratch: clip when a neighbour may be numbered n or
+// more, fullMask when every point of the pass has mobility 1.
+struct PassKind {
+    bool edgeLength;
+    bool clip;
+    bool fullMask;
+};
+
+PassKind passKind(const BlurScratch& s, bool edgeLength, int64_t n, bool fullMask) {
+    return {edgeLength, s.neighbourLimit > n, fullMask};
+}
+
 template <class F>
-void withTuple(const BlurScratch& s, int64_t n, int64_t tupleSize, bool edgeLength, F&& f) {
-    const bool clip = s.neighbourLimit > n;
+void withFlag(bool on, F&& f) {
+    if (on) {
+        f(std::true_type{});
+    } else {
+        f(std::false_type{});
+    }
+}
+
+// Calls f(std::integral_constant<int64_t, T>, and std::bool_constant values
+// of kind's edgeLength, clip and fullMask) with T the tuple size when a
+// pass unrolls it, else 0.
+template <class F>
+void withTuple(int64_t tupleSize, PassKind kind, F&& f) {
     const auto run = [&](auto size) {
-        const auto withClip = [&](auto edge) {
-            if (clip) {
-                f(size, edge, std::true_type{});
-            } else {
-                f(size, edge, std::false_type{});
-            }
-        };
-        if (edgeLength) {
-            withClip(std::true_type{});
-        } else {
-            withClip(std::false_type{});
-        }
+        withFlag(kind.edgeLength, [&](auto edge) {
+            withFlag(kind.clip, [&](auto clip) {
+                withFlag(kind.fullMask, [&](auto full) { f(size, edge, clip, full); });
+            });
+        });
     };
     switch (tupleSize) {
         case 1:
@@ -111,14 +125,14 @@ void withTuple(const BlurScratch& s, int64_t n, int64_t tupleSize, bool edgeLeng
 
 // One pass over [0, n) in ranges of at least 1024 points.
 template <class Partitioner>
-void runPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t tupleSize,
+void runPass(const BlurScratch& s, PassKind kind, float step, int64_t n, int64_t tupleSize,
              const float* source, float* target, Partitioner& partitioner) {
-    withTuple(s, n, tupleSize, edgeLength, [&](auto size, auto edge, auto clip) {
+    withTuple(tupleSize, kind, [&](auto size, auto edge, auto clip, auto full) {
         tbb::parallel_for(
             tbb::blocked_range<int64_t>(0, n, 1024),
             [&](const tbb::blocked_range<int64_t>& r) {
-                smoothRange<decltype(size)::value, decltype(edge)::value, decltype(clip)::value>(
-                    s, step, n, tupleSize, source, target, 0, r.begin(), r.end());
+                smoothRange<size(), edge(), clip(), full()>(s, step, n, tupleSize, source, target, 0,
+                                                            r.begin(), r.end());
             },
             partitioner);
     });
@@ -126,20 +140,20 @@ void runPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64
 
 // The second pass of the last iteration, stored into the pages of a as
 // writeFloats stores, through a small buffer per run of points.
-void lastPass(Attribute& a, const BlurScratch& s, const BlurRun& run, int64_t n, const float* source) {
+void lastPass(Attribute& a, const BlurScratch& s, PassKind kind, float step, int64_t n, const float* source) {
     std::visit(
         [&](auto& store) {
             using T = typename std::decay_t<decltype(store)>::ValueType;
             const int64_t t = store.tupleSize();
-            withTuple(s, n, t, run.edgeLength, [&](auto size, auto edge, auto clip) {
+            withTuple(t, kind, [&](auto size, auto edge, auto clip, auto full) {
                 parallelForPages(std::min(n, store.size()), [&](int64_t first, int64_t last) {
                     store.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
                         constexpr int64_t kRun = 256;
                         float buffer[kRun * kMaxBlurTuple];
                         for (int64_t r = b; r < e; r += kRun) {
                             const int64_t end = std::min(r + kRun, e);
-                            smoothRange<decltype(size)::value, decltype(edge)::value, decltype(clip)::value>(
-                                s, run.steps.second, n, t, source, buffer, r, r, end);
+                            smoothRange<size(), edge(), clip(), full()>(s, step, n, t, source, buffer, r, r,
+                                                                        end);
                             std::transform(buffer, buffer + (end - r) * t, values + (r & kPageMask) * t,
                                            [](float v) { return fromDouble<T>(v); });
                         }
@@ -148,6 +162,17 @@ void lastPass(Attribute& a, const BlurScratch& s, const BlurRun& run, int64_t n,
             });
         },
         a.values);
+}
+
+// Whether each of the first n points has mobility 1.
+bool fullMask(const BlurScratch& s, int64_t n) {
+    return tbb::parallel_reduce(
+        tbb::blocked_range<int64_t>(0, n, 4096), true,
+        [&](const tbb::blocked_range<int64_t>& r, bool full) {
+            return full && std::all_of(s.mask.begin() + r.begin(), s.mask.begin() + r.end(),
+                                       [](float m) { return m == 1.0f; });
+        },
+        [](bool x, bool y) { return x && y; });
 }
 
 }  // namespace
@@ -201,7 +226,7 @@ void writeFloats(Attribute& a, int64_t n, const float* in) {
 void smoothPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t tupleSize,
                 const float* source, float* target) {
     tbb::auto_partitioner partitioner;
-    runPass(s, edgeLength, step, n, tupleSize, source, target, partitioner);
+    runPass(s, passKind(s, edgeLength, n, false), step, n, tupleSize, source, target, partitioner);
 }
 
 BlurSteps blurSteps(int64_t mode, float frequency, float stepSize, float oddStep, float evenStep) {
@@ -254,14 +279,15 @@ void smoothAttribute(Attribute& a, const Attribute* alpha, const BlurRun& run, i
     // The passes give each thread the ranges it had before, whose values
     // it may still hold in its cache.
     tbb::affinity_partitioner partitioner;
+    const PassKind kind = passKind(s, run.edgeLength, n, fullMask(s, n));
     for (int64_t it = 0; it < run.iterations; ++it) {
         run.stop.check();
-        runPass(s, run.edgeLength, run.steps.first, n, t, s.values.data(), s.passValues.data(), partitioner);
+        runPass(s, kind, run.steps.first, n, t, s.values.data(), s.passValues.data(), partitioner);
         if (!alpha && it + 1 == run.iterations) {
-            lastPass(a, s, run, n, s.passValues.data());
+            lastPass(a, s, kind, run.steps.second, n, s.passValues.data());
             return;
         }
-        runPass(s, run.edgeLength, run.steps.second, n, t, s.passValues.data(), s.values.data(), partitioner);
+        runPass(s, kind, run.steps.second, n, t, s.passValues.data(), s.values.data(), partitioner);
     }
     if (alpha) {
         s.blurredAlpha.assign(static_cast<size_t>(n), 0.0f);
