@@ -366,6 +366,7 @@ constexpr int64_t kTotalStep = 65536;
 bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& s) {
     s.neighbours.clear();
     if (settings.maxNeighbours <= 0) {
+        std::fill(s.offsets.begin(), s.offsets.end(), 0);
         return true;
     }
     const int64_t k = std::min(settings.maxNeighbours, nR);
@@ -503,7 +504,8 @@ bool tile(int64_t n, int64_t nR, bool edgeLength, BlurScratch& s) {
     if (total > kMaxEntries) {
         return false;
     }
-    TrackedVector<int32_t> offsets(static_cast<size_t>(n) + 1, 0);
+    UnfilledVector<int32_t> offsets(static_cast<size_t>(n) + 1);
+    offsets[0] = 0;
     UnfilledVector<int32_t> neighbours(static_cast<size_t>(total));
     TrackedVector<float> mask(static_cast<size_t>(n));
     TrackedVector<float> weights(edgeLength ? static_cast<size_t>(total) : 0);
@@ -544,7 +546,9 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
         s.positions.resize(static_cast<size_t>(3 * nR));
         std::get<PageAttribute<float>>(rest.P()->values).copyVec3Range(0, nR, s.positions.data(), 3);
     }
-    s.offsets.assign(static_cast<size_t>(nR) + 1, 0);
+    // Both builds write every later offset.
+    s.offsets.resize(static_cast<size_t>(nR) + 1);
+    s.offsets[0] = 0;
     const bool built = settings.proximity ? buildProximity(nR, settings, s) : buildConnectivity(rest, nR, s);
     if (!built) {
         release(s.positions);

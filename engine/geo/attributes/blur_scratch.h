@@ -21,7 +21,7 @@ struct BlurScratch {
     // Mobility per point, scaled by the weight attribute.
     TrackedVector<float> mask;
     // The run of point i: neighbours[offsets[i]] up to neighbours[offsets[i + 1]].
-    TrackedVector<int32_t> offsets;
+    UnfilledVector<int32_t> offsets;
     UnfilledVector<int32_t> neighbours;
     // Edge-length weight per neighbour entry; empty for uniform weights.
     TrackedVector<float> weights;
