@@ -89,8 +89,10 @@ struct RestCorners {
     UnfilledVector<int64_t> links;
     UnfilledVector<PrimitiveInfo> prims;
     TrackedVector<int32_t> start;
-    UnfilledVector<int32_t> vertices;
-    UnfilledVector<int32_t> owners;
+    // The points before and after each grouped corner in its polygon, -1
+    // where an open polygon ends.
+    UnfilledVector<int32_t> previous;
+    UnfilledVector<int32_t> next;
 };
 
 void groupCorners(int64_t nR, RestCorners& rc) {
@@ -98,12 +100,19 @@ void groupCorners(int64_t nR, RestCorners& rc) {
         RestCorners& rc;
         bool keep(int64_t, const PrimitiveInfo& info) const { return info.vertexCount >= 2; }
         void resize(int64_t total) {
-            rc.vertices.resize(static_cast<size_t>(total));
-            rc.owners.resize(static_cast<size_t>(total));
+            rc.previous.resize(static_cast<size_t>(total));
+            rc.next.resize(static_cast<size_t>(total));
         }
         void place(int64_t slot, const topology::PointCorner& c) {
-            rc.vertices[slot] = c.vertex;
-            rc.owners[slot] = c.prim;
+            const PrimitiveInfo& info = rc.prims[c.prim];
+            const int32_t n = info.vertexCount;
+            const int32_t j = static_cast<int32_t>(c.vertex - info.start);
+            rc.previous[slot] = j > 0 || info.closed
+                                    ? static_cast<int32_t>(rc.links[info.start + (j > 0 ? j - 1 : n - 1)])
+                                    : -1;
+            rc.next[slot] = j < n - 1 || info.closed
+                                ? static_cast<int32_t>(rc.links[info.start + (j < n - 1 ? j + 1 : 0)])
+                                : -1;
         }
     } sink{rc};
     topology::CornerGroupScratch scratch;
@@ -194,28 +203,20 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
             for (int64_t p = first; p < last; ++p) {
                 int32_t count = 0;
                 // Runs are short: a plain scan beats a general search.
-                auto offer = [&](int64_t q) {
-                    if (q == p) {
+                auto offer = [&](int32_t q) {
+                    if (q < 0 || q == p) {
                         return;
                     }
-                    const auto point = static_cast<int32_t>(q);
                     for (int32_t e = 0; e < count; ++e) {
-                        if (run[e] == point) {
+                        if (run[e] == q) {
                             return;
                         }
                     }
-                    run[count++] = point;
+                    run[count++] = q;
                 };
                 for (int32_t k = starts[p]; k < starts[p + 1]; ++k) {
-                    const PrimitiveInfo& info = rc.prims[rc.owners[k]];
-                    const int32_t c = info.vertexCount;
-                    const int32_t j = static_cast<int32_t>(rc.vertices[k] - info.start);
-                    if (j > 0 || info.closed) {
-                        offer(rc.links[info.start + (j > 0 ? j - 1 : c - 1)]);
-                    }
-                    if (j < c - 1 || info.closed) {
-                        offer(rc.links[info.start + (j < c - 1 ? j + 1 : 0)]);
-                    }
+                    offer(rc.previous[k]);
+                    offer(rc.next[k]);
                 }
                 s.offsets[p + 1] = count;
                 run += count;
