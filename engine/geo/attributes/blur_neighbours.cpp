@@ -89,8 +89,10 @@ struct RestCorners {
     UnfilledVector<int64_t> links;
     UnfilledVector<PrimitiveInfo> prims;
     TrackedVector<int32_t> start;
-    UnfilledVector<int32_t> vertices;
-    UnfilledVector<int32_t> owners;
+    // The points before and after each grouped corner in its polygon, -1
+    // where an open polygon ends.
+    UnfilledVector<int32_t> previous;
+    UnfilledVector<int32_t> next;
 };
 
 void groupCorners(int64_t nR, RestCorners& rc) {
@@ -98,12 +100,19 @@ void groupCorners(int64_t nR, RestCorners& rc) {
         RestCorners& rc;
         bool keep(int64_t, const PrimitiveInfo& info) const { return info.vertexCount >= 2; }
         void resize(int64_t total) {
-            rc.vertices.resize(static_cast<size_t>(total));
-            rc.owners.resize(static_cast<size_t>(total));
+            rc.previous.resize(static_cast<size_t>(total));
+            rc.next.resize(static_cast<size_t>(total));
         }
         void place(int64_t slot, const topology::PointCorner& c) {
-            rc.vertices[slot] = c.vertex;
-            rc.owners[slot] = c.prim;
+            const PrimitiveInfo& info = rc.prims[c.prim];
+            const int32_t n = info.vertexCount;
+            const int32_t j = static_cast<int32_t>(c.vertex - info.start);
+            rc.previous[slot] = j > 0 || info.closed
+                                    ? static_cast<int32_t>(rc.links[info.start + (j > 0 ? j - 1 : n - 1)])
+                                    : -1;
+            rc.next[slot] = j < n - 1 || info.closed
+                                ? static_cast<int32_t>(rc.links[info.start + (j < n - 1 ? j + 1 : 0)])
+                                : -1;
         }
     } sink{rc};
     topology::CornerGroupScratch scratch;
@@ -111,6 +120,25 @@ void groupCorners(int64_t nR, RestCorners& rc) {
     topology::groupCornersByPoint(nR, rc.prims.data(), static_cast<int64_t>(rc.prims.size()), rc.links.data(),
                                   scratch, rc.start.data(), sink);
 }
+
+// The elements of a one-component page from element b on to the end of
+// its page, read straight from the page.
+class PageView {
+public:
+    PageView(const PageAttribute<long long>& a, int64_t b) {
+        const PageSlot& slot = a.slot(b >> kPageShift);
+        if (isConstantSlot(slot)) {
+            constant_ = PageAttribute<long long>::constantComponent(slot, 0, 1);
+        } else {
+            values_ = PageAttribute<long long>::pageValues(slot) + (b & kPageMask);
+        }
+    }
+    long long operator[](int64_t k) const { return values_ ? values_[k] : constant_; }
+
+private:
+    const long long* values_ = nullptr;
+    long long constant_ = 0;
+};
 
 // Returns the number of vertex references of all primitives; the corners
 // are read only when twice that stays within kMaxEntries.
@@ -120,9 +148,15 @@ int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
     std::atomic<int64_t> references{0};
     parallelForPages(prims, [&](int64_t first, int64_t last) {
         int64_t sum = 0;
-        for (int64_t prim = first; prim < last; ++prim) {
-            rc.prims[prim] = rest.primitiveInfo(prim);
-            sum += rc.prims[prim].vertexCount;
+        for (int64_t b = first; b < last; b += kPageSize) {
+            const int64_t e = std::min(b + kPageSize, last);
+            const PageView starts(rest.primStart, b);
+            const PageView counts(rest.primVertexCount, b);
+            const PageView closed(rest.primClosed, b);
+            for (int64_t k = 0; k < e - b; ++k) {
+                rc.prims[b + k] = {starts[k], static_cast<int32_t>(counts[k]), closed[k] != 0};
+                sum += rc.prims[b + k].vertexCount;
+            }
         }
         references.fetch_add(sum, std::memory_order_relaxed);
     });
@@ -132,8 +166,12 @@ int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
     const int64_t vertices = rest.vertexCount();
     rc.links.resize(static_cast<size_t>(vertices));
     parallelForPages(vertices, [&](int64_t first, int64_t last) {
-        for (int64_t v = first; v < last; ++v) {
-            rc.links[v] = vertexPointOf(rest, v);
+        for (int64_t b = first; b < last; b += kPageSize) {
+            const int64_t e = std::min(b + kPageSize, last);
+            const PageView points(rest.vertexPoint, b);
+            for (int64_t k = 0; k < e - b; ++k) {
+                rc.links[b + k] = points[k];
+            }
         }
     });
     groupCorners(nR, rc);
@@ -149,39 +187,58 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
         return false;
     }
     const int32_t* starts = rc.start.data();
-    // Each point's run first takes up to two entries per corner.
+    // The runs of each page of 1024 points, one after the other, from twice
+    // the page's first corner on: there is room for two entries per corner.
+    // offsets[p + 1] takes the run length of p and ends[page + 1] the
+    // entries of the page until the sums.
+    const int64_t pages = (nR + kPageMask) >> kPageShift;
     UnfilledVector<int32_t> runs(2 * static_cast<size_t>(starts[nR]));
-    UnfilledVector<int32_t> filled(static_cast<size_t>(nR));
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t p = r.begin(); p < r.end(); ++p) {
-            int32_t* run = runs.data() + 2 * int64_t{starts[p]};
-            int32_t count = 0;
-            auto offer = [&](int64_t q) {
-                if (q != p && std::find(run, run + count, static_cast<int32_t>(q)) == run + count) {
-                    run[count++] = static_cast<int32_t>(q);
+    TrackedVector<int32_t> ends(static_cast<size_t>(pages) + 1, 0);
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, pages, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t page = r.begin(); page < r.end(); ++page) {
+            const int64_t first = page << kPageShift;
+            const int64_t last = std::min(nR, first + kPageSize);
+            int32_t* const pageRuns = runs.data() + 2 * int64_t{starts[first]};
+            int32_t* run = pageRuns;
+            for (int64_t p = first; p < last; ++p) {
+                int32_t count = 0;
+                // Runs are short: a plain scan beats a general search.
+                auto offer = [&](int32_t q) {
+                    if (q < 0 || q == p) {
+                        return;
+                    }
+                    for (int32_t e = 0; e < count; ++e) {
+                        if (run[e] == q) {
+                            return;
+                        }
+                    }
+                    run[count++] = q;
+                };
+                for (int32_t k = starts[p]; k < starts[p + 1]; ++k) {
+                    offer(rc.previous[k]);
+                    offer(rc.next[k]);
                 }
-            };
-            for (int32_t k = starts[p]; k < starts[p + 1]; ++k) {
-                const PrimitiveInfo& info = rc.prims[rc.owners[k]];
-                const int32_t c = info.vertexCount;
-                const int32_t j = static_cast<int32_t>(rc.vertices[k] - info.start);
-                if (j > 0 || info.closed) {
-                    offer(rc.links[info.start + (j - 1 + c) % c]);
-                }
-                if (j < c - 1 || info.closed) {
-                    offer(rc.links[info.start + (j + 1) % c]);
-                }
+                s.offsets[p + 1] = count;
+                run += count;
             }
-            filled[p] = count;
+            ends[page + 1] = static_cast<int32_t>(run - pageRuns);
         }
     });
-    for (int64_t i = 0; i < nR; ++i) {
-        s.offsets[i + 1] = s.offsets[i] + filled[i];
+    for (int64_t page = 0; page < pages; ++page) {
+        ends[page + 1] += ends[page];
     }
-    s.neighbours.resize(static_cast<size_t>(s.offsets[nR]));
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 1024), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t p = r.begin(); p < r.end(); ++p) {
-            std::copy_n(runs.data() + 2 * int64_t{starts[p]}, filled[p], s.neighbours.data() + s.offsets[p]);
+    s.neighbours.resize(static_cast<size_t>(ends[pages]));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, pages, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t page = r.begin(); page < r.end(); ++page) {
+            const int64_t first = page << kPageShift;
+            const int64_t last = std::min(nR, first + kPageSize);
+            int32_t end = ends[page];
+            for (int64_t p = first; p < last; ++p) {
+                end += s.offsets[p + 1];
+                s.offsets[p + 1] = end;
+            }
+            std::copy_n(runs.data() + 2 * int64_t{starts[first]}, ends[page + 1] - ends[page],
+                        s.neighbours.data() + ends[page]);
         }
     });
     return true;
@@ -310,6 +367,7 @@ constexpr int64_t kTotalStep = 65536;
 bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& s) {
     s.neighbours.clear();
     if (settings.maxNeighbours <= 0) {
+        std::fill(s.offsets.begin(), s.offsets.end(), 0);
         return true;
     }
     const int64_t k = std::min(settings.maxNeighbours, nR);
@@ -447,8 +505,9 @@ bool tile(int64_t n, int64_t nR, bool edgeLength, BlurScratch& s) {
     if (total > kMaxEntries) {
         return false;
     }
-    TrackedVector<int32_t> offsets(static_cast<size_t>(n) + 1, 0);
-    TrackedVector<int32_t> neighbours(static_cast<size_t>(total));
+    UnfilledVector<int32_t> offsets(static_cast<size_t>(n) + 1);
+    offsets[0] = 0;
+    UnfilledVector<int32_t> neighbours(static_cast<size_t>(total));
     TrackedVector<float> mask(static_cast<size_t>(n));
     TrackedVector<float> weights(edgeLength ? static_cast<size_t>(total) : 0);
     for (int64_t i = 0; i < n; ++i) {
@@ -488,7 +547,9 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
         s.positions.resize(static_cast<size_t>(3 * nR));
         std::get<PageAttribute<float>>(rest.P()->values).copyVec3Range(0, nR, s.positions.data(), 3);
     }
-    s.offsets.assign(static_cast<size_t>(nR) + 1, 0);
+    // Both builds write every later offset.
+    s.offsets.resize(static_cast<size_t>(nR) + 1);
+    s.offsets[0] = 0;
     const bool built = settings.proximity ? buildProximity(nR, settings, s) : buildConnectivity(rest, nR, s);
     if (!built) {
         release(s.positions);
@@ -500,6 +561,7 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
         release(s.weights);
     }
     release(s.positions);
+    s.neighbourLimit = nR;
     return n == nR || tile(n, nR, settings.edgeLength, s);
 }
 

@@ -11,6 +11,7 @@
 #include "core/element_group.h"
 #include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo::attributes {
 
@@ -20,10 +21,12 @@ struct BlurScratch {
     // Mobility per point, scaled by the weight attribute.
     TrackedVector<float> mask;
     // The run of point i: neighbours[offsets[i]] up to neighbours[offsets[i + 1]].
-    TrackedVector<int32_t> offsets;
-    TrackedVector<int32_t> neighbours;
+    UnfilledVector<int32_t> offsets;
+    UnfilledVector<int32_t> neighbours;
     // Edge-length weight per neighbour entry; empty for uniform weights.
     TrackedVector<float> weights;
+    // Every neighbour number is below this.
+    int64_t neighbourLimit = INT64_MAX;
     // 1 for a pinned border point.
     TrackedVector<uint8_t> border;
     // Edge key to edge number, and the polygons using each edge.
@@ -34,8 +37,8 @@ struct BlurScratch {
     TrackedVector<int32_t> treeOrder;
     TrackedVector<uint8_t> treeAxes;
     // The attribute being smoothed, point-major, and the second pass buffer.
-    TrackedVector<float> values;
-    TrackedVector<float> passValues;
+    UnfilledVector<float> values;
+    UnfilledVector<float> passValues;
     // Alpha per point after clamping, and as read back after smoothing.
     TrackedVector<float> alpha;
     TrackedVector<float> blurredAlpha;

@@ -19,11 +19,12 @@ enum BlurMode : int64_t { kBlurLaplacian = 0, kBlurVolumePreserving = 1, kBlurCu
 inline constexpr int64_t kMaxBlurTuple = 16;
 
 // Component c of element i to out[i * tuple size + c] for the first
-// min(n, element count) elements; out holds n * tuple size entries.
-void readFloats(const Attribute& a, int64_t n, TrackedVector<float>& out);
-// The reverse; integers truncate toward zero. The attribute takes a new
-// data id.
-void writeFloats(Attribute& a, int64_t n, const TrackedVector<float>& in);
+// min(n, element count) elements, 0 for the rest of the n * tuple size
+// entries of out.
+void readFloats(const Attribute& a, int64_t n, float* out);
+// The reverse, for the first min(n, element count) elements; integers
+// truncate toward zero. The attribute takes a new data id.
+void writeFloats(Attribute& a, int64_t n, const float* in);
 
 // One pass over points [0, n): a movable point with a non-empty run moves
 // from source towards the weighted average of its neighbours by its mask

@@ -43,7 +43,7 @@ TEST(BlurFloats, ReadAndWriteEveryStorage) {
         const double defaults[] = {7, -3};
         Attribute a(&strings, "v", storage, 2, 0, n, defaults);
         TrackedVector<float> values(2 * n, -1.0f);
-        readFloats(a, n, values);
+        readFloats(a, n, values.data());
         EXPECT_EQ(values[0], 7.0f);
         EXPECT_EQ(values[2 * n - 1], -3.0f);
         for (int64_t i = 0; i < n; ++i) {
@@ -51,7 +51,7 @@ TEST(BlurFloats, ReadAndWriteEveryStorage) {
             values[2 * i + 1] = -static_cast<float>(i) - 0.75f;
         }
         const int64_t id = a.dataId();
-        writeFloats(a, n, values);
+        writeFloats(a, n, values.data());
         EXPECT_NE(a.dataId(), id);
         const bool integer = storage == Storage::Int || storage == Storage::Int64;
         for (const int64_t i : {int64_t{0}, int64_t{1023}, int64_t{1024}, n - 1}) {
@@ -61,15 +61,15 @@ TEST(BlurFloats, ReadAndWriteEveryStorage) {
                 << int(storage) << " " << i;
         }
         TrackedVector<float> back(2 * n, 0.0f);
-        readFloats(a, n, back);
+        readFloats(a, n, back.data());
         EXPECT_EQ(back[2 * 1500], integer ? 1500.0f : 1500.75f) << int(storage);
     }
-    // Fewer elements than n: only those are read.
+    // Fewer elements than n: only those are read, the rest become 0.
     Attribute shortOne(&strings, "s", Storage::Float, 1, 0, 3, nullptr);
     shortOne.setFromDouble(2, 0, 4);
     TrackedVector<float> five(5, 9.0f);
-    readFloats(shortOne, 5, five);
-    EXPECT_EQ(std::vector<float>(five.begin(), five.end()), (std::vector<float>{0, 0, 4, 9, 9}));
+    readFloats(shortOne, 5, five.data());
+    EXPECT_EQ(std::vector<float>(five.begin(), five.end()), (std::vector<float>{0, 0, 4, 0, 0}));
 }
 
 TEST(BlurPass, MovesByMaskAndStepAndSkipsNumbersPastN) {
