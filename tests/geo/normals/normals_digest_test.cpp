@@ -37,22 +37,7 @@ void buildMesh(Detail& d) {
             points.push_back({static_cast<float>(c), static_cast<float>(h), static_cast<float>(r)});
         }
     }
-    std::vector<normals_test::Prim> prims;
-    for (int r = 0; r + 1 < kSide; ++r) {
-        for (int c = 0; c + 1 < kSide; ++c) {
-            const int64_t p00 = int64_t{r} * kSide + c;
-            const int64_t p01 = p00 + 1, p10 = p00 + kSide, p11 = p10 + 1;
-            const int kind = (r * 7 + c * 3) % 11;
-            if (kind == 0) {
-                prims.push_back({{p00, p01, p11}});
-                prims.push_back({{p00, p11, p10}});
-            } else if (kind == 1) {
-                prims.push_back({{p00, p10, p11, p01}});
-            } else {
-                prims.push_back({{p00, p01, p11, p10}});
-            }
-        }
-    }
+    std::vector<normals_test::Prim> prims = normals_test::latticeCells(kSide, 11);
     for (const int spokes : {20, 40}) {
         const auto centre = static_cast<int64_t>(points.size());
         const float x = spokes == 20 ? -10.0f : -30.0f;

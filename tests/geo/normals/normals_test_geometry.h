@@ -54,6 +54,29 @@ inline void build(geo::Detail& d, const std::vector<math::Vec3<float>>& points,
     setPrims(d, prims);
 }
 
+// The cells of a side x side lattice of points (row-major): by (7r + 3c) mod
+// period, a cell is split into two triangles (0), wound backwards (1) or a
+// plain quad.
+inline std::vector<Prim> latticeCells(int side, int period) {
+    std::vector<Prim> prims;
+    for (int r = 0; r + 1 < side; ++r) {
+        for (int c = 0; c + 1 < side; ++c) {
+            const int64_t p00 = int64_t{r} * side + c;
+            const int64_t p01 = p00 + 1, p10 = p00 + side, p11 = p10 + 1;
+            const int kind = (r * 7 + c * 3) % period;
+            if (kind == 0) {
+                prims.push_back({{p00, p01, p11}});
+                prims.push_back({{p00, p11, p10}});
+            } else if (kind == 1) {
+                prims.push_back({{p00, p10, p11, p01}});
+            } else {
+                prims.push_back({{p00, p01, p11, p10}});
+            }
+        }
+    }
+    return prims;
+}
+
 // The unit cube [0, 1]^3 with its six faces wound clockwise seen from outside.
 inline void buildCube(geo::Detail& d) {
     build(d, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},

@@ -27,22 +27,7 @@ void buildBumpyLattice(geo::Detail& d, int n) {
             points.push_back({static_cast<float>(c), next() * 2.0f, static_cast<float>(r)});
         }
     }
-    std::vector<normals_test::Prim> prims;
-    for (int r = 0; r + 1 < n; ++r) {
-        for (int c = 0; c + 1 < n; ++c) {
-            const int64_t p00 = int64_t{r} * n + c;
-            const int64_t p01 = p00 + 1, p10 = p00 + n, p11 = p10 + 1;
-            const int kind = (r * 7 + c * 3) % 5;
-            if (kind == 0) {
-                prims.push_back({{p00, p01, p11}});
-                prims.push_back({{p00, p11, p10}});
-            } else if (kind == 1) {
-                prims.push_back({{p00, p10, p11, p01}});
-            } else {
-                prims.push_back({{p00, p01, p11, p10}});
-            }
-        }
-    }
+    std::vector<normals_test::Prim> prims = normals_test::latticeCells(n, 5);
     normals_test::build(d, points, prims);
 }
 
