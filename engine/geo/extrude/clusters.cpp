@@ -398,12 +398,6 @@ void forEachWalkCorner(const CookScratch& s, const Cluster& c, Fn&& fn) {
     });
 }
 
-// Whether there is one cluster, of every face in face order: its corner
-// walk is then the corner order.
-bool isLoneClusterInCornerOrder(const CookScratch& s) {
-    return s.clusters.size() == 1 && static_cast<size_t>(s.clusters[0].faceCount) == s.facePrims.size();
-}
-
 // Whether the cluster has at least kParallelCorners corners; a lone cluster
 // of every face has them all.
 bool hasManyCorners(const CookScratch& s, const Cluster& c) {
@@ -812,6 +806,10 @@ void buildSimpleFaceClusters(CookScratch& s) {
 }
 
 }  // namespace
+
+bool isLoneClusterInCornerOrder(const CookScratch& s) {
+    return s.clusters.size() == 1 && static_cast<size_t>(s.clusters[0].faceCount) == s.facePrims.size();
+}
 
 void buildClusters(const Detail& input, bool splitComponents, CookScratch& s) {
     if (buildCorners(input, s, !splitComponents)) {

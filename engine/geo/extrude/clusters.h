@@ -11,4 +11,8 @@ namespace zv::geo::extrude {
 
 void buildClusters(const Detail& input, bool splitComponents, CookScratch& s);
 
+// Whether the clusters are one of every face, in face order: its corner
+// walk is then the corner order.
+bool isLoneClusterInCornerOrder(const CookScratch& s);
+
 }  // namespace zv::geo::extrude

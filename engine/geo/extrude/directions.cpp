@@ -11,6 +11,7 @@
 
 #include "core/math/mat3.h"
 #include "core/math/min_norm_solve.h"
+#include "geo/extrude/clusters.h"
 #include "geo/extrude/local_attribs.h"
 #include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
@@ -509,8 +510,7 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
     s.pointInsetVectors.resize(s.frontSrcPoints.size());
     // A lone cluster of every face in face order has its axis sum from the
     // clusters' build.
-    const bool lone =
-        s.clusters.size() == 1 && static_cast<size_t>(s.clusters[0].faceCount) == s.facePrims.size();
+    const bool lone = isLoneClusterInCornerOrder(s);
     // Clusters are independent: each task keeps its own sums.
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, s.clusters.size()), [&](const tbb::blocked_range<size_t>& r) {

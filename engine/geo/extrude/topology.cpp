@@ -10,6 +10,7 @@
 #include <tbb/parallel_scan.h>
 
 #include "core/page_attribute.h"
+#include "geo/extrude/clusters.h"
 #include "geo/extrude/output_reset.h"
 #include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
@@ -329,8 +330,7 @@ void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts)
     s.frontVertexStart.resize(faces + 1);
     // Faces alone or all in one cluster come in face order: front vertex v
     // is then corner v - firstVertex.
-    const bool faceOrder = s.clusters.size() == faces ||
-                           (s.clusters.size() == 1 && static_cast<size_t>(s.clusters[0].faceCount) == faces);
+    const bool faceOrder = s.clusters.size() == faces || isLoneClusterInCornerOrder(s);
     if (faceOrder) {
         tbb::parallel_for(tbb::blocked_range<size_t>(0, faces + 1, 4096),
                           [&](const tbb::blocked_range<size_t>& r) {
