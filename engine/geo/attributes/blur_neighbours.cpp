@@ -15,6 +15,7 @@
 #include "geo/attributes/median_order.h"
 #include "geo/spatial/point_tree.h"
 #include "geo/topology/corner_groups.h"
+#include "geo/topology/page_reads.h"
 
 namespace zv::geo::attributes {
 
@@ -121,25 +122,6 @@ void groupCorners(int64_t nR, RestCorners& rc) {
                                   scratch, rc.start.data(), sink);
 }
 
-// The elements of a one-component page from element b on to the end of
-// its page, read straight from the page.
-class PageView {
-public:
-    PageView(const PageAttribute<long long>& a, int64_t b) {
-        const PageSlot& slot = a.slot(b >> kPageShift);
-        if (isConstantSlot(slot)) {
-            constant_ = PageAttribute<long long>::constantComponent(slot, 0, 1);
-        } else {
-            values_ = PageAttribute<long long>::pageValues(slot) + (b & kPageMask);
-        }
-    }
-    long long operator[](int64_t k) const { return values_ ? values_[k] : constant_; }
-
-private:
-    const long long* values_ = nullptr;
-    long long constant_ = 0;
-};
-
 // Returns the number of vertex references of all primitives; the corners
 // are read only when twice that stays within kMaxEntries.
 int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
@@ -148,15 +130,15 @@ int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
     std::atomic<int64_t> references{0};
     parallelForPages(prims, [&](int64_t first, int64_t last) {
         int64_t sum = 0;
-        for (int64_t b = first; b < last; b += kPageSize) {
-            const int64_t e = std::min(b + kPageSize, last);
-            const PageView starts(rest.primStart, b);
-            const PageView counts(rest.primVertexCount, b);
-            const PageView closed(rest.primClosed, b);
-            for (int64_t k = 0; k < e - b; ++k) {
-                rc.prims[b + k] = {starts[k], static_cast<int32_t>(counts[k]), closed[k] != 0};
-                sum += rc.prims[b + k].vertexCount;
-            }
+        topology::forPageValues(rest.primStart, first, last,
+                                [&](int64_t prim, long long start) { rc.prims[prim].start = start; });
+        topology::forPageValues(rest.primVertexCount, first, last, [&](int64_t prim, long long count) {
+            rc.prims[prim].vertexCount = static_cast<int32_t>(count);
+        });
+        topology::forPageValues(rest.primClosed, first, last,
+                                [&](int64_t prim, long long closed) { rc.prims[prim].closed = closed != 0; });
+        for (int64_t prim = first; prim < last; ++prim) {
+            sum += rc.prims[prim].vertexCount;
         }
         references.fetch_add(sum, std::memory_order_relaxed);
     });
@@ -166,13 +148,8 @@ int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
     const int64_t vertices = rest.vertexCount();
     rc.links.resize(static_cast<size_t>(vertices));
     parallelForPages(vertices, [&](int64_t first, int64_t last) {
-        for (int64_t b = first; b < last; b += kPageSize) {
-            const int64_t e = std::min(b + kPageSize, last);
-            const PageView points(rest.vertexPoint, b);
-            for (int64_t k = 0; k < e - b; ++k) {
-                rc.links[b + k] = points[k];
-            }
-        }
+        topology::forPageValues(rest.vertexPoint, first, last,
+                                [&](int64_t v, long long point) { rc.links[v] = point; });
     });
     groupCorners(nR, rc);
     return references.load();

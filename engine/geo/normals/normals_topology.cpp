@@ -8,6 +8,7 @@
 #include "core/attribute.h"
 #include "core/cook_error.h"
 #include "geo/normals/normals_corner.h"
+#include "geo/topology/page_reads.h"
 
 namespace zv::geo::normals {
 
@@ -42,35 +43,13 @@ void copyPositions(const geo::Detail& geometry, geo::UnfilledVector<float>& posi
     }
 }
 
-// fn(i, value) with component 0 of every element i of [first, last), a run
-// of whole pages of the store, each page resolved once.
-template <class Fn>
-void forPageValues(const geo::PageAttribute<long long>& store, int64_t first, int64_t last, Fn&& fn) {
-    const int64_t t = store.tupleSize();
-    for (int64_t begin = first; begin < last; begin += geo::kPageSize) {
-        const int64_t end = std::min(last, begin + geo::kPageSize);
-        const geo::PageSlot& s = store.slot(begin >> geo::kPageShift);
-        if (geo::isConstantSlot(s)) {
-            const long long value = geo::PageAttribute<long long>::constantComponent(s, 0, store.tupleSize());
-            for (int64_t i = begin; i < end; ++i) {
-                fn(i, value);
-            }
-            continue;
-        }
-        const long long* values = geo::PageAttribute<long long>::pageValues(s);
-        for (int64_t i = begin; i < end; ++i) {
-            fn(i, values[(i & geo::kPageMask) * t]);
-        }
-    }
-}
-
 // The point of every vertex as a flat array, page by page in parallel.
 void copyLinks(const geo::Detail& geometry, Topology& topo) {
     const int64_t vertices = geometry.vertexCount();
     topo.vertexPoints.resize(static_cast<std::size_t>(vertices));
     geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
-        forPageValues(geometry.vertexPoint, first, last,
-                      [&](int64_t v, long long point) { topo.vertexPoints[v] = point; });
+        topology::forPageValues(geometry.vertexPoint, first, last,
+                                [&](int64_t v, long long point) { topo.vertexPoints[v] = point; });
     });
 }
 
@@ -114,13 +93,14 @@ void primitivesAndFaces(const geo::Detail& geometry, Topology& topo, bool withAr
     topo.contributing.resize(static_cast<std::size_t>(prims));
     const bool curves = geometry.hasCurveData();
     geo::parallelForPages(prims, [&](int64_t first, int64_t last) {
-        forPageValues(geometry.primStart, first, last,
-                      [&](int64_t prim, long long start) { topo.prims[prim].start = start; });
-        forPageValues(geometry.primVertexCount, first, last, [&](int64_t prim, long long count) {
+        topology::forPageValues(geometry.primStart, first, last,
+                                [&](int64_t prim, long long start) { topo.prims[prim].start = start; });
+        topology::forPageValues(geometry.primVertexCount, first, last, [&](int64_t prim, long long count) {
             topo.prims[prim].vertexCount = static_cast<int32_t>(count);
         });
-        forPageValues(geometry.primClosed, first, last,
-                      [&](int64_t prim, long long closed) { topo.prims[prim].closed = closed != 0; });
+        topology::forPageValues(geometry.primClosed, first, last, [&](int64_t prim, long long closed) {
+            topo.prims[prim].closed = closed != 0;
+        });
         for (int64_t prim = first; prim < last; ++prim) {
             const geo::PrimitiveInfo& info = topo.prims[prim];
             topo.contributing[prim] =
