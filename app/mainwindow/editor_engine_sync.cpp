@@ -2,9 +2,11 @@
 
 #include <QComboBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -484,25 +486,17 @@ QHash<QString, NodeId> EditorEngineSync::addModelsForEngineNodes(
     };
     QHash<QString, NodeId> result;
     QHash<QString, int> gridCells;
-    for (const QJsonValue& value : nodes) {
-        const QJsonObject record = value.toObject();
-        const QString recordPath = record.value("path").toString();
-        const QString type = record.value("type").toString();
-        const QString path = mapPath(recordPath);
-        const auto modelName = modelNames.constFind(type.toLower());
-        if (path.isEmpty() || !engineIds.contains(path) || modelName == modelNames.constEnd()) {
-            skipped.append(QStringLiteral("%1 (%2)").arg(recordPath, type));
-            continue;
-        }
+    // An editor node bound to the engine node at path, placed where positions or the saved record
+    // say, else in the next grid cell of its network.
+    const auto place = [&](const QString& path, const QString& modelName) {
         const auto saved = savedState.constFind(path);
         const QJsonObject* savedRecord = saved == savedState.constEnd() ? nullptr : &*saved;
         const NodeId kept = keptNodeOf(savedRecord, path, engineIds.value(path));
         const NodeId nodeId = kept != nodegraph::InvalidNodeId
                                   ? kept
-                                  : models_.adopt(engineIds.value(path), *modelName, savedRecord);
+                                  : models_.adopt(engineIds.value(path), modelName, savedRecord);
         if (nodeId == nodegraph::InvalidNodeId) {
-            skipped.append(QStringLiteral("%1 (%2)").arg(path, type));
-            continue;
+            return nodeId;
         }
         result.insert(path, nodeId);
         if (savedRecord == nullptr) {
@@ -518,16 +512,88 @@ QHash<QString, NodeId> EditorEngineSync::addModelsForEngineNodes(
         if (graph_->modelOf<SubnetNode>(nodeId) != nullptr) {
             addSubnetInputNodes(nodeId, positions, &result, false, savedState);
         }
-    }
+        return nodeId;
+    };
+    // A record that repeats a path made earlier: the engine gave its node a name of its own and
+    // put the records inside it that follow into that node. The engine's records, not the
+    // document's, then tell what the networks holding such records hold.
+    QSet<QString> repeated;
+    QSet<QString> renamedIn;
+    QSet<QString> listed;
+    const auto insideRepeated = [&](const QString& path) {
+        return std::any_of(repeated.cbegin(), repeated.cend(),
+                           [&](const QString& repeat) { return path.startsWith(repeat + QLatin1Char('/')); });
+    };
     for (const QJsonValue& value : nodes) {
         const QJsonObject record = value.toObject();
-        const auto target = result.constFind(mapPath(record.value("path").toString()));
+        const QString recordPath = record.value("path").toString();
+        const QString type = record.value("type").toString();
+        const QString path = mapPath(recordPath);
+        const auto modelName = modelNames.constFind(type.toLower());
+        if (!path.isEmpty() && !engineIds.contains(path) && insideRepeated(path)) {
+            continue;
+        }
+        if (path.isEmpty() || !engineIds.contains(path) || modelName == modelNames.constEnd()) {
+            skipped.append(QStringLiteral("%1 (%2)").arg(recordPath, type));
+            listed.insert(path);
+            continue;
+        }
+        if (result.contains(path)) {
+            repeated.insert(path);
+            renamedIn.insert(parentNetworkPath(path));
+            continue;
+        }
+        if (place(path, *modelName) == nodegraph::InvalidNodeId) {
+            skipped.append(QStringLiteral("%1 (%2)").arg(path, type));
+            listed.insert(path);
+        }
+    }
+    QJsonArray links = nodes;
+    std::function<QString(const QString&)> linkPath = mapPath;
+    if (!renamedIn.isEmpty()) {
+        std::string text;
+        links =
+            engine_.saveGraph(text)
+                ? QJsonDocument::fromJson(QByteArray::fromStdString(text)).object().value("nodes").toArray()
+                : QJsonArray();
+        linkPath = [](const QString& path) {
+            return path;
+        };
+        QSet<int> bound;
+        for (NodeId nodeId : graph_->allNodeIds()) {
+            if (NodeDataModel* model = modelOf(nodeId)) {
+                bound.insert(model->nodeId());
+            }
+        }
+        const auto renamed = [&](const QString& path) {
+            return std::any_of(renamedIn.cbegin(), renamedIn.cend(), [&](const QString& network) {
+                return path.startsWith(network + QLatin1Char('/'));
+            });
+        };
+        // The engine lists a network before the nodes inside it.
+        for (const QJsonValue& value : links) {
+            const QJsonObject record = value.toObject();
+            const QString path = record.value("path").toString();
+            const QString type = record.value("type").toString();
+            if (!renamed(path) || !engineIds.contains(path) || bound.contains(engineIds.value(path)) ||
+                result.contains(path) || listed.contains(path)) {
+                continue;
+            }
+            const auto modelName = modelNames.constFind(type.toLower());
+            if (modelName == modelNames.constEnd() || place(path, *modelName) == nodegraph::InvalidNodeId) {
+                skipped.append(QStringLiteral("%1 (%2)").arg(path, type));
+            }
+        }
+    }
+    for (const QJsonValue& value : links) {
+        const QJsonObject record = value.toObject();
+        const auto target = result.constFind(linkPath(record.value("path").toString()));
         if (target == result.constEnd()) {
             continue;
         }
         for (const QJsonValue& input : record.value("inputs").toArray()) {
             const QJsonObject link = input.toObject();
-            const auto source = result.constFind(mapPath(link.value("from").toString()));
+            const auto source = result.constFind(linkPath(link.value("from").toString()));
             if (source == result.constEnd()) {
                 continue;
             }

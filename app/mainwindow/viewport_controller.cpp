@@ -111,7 +111,6 @@ void ViewportController::redraw() {
         ProfileTimer timer("fetch");
         drawable_->setNodes(ids);
     }
-    frameLoadedGeometry();
     log_.poll();
     updateSceneCameras(false);
     updatePolylineGuide();
@@ -166,25 +165,14 @@ void ViewportController::updateCameraList() {
         }
     }
     if (pendingCameraPath_) {
-        // A graph was just loaded: the default view frames what it displays, once it is drawn.
-        frameUnmovedView_ = viewport_.camera().viewMatrix();
-        frameLoadedGeometry();
+        // A graph was just loaded and drawn: the default view frames what it displays. What is
+        // drawn later (a point the user clicks, an edit) leaves the camera where it is.
+        viewport_.frameDisplayedGeometry();
     }
     pendingCameraPath_.reset();
     combo->setCurrentIndex(selected);
     updateSceneCameras(true);
     combo->blockSignals(wasBlocked);
-}
-
-void ViewportController::frameLoadedGeometry() {
-    if (!frameUnmovedView_) {
-        return;
-    }
-    const zorvan3DView::Matrix4<float> now = viewport_.camera().viewMatrix();
-    if (!std::equal(std::begin(now.m), std::end(now.m), std::begin(frameUnmovedView_->m)) ||
-        viewport_.frameDisplayedGeometry()) {
-        frameUnmovedView_.reset();
-    }
 }
 
 QString ViewportController::chosenCameraPath() const {

@@ -15,7 +15,6 @@
 #include <optional>
 
 #include "nodeeditor/definitions.h"
-#include "viewport/view_math.h"
 
 class EditorEngineSync;
 class IEngine;
@@ -74,9 +73,6 @@ signals:
 
 private:
     void redraw();
-    // The framing a load asked for, once the displayed geometry has bounds; given up when the
-    // default camera moved since the load.
-    void frameLoadedGeometry();
 
     IEngine& engine_;
     EditorEngineSync& editor_;
@@ -88,6 +84,4 @@ private:
     std::array<float, 3> firstStrokePoint_{};
     bool cameraListUpdatePending_ = false;
     std::optional<QString> pendingCameraPath_;
-    // The default camera's view when the load asked for framing, while the framing waits.
-    std::optional<zorvan3DView::Matrix4<float>> frameUnmovedView_;
 };

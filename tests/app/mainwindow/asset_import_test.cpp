@@ -137,6 +137,30 @@ TEST_F(AssetImportTest, SkippedNodesAndEngineWarningsAreShown) {
     EXPECT_NE(editorNode("/obj/geo1/subnet2/merge1"), nodegraph::InvalidNodeId);
 }
 
+// An asset that lists subnet1/box1 twice: the engine names the second box2 and wires what the
+// asset names subnet1/box1 from it. The editor shows each node once, wired as the engine is.
+TEST_F(AssetImportTest, APathListedTwiceGivesTheEnginesNodesOnceEach) {
+    QJsonObject document = QJsonDocument::fromJson(sourceAsset()).object();
+    QJsonArray nodes = document.value("nodes").toArray();
+    nodes.append(QJsonObject{{"path", "subnet1/box1"}, {"type", "box"}});
+    document.insert("nodes", nodes);
+    writeText(file("twice.zva"), QJsonDocument(document).toJson());
+    importAt(file("twice.zva"), QPointF());
+    EXPECT_TRUE(WarningLog::take().isEmpty());
+    const std::vector<std::string> paths = engineNodePaths();
+    ASSERT_EQ(std::count(paths.begin(), paths.end(), "/obj/geo1/subnet1/box2"), 1);
+    EXPECT_EQ(boundEditorPaths(), paths);
+    const QJsonArray inputs = engineEntry("/obj/geo1/subnet1/merge1").value("inputs").toArray();
+    ASSERT_EQ(inputs.size(), 2);
+    for (const QJsonValue& input : inputs) {
+        const QJsonObject link = input.toObject();
+        EXPECT_TRUE(wired(link.value("from").toString(), link.value("output").toInt(),
+                          "/obj/geo1/subnet1/merge1", link.value("input").toInt()))
+            << link.value("from").toString().toStdString();
+    }
+    EXPECT_FALSE(wired("/obj/geo1/subnet1/box1", 0, "/obj/geo1/subnet1/merge1", 0));
+}
+
 TEST_F(AssetImportTest, TheMenuOffersTheImportInsideANetworkOnlyAndRunsItAfterwards) {
     window.form().graphPathComboBox->setCurrentIndex(0);
     ASSERT_TRUE(engine().atRootNetwork());

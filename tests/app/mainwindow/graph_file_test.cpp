@@ -12,6 +12,9 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "mainwindow/ui_mainwindow.h"
 #include "window_fixture.h"
@@ -119,6 +122,65 @@ TEST_F(GraphFileTest, NodesWithoutAUsablePositionGoOnTheirNetworksGrid) {
     EXPECT_EQ(placed["/obj/geo1/d"], QPointF(540, 0));
     EXPECT_EQ(placed["/obj/geo1/e"], QPointF(0, 120));
     EXPECT_EQ(placed["/obj/geo1/f"], QPointF(7, 8));
+}
+
+// A document that lists /obj/geo2 twice: the engine names the second geo3 and puts the records
+// after it that name /obj/geo2 into geo3. The editor shows what the engine holds, once each.
+TEST_F(GraphFileTest, APathListedTwiceGivesTheEnginesNodesOnceEach) {
+    writeText(file("twice.zvg"), R"({"format": "zorvan.graph", "version": 1, "nodes": [
+        {"path": "/obj/geo1", "type": "geo"}, {"path": "/obj/geo1/box1", "type": "box"},
+        {"path": "/obj/geo2", "type": "geo"}, {"path": "/obj/geo2/box1", "type": "box"},
+        {"path": "/obj/geo2", "type": "geo"}, {"path": "/obj/geo2/sphere1", "type": "sphere"},
+        {"path": "/obj/geo2/xform1", "type": "xform",
+         "inputs": [{"from": "/obj/geo2/sphere1", "output": 0, "input": 0}]}],
+      "ui": {"positions": {"/obj/geo2": [400, 0], "/obj/geo2/box1": [10, 20]}}})");
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg && text.startsWith("Open Graph: ")) {
+                ADD_FAILURE() << text.toStdString();
+            }
+        });
+    window.loadGraphFile(file("twice.zvg"));
+    qInstallMessageHandler(previous);
+    const std::vector<std::string> loaded{"/obj/geo1",       "/obj/geo1/box1", "/obj/geo2",
+                                          "/obj/geo2/box1",  "/obj/geo3",      "/obj/geo3/sphere1",
+                                          "/obj/geo3/xform1"};
+    ASSERT_EQ(engineNodePaths(), loaded);
+    EXPECT_EQ(boundEditorPaths(), loaded);
+    QHash<QString, nodegraph::NodeId> byPath;
+    for (nodegraph::NodeId id : model().allNodeIds()) {
+        byPath.insert(dataModel(id)->path(), id);
+    }
+    EXPECT_EQ(model().nodeData(byPath["/obj/geo2"], nodegraph::NodeRole::Position).toPointF(),
+              QPointF(400, 0));
+    EXPECT_EQ(model().nodeData(byPath["/obj/geo2/box1"], nodegraph::NodeRole::Position).toPointF(),
+              QPointF(10, 20));
+    EXPECT_TRUE(model().connectionExists({byPath["/obj/geo3/sphere1"], 0, byPath["/obj/geo3/xform1"], 0}));
+
+    // Deleting either object leaves no editor node without its engine node, and undoing the
+    // deletion brings the object back once.
+    for (const std::string deleted : {"/obj/geo3", "/obj/geo2"}) {
+        nodegraph::NodeId object = nodegraph::InvalidNodeId;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (dataModel(id)->path().toStdString() == deleted) {
+                object = id;
+            }
+        }
+        ASSERT_NE(object, nodegraph::InvalidNodeId) << deleted;
+        scene().clearSelection();
+        scene().nodeGraphicsObject(object)->setSelected(true);
+        window.editorView().onDeleteSelectedObjects();
+        settle();
+        const std::vector<std::string> left = engineNodePaths();
+        EXPECT_EQ(boundEditorPaths(), left) << deleted;
+        EXPECT_EQ(std::count(left.begin(), left.end(), deleted), 0) << deleted;
+        scene().undoStack().undo();
+        settle();
+        const std::vector<std::string> back = boundEditorPaths();
+        EXPECT_EQ(back, engineNodePaths()) << deleted;
+        EXPECT_EQ(std::count(back.begin(), back.end(), deleted), 1) << deleted;
+    }
+    EXPECT_EQ(boundEditorPaths(), loaded);
 }
 
 TEST_F(GraphFileTest, UnreadableOrInvalidFilesChangeNothing) {

@@ -2,6 +2,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <algorithm>
+#include <iterator>
 
 #include "controller_fixture.h"
 #include "mainwindow/output_log.h"
@@ -46,13 +48,13 @@ TEST_F(Viewport, AGraphLoadedWithoutCooksIsCookedAndDrawn) {
     EXPECT_FALSE(views.drawable().pointPositions().empty()) << "the display node's cook need not come first";
 }
 
-// A load asks the default view to frame what it displays, which may be drawn only after the
-// camera list is rebuilt; a camera moved before that keeps its place.
-TEST_F(Viewport, TheFramingALoadAsksForWaitsForTheDisplayedGeometry) {
+// A load asks the default view to frame what it displays when its camera list is rebuilt;
+// geometry drawn after that (a drawn point, an edit) leaves the camera where it is.
+TEST_F(Viewport, TheFramingALoadAsksForCoversWhatTheLoadDisplays) {
     const struct {
         const char* name;
-        bool movedFirst;
-    } cases[] = {{"framed when drawn", false}, {"moved before it is drawn", true}};
+        bool displayedByTheLoad;
+    } cases[] = {{"displayed by the load", true}, {"drawn after the load", false}};
     for (const auto& c : cases) {
         zorvan3DView::OrbitCamera& camera = viewport.camera();
         camera.lookAt({0.0f, 3.0f, 40.0f}, {0.0f, 0.0f, 0.0f});
@@ -64,29 +66,26 @@ TEST_F(Viewport, TheFramingALoadAsksForWaitsForTheDisplayedGeometry) {
                               0),
             ZV_RESULT_SUCCESS)
             << c.name;
-        views.drawable().setNodes({});
+        if (c.displayedByTheLoad) {
+            views.refresh();
+        } else {
+            views.drawable().setNodes({});
+        }
         const float loaded = camera.distance();
         views.setPendingCameraPath(QString());
         views.updateCameraList();
-        EXPECT_EQ(camera.distance(), loaded) << c.name << ": nothing drawn yet";
-        if (c.movedFirst) {
-            camera.lookAt({0.0f, 3.0f, 30.0f}, {0.0f, 0.0f, 0.0f});
-        }
-        const float moved = camera.distance();
-        views.refresh();
-        ASSERT_FALSE(views.drawable().pointPositions().empty()) << c.name;
-        if (c.movedFirst) {
-            EXPECT_EQ(camera.distance(), moved) << c.name;
-            EXPECT_EQ(camera.target().x, 0.0f) << c.name;
-        } else {
+        if (c.displayedByTheLoad) {
             EXPECT_LT(camera.distance(), 10.0f) << c.name;
             EXPECT_NEAR(camera.target().x, 6.0f, 1e-4f) << c.name;
+        } else {
+            EXPECT_EQ(camera.distance(), loaded) << c.name << ": nothing drawn";
         }
-        camera.lookAt({0.0f, 3.0f, 20.0f}, {0.0f, 0.0f, 0.0f});
-        const float later = camera.distance();
+        const zorvan3DView::Matrix4<float> before = camera.viewMatrix();
         views.refresh();
-        EXPECT_EQ(camera.distance(), later) << c.name << ": framed once";
-        EXPECT_EQ(camera.target().x, 0.0f) << c.name << ": framed once";
+        ASSERT_FALSE(views.drawable().pointPositions().empty()) << c.name;
+        const zorvan3DView::Matrix4<float> after = camera.viewMatrix();
+        EXPECT_TRUE(std::equal(std::begin(before.m), std::end(before.m), std::begin(after.m)))
+            << c.name << ": a later refresh leaves the camera alone";
     }
 }
 

@@ -11,6 +11,9 @@
 #include <QPointF>
 #include <QSet>
 #include <QUndoStack>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "assistant/assistant_controller.h"
 #include "engine/engine_interface.h"
@@ -101,6 +104,31 @@ protected:
                 paths.insert(node->path());
             }
         }
+        return paths;
+    }
+
+    // Each editor node's engine path, sorted, marked " (unbound)" when its engine node has another.
+    std::vector<std::string> boundEditorPaths() {
+        std::vector<std::string> paths;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            const NodeDataModel* node = dataModel(id);
+            const std::string path = node->path().toStdString();
+            paths.push_back(engine().getNodePath(node->nodeId()) == path ? path : path + " (unbound)");
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    // Each engine node's path, subnetwork inputs included, sorted.
+    std::vector<std::string> engineNodePaths() {
+        std::vector<std::string> paths;
+        for (int id : engine().allNodes()) {
+            paths.push_back(engine().getNodePath(id));
+            for (int input : engine().subnetInputs(id)) {
+                paths.push_back(engine().getNodePath(input));
+            }
+        }
+        std::sort(paths.begin(), paths.end());
         return paths;
     }
 
