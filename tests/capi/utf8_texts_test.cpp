@@ -4,9 +4,13 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "zorvan.h"
@@ -408,6 +412,71 @@ TEST_F(Utf8Texts, NamesTakeNoIllFormedBytes) {
         EXPECT_EQ(zvAddGroup(s, input, 0, ZV_GROUPTYPE_POINT, name), ZV_RESULT_INVALID_ARGUMENT);
         EXPECT_EQ(graphText(s), before);
     }
+}
+
+// The character classes of a Latin-1 locale, compiled with localedef into a
+// temporary directory, for the lifetime of the object.
+class ScopedLatin1Letters {
+public:
+    ScopedLatin1Letters() : dir_((fs::temp_directory_path() / "zv_latin1_XXXXXX").string()) {
+        const char* locpath = std::getenv("LOCPATH");
+        hadLocpath_ = locpath != nullptr;
+        savedLocpath_ = locpath ? locpath : "";
+        savedCtype_ = std::setlocale(LC_CTYPE, nullptr);
+        if (!mkdtemp(dir_.data())) {
+            dir_.clear();
+            return;
+        }
+        const std::string command =
+            "localedef -i de_DE -f ISO-8859-1 " + dir_ + "/de_DE.ISO-8859-1 >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            return;
+        }
+        setenv("LOCPATH", dir_.c_str(), 1);
+        active_ = std::setlocale(LC_CTYPE, "de_DE.ISO-8859-1") != nullptr && std::isalnum(0xE4) != 0;
+    }
+    ~ScopedLatin1Letters() {
+        std::setlocale(LC_CTYPE, savedCtype_.c_str());
+        if (hadLocpath_) {
+            setenv("LOCPATH", savedLocpath_.c_str(), 1);
+        } else {
+            unsetenv("LOCPATH");
+        }
+        std::error_code ignored;
+        if (!dir_.empty()) {
+            fs::remove_all(dir_, ignored);
+        }
+    }
+    ScopedLatin1Letters(const ScopedLatin1Letters&) = delete;
+    ScopedLatin1Letters& operator=(const ScopedLatin1Letters&) = delete;
+
+    // True when byte E4 counts as a letter now.
+    bool active() const { return active_; }
+
+private:
+    std::string dir_;
+    std::string savedCtype_;
+    std::string savedLocpath_;
+    bool hadLocpath_ = false;
+    bool active_ = false;
+};
+
+// Node names are judged by the letters of the process locale; one where a
+// single byte above 0x7F is a letter still takes no name that is not UTF-8.
+TEST_F(Utf8Texts, NodeNamesStayUtf8InALocaleOfSingleByteLetters) {
+    ScopedLatin1Letters latin1;
+    if (!latin1.active()) {
+        GTEST_SKIP() << "no Latin-1 locale could be made";
+    }
+    OpenSession a;
+    const uint32_t s = a.id;
+    const ZV_NodeId geo = createNode(s, 0, "geo", "geo1");
+    const std::string before = graphText(s);
+    ZV_NodeId made = -1;
+    EXPECT_EQ(zvCreateNode(s, geo, "box", "b\xe4", 0, &made), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(zvCreateInputNode(s, geo, &made, "\xe4"), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(zvRenameNode(s, geo, "g\xe4"), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(graphText(s), before);
 }
 
 }  // namespace
