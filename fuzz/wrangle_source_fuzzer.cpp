@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/valid_utf8.h"
 #include "session_reads.h"
 
 using namespace fuzz;
@@ -68,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fail("the wrangle graph does not load");
     }
     const ZV_NodeId node = wrangleNode(s);
-    if (zvSetParmStringValue(s, node, snippet.c_str(), snippetParm(s, node), 0) != ZV_RESULT_SUCCESS) {
-        fail("the snippet is not stored", snippet);
+    // A snippet that is not UTF-8 is refused, and the node cooks its default.
+    const ZV_Result stored = zvSetParmStringValue(s, node, snippet.c_str(), snippetParm(s, node), 0);
+    if (stored != (zv::isValidUtf8(snippet) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_ARGUMENT)) {
+        fail("the snippet is not stored, or stored although it is not UTF-8", snippet);
     }
     if (zvCookNode(s, node, nullptr) != ZV_RESULT_SUCCESS) {
         fail("the cook does not start", snippet);

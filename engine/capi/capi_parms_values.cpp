@@ -3,6 +3,7 @@
 #include "capi/capi_call.h"
 #include "capi/parm_arrays.h"
 #include "core/math/single.h"
+#include "core/valid_utf8.h"
 #include "nodes/object_node.h"
 #include "nodes/object_parm_edit.h"
 #include "nodes/params/numeric.h"
@@ -177,7 +178,12 @@ ZV_EXPORT ZV_Result zvSetParmStringValue(uint32_t session, ZV_NodeId node, const
         if (!p) {
             return ZV_RESULT_FAILURE;
         }
-        p->setString(component, TrackedString(value ? value : ""));
+        const char* text = value ? value : "";
+        if (!isValidUtf8(text)) {
+            s.setLastApiMessage("The parameter value is not valid UTF-8.");
+            return ZV_RESULT_INVALID_ARGUMENT;
+        }
+        p->setString(component, TrackedString(text));
         return ZV_RESULT_SUCCESS;
     });
 }

@@ -912,7 +912,8 @@ ZV_API ZV_Result zvSetAttributeFloat64Data(uint32_t session, ZV_NodeId node, int
                                            const ZV_AttributeInfo* info, const double* values, int32_t start,
                                            int32_t length);
 
-/* zvSetAttributeIntData for a string attribute: values holds length * tupleSize texts (null: empty). */
+/* zvSetAttributeIntData for a string attribute: values holds length * tupleSize texts (null: empty), each
+   valid UTF-8; one that is not refuses the whole call. */
 ZV_API ZV_Result zvSetAttributeStringData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                           const ZV_AttributeInfo* info, const char* const* values,
                                           int32_t start, int32_t length);
@@ -1151,13 +1152,15 @@ ZV_API ZV_Result zvGetParmStringValues(uint32_t session, ZV_NodeId node, int32_t
 /* Stores value (null: the empty text) into component `component` of string parameter parm; a parameter that
    is no string, a component out of range or the same text changes nothing and still succeeds. Returns
    SUCCESS; FAILURE when parm is not below the parameter count; INVALID_ARGUMENT for a negative parm or
-   component; INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
+   component, or with "The parameter value is not valid UTF-8." as the call-result message; INVALID_SESSION;
+   INVALID_NODE. Waits for a running cook. */
 ZV_API ZV_Result zvSetParmStringValue(uint32_t session, ZV_NodeId node, const char* value, int32_t parm,
                                       int32_t component);
 
 /* Expressions, animation curves and keyframes of one numeric parameter component, addressed by parameter
    index (ZV_NodeInfo's parameter list order) and component from 0; the expression readers name the
-   parameter instead (the first with that name). None of these calls sets the call-result message. */
+   parameter instead (the first with that name). None of these calls sets the call-result message, except
+   zvSetParmExpression for a text that is not UTF-8. */
 
 /* The interpolation function of the segment that starts at a key. */
 typedef enum ZV_KeyframeFunction {
@@ -1229,8 +1232,8 @@ ZV_API ZV_Result zvRemoveParmExpression(uint32_t session, ZV_NodeId node, int32_
 
 /* Drives the component with an expression (keys on it are dropped); linked multiparm instances follow.
    Returns SUCCESS; EXPRESSION_REJECTED when the text does not compile (the component keeps its value and
-   channel); INVALID_ARGUMENT for a null expression, a bad index or component; INVALID_SESSION; INVALID_NODE.
-   Waits for a running cook. */
+   channel); INVALID_ARGUMENT for a null expression, a bad index or component, or with "The expression is not
+   valid UTF-8." as the call-result message; INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
 ZV_API ZV_Result zvSetParmExpression(uint32_t session, ZV_NodeId node, const char* expression,
                                      int32_t parmIndex, int32_t component);
 
@@ -1318,8 +1321,8 @@ ZV_API ZV_Result zvRemoveMultiparmInstance(uint32_t session, ZV_NodeId node, int
 /* Adds a spare parameter made from a copy of the template under parentIndex (-1: the root, else a folder's
    parameter index) and writes its parameter index to newParmIndex when that is not null. Returns SUCCESS
    ("Spare parameter added"); INVALID_ARGUMENT for a null template (before the session is looked up) or a
-   refused template, with the reason as the call-result message; INVALID_SESSION; INVALID_NODE. Waits for a
-   running cook. */
+   refused template (a text of it that is not UTF-8 included), with the reason as the call-result message;
+   INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
 ZV_API ZV_Result zvAddSpareParm(uint32_t session, ZV_NodeId node, const ZV_SpareParmTemplate* spare,
                                 int32_t parentIndex, int32_t* newParmIndex);
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "core/valid_utf8.h"
 #include "session/session_path_text.h"
 
 namespace zv {
@@ -18,7 +19,9 @@ bool isValidNodeName(std::string_view name) {
             return false;
         }
     }
-    return true;
+    // A locale whose letters include bytes above 0x7F still gives no name
+    // that a document cannot hold.
+    return isValidUtf8(name);
 }
 
 TrackedString Session::uniqueChildNameLocked(int32_t parentId, std::string_view wanted) const {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/valid_utf8.h"
 #include "nodes/ch/key.h"
 #include "nodes/params/type_codes.h"
 #include "session/multiparm_links.h"
@@ -33,6 +34,10 @@ Result Session::setParmExpression(int32_t id, int32_t index, int32_t component, 
     }
     params::Parm* parm = parmAtIndex(*node, index);
     if (!parm || component < 0 || !expression || component >= parm->size) {
+        return Result::InvalidArgument;
+    }
+    if (!isValidUtf8(expression)) {
+        setLastApiMessage("The expression is not valid UTF-8.");
         return Result::InvalidArgument;
     }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/valid_name.h"
+#include "core/valid_utf8.h"
 #include "nodes/params/numeric.h"
 #include "session/spare_ramp.h"
 
@@ -94,6 +95,10 @@ bool buildMenu(const SpareParmTemplate& spare, const SpareRange& range, const Tr
             refusal = "Empty menu item token.";
             return false;
         }
+        if (!isValidUtf8(token)) {
+            refusal = "A menu item token is not valid UTF-8.";
+            return false;
+        }
         const bool repeated = std::any_of(items.begin(), items.end(),
                                           [&](const params::MenuItem& item) { return item.token == token; });
         if (repeated) {
@@ -101,6 +106,10 @@ bool buildMenu(const SpareParmTemplate& spare, const SpareRange& range, const Tr
             return false;
         }
         const char* itemLabel = spare.menuLabels && spare.menuLabels[i] ? spare.menuLabels[i] : token;
+        if (!isValidUtf8(itemLabel)) {
+            refusal = "A menu item label is not valid UTF-8.";
+            return false;
+        }
         items.push_back(params::MenuItem{i, token, itemLabel});
     }
     const double last = static_cast<double>(spare.menuItemCount - 1);
@@ -110,15 +119,22 @@ bool buildMenu(const SpareParmTemplate& spare, const SpareRange& range, const Tr
     return true;
 }
 
-void buildStrings(const SpareParmTemplate& spare, int32_t type, int32_t n, const TrackedString& name,
-                  const TrackedString& label, Template& out) {
-    out = Template(params::kTypeString, n, name.c_str(), label.c_str(), TrackedString());
+bool buildStrings(const SpareParmTemplate& spare, int32_t type, int32_t n, const TrackedString& name,
+                  const TrackedString& label, Template& out, TrackedString& refusal) {
     const char* const texts[] = {spare.stringDefault0, spare.stringDefault1, spare.stringDefault2,
                                  spare.stringDefault3};
+    for (int32_t c = 0; c < n; ++c) {
+        if (!isValidUtf8(textOrEmpty(texts[c]))) {
+            refusal = "A string default is not valid UTF-8.";
+            return false;
+        }
+    }
+    out = Template(params::kTypeString, n, name.c_str(), label.c_str(), TrackedString());
     for (int32_t c = 0; c < n; ++c) {
         out.stringDefaults[c] = textOrEmpty(texts[c]);
     }
     out.fileKind = fileKindOf(type);
+    return true;
 }
 
 bool folderKindOf(int32_t folderType, int32_t& kind) {
@@ -171,8 +187,7 @@ bool buildByType(const SpareParmTemplate& spare, int32_t type, int32_t n, const 
         case kSparePathFileGeo:
         case kSparePathFileImage:
         case kSparePathFileDir:
-            buildStrings(spare, type, n, name, label, out);
-            return true;
+            return buildStrings(spare, type, n, name, label, out, refusal);
         case kSpareFolder: {
             int32_t kind = 0;
             if (!folderKindOf(folderType, kind)) {
@@ -211,6 +226,10 @@ bool spareTemplateFromRecord(const SpareParmTemplate& spare, Template& out, Trac
         return false;
     }
     const TrackedString label = spare.label ? TrackedString(spare.label) : name;
+    if (!isValidUtf8(label)) {
+        refusal = "The parameter label is not valid UTF-8.";
+        return false;
+    }
 
     const int32_t type = rawEnum(spare.type);
     const bool counted =
@@ -240,6 +259,14 @@ bool spareTemplateFromRecord(const SpareParmTemplate& spare, Template& out, Trac
 
     Template t;
     if (!buildByType(spare, type, n, range, name, label, t, refusal)) {
+        return false;
+    }
+    if (!isValidUtf8(textOrEmpty(spare.disableWhen))) {
+        refusal = "The disable condition is not valid UTF-8.";
+        return false;
+    }
+    if (!isValidUtf8(textOrEmpty(spare.hideWhen))) {
+        refusal = "The hide condition is not valid UTF-8.";
         return false;
     }
     t.joinNext = spare.joinNext != 0;

@@ -11,7 +11,7 @@ namespace zv {
 
 // Builds the template a spare record asks for, without placing it; false with
 // the refusal message when the record breaks a rule of its own (name, size,
-// menu, range, folder or ramp kind, type).
+// menu, range, folder or ramp kind, type, a text that is not UTF-8).
 bool spareTemplateFromRecord(const SpareParmTemplate& spare, params::Template& out, TrackedString& refusal);
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include "core/page_values.h"
 #include "core/type_info.h"
 #include "core/valid_name.h"
+#include "core/valid_utf8.h"
 #include "geo/input/input_geo_message.h"
 #include "geo/io/geometry_json_reader.h"
 
@@ -228,10 +229,21 @@ bool InputGeo::setStringData(std::string_view name, const InputAttributeInfo& in
     }
     auto& ids = std::get<PageAttribute<int>>(attribute->values);
     const int64_t t = attribute->tupleSize;
+    const auto textAt = [&](int64_t i, int64_t c) {
+        const char* text = values[i * t + c];
+        return text ? std::string_view(text) : std::string_view();
+    };
     for (int64_t i = 0; i < length; ++i) {
         for (int64_t c = 0; c < t; ++c) {
-            const char* text = values[i * t + c];
-            ids.set(start + i, c, attribute->addString(text ? std::string_view(text) : std::string_view()));
+            if (!isValidUtf8(textAt(i, c))) {
+                return refuse(error, "The text of element ", int64_t{start} + i, " of ", Quoted{name},
+                              " is not valid UTF-8.");
+            }
+        }
+    }
+    for (int64_t i = 0; i < length; ++i) {
+        for (int64_t c = 0; c < t; ++c) {
+            ids.set(start + i, c, attribute->addString(textAt(i, c)));
         }
     }
     return true;

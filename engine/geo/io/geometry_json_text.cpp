@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
+
+#include "core/valid_utf8.h"
 
 namespace zv::geo::io {
 
@@ -42,6 +45,8 @@ void appendJsonInteger(TrackedString& out, int64_t value) {
 
 void appendJsonString(TrackedString& out, const char* bytes, std::size_t count) {
     static constexpr char kHex[] = "0123456789abcdef";
+    // U+FFFD, written for each ill-formed run of bytes: JSON holds only UTF-8.
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
     out += '"';
     for (std::size_t i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -65,8 +70,16 @@ void appendJsonString(TrackedString& out, const char* bytes, std::size_t count) 
                 if (byte < 0x20) {
                     const char escape[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
                     out.append(escape, sizeof escape);
-                } else {
+                } else if (byte < 0x80) {
                     out += static_cast<char>(byte);
+                } else {
+                    const Utf8Step step = utf8Step(std::string_view(bytes + i, count - i));
+                    if (step.valid) {
+                        out.append(bytes + i, step.length);
+                    } else {
+                        out += kReplacement;
+                    }
+                    i += step.length - 1;
                 }
         }
     }

@@ -18,7 +18,8 @@ void appendJsonFloat(TrackedString& out, float value);
 void appendJsonInteger(TrackedString& out, int64_t value);
 // One quoted string: tab, line feed, carriage return, '"' and '\' as
 // two-character escapes, every other byte below 0x20 (NUL included) as
-// \u00xx, all other bytes unchanged.
+// \u00xx, all other bytes unchanged, but for bytes that are not well-formed
+// UTF-8: each run of them that utf8Step covers becomes one U+FFFD.
 void appendJsonString(TrackedString& out, const char* bytes, std::size_t count);
 // '"' when first is set, else ", \""; then key unescaped and "\": [".
 // Clears first.
