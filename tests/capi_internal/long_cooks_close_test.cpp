@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,9 +35,41 @@ enum class Run { Cook, Render };
 struct LongCook {
     const char* what;
     // The nodes of /obj/g; the last one is cooked or rendered.
-    const char* nodes;
+    std::string nodes;
     Run run;
 };
+
+// /obj/g/tris: 50,000 triangles, each on three points of its own at random
+// places in the unit cube.
+const std::string kLooseTriangles =
+    R"({"path": "/obj/g/grid", "type": "grid", "parms": {"surftype": 3, "rows": 126, "cols": 201}}, )"
+    R"({"path": "/obj/g/split", "type": "splitpoints", "inputs": [{"input": 0, "from": "/obj/g/grid", )"
+    R"("output": 0}]}, {"path": "/obj/g/tris", "type": "attribwrangle", "parms": {"snippet": "@P = )"
+    R"(set(rand(@ptnum * 3.1), rand(@ptnum * 3.1 + 1.3), rand(@ptnum * 3.1 + 2.7));"}, "inputs": )"
+    R"([{"input": 0, "from": "/obj/g/split", "output": 0}]}, )";
+// /obj/g/ring: one closed polygon of 100,000 points on a circle.
+const std::string kRing = R"({"path": "/obj/g/ring", "type": "circle", "parms": {"divs": 100000}}, )";
+
+// The inputs of /obj/g/op, each from the node of that name.
+std::string inputs(std::initializer_list<const char*> from) {
+    std::string text = R"("inputs": [)";
+    int index = 0;
+    for (const char* name : from) {
+        if (index > 0) {
+            text += ", ";
+        }
+        text +=
+            R"({"input": )" + std::to_string(index) + R"(, "from": "/obj/g/)" + name + R"(", "output": 0})";
+        ++index;
+    }
+    return text + "]";
+}
+
+// /obj/g/op of that type, with parameters (a JSON object) and inputs.
+std::string op(const char* type, const char* parms, std::initializer_list<const char*> from) {
+    return std::string(R"({"path": "/obj/g/op", "type": ")") + type + R"(", "parms": )" + parms + ", " +
+           inputs(from) + "}";
+}
 
 const LongCook kLongCooks[] = {
     {"remesh rounds",
@@ -80,6 +113,24 @@ const LongCook kLongCooks[] = {
      R"("parms": {"i2Resolution": [64, 64], "numrays": 100000}, "inputs": [{"input": 0, "from": "/obj/g/uv", )"
      R"("output": 0}]})",
      Run::Render},
+    {"fit of a closed polygon of 100,000 points", kRing + op("fit", "{}", {"ring"}), Run::Cook},
+    // Silhouette weights above 1: weights of at most 1 change nothing and
+    // leave the view passes out.
+    {"reduction of 50,000 loose triangles, their own rest and view",
+     kLooseTriangles + op("polyreduce", R"({"silhouetteweight": 2})", {"tris", "tris", "tris"}), Run::Cook},
+    {"reduction of a polygon of 100,000 points, its own rest and view",
+     kRing + op("polyreduce", R"({"frontfacingweight": 2})", {"ring", "ring", "ring"}), Run::Cook},
+    {"remesh of 50,000 loose triangles", kLooseTriangles + op("remesh", "{}", {"tris"}), Run::Cook},
+    {"holes among 50,000 loose triangles", kLooseTriangles + op("hole", "{}", {"tris"}), Run::Cook},
+    {"39,601 holes bridged into one outline",
+     R"({"path": "/obj/g/outline", "type": "grid", "parms": {"rows": 2, "cols": 2, "size": [12, 12]}}, )"
+     R"({"path": "/obj/g/holes", "type": "grid", "parms": {"rows": 200, "cols": 200}}, {"path": "/obj/g/all", )"
+     R"("type": "merge", "inputs": [{"input": 0, "from": "/obj/g/outline", "output": 0}, {"input": 1, "from": )"
+     R"("/obj/g/holes", "output": 0}]}, )" +
+         op("hole", "{}", {"all"}),
+     Run::Cook},
+    {"chain of 50,000 loose triangles along themselves",
+     kLooseTriangles + op("chain", "{}", {"tris", "tris"}), Run::Cook},
 };
 
 std::string text(uint32_t session, ZV_StatusType type) {
@@ -113,7 +164,7 @@ void runAndClose(const LongCook& c) {
     const auto session = static_cast<uint32_t>(id);
     const std::string doc =
         R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"}, )" +
-        std::string(c.nodes) + "]}";
+        c.nodes + "]}";
     ASSERT_EQ(zvLoadGraphString(session, doc.c_str(), 0), ZV_RESULT_SUCCESS);
     int32_t count = 0;
     ASSERT_EQ(zvComposeChildNodeList(session, 0, -1, -1, 1, &count), ZV_RESULT_SUCCESS);

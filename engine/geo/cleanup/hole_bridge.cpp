@@ -11,6 +11,9 @@ namespace zv::geo::cleanup {
 
 namespace {
 
+// Vertex pairs measured between two looks at the stop.
+constexpr int64_t kPairsPerStopCheck = 1 << 16;
+
 void gatherPoints(BridgeScratch& s, const Detail& d) {
     const Attribute* P = d.P();
     s.points.resize(3 * s.loopVertices.size());
@@ -54,12 +57,13 @@ int32_t loopSize(const BridgeScratch& s, int32_t loop) {
     return s.loopOffsets[at(loop) + 1] - s.loopOffsets[at(loop)];
 }
 
-void attach(BridgeScratch& s, int32_t a, bool tieToLater) {
+void attach(BridgeScratch& s, int32_t a, bool tieToLater, const CookStop& stop) {
     const auto position = static_cast<int32_t>(s.attachOrder.size());
     s.attachPosition[at(a)] = position;
     s.attachOrder.push_back(a);
     const int32_t aFirst = s.loopOffsets[at(a)];
     const int32_t aCount = loopSize(s, a);
+    int64_t pairs = 0;
     for (int32_t i = 0; i < s.loopCount(); ++i) {
         const int32_t iFirst = s.loopOffsets[at(i)];
         const int32_t iCount = loopSize(s, i);
@@ -68,6 +72,11 @@ void attach(BridgeScratch& s, int32_t a, bool tieToLater) {
         }
         BridgeScratch::NearestPair& pair = s.nearest[at(i)];
         for (int32_t j = 0; j < aCount; ++j) {
+            pairs += iCount;
+            if (pairs >= kPairsPerStopCheck) {
+                stop.check();
+                pairs = 0;
+            }
             for (int32_t m = 0; m < iCount; ++m) {
                 const double t = squaredDistance(s, aFirst + j, iFirst + m);
                 if (replaces(pair, t, position, j, m, tieToLater)) {
@@ -91,9 +100,10 @@ bool nearer(const BridgeScratch::NearestPair& a, const BridgeScratch::NearestPai
     return a.attachedVertex < best.attachedVertex;
 }
 
-void grow(BridgeScratch& s, bool tieToLater) {
-    attach(s, 0, tieToLater);
+void grow(BridgeScratch& s, bool tieToLater, const CookStop& stop) {
+    attach(s, 0, tieToLater, stop);
     for (int32_t round = 1; round < s.loopCount(); ++round) {
+        stop.check();
         int32_t chosen = -1;
         for (int32_t i = 0; i < s.loopCount(); ++i) {
             if (s.attachPosition[at(i)] < 0 &&
@@ -108,7 +118,7 @@ void grow(BridgeScratch& s, bool tieToLater) {
         const int32_t attached = s.attachOrder[at(pair.attachPosition)];
         s.bridges[at(chosen)] = {attached, pair.attachedVertex, pair.vertex};
         s.bridgeList.push_back({attached, pair.attachedVertex, chosen});
-        attach(s, chosen, tieToLater);
+        attach(s, chosen, tieToLater, stop);
     }
 }
 
@@ -170,7 +180,7 @@ void BridgeScratch::endLoop(bool reversed) {
     reverse.push_back(reversed ? 1 : 0);
 }
 
-void bridgeLoops(BridgeScratch& s, const Detail& d, bool tieToLater) {
+void bridgeLoops(BridgeScratch& s, const Detail& d, bool tieToLater, const CookStop& stop) {
     const auto k = static_cast<size_t>(s.loopCount());
     gatherPoints(s, d);
     s.nearest.assign(k, {std::numeric_limits<double>::infinity(), -1, -1, -1});
@@ -183,7 +193,7 @@ void bridgeLoops(BridgeScratch& s, const Detail& d, bool tieToLater) {
     if (k == 0) {
         return;
     }
-    grow(s, tieToLater);
+    grow(s, tieToLater, stop);
     std::stable_sort(s.bridgeList.begin(), s.bridgeList.end(), bridgeBefore);
     walk(s);
 }

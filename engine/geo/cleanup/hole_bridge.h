@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 
@@ -65,7 +66,8 @@ struct BridgeScratch {
 // Bridges the loops of s into s.polygon, with positions from "P" of d (the
 // geometry the vertices belong to). With tieToLater, equal distances go to
 // the later candidates; otherwise the first pair found stays. Holes that no
-// finite distance reaches are left out.
-void bridgeLoops(BridgeScratch& s, const Detail& d, bool tieToLater);
+// finite distance reaches are left out. Throws kCookInterrupted when the
+// stop is requested.
+void bridgeLoops(BridgeScratch& s, const Detail& d, bool tieToLater, const CookStop& stop = {});
 
 }  // namespace zv::geo::cleanup

@@ -13,6 +13,8 @@ constexpr int32_t kWideCells = 64;
 constexpr int32_t kMaxResolution = 256;
 // Slab entries per polygon vertex before the direct test answers instead.
 constexpr int64_t kSlabBudget = 32;
+// Containment tests between two looks at the stop.
+constexpr int64_t kTestsPerStopCheck = 1024;
 
 const double* positionOf(const HoleScratch& s, int64_t point) {
     return &s.positions[3 * at(point)];
@@ -427,7 +429,7 @@ bool pointInPolygon(const Detail& in, HoleScratch& s, int32_t r, const double* p
 }
 
 void detectHoles(const Detail& in, const ElementGroup* selection, double dist, double cosAngle,
-                 HoleScratch& s) {
+                 HoleScratch& s, const CookStop& stop) {
     readPositions(in, s);
     s.records.clear();
     s.recordOf.assign(at(in.primitiveCount()), -1);
@@ -445,6 +447,7 @@ void detectHoles(const Detail& in, const ElementGroup* selection, double dist, d
 
     const Grid g = makeGrid(s);
     binRecords(g, s, dist);
+    int64_t tests = 0;
     for (size_t qi = 0; qi < s.records.size(); ++qi) {
         const PolygonRecord& q = s.records[qi];
         int32_t c[3];
@@ -453,6 +456,9 @@ void detectHoles(const Detail& in, const ElementGroup* selection, double dist, d
         }
         const int32_t cell = g.cell(c);
         const auto test = [&](int32_t ri) {
+            if (++tests % kTestsPerStopCheck == 0) {
+                stop.check();
+            }
             if (ri != static_cast<int32_t>(qi) &&
                 contains(in, s, ri, static_cast<int32_t>(qi), dist, cosAngle)) {
                 accept(s, ri, static_cast<int32_t>(qi));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "geo/cleanup/hole_scratch.h"
@@ -18,9 +19,10 @@ inline constexpr int32_t kSlabVertices = 32;
 
 // Fills the records, the record of every primitive and the hole links.
 // selection null: every primitive. dist >= 0; cosAngle is the least
-// |cosine| between the planes.
+// |cosine| between the planes. Throws kCookInterrupted when the stop is
+// requested.
 void detectHoles(const Detail& in, const ElementGroup* selection, double dist, double cosAngle,
-                 HoleScratch& s);
+                 HoleScratch& s, const CookStop& stop = {});
 
 // Whether point (3 doubles) lies inside record r's polygon, projected along
 // its dominant axis; within eps of its boundary the answer is onBoundary.

@@ -80,7 +80,7 @@ void snapHole(const Detail& in, HoleScratch& s, const PolygonRecord& outline, in
 
 // Plans the bridged polygon of an outline; returns the holes that no finite
 // distance reached, which it leaves out.
-int64_t planBridged(const Detail& in, HoleScratch& s, int32_t record, bool snap) {
+int64_t planBridged(const Detail& in, HoleScratch& s, int32_t record, bool snap, const CookStop& stop) {
     BridgeScratch& b = s.bridge;
     const PolygonRecord& outline = s.records[at(record)];
     b.beginLoops();
@@ -92,7 +92,7 @@ int64_t planBridged(const Detail& in, HoleScratch& s, int32_t record, bool snap)
             snapHole(in, s, outline, hole.primitive);
         }
     }
-    bridgeLoops(b, in, true);
+    bridgeLoops(b, in, true, stop);
     beginRecord(s.plan, outline.primitive, static_cast<int32_t>(b.polygon.size()), true);
     for (const int32_t v : b.polygon) {
         addVertex(s.plan, in, v);
@@ -244,7 +244,8 @@ void splitPolygon(const Detail& in, HoleScratch& s, int32_t p, const PrimitiveIn
 
 }  // namespace
 
-int64_t buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const HoleOutputFlags& flags) {
+int64_t buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const HoleOutputFlags& flags,
+                           const CookStop& stop) {
     resetPlan(s.plan, in, 2 * in.vertexCount());
     int64_t dropped = 0;
     s.snapped.clear();
@@ -254,7 +255,7 @@ int64_t buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const 
         if (r < 0 || (s.outline[at(r)] < 0 && s.firstHole[at(r)] < 0)) {
             copyPrimitive(s.plan, in, p);
         } else if (s.outline[at(r)] < 0) {
-            dropped += planBridged(in, s, r, flags.snap);
+            dropped += planBridged(in, s, r, flags.snap, stop);
         }
     }
     if (flags.removeUnusedPoints) {

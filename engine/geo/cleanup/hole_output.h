@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "geo/cleanup/hole_scratch.h"
@@ -22,7 +23,9 @@ struct HoleOutputFlags {
 // Builds out from in and the hole links that detectHoles left in s. Returns
 // the holes left out because no finite distance reaches them (non-finite
 // positions): they are dropped with their outline's other holes kept.
-int64_t buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const HoleOutputFlags& flags);
+// Throws kCookInterrupted, leaving out as it was, when the stop is requested.
+int64_t buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const HoleOutputFlags& flags,
+                           const CookStop& stop = {});
 
 // Builds out from in with the bridges of the selected polygons (null: every
 // primitive) split.

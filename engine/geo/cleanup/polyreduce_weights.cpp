@@ -138,7 +138,8 @@ void weightBySensitivity(const Detail& input, std::string_view name, double weig
     }
 }
 
-void weightByView(const Detail& view, const ViewRetention& parms, PolyReduceScratch& s) {
+void weightByView(const Detail& view, const ViewRetention& parms, PolyReduceScratch& s,
+                  const CookStop& stop) {
     polyreduce::Input& in = s.input;
     const size_t triangles = in.triangles.size() / 3;
     if (triangles < 1 || view.pointCount() < 1) {
@@ -154,7 +155,10 @@ void weightByView(const Detail& view, const ViewRetention& parms, PolyReduceScra
     const double s1 = parms.silhouetteWeight - 1.0;
     const double falloff = parms.silhouetteFalloff;
     const auto constant = static_cast<float>((falloff < 0 ? 1.0 : 0.0) * s1 + 1.0);
-    for (int64_t v = 0; v < view.pointCount(); ++v) {
+    // Weights of at most 1 leave every factor at 1, whatever the view points.
+    const bool raises = parms.silhouetteWeight > 1 || parms.frontFacingWeight > 1;
+    for (int64_t v = 0; raises && v < view.pointCount(); ++v) {
+        stop.check();
         const math::Vec3d V{viewP.get(v, 0), viewP.get(v, 1), viewP.get(v, 2)};
         markFrontFacing(in, V, facing.data(), parms.frontFacingWeight, parms.frontFacingFalloff);
         std::fill(seesFacing.begin(), seesFacing.end(), 0);

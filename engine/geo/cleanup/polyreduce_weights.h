@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
@@ -44,8 +45,10 @@ struct ViewRetention {
 // From every point of view: triangles facing it weigh at least the
 // front-facing factor, points between facing and non-facing triangles at
 // least the silhouette factor; the largest factor over the view points wins.
-// Nothing without triangles or view points.
-void weightByView(const Detail& view, const ViewRetention& parms, PolyReduceScratch& s);
+// Nothing without triangles or view points. Throws kCookInterrupted when the
+// stop is requested; it is checked before every view point.
+void weightByView(const Detail& view, const ViewRetention& parms, PolyReduceScratch& s,
+                  const CookStop& stop = {});
 
 // cornerSeams from the vertex attributes whose names match pattern (commas
 // allowed); left empty when none matches or there are no triangles.

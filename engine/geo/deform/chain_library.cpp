@@ -22,38 +22,48 @@ int32_t classOf(const Attribute* cls, int64_t prim) {
 }  // namespace
 
 bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& library, TrackedString& error,
-                       PatternScratch& patterns) {
+                       PatternScratch& patterns, const CookStop& stop) {
     const Attribute* cls = pieces.findAttribute(AttributeOwner::Primitive, "__class");
     const int64_t points = pieces.pointCount();
+    // The primitives by class, each class's in ascending order.
+    TrackedVector<int32_t> primClass(static_cast<size_t>(pieces.primitiveCount()));
+    TrackedVector<int64_t> byClass(primClass.size());
+    for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        primClass[p] = classOf(cls, p);
+        byClass[p] = p;
+    }
+    std::stable_sort(byClass.begin(), byClass.end(),
+                     [&](int64_t a, int64_t b) { return primClass[a] < primClass[b]; });
+    const auto classBelow = [&](int64_t p, int32_t c) {
+        return primClass[p] < c;
+    };
     SubsetPlan subset;
     subset.pointMap.assign(static_cast<size_t>(points), -1);
     TrackedVector<int32_t> localPoint(static_cast<size_t>(points), -1);
     TrackedVector<int64_t> classStart;
+    TrackedVector<int64_t> classPoints;
     for (const ChainClass& record : plan.classes) {
         classStart.push_back(static_cast<int64_t>(subset.pointSources.size()));
-        TrackedVector<int64_t> prims;
-        std::fill(localPoint.begin(), localPoint.end(), -1);
-        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
-            if (classOf(cls, p) != record.cls) {
-                continue;
-            }
-            prims.push_back(p);
-            const PrimitiveInfo info = pieces.primitiveInfo(p);
+        const auto first = std::lower_bound(byClass.begin(), byClass.end(), record.cls, classBelow);
+        auto last = first;
+        classPoints.clear();
+        for (; last != byClass.end() && primClass[*last] == record.cls; ++last) {
+            const PrimitiveInfo info = pieces.primitiveInfo(*last);
             for (int32_t v = 0; v < info.vertexCount; ++v) {
-                localPoint[pieces.vertexPoint.get(info.start + v, 0)] = 0;
+                classPoints.push_back(pieces.vertexPoint.get(info.start + v, 0));
             }
         }
-        for (int64_t q = 0; q < points; ++q) {
-            if (localPoint[q] >= 0) {
-                localPoint[q] = static_cast<int32_t>(subset.pointSources.size());
-                if (subset.pointMap[q] < 0) {
-                    subset.pointMap[q] = localPoint[q];
-                }
-                subset.pointSources.push_back(static_cast<int32_t>(q));
+        std::sort(classPoints.begin(), classPoints.end());
+        classPoints.erase(std::unique(classPoints.begin(), classPoints.end()), classPoints.end());
+        for (const int64_t q : classPoints) {
+            localPoint[q] = static_cast<int32_t>(subset.pointSources.size());
+            if (subset.pointMap[q] < 0) {
+                subset.pointMap[q] = localPoint[q];
             }
+            subset.pointSources.push_back(static_cast<int32_t>(q));
         }
-        for (int64_t p : prims) {
-            appendWholePrimitive(subset, pieces, p, localPoint.data());
+        for (auto p = first; p != last; ++p) {
+            appendWholePrimitive(subset, pieces, *p, localPoint.data());
         }
     }
     classStart.push_back(static_cast<int64_t>(subset.pointSources.size()));
@@ -70,6 +80,7 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
         if (classStart[k] == classStart[k + 1]) {
             continue;
         }
+        stop.check();
         double low = std::numeric_limits<double>::infinity();
         double high = -low;
         for (int64_t q = classStart[k]; q < classStart[k + 1]; ++q) {

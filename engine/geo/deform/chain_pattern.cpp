@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kNoPattern = "Unable to create pattern. All pattern pieces have zero width.";
 constexpr const char* kTooMany = "Too many pieces along the curve.";
 constexpr int32_t kSamplesPerSpan = 128;
+// Placements laid between two looks at the stop.
+constexpr size_t kPlacementsPerStopCheck = 4096;
 
 // A decimal class text as strtol reads it, saturated to int.
 int32_t decimalClass(const TrackedString& text) {
@@ -261,6 +263,9 @@ public:
         p.centre = cursor_ + width * 0.5f + offset;
         curve_.placements.push_back(static_cast<int32_t>(plan_.placements.size()));
         plan_.placements.push_back(p);
+        if (plan_.placements.size() % kPlacementsPerStopCheck == 0) {
+            s_.stop.check();
+        }
         cursor_ += width;
         ++curve_.count;
         return static_cast<int64_t>(plan_.placements.size()) <= kMaxChainPlacements;
@@ -297,23 +302,44 @@ private:
     int64_t cycle_ = 0;
 };
 
-// Whether laying pieces of this scale up to `available` certainly passes
-// the bound: each step moves the cursor by at most twice the widest scaled
-// piece (a rounded float sum), so the layout would run into it anyway.
-bool passesBound(const ChainPlan& plan, float scale, float available) {
-    double widest = 0.0;
-    for (const float width : plan.widthByClass) {
-        const double w = std::fabs(static_cast<double>(width * scale));
-        if (!std::isfinite(w)) {
-            return false;
+// The class widths as the bound test of every curve needs them: the largest
+// magnitude, and whether some width is not a number.
+struct WidestClass {
+    explicit WidestClass(const ChainPlan& plan) {
+        for (const float width : plan.widthByClass) {
+            if (std::isnan(width)) {
+                notANumber = true;
+            } else {
+                magnitude = std::max(magnitude, std::fabs(width));
+            }
         }
-        widest = std::max(widest, w);
+        any = !plan.widthByClass.empty();
     }
-    return static_cast<double>(available) > 4.0 * widest * static_cast<double>(kMaxChainPlacements + 2);
+
+    float magnitude = 0.0f;
+    bool notANumber = false;
+    bool any = false;
+};
+
+// Whether laying pieces of this scale (above 0) up to `available` certainly
+// passes the bound: each step moves the cursor by at most twice the widest
+// scaled piece (a rounded float sum), so the layout would run into it
+// anyway. Rounding keeps the order of magnitudes, so the widest scaled piece
+// is the widest piece scaled; a width that scales to no finite number gives
+// false.
+bool passesBound(const WidestClass& widest, float scale, float available) {
+    if (!widest.any) {
+        return static_cast<double>(available) > 0.0;
+    }
+    const double w = static_cast<double>(widest.magnitude * scale);
+    if (widest.notANumber || !std::isfinite(w)) {
+        return false;
+    }
+    return static_cast<double>(available) > 4.0 * w * static_cast<double>(kMaxChainPlacements + 2);
 }
 
-const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve& curve, float length,
-                     int64_t n, uint32_t seedMix) {
+const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, const WidestClass& widest,
+                     ChainCurve& curve, float length, int64_t n, uint32_t seedMix) {
     const float scale = curve.scale;
     const uint32_t stream = lowbias32(static_cast<uint32_t>(curve.curve) ^ seedMix) * 0x9E3779B9u;
     CurveLayout layout(s, plan, curve, stream);
@@ -344,7 +370,7 @@ const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve&
         curve.trim = static_cast<int32_t>(n);
     } else {
         const float available = length * s.curveLengthFraction - endWidth;
-        if (available == std::numeric_limits<float>::infinity() || passesBound(plan, scale, available)) {
+        if (available == std::numeric_limits<float>::infinity() || passesBound(widest, scale, available)) {
             return kTooMany;
         }
         for (;;) {
@@ -551,11 +577,13 @@ const char* planPlacements(const Detail& curves, const ChainPatternSettings& s, 
     }
     plan.placements.reserve(plan.placements.size() + expectedPlacements(s, plan, inputs, n));
     plan.curves.reserve(inputs.size());
+    const WidestClass widest(plan);
     for (const CurveInput& input : inputs) {
+        s.stop.check();
         ChainCurve curve;
         curve.curve = static_cast<int32_t>(input.prim);
         curve.scale = input.scale;
-        if (const char* failure = layCurve(s, plan, curve, input.length, n, seedMix)) {
+        if (const char* failure = layCurve(s, plan, widest, curve, input.length, n, seedMix)) {
             return failure;
         }
         plan.curves.push_back(std::move(curve));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 
@@ -68,6 +69,8 @@ struct ChainPatternSettings {
     TrackedString scaleAttrib;
     int64_t seed = 0;
     float pieceRotation = 0.0f;
+    // Checked for every curve and every few thousand placements.
+    CookStop stop;
 };
 
 // Centre, start and end are lengths from the start of the curve.
@@ -121,7 +124,8 @@ struct ChainPlan {
 // failure text.
 const char* planPattern(const Detail& pieces, const ChainPatternSettings& settings, ChainPlan& plan);
 // The placements of the planned pattern along every primitive of `curves`;
-// null or "Too many pieces along the curve.".
+// null or "Too many pieces along the curve.". Throws kCookInterrupted when
+// the settings' stop is requested.
 const char* planPlacements(const Detail& curves, const ChainPatternSettings& settings, ChainPlan& plan);
 
 // Plans the chain of the pieces (primitive "__class" and "__class_raw",

@@ -135,7 +135,8 @@ double sampleErrors(const Data& data, const TrackedVector<double>& t, const curv
 
 }  // namespace
 
-bool approximate(const Data& data, int32_t order, double tol, double smoothness, curve::Spline& out) {
+bool approximate(const Data& data, int32_t order, double tol, double smoothness, curve::Spline& out,
+                 const CookStop& stop) {
     const int64_t n = data.count;
     TrackedVector<double> t;
     openParams(data, kChordLength, t);
@@ -149,6 +150,7 @@ bool approximate(const Data& data, int32_t order, double tol, double smoothness,
     TrackedVector<double> added;
     curve::Spline temp;
     for (int64_t pass = 0; pass < n; ++pass) {
+        stop.check();
         const double worst = sampleErrors(data, t, out, e);
         const int64_t N = static_cast<int64_t>(out.knots.size()) - out.order;
         if (worst <= tol || N >= n || n < 3) {

@@ -3,6 +3,7 @@
 // with knots refined until every sample lies within a tolerance.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/curve/spline.h"
 #include "geo/fit/data.h"
@@ -17,7 +18,9 @@ bool leastSquares(const Data& data, const TrackedVector<double>& t, int32_t orde
 
 // Chord-length least squares refined at the worst samples outside the
 // tolerance; false only when the first fit fails (a failed refit keeps the
-// last good one).
-bool approximate(const Data& data, int32_t order, double tolerance, double smoothness, curve::Spline& out);
+// last good one). Throws kCookInterrupted when the stop is requested; it is
+// checked before every refinement pass.
+bool approximate(const Data& data, int32_t order, double tolerance, double smoothness, curve::Spline& out,
+                 const CookStop& stop = {});
 
 }  // namespace zv::geo::fit

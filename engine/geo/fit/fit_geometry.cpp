@@ -106,6 +106,7 @@ void fitSelected(const Detail& in, const ElementGroup* selection, const FitSetti
     TrackedVector<uint8_t> fitted(static_cast<std::size_t>(n), 0);
     TrackedVector<Fitted> fits(static_cast<std::size_t>(n));
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 16), [&](const tbb::blocked_range<int64_t>& r) {
+        f.stop.check();
         Data data;
         for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
             const auto i = static_cast<std::size_t>(prim);
@@ -119,7 +120,7 @@ void fitSelected(const Detail& in, const ElementGroup* selection, const FitSetti
             }
             fillSamples(in, info, w, data);
             if (fitPrimitive(data, info.closed, f.method, f.output, f.order, f.scheme, f.mode, f.closing,
-                             f.corners, f.tolerance, f.smoothness, fits[i])) {
+                             f.corners, f.tolerance, f.smoothness, fits[i], f.stop)) {
                 w.consumed[i] = 1;
                 fitted[i] = 1;
             }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 
@@ -27,6 +28,8 @@ struct FitSettings {
     bool corners = false;
     double tolerance = 0.01;
     double smoothness = 0;
+    // Checked before every block of primitives and every refinement pass.
+    CookStop stop;
 };
 
 // Rebuilds out (not in): the passing primitives in input order, then one
@@ -34,7 +37,8 @@ struct FitSettings {
 // primitives are dropped; the rest keep their order, followed by the
 // control points curve after curve. A selected primitive with fewer than 2
 // vertices is removed; one whose fit fails passes through. Without
-// selection every primitive is selected.
+// selection every primitive is selected. Throws kCookInterrupted when the
+// settings' stop is requested.
 void fitGeometry(Detail& out, const Detail& in, const ElementGroup* selection, const FitSettings& settings);
 
 }  // namespace zv::geo::fit

@@ -194,7 +194,7 @@ bool closedResult(const Data& data, int32_t order, int32_t mode, bool bezier, Fi
 
 bool fitPrimitive(const Data& data, bool inputClosed, int32_t method, int32_t output, int32_t order,
                   int32_t scheme, int32_t mode, int32_t closing, bool corners, double tolerance,
-                  double smoothness, Fitted& out) {
+                  double smoothness, Fitted& out, const CookStop& stop) {
     const bool bezier = output == 1;
     const int64_t n = data.count;
     const int32_t dim = data.dimension;
@@ -228,13 +228,13 @@ bool fitPrimitive(const Data& data, bool inputClosed, int32_t method, int32_t ou
         Data again = data;
         again.count = n + 1;
         again.values.insert(again.values.end(), data.values.begin(), data.values.begin() + dim);
-        if (!approximate(again, order, tolerance, smoothness, s)) {
+        if (!approximate(again, order, tolerance, smoothness, s, stop)) {
             return false;
         }
         finishOpen(s, bezier, true, dim, out);
         return true;
     }
-    if (!approximate(data, order, tolerance, smoothness, s)) {
+    if (!approximate(data, order, tolerance, smoothness, s, stop)) {
         return false;
     }
     fillOpen(s, bezier, out);

@@ -3,6 +3,7 @@
 // picks the fitting method from an operator's settings.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/curve/spline.h"
 #include "geo/fit/data.h"
@@ -42,9 +43,10 @@ bool closedResult(const Data& data, int32_t order, int32_t mode, bool bezier, Fi
 
 // Interpolates (method != 0) or approximates the samples; output 1 gives
 // Bezier curves. scheme 1 local cubic, 2 natural cubic (order 4 and up),
-// else global; closing 0 never, 1 always, 2 as the input.
+// else global; closing 0 never, 1 always, 2 as the input. The stop reaches
+// the refinement of an approximation.
 bool fitPrimitive(const Data& data, bool inputClosed, int32_t method, int32_t output, int32_t order,
                   int32_t scheme, int32_t mode, int32_t closing, bool corners, double tolerance,
-                  double smoothness, Fitted& out);
+                  double smoothness, Fitted& out, const CookStop& stop = {});
 
 }  // namespace zv::geo::fit

@@ -97,6 +97,7 @@ void Reducer::Impl::resolveNearest() {
         found[i] = best;
     };
     for (int32_t d = 1; d <= deepest; ++d) {
+        options.stop.check();
         const int32_t begin = starts[static_cast<size_t>(d)];
         const int32_t end = starts[static_cast<size_t>(d) + 1];
         tbb::parallel_for(tbb::blocked_range<int32_t>(begin, end, 256),

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
@@ -42,6 +43,8 @@ struct Options {
     double equalizeLengths = 1e-10;
     double boundaryWeight = 1;
     double seamWeight = 1;
+    // Checked before every sweep and every depth of the nearest searches.
+    CookStop stop;
 };
 
 enum class PointClass : uint8_t { Interior = 0, Boundary = 1, Seam = 2, Locked = 3 };
@@ -62,6 +65,7 @@ public:
     Reducer& operator=(const Reducer&) = delete;
 
     // One complete reduction; the input must stay valid until it returns.
+    // Throws kCookInterrupted when the options' stop is requested.
     void run(const Input& input, const Options& options);
 
     // The accessors check no range; they stay valid after releaseWork.

@@ -107,6 +107,7 @@ void Reducer::run(const Input& input, const Options& options) {
     r.passedTarget = reached && options.reducePassedTarget;
 
     while (!(reached && !r.passedTarget)) {
+        options.stop.check();
         ++r.sweep;
         filterInOrder(
             r.candidates, r.liveCandidates, [&](int32_t p) { return r.isAlive(p); },

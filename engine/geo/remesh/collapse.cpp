@@ -236,6 +236,7 @@ bool Remesher::Impl::tryCollapse(int c) {
 void Remesher::Impl::collapseShort() {
     const int triangles = cornerTotal() / 3;
     for (int t = 0; t < triangles; ++t) {
+        pollStop(t);
         for (int c = 3 * t; c < 3 * t + 3; ++c) {
             if (point(3 * t) < 0) {
                 break;

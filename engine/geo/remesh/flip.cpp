@@ -18,6 +18,7 @@ void Remesher::Impl::flipEdges() {
         return d * d;
     };
     for (int t = 0; t < triangles; ++t) {
+        pollStop(t);
         if (point(3 * t) < 0) {
             continue;
         }

@@ -240,6 +240,7 @@ void assembleOutput(const Detail& source, const OutputOptions& options, Scratch&
         }
     }
 
+    findNearestTriangles(source, s, options.stop);
     const auto triangles = static_cast<int64_t>(s.remesher.triangles.size() / 3);
     output = Detail(output.strings());
     output.setPointCount(static_cast<int64_t>(s.outputPointSource.size()));
@@ -247,7 +248,6 @@ void assembleOutput(const Detail& source, const OutputOptions& options, Scratch&
                                        layout.keptPrimCount() + triangles);
     writeKeptTopology(output, source, layout);
     writeTriangles(output, layout.keptPrimCount(), layout.keptVertexCount(), s);
-    findNearestTriangles(source, s);
     writePositions(output, source, s);
     transferRemeshedValues(output, source, RemeshSources(s, layout));
     carryEdgeGroups(output, source, layout, s);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/remesh/remesh_scratch.h"
 
@@ -18,10 +19,13 @@ struct OutputOptions {
     TrackedString meshQualityAttribute;
     bool adaptiveSizes = false;
     bool recomputeNormals = false;
+    // Checked while the new triangles look for their input triangles.
+    CookStop stop;
 };
 
 // Replaces output with the remeshed geometry after s.remesher has run on
-// s.input built from source; releases the remesher's working state.
+// s.input built from source; releases the remesher's working state. Throws
+// kCookInterrupted, leaving output as it was, when the stop is requested.
 void assembleOutput(const Detail& source, const OutputOptions& options, Scratch& s, Detail& output);
 
 }  // namespace zv::geo::remesh

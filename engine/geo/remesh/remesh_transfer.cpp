@@ -11,6 +11,10 @@ namespace zv::geo::remesh {
 
 namespace {
 
+// Triangles between two looks at the stop: a search can visit many input
+// triangles of a surface that folds through itself.
+constexpr int64_t kTrianglesPerStopCheck = 64;
+
 ElementSource pairSource(int64_t a, int64_t b, float wa, float wb) {
     ElementSource s;
     s.indices[0] = a;
@@ -103,7 +107,7 @@ int64_t RemeshSources::primOriginOf(int64_t p) const {
     return t >= 0 ? s_.triangleSourcePrim[at(t)] : -1;
 }
 
-void findNearestTriangles(const Detail& source, Scratch& s) {
+void findNearestTriangles(const Detail& source, Scratch& s, const CookStop& stop) {
     const Remesher& r = s.remesher;
     const auto count = static_cast<int64_t>(r.triangles.size() / 3);
     s.nearestInputTriangle.assign(at(count), -1);
@@ -116,6 +120,9 @@ void findNearestTriangles(const Detail& source, Scratch& s) {
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 1024),
                       [&](const tbb::blocked_range<int64_t>& range) {
                           for (int64_t j = range.begin(); j < range.end(); ++j) {
+                              if ((j - range.begin()) % kTrianglesPerStopCheck == 0) {
+                                  stop.check();
+                              }
                               const Remesher::Point& a = r.points[at(r.triangles[3 * at(j)])];
                               const math::Vec3d& p0 = a.position;
                               const math::Vec3d& p1 = r.points[at(r.triangles[3 * at(j) + 1])].position;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_source.h"
 #include "geo/remesh/remesh_layout.h"
@@ -32,7 +33,8 @@ private:
 
 // Fills nearestInputTriangle, -1 everywhere unless the source has vertex or
 // primitive attributes or primitive groups and the input has triangles.
-void findNearestTriangles(const Detail& source, Scratch& s);
+// Throws kCookInterrupted when the stop is requested.
+void findNearestTriangles(const Detail& source, Scratch& s, const CookStop& stop = {});
 
 // Every attribute and group of the source onto output, whose elements and
 // "P" exist already.

@@ -38,7 +38,8 @@ struct Options {
     // Only edge flips run.
     bool inputPointsOnly = false;
     double targetSize = 0.2;
-    // Checked before every step of every round.
+    // Checked before every step of every round and every few thousand
+    // elements within a step.
     CookStop stop;
 };
 

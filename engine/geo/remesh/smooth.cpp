@@ -10,6 +10,9 @@ namespace zv::geo::remesh {
 namespace {
 
 constexpr size_t kGrain = 1024;
+// Points between two looks at the stop: a projection can visit many
+// triangles of a surface that folds through itself.
+constexpr size_t kPointsPerStopCheck = 64;
 
 }  // namespace
 
@@ -30,6 +33,9 @@ void Remesher::Impl::smooth() {
 
     tbb::parallel_for(tbb::blocked_range<size_t>(0, n, kGrain), [&](const tbb::blocked_range<size_t>& range) {
         for (size_t p = range.begin(); p < range.end(); ++p) {
+            if ((p - range.begin()) % kPointsPerStopCheck == 0) {
+                options.stop.check();
+            }
             const math::Vec3d& x = positions[p];
             smoothed[p] = x;
             if (!moves(p)) {
@@ -71,6 +77,9 @@ void Remesher::Impl::smooth() {
 
     tbb::parallel_for(tbb::blocked_range<size_t>(0, n, kGrain), [&](const tbb::blocked_range<size_t>& range) {
         for (size_t p = range.begin(); p < range.end(); ++p) {
+            if ((p - range.begin()) % kPointsPerStopCheck == 0) {
+                options.stop.check();
+            }
             if (!moves(p)) {
                 continue;
             }

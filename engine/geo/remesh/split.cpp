@@ -136,6 +136,7 @@ bool Remesher::Impl::splitEdge(int c, bool onHardEdge) {
 
 void Remesher::Impl::preSplitHard() {
     for (int c = 0; c < cornerTotal(); ++c) {
+        pollStop(c);
         if (point(c) < 0 || !(edge(c) & EdgeHard) ||
             static_cast<uint32_t>(c) > static_cast<uint32_t>(twin(c))) {
             continue;
@@ -151,6 +152,7 @@ void Remesher::Impl::splitLong() {
     for (int pass = 0; pass < kSplitPasses; ++pass) {
         candidates.clear();
         for (int c = 0; c < cornerTotal(); ++c) {
+            pollStop(c);
             if (point(c) < 0 || (edge(c) & EdgeHard) ||
                 static_cast<uint32_t>(c) > static_cast<uint32_t>(twin(c))) {
                 continue;
@@ -168,7 +170,9 @@ void Remesher::Impl::splitLong() {
         std::sort(candidates.begin(), candidates.end(), [](const SplitCandidate& x, const SplitCandidate& y) {
             return x.length2 > y.length2 || (x.length2 == y.length2 && x.corner < y.corner);
         });
-        for (const SplitCandidate& s : candidates) {
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            pollStop(static_cast<int64_t>(i));
+            const SplitCandidate& s = candidates[i];
             if (point(s.corner) == s.start && point(next(s.corner)) == s.end) {
                 splitEdge(s.corner, false);
             }

@@ -8,6 +8,7 @@
 #include "core/group_type_selection.h"
 #include "geo/cleanup/hole_detect.h"
 #include "geo/cleanup/hole_output.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
@@ -85,12 +86,13 @@ void Hole::cook() {
     const double dist = params::readFloat(list, "dist");
     const double angle = params::readFloat(list, "angle");
     constexpr double kDegree = 0.017453292519943295;
+    const CookStop stop = cookStop(*this);
     gc::detectHoles(*in, selected, dist > 0 ? dist : 0.0,
-                    angle < 0 ? 1.0 : std::cos(std::min(angle, 180.0) * kDegree), s);
+                    angle < 0 ? 1.0 : std::cos(std::min(angle, 180.0) * kDegree), s, stop);
     gc::HoleOutputFlags flags;
     flags.snap = params::readToggle(list, "snap");
     flags.removeUnusedPoints = params::readToggle(list, "removeunusedpoints");
-    if (const int64_t dropped = gc::buildBridgedOutput(out, *in, s, flags)) {
+    if (const int64_t dropped = gc::buildBridgedOutput(out, *in, s, flags, stop)) {
         const std::string text = "Dropped " + std::to_string(dropped) + (dropped == 1 ? " hole" : " holes") +
                                  " with non-finite positions.";
         addNodeMessage(*this, kMessageWarning, text);

@@ -10,6 +10,7 @@
 #include "geo/cleanup/polyreduce_input.h"
 #include "geo/cleanup/polyreduce_output.h"
 #include "geo/cleanup/polyreduce_weights.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -279,7 +280,9 @@ void PolyReduce::cook() {
     }
     gc::PolyReduceScratch& s = *scratch_;
     geo::PatternScratch* patterns = &usePatternScratch();
-    const CookParms c = readParms(parms());
+    CookParms c = readParms(parms());
+    const CookStop stop = cookStop(*this);
+    c.options.stop = stop;
 
     geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, in->primitiveCount(), false,
                                 false);
@@ -320,7 +323,7 @@ void PolyReduce::cook() {
         gc::weightBySensitivity(*in, a.name, a.weight, s);
     }
     if (const geo::Detail* view = inputGeo(2)) {
-        gc::weightByView(*view, c.view, s);
+        gc::weightByView(*view, c.view, s, stop);
     }
     if (c.options.seamWeight > 0) {
         gc::classifySeams(*in, c.seamAttribs, s);

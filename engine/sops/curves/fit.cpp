@@ -6,6 +6,7 @@
 
 #include "core/element_selection.h"
 #include "geo/fit/fit_geometry.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -125,7 +126,8 @@ void Fit::cook() {
         writableOutput().clear();
         return;
     }
-    const geo::fit::FitSettings settings = readParms(parms());
+    geo::fit::FitSettings settings = readParms(parms());
+    settings.stop = cookStop(*this);
     const TrackedString& group = params::readText(parms(), kGroup);
     geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive,
                                 group.empty() ? 0 : in->primitiveCount(), false, false);

@@ -16,6 +16,7 @@
 #include "geo/deform/chain_pivots.h"
 #include "geo/pathdeform/path_deform.h"
 #include "geo/pathdeform/path_deform_setup.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -671,7 +672,9 @@ void Chain::cook() {
     if (!stages.pieces(*shapes, modes, pieces, classMap, byAttribute)) {
         failCook(errorText().c_str());
     }
-    const gd::ChainPatternSettings settings = readPatternSettings(list, modes, byAttribute, &classMap);
+    const CookStop stop = cookStop(*this);
+    gd::ChainPatternSettings settings = readPatternSettings(list, modes, byAttribute, &classMap);
+    settings.stop = stop;
     gd::ChainPlan plan;
     if (const char* failure = gd::planPattern(pieces, settings, plan)) {
         failCook(failure);
@@ -686,7 +689,7 @@ void Chain::cook() {
         failCook(failure);
     }
     geo::Detail library(strings());
-    if (!gd::buildPieceLibrary(pieces, plan, library, errorText(), usePatternScratch())) {
+    if (!gd::buildPieceLibrary(pieces, plan, library, errorText(), usePatternScratch(), stop)) {
         failCook(errorText().c_str());
     }
     const bool fusing = params::readToggle(list, "fuserepeats");
@@ -698,15 +701,18 @@ void Chain::cook() {
         failCook(errorText().c_str());
     }
     geo::Detail result(strings());
+    stop.check();
     if (!stages.copies(library, points, result)) {
         failCook(errorText().c_str());
     }
     if (modes.rigidity && modes.pieceAttribute) {
         gd::makeRigidNamesUnique(result);
     }
+    stop.check();
     if (!modes.predeform && modes.deformation && !stages.deformAlongCurves(result, curves, plan, modes)) {
         failCook(errorText().c_str());
     }
+    stop.check();
     if (fusing && !stages.fuse(result, modes)) {
         failCook(errorText().c_str());
     }

@@ -225,6 +225,7 @@ void Remesh::cook() {
     }
     out.adaptiveSizes = adaptive;
     out.recomputeNormals = toggle("recomputenormals");
+    out.stop = options.stop;
     gr::assembleOutput(*in, out, s, writableOutput());
 }
 

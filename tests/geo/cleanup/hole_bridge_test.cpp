@@ -8,6 +8,7 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/cleanup/hole_bridge.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::cleanup {
 namespace {
@@ -42,13 +43,14 @@ public:
         }
     }
 
-    std::vector<int32_t> bridge(const Loops& loops, const std::vector<bool>& reverse, bool tie) {
+    std::vector<int32_t> bridge(const Loops& loops, const std::vector<bool>& reverse, bool tie,
+                                const CookStop& stop = {}) {
         s.beginLoops();
         for (size_t i = 0; i < loops.size(); ++i) {
             s.loopVertices.insert(s.loopVertices.end(), loops[i].begin(), loops[i].end());
             s.endLoop(i < reverse.size() && reverse[i]);
         }
-        bridgeLoops(s, detail, tie);
+        bridgeLoops(s, detail, tie, stop);
         return {s.polygon.begin(), s.polygon.end()};
     }
 
@@ -102,6 +104,21 @@ TEST_F(HoleBridgeTest, Ties) {
     EXPECT_EQ(bridge(loops, {}, false), (std::vector<int32_t>{0, 4, 5, 6, 4, 0, 1, 2, 3}));
     EXPECT_EQ(bridge(loops, {}, true), (std::vector<int32_t>{0, 1, 2, 3, 6, 4, 5, 6, 3}));
     EXPECT_EQ(bridge(loops, {false, true}, true), (std::vector<int32_t>{0, 1, 2, 3, 6, 5, 4, 6, 3}));
+}
+
+// The stop is looked at before every hole is attached: from the first
+// poll, or from the second, it fails the bridging; never asked, nothing
+// changes.
+TEST_F(HoleBridgeTest, StopsBetweenHoles) {
+    setPositions(kScene);
+    const Loops loops = {{0, 1, 2, 3}, {12, 13, 14}, {4, 5, 6, 7}};
+    for (const int64_t polls : {0, 1}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { bridge(loops, {}, true, asked.stop()); })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(bridge(loops, {}, true, never.stop()),
+              (std::vector<int32_t>{0, 1, 5, 6, 7, 4, 12, 13, 14, 12, 4, 5, 1, 2, 3}));
 }
 
 TEST_F(HoleBridgeTest, HolesOutOfFiniteReachAreLeftOut) {

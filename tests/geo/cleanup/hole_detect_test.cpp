@@ -8,6 +8,7 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/cleanup/hole_detect.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::cleanup {
 namespace {
@@ -97,6 +98,40 @@ TEST_F(HoleDetectTest, CombAboveTheBudgetUsesTheDirectTest) {
     expectSameAnswers(random);
     ASSERT_EQ(s.slabHeaders.size(), 1u);
     EXPECT_TRUE(s.slabHeaders[0].direct);
+}
+
+// A square of side 44 around 40 x 40 unit squares: every small square is a
+// hole of the large one. The stop is looked at between containment tests,
+// which here run past a thousand.
+TEST_F(HoleDetectTest, StopsBetweenContainmentTests) {
+    const int64_t points = 4 * (1 + 40 * 40);
+    detail.clear();
+    detail.setPointCount(points);
+    detail.setVertexAndPrimitiveCounts(points, points / 4);
+    const auto square = [&](int64_t prim, double x, double y, double side) {
+        const double corners[4][2] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+        for (int64_t k = 0; k < 4; ++k) {
+            detail.setVertexPoint(4 * prim + k, 4 * prim + k);
+            detail.P()->setFromDouble(4 * prim + k, 0, corners[k][0]);
+            detail.P()->setFromDouble(4 * prim + k, 1, corners[k][1]);
+        }
+        detail.setPrimitive(prim, 4 * prim, 4, true);
+    };
+    square(0, -2, -2, 44);
+    for (int64_t i = 0; i < 40 * 40; ++i) {
+        square(1 + i, static_cast<double>(i % 40) + 0.25, static_cast<double>(i / 40) + 0.25, 0.5);
+    }
+    for (const int64_t polls : {0, 1}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+            detectHoles(detail, nullptr, 0.001, 0.9998, s, asked.stop());
+        })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    detectHoles(detail, nullptr, 0.001, 0.9998, s, never.stop());
+    for (int32_t r = 1; r <= 40 * 40; ++r) {
+        ASSERT_EQ(s.outline[static_cast<size_t>(r)], 0) << r;
+    }
 }
 
 }  // namespace

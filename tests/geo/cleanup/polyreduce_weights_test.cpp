@@ -10,6 +10,7 @@
 #include "geo/cleanup/polyreduce_kernels.h"
 #include "geo/cleanup/polyreduce_test_support.h"
 #include "geo/cleanup/polyreduce_weights.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::cleanup {
 namespace {
@@ -218,6 +219,12 @@ TEST_F(PolyReduceWeightsTest, ViewRetention) {
          {3, 1, 10, -1},
          {1, 1},
          {2, float(3 - std::sqrt(26.0) / 5), 1, 1}},
+        {"weights below 1 raise nothing", {{0.2, 0.2, 5}}, {0.5, 0.25, -1, -1}, {1, 1}, {1, 1, 1, 1}},
+        {"weights of 1 with falloffs raise nothing",
+         {{0.2, 0.2, 5}, {0, 0, 0.5}},
+         {1, 1, 10, 10},
+         {1, 1},
+         {1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
         buildFold();
@@ -234,6 +241,23 @@ TEST_F(PolyReduceWeightsTest, ViewRetention) {
     weightByView(view, {3, 4, -1, -1}, s);
     EXPECT_TRUE(s.input.triangleWeights.empty());
     EXPECT_TRUE(s.input.pointWeights.empty());
+}
+
+TEST_F(PolyReduceWeightsTest, ViewRetentionStopsBetweenViewPoints) {
+    for (const int64_t polls : {0, 2}) {
+        buildFold();
+        setViewPoints({{0.2, 0.2, 5}, {0, 0, 5}, {1, 1, 1}});
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+            weightByView(view, {3, 4, -1, -1}, s, asked.stop());
+        })) << polls;
+    }
+    // Weights of at most 1 run no view pass: a stop asked at once is not seen.
+    buildFold();
+    const zv::test::StopAfterPolls asked(0);
+    weightByView(view, {1, 0.5, -1, -1}, s, asked.stop());
+    EXPECT_EQ(floats(s.input.triangleWeights), (Floats{1, 1}));
+    EXPECT_EQ(floats(s.input.pointWeights), (Floats{1, 1, 1, 1}));
 }
 
 TEST_F(PolyReduceWeightsTest, SeamClassesOfOnePoint) {

@@ -6,6 +6,7 @@
 
 #include "core/strings_table.h"
 #include "geo/deform/chain_test_geometry.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::deform {
 namespace {
@@ -74,6 +75,19 @@ TEST_F(ChainLibraryTest, SharedPointsAreCopiedIntoEachClass) {
     EXPECT_EQ(values(0), (std::vector<double>{0, 1, 2, 2, 3, 4}));
     EXPECT_EQ(values(2), (std::vector<double>{-0.5, 0.5, 0.5, -1, 1, 1}));
     EXPECT_EQ(primPoints(1), (std::vector<int64_t>{3, 4, 5}));
+}
+
+TEST_F(ChainLibraryTest, StopsBeforeEachClassIsCentred) {
+    build({0, 2, 2, 1, 1, 0}, {{0, 1, 2}, {3, 4, 5}}, {1, 0});
+    for (const int64_t polls : {0, 1}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+            buildPieceLibrary(pieces, plan, library, error, patterns, asked.stop());
+        })) << polls;
+    }
+    const zv::test::StopAfterPolls never(2);
+    ASSERT_TRUE(buildPieceLibrary(pieces, plan, library, error, patterns, never.stop())) << error;
+    EXPECT_EQ(values(2), (std::vector<double>{0.5, 0.5, -0.5, -1, 1, 1}));
 }
 
 TEST_F(ChainLibraryTest, ExistingWorkingGroupIsReplaced) {

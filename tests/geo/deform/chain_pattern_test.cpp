@@ -12,6 +12,7 @@
 #include "core/strings_table.h"
 #include "geo/curve/curve_test_geometry.h"
 #include "geo/deform/chain_test_geometry.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::deform {
 namespace {
@@ -451,6 +452,28 @@ TEST_F(ChainPatternTest, LayoutsCertainToPassTheBoundAreRefusedAtOnce) {
     plan = ChainPlan();
     ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
     EXPECT_FALSE(plan.placements.empty());
+    // A scale that makes every width infinite lays no piece.
+    settings.uniformScale = std::numeric_limits<float>::infinity();
+    plan = ChainPlan();
+    ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
+    EXPECT_TRUE(plan.placements.empty());
+}
+
+// The stop is looked at before every curve is laid.
+TEST_F(ChainPatternTest, StopsBetweenCurves) {
+    ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
+    const std::vector<Kept> whole = kept();
+    for (const int64_t polls : {0, 1}) {
+        const zv::test::StopAfterPolls asked(polls);
+        settings.stop = asked.stop();
+        plan = ChainPlan();
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { planChain(pieces, curves, settings, plan); })) << polls;
+    }
+    const zv::test::StopAfterPolls never(2);
+    settings.stop = never.stop();
+    plan = ChainPlan();
+    ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
+    EXPECT_EQ(kept(), whole);
 }
 
 TEST(ChainCurveLengthTest, PolygonsAlongTheirVertices) {

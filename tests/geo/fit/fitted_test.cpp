@@ -10,6 +10,7 @@
 #include "geo/fit/fit_test_support.h"
 #include "geo/fit/interpolate.h"
 #include "geo/fit/parameters.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::fit {
 namespace {
@@ -286,6 +287,30 @@ TEST(Approximate, NeverMoreControlPointsThanSamples) {
                 << n << " " << order;
         }
     }
+}
+
+// A tolerance of zero refines pass after pass: a stop from the first poll,
+// or one that lands between later passes, fails the approximation and the
+// fit of a closed primitive; one never requested changes nothing.
+TEST(Approximate, StopsBetweenRefinementPasses) {
+    const Data d = fit_test::wave(60, 3, false);
+    curve::Spline whole;
+    ASSERT_TRUE(approximate(d, 4, 0.0, 0.0, whole));
+    for (const int64_t polls : {0, 1, 3}) {
+        const test::StopAfterPolls asked(polls);
+        curve::Spline s;
+        EXPECT_TRUE(test::stopsInterrupted([&] { approximate(d, 4, 0.0, 0.0, s, asked.stop()); })) << polls;
+        const test::StopAfterPolls closing(polls);
+        Fitted f;
+        EXPECT_TRUE(test::stopsInterrupted([&] {
+            fitPrimitive(d, true, 0, 0, 4, 0, 1, 2, false, 0.0, 0.0, f, closing.stop());
+        })) << polls;
+    }
+    const test::StopAfterPolls never(1 << 30);
+    curve::Spline s;
+    ASSERT_TRUE(approximate(d, 4, 0.0, 0.0, s, never.stop()));
+    EXPECT_EQ(vec(s.knots), vec(whole.knots));
+    EXPECT_EQ(vec(s.values), vec(whole.values));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "geo/polyreduce/polyreduce_meshes.h"
 #include "geo/polyreduce/reducer_impl.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::polyreduce {
 namespace {
@@ -168,6 +169,33 @@ TEST(ReducerRunTest, SphereReducedToTenPercentStaysClosed) {
             EXPECT_GT(radius, 0.8);
             EXPECT_LT(radius, 1.2);
             EXPECT_GE(r.nearestTriangle(static_cast<int>(p)), 0);
+        }
+    }
+}
+
+TEST(ReducerRunTest, StopsBetweenSweeps) {
+    const Input in = test::bumpySphere(3);
+    Options o;
+    o.percentage = 10;
+    Reducer whole;
+    whole.run(in, o);
+    // A stop from the first poll on, and one that lands after the first sweep.
+    for (const int64_t polls : {0, 1}) {
+        const zv::test::StopAfterPolls asked(polls);
+        o.stop = asked.stop();
+        Reducer r;
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { r.run(in, o); })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    o.stop = never.stop();
+    Reducer r;
+    r.run(in, o);
+    EXPECT_EQ(outputPolygons(r), outputPolygons(whole));
+    for (size_t p = 0; p < in.points.size(); ++p) {
+        const auto point = static_cast<int>(p);
+        EXPECT_EQ(r.alive(point), whole.alive(point)) << p;
+        if (r.alive(point)) {
+            EXPECT_EQ(r.position(point), whole.position(point)) << p;
         }
     }
 }

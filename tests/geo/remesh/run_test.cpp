@@ -5,6 +5,7 @@
 #include "geo/remesh/remesh_meshes.h"
 #include "geo/remesh/remesher.h"
 #include "geo/remesh/sizing.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::remesh {
 namespace {
@@ -54,6 +55,32 @@ TEST(RemesherRunTest, ClosedSphereStaysClosedOnItsSurfaceNearTheTarget) {
                                    in.points[static_cast<size_t>(in.triangles[3 * ts + 2])] * v;
             EXPECT_LT(math::length(on - p.position), 0.25 * target);
         }
+    }
+}
+
+TEST(RemesherRunTest, StopsWithinTheStepsOfARound) {
+    const Input in = test::bumpySphere(12);
+    Options options;
+    options.targetSize = 0.05;
+    options.iterations = 1;
+    Remesher whole;
+    whole.run(in, options);
+    // One round has four steps; a stop after four polls lands inside them.
+    for (const int64_t polls : {0, 4, 40}) {
+        const zv::test::StopAfterPolls asked(polls);
+        options.stop = asked.stop();
+        Remesher r;
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { r.run(in, options); })) << polls;
+        EXPECT_TRUE(r.triangles.empty()) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    options.stop = never.stop();
+    Remesher r;
+    r.run(in, options);
+    EXPECT_EQ(r.triangles, whole.triangles);
+    ASSERT_EQ(r.points.size(), whole.points.size());
+    for (size_t p = 0; p < r.points.size(); ++p) {
+        EXPECT_EQ(r.points[p].position, whole.points[p].position) << p;
     }
 }
 

@@ -82,6 +82,36 @@ void buildCurves(geo::Detail& d) {
     chain_test::setNumbers(d, Owner::Primitive, "id", geo::Storage::Int, {5, 6});
 }
 
+// Twenty loose triangles of depths 0.2 to 1.15 along Z and two quads that
+// share an edge; a primitive "class" that interleaves seven classes and a
+// point "Cd".
+void buildManyPieces(geo::Detail& d) {
+    std::vector<std::vector<int64_t>> polygons;
+    for (int64_t t = 0; t < 20; ++t) {
+        polygons.push_back({3 * t, 3 * t + 1, 3 * t + 2});
+    }
+    polygons.push_back({60, 61, 64, 63});
+    polygons.push_back({61, 62, 65, 64});
+    chain_test::buildPolygons(d, 66, polygons);
+    geo::Attribute* cd =
+        d.addAttribute(Owner::Point, "Cd", geo::Storage::Float, 3, geo::kTypeInfoColor, nullptr);
+    for (int64_t p = 0; p < 66; ++p) {
+        const double t = static_cast<double>(p / 3);
+        const double depth = p < 60 ? 0.2 + 0.05 * t : 0.6;
+        const double xyz[3] = {t + 0.3 * static_cast<double>(p % 3), 0.1 * static_cast<double>(p % 5),
+                               p % 3 == 2 || p >= 63 ? depth : 0.0};
+        for (int k = 0; k < 3; ++k) {
+            d.P()->setFromDouble(p, k, xyz[k]);
+        }
+        cd->setFromDouble(p, 0, 0.015 * static_cast<double>(p));
+    }
+    std::vector<double> classes;
+    for (int64_t prim = 0; prim < 22; ++prim) {
+        classes.push_back(static_cast<double>((prim * 3) % 7));
+    }
+    chain_test::setNumbers(d, Owner::Primitive, "class", geo::Storage::Int, classes);
+}
+
 const std::vector<ChainCase>& chainCases() {
     static const std::vector<ChainCase> table = {
         {"default", {}, 0x069f631cd96041ff},
@@ -173,6 +203,32 @@ TEST(ChainDigest, OutputsStayBitForBit) {
         ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
         ASSERT_EQ(sop_test::cookFailure(node), "no failure");
         EXPECT_GT(node.outputGeo(0)->pointCount(), 10);
+        EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(*node.outputGeo(0))),
+                  sop_test::hexDigest(c.digest));
+    }
+}
+
+TEST(ChainDigest, ManyPiecesStayBitForBit) {
+    const ChainCase cases[] = {
+        {"a class per piece", {}, 0x4371b3baf0586193},
+        {"interleaved classes by attribute", {{"geoclassmethod", 0, 1}}, 0x6cccfce0cb8d39c4},
+        {"random classes, scaled",
+         {{"repeatpatterntype", 0, 2}, {"seed", 0, 5}, {"uniformscale", 0, 0.5}},
+         0xb16ec67bc71cd251},
+    };
+    for (const ChainCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        StringsTable strings;
+        sop_test::SourceSop shapes{&strings, 7};
+        sop_test::SourceSop paths{&strings, 8};
+        buildManyPieces(*shapes.output());
+        buildCurves(*paths.output());
+        Chain node{1, TrackedString("chain1"), &strings, 0};
+        ASSERT_TRUE(node.connect(0, &shapes, 0));
+        ASSERT_TRUE(node.connect(1, &paths, 0));
+        ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
+        ASSERT_EQ(sop_test::cookFailure(node), "no failure");
+        EXPECT_GT(node.outputGeo(0)->pointCount(), 30);
         EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(*node.outputGeo(0))),
                   sop_test::hexDigest(c.digest));
     }
