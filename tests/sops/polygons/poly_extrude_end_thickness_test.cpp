@@ -12,7 +12,6 @@
 
 #include "core/page_attribute.h"
 #include "core/strings_table.h"
-#include "core/type_info.h"
 #include "poly_extrude_shapes.h"
 #include "sops/polygons/poly_extrude.h"
 #include "sops/sop_test_support.h"
@@ -22,17 +21,6 @@ namespace {
 
 using Parms = std::vector<std::pair<const char*, double>>;
 using Position = std::array<float, 3>;
-
-// A texture attribute on every vertex of d, which the side texture
-// coordinates read.
-void addTextureCoordinates(geo::Detail& d) {
-    geo::Attribute* uv = d.addAttribute(geo::AttributeOwner::Vertex, "uv", geo::Storage::Float, 3,
-                                        geo::kTypeInfoTexture, nullptr);
-    for (int64_t v = 0; v < d.vertexCount(); ++v) {
-        uv->setFromDouble(v, 0, 0.1 * static_cast<double>(v % 7));
-        uv->setFromDouble(v, 1, 0.2 * static_cast<double>(v % 3));
-    }
-}
 
 struct Cooked {
     std::vector<Position> points;

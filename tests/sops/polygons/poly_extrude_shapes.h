@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/detail.h"
+#include "core/type_info.h"
 #include "sops/sop_test_support.h"
 
 namespace zv::polyextrude_test {
@@ -160,6 +161,17 @@ inline void setGridAndLine(geo::Detail& d) {
     d.setPrimitive(prims, vertices, 2, false);
     d.setVertexPoint(vertices, 0);
     d.setVertexPoint(vertices + 1, 7);
+}
+
+// A texture attribute on every vertex of d, which the side texture
+// coordinates read.
+inline void addTextureCoordinates(geo::Detail& d) {
+    geo::Attribute* uv = d.addAttribute(geo::AttributeOwner::Vertex, "uv", geo::Storage::Float, 3,
+                                        geo::kTypeInfoTexture, nullptr);
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
+        uv->setFromDouble(v, 0, 0.1 * static_cast<double>(v % 7));
+        uv->setFromDouble(v, 1, 0.2 * static_cast<double>(v % 3));
+    }
 }
 
 struct Shape {
