@@ -88,7 +88,9 @@ uint64_t cookDigest(const Shape& shape, const Row& row) {
 
 TEST(PolyExtrudeReadersDigest, ShortcutInputsStayBitForBit) {
     const Row rows[] = {
+        // The lone piece's numbering, boundary and loops, read by the sides.
         {"plain", {}, kNothing, 12798473441040908507ull},
+        // The front's centre, read by the end thickness alone.
         {"thickness scale 2", {{"thicknessscale", 2}}, kNothing, 4208196205174134694ull},
         {"thickness ramp 0.5 at the front",
          {{"thicknessramp2value", 0.5}},
@@ -98,6 +100,8 @@ TEST(PolyExtrudeReadersDigest, ShortcutInputsStayBitForBit) {
          {{"dist", 0}, {"thicknessscale", 2}},
          kNothing,
          16582641742113164079ull},
+        // The front's centre, the pass that turns and moves the front and the
+        // lone piece's axis.
         {"twist", {{"twist", 30}}, kNothing, 968348734757629717ull},
         {"local front transform",
          {{"xformfront", 1}, {"translate", 0.3}, {"rotate", 20}, {"scale", 1.2}},
@@ -107,6 +111,7 @@ TEST(PolyExtrudeReadersDigest, ShortcutInputsStayBitForBit) {
          {{"xformfront", 1}, {"xformspace", 1}, {"translate", 0.3}, {"rotate", 20}},
          kNothing,
          16545563104300499022ull},
+        // Both centres and the axis, read by the rings.
         {"three divisions", {{"divs", 3}}, kNothing, 3994846670836294384ull},
         {"twist ramp over three divisions",
          {{"divs", 3}, {"twistramp2value", 0.8}},
@@ -116,9 +121,13 @@ TEST(PolyExtrudeReadersDigest, ShortcutInputsStayBitForBit) {
          {{"divs", 2}, {"twist", 30}, {"interpolation", 0}},
          kNothing,
          159521640969536578ull},
+        // Both centres and the loops, read by the side texture coordinates.
         {"side texture coordinates", {}, kTexture, 7295795102155483418ull},
+        // The centre that takes the front's place, and pieces that turn or not.
         {"local centre", {}, kLocalCentre, 15924709914883033289ull},
         {"local twist scale", {}, kLocalTwist, 16178759102248335661ull},
+        // The lone piece's numbering and boundary, read by the directions,
+        // the back faces, the groups and the normals.
         {"point normals", {{"extrusionmode", 1}}, kNothing, 5586613894822748596ull},
         {"inset", {{"inset", 0.05}}, kNothing, 6180285698360961189ull},
         {"faces alone", {{"splittype", 0}}, kNothing, 16066160351273929535ull},
@@ -132,6 +141,7 @@ TEST(PolyExtrudeReadersDigest, ShortcutInputsStayBitForBit) {
          kNothing,
          10174548455810395366ull},
         {"vertex normals", {{"addvertexnomrals", 1}}, kNothing, 12133749107195375938ull},
+        // Both centres and the axis, read by the spine.
         {"spine from the second input", {}, kSpine, 4451390038479561743ull},
     };
     for (const Row& row : rows) {
