@@ -247,10 +247,12 @@ void forEachFrontPoint(const Cluster& c, Fn&& fn) {
 // Whether the area centre of the front, the pivot unless a local centre
 // takes its place, is read: the twist and the front transform turn the front
 // about it, and the front's centre, which starts at it, places the rings
-// between base and front, fits a spine and scales the side UVs.
+// between base and front, fits a spine, scales the side UVs and is the
+// centre about which the end thickness scales the front.
 bool readsAreaPivot(const FaceSettings& fs, const CookScratch& s, const Cluster& c) {
-    return !fs.locals.centre.attrib && (c.twist != 0 || fs.xformFront || c.divisions > 1 ||
-                                        !s.uvAttribs.empty() || !s.spinePoints.empty());
+    return !fs.locals.centre.attrib &&
+           (c.twist != 0 || fs.xformFront || c.divisions > 1 || !s.uvAttribs.empty() ||
+            !s.spinePoints.empty() || fs.endThickness != 1);
 }
 
 // Whether the base's area centre is read: the rings between base and front

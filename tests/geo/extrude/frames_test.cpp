@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/math/xform.h"
+#include "core/type_info.h"
 #include "geo/extrude/clusters.h"
 #include "geo/extrude/directions.h"
 #include "geo/extrude/extrude_rig.h"
@@ -46,6 +48,78 @@ TEST(ExtrudeFrames, BaseCentreOnlyWhereRead) {
     rig.select();
     runFrames(rig);
     EXPECT_EQ(rig.s.clusters[0].baseCentre, (math::Vec3d{0, 0, 0}));
+}
+
+// Each step that reads a centre finds it: the front's area centre (the
+// pivot) for the end thickness, the rings, the twist, the front transform,
+// the side texture coordinates and the spine; the base's for the rings, the
+// side texture coordinates and the spine. A rectangle and a grid of more
+// points than the serial sums take, extruded by 1 along -z.
+TEST(ExtrudeFrames, EveryReaderOfTheCentresFindsThem) {
+    struct Case {
+        const char* what;
+        void (*set)(Rig&);
+        bool readsBase;
+    };
+    const Case cases[] = {
+        {"end thickness 2", [](Rig& r) { r.fs.endThickness = 2; }, false},
+        {"end thickness 0.5", [](Rig& r) { r.fs.endThickness = 0.5; }, false},
+        {"two divisions", [](Rig& r) { r.fs.divisions = 2; }, true},
+        {"twist", [](Rig& r) { r.fs.twistDegrees = 10; }, false},
+        {"front transform",
+         [](Rig& r) {
+             math::XformParms x;
+             x.translate[0] = 0.25;
+             r.fs.frontXform = math::buildXform(x);
+             r.fs.xformFront = true;
+         },
+         false},
+        {"side texture coordinates",
+         [](Rig& r) {
+             r.input.addAttribute(AttributeOwner::Vertex, "uv", Storage::Float, 3, kTypeInfoTexture, nullptr);
+             r.fs.generateUVs = true;
+         },
+         true},
+        {"spine",
+         [](Rig& r) {
+             r.s.spinePoints = {{0, 0, 0}, {0, 0, -1}};
+         },
+         true},
+    };
+    struct Input {
+        const char* what;
+        void (*set)(Detail&);
+        math::Vec3d base;
+        double tolerance;
+    };
+    const Input inputs[] = {
+        {"rectangle",
+         [](Detail& d) {
+             setPolygons(d, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+         },
+         {1, 0.5, 0},
+         1e-12},
+        {"large grid", [](Detail& d) { setGrid(d, 100, 90); }, {50, 45, 0}, 1e-9},
+    };
+    for (const Input& input : inputs) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(input.what) + ", " + c.what);
+            Rig rig;
+            input.set(rig.input);
+            rig.select();
+            rig.fs.distance = 1;
+            c.set(rig);
+            runFrames(rig);
+            const Cluster& cluster = rig.s.clusters[0];
+            expectFrameVec(cluster.pivot, input.base + math::Vec3d{0, 0, -1}, input.tolerance);
+            if (!rig.fs.xformFront) {
+                EXPECT_EQ(cluster.frontCentre, cluster.pivot);
+            }
+            if (c.readsBase) {
+                expectFrameVec(cluster.baseCentre, input.base, input.tolerance);
+            }
+        }
+    }
 }
 
 TEST(ExtrudeFrames, DegenerateBoundariesFallBackToTheFirstEdge) {
