@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "geo/meshbool/canonical_order.h"
 #include "geo/meshbool/cgal_mesh.h"
 #include "geo/meshbool/corefined.h"
 #include "geo/meshbool/result_mesh.h"
@@ -24,6 +26,9 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 namespace {
 
 using Face = SurfaceMesh::Face_index;
+using Vertex = SurfaceMesh::Vertex_index;
+using Halfedge = SurfaceMesh::Halfedge_index;
+using Point = Kernel::Point_3;
 
 // Hands every split or copied face the operand triangle number of its source.
 class NumberVisitor : public PMP::Corefinement::Default_visitor<SurfaceMesh> {
@@ -53,18 +58,18 @@ private:
 void readResult(ExactMesh& exact, double tolerance, ResultMesh& out) {
     SurfaceMesh& sm = exact.mesh;
     sm.collect_garbage();
-    const size_t vertices = sm.number_of_vertices();
-    const size_t faces = sm.number_of_faces();
-    out.positions.resize(3 * vertices);
+    const CanonicalOrder order(exact);
+    const size_t faces = order.faces().size();
+    out.positions.resize(3 * order.vertices().size());
     double m = 0;
     bool finite = true;
-    for (SurfaceMesh::Vertex_index v : sm.vertices()) {
-        const Kernel::Point_3& p = sm.point(v);
-        const double xyz[3] = {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())};
+    for (size_t i = 0; i < order.vertices().size(); ++i) {
+        const double* p = order.position(order.vertices()[i]);
         for (int c = 0; c < 3; ++c) {
-            out.positions[3 * static_cast<size_t>(v) + c] = xyz[c];
-            finite = finite && std::isfinite(xyz[c]);
-            m = std::max(m, std::abs(xyz[c]));
+            const double x = p[c];
+            out.positions[3 * i + static_cast<size_t>(c)] = x;
+            finite = finite && std::isfinite(x);
+            m = std::max(m, std::abs(x));
         }
     }
     out.epsilon = std::max(tolerance, m * 1.1920928955078125e-7);
@@ -72,29 +77,29 @@ void readResult(ExactMesh& exact, double tolerance, ResultMesh& out) {
     out.pairedHalfedge.resize(3 * faces);
     out.triNumbers.resize(faces);
     std::vector<int> slot(sm.number_of_halfedges(), -1);
-    for (Face f : sm.faces()) {
-        const size_t t = static_cast<size_t>(f);
-        SurfaceMesh::Halfedge_index h = sm.halfedge(f);
+    for (size_t t = 0; t < faces; ++t) {
+        const Halfedge first = order.faces()[t];
+        Halfedge h = first;
         for (size_t k = 0; k < 3; ++k) {
             slot[static_cast<size_t>(h)] = static_cast<int>(3 * t + k);
-            out.startVertex[3 * t + k] = static_cast<int>(sm.source(h));
+            out.startVertex[3 * t + k] = order.vertexRank(sm.source(h));
             h = sm.next(h);
         }
-        if (h != sm.halfedge(f)) {
+        if (h != first) {
             out.status = 2;
             return;
         }
-        out.triNumbers[t] = exact.numbers[f];
+        out.triNumbers[t] = exact.numbers[sm.face(first)];
     }
-    for (Face f : sm.faces()) {
-        SurfaceMesh::Halfedge_index h = sm.halfedge(f);
+    for (size_t t = 0; t < faces; ++t) {
+        Halfedge h = order.faces()[t];
         for (size_t k = 0; k < 3; ++k) {
             const int paired = slot[static_cast<size_t>(sm.opposite(h))];
             if (paired < 0) {
                 out.status = 2;
                 return;
             }
-            out.pairedHalfedge[static_cast<size_t>(slot[static_cast<size_t>(h)])] = paired;
+            out.pairedHalfedge[3 * t + k] = paired;
             h = sm.next(h);
         }
     }
@@ -148,10 +153,7 @@ void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<
 
 namespace {
 
-using Vertex = SurfaceMesh::Vertex_index;
-using Halfedge = SurfaceMesh::Halfedge_index;
 using Edge = SurfaceMesh::Edge_index;
-using Point = Kernel::Point_3;
 using SeamMarks = SurfaceMesh::Property_map<Edge, bool>;
 
 // One operand's cut mesh, its seam marks and its shared vertex numbers.
@@ -159,9 +161,10 @@ struct CutMesh {
     SurfaceMesh* mesh = nullptr;
     SeamMarks seam;
     bool surface = false;
-    std::vector<uint8_t> onSeam;  // per vertex
-    std::vector<int> shared;      // per vertex
-    std::vector<int> local;       // per shared vertex: this mesh's vertex on the seam, or -1
+    std::optional<CanonicalOrder> order;  // once cut
+    std::vector<uint8_t> onSeam;          // per vertex
+    std::vector<int> shared;              // per vertex
+    std::vector<int> local;               // per shared vertex: this mesh's vertex on the seam, or -1
 
     bool seamEdge(Halfedge h) const { return seam[mesh->edge(h)]; }
 };
@@ -257,11 +260,11 @@ void classify(const CutMesh& x, const SurfaceMesh& solid, TrackedVector<uint8_t>
     }
     CGAL::Side_of_triangle_mesh<SurfaceMesh, Kernel> side(solid);
     std::vector<Face> stack;
-    for (Face seed : m.faces()) {
+    for (const Halfedge h : x.order->faces()) {
+        const Face seed = m.face(h);
         if (inside[static_cast<size_t>(seed)] != kUnknown) {
             continue;
         }
-        const Halfedge h = m.halfedge(seed);
         const Point c =
             CGAL::centroid(m.point(m.source(h)), m.point(m.target(h)), m.point(m.target(m.next(h))));
         const uint8_t in = side(c) == CGAL::ON_BOUNDED_SIDE ? 1 : 0;
@@ -310,16 +313,17 @@ void markBorders(const CutMesh& x, TrackedVector<uint8_t>& border) {
     }
 }
 
+// The faces in the mesh's canonical order, each from its first corner.
 void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, CorefinedOperand& out) {
     const SurfaceMesh& m = *x.mesh;
-    const size_t faces = m.number_of_faces();
+    const CanonicalOrder& order = *x.order;
+    const size_t faces = order.faces().size();
     out.faces.resize(3 * faces);
     out.numbers.resize(faces);
     out.sides.assign(3 * faces, 0);
-    for (Face f : m.faces()) {
-        const size_t t = static_cast<size_t>(f);
-        out.numbers[t] = exact.numbers[f];
-        Halfedge h = m.halfedge(f);
+    for (size_t t = 0; t < faces; ++t) {
+        Halfedge h = order.faces()[t];
+        out.numbers[t] = exact.numbers[m.face(h)];
         for (size_t k = 0; k < 3; ++k) {
             const Vertex v = m.source(h);
             out.faces[3 * t + k] = x.shared[static_cast<size_t>(v)];
@@ -329,30 +333,35 @@ void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, Cor
             h = m.next(h);
         }
     }
-    if (y.surface || y.mesh->is_empty()) {
-        out.inside.assign(faces, 0);
-    } else {
-        classify(x, *y.mesh, out.inside);
+    out.inside.assign(faces, 0);
+    if (!y.surface && !y.mesh->is_empty()) {
+        TrackedVector<uint8_t> inside;
+        classify(x, *y.mesh, inside);
+        for (size_t t = 0; t < faces; ++t) {
+            out.inside[t] = inside[static_cast<size_t>(m.face(order.faces()[t]))];
+        }
     }
     out.seams.clear();
     if (!y.surface) {
         return;
     }
-    for (Edge e : m.edges()) {
-        if (!x.seam[e]) {
-            continue;
-        }
-        const Halfedge h = m.halfedge(e);
-        const Halfedge o = m.opposite(h);
-        if (m.is_border(h) || m.is_border(o)) {
-            continue;
-        }
-        const uint8_t side = edgeSide(x, y, h);
-        const uint8_t otherSide = edgeSide(x, y, o);
-        if (side != otherSide) {
-            out.seams.push_back({x.shared[static_cast<size_t>(m.source(h))],
-                                 x.shared[static_cast<size_t>(m.target(h))], static_cast<int>(m.face(h)),
-                                 side, otherSide});
+    // Each seam edge once, from the first face that holds it.
+    std::vector<uint8_t> listed(m.number_of_edges(), 0);
+    for (size_t t = 0; t < faces; ++t) {
+        for (const Halfedge h : m.halfedges_around_face(order.faces()[t])) {
+            const Edge e = m.edge(h);
+            const Halfedge o = m.opposite(h);
+            if (!x.seam[e] || listed[static_cast<size_t>(e)] || m.is_border(o)) {
+                continue;
+            }
+            listed[static_cast<size_t>(e)] = 1;
+            const uint8_t side = edgeSide(x, y, h);
+            const uint8_t otherSide = edgeSide(x, y, o);
+            if (side != otherSide) {
+                out.seams.push_back({x.shared[static_cast<size_t>(m.source(h))],
+                                     x.shared[static_cast<size_t>(m.target(h))], static_cast<int>(t), side,
+                                     otherSide});
+            }
         }
     }
 }
@@ -382,8 +391,12 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out) {
                           .throw_on_self_intersection(true),
                       PMP::parameters::edge_is_constrained_map(cut[1].seam));
     }
-    for (CutMesh& c : cut) {
+    const ExactMesh* exact[2] = {&ea, &eb};
+    for (size_t x = 0; x < 2; ++x) {
+        CutMesh& c = cut[x];
         c.mesh->collect_garbage();
+        c.order.emplace(*exact[x]);
+        c.shared.assign(c.mesh->number_of_vertices(), -1);
         c.onSeam.assign(c.mesh->number_of_vertices(), 0);
         for (Edge e : c.mesh->edges()) {
             if (c.seam[e]) {
@@ -395,19 +408,19 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out) {
     // Shared numbers: A's vertices, then B's that are not seam points of A.
     std::map<Point, int, PointLess> seamPoints;
     out.positions.clear();
-    auto addPosition = [&](const Point& p) {
-        out.positions.insert(out.positions.end(),
-                             {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+    auto addPosition = [&](const CanonicalOrder& order, Vertex v) {
+        const double* p = order.position(v);
+        out.positions.insert(out.positions.end(), p, p + 3);
         return static_cast<int>(out.positions.size() / 3 - 1);
     };
-    for (Vertex v : ea.mesh.vertices()) {
-        const int id = addPosition(ea.mesh.point(v));
-        cut[0].shared.push_back(id);
+    for (const Vertex v : cut[0].order->vertices()) {
+        const int id = addPosition(*cut[0].order, v);
+        cut[0].shared[static_cast<size_t>(v)] = id;
         if (cut[0].onSeam[static_cast<size_t>(v)]) {
             seamPoints.emplace(ea.mesh.point(v), id);
         }
     }
-    for (Vertex v : eb.mesh.vertices()) {
+    for (const Vertex v : cut[1].order->vertices()) {
         int id = -1;
         if (cut[1].onSeam[static_cast<size_t>(v)]) {
             const auto found = seamPoints.find(eb.mesh.point(v));
@@ -415,18 +428,18 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out) {
                 id = found->second;
             }
         }
-        cut[1].shared.push_back(id >= 0 ? id : addPosition(eb.mesh.point(v)));
+        cut[1].shared[static_cast<size_t>(v)] = id >= 0 ? id : addPosition(*cut[1].order, v);
     }
     const size_t shared = static_cast<size_t>(out.vertexCount());
     for (CutMesh& c : cut) {
         c.local.assign(shared, -1);
-        for (size_t v = 0; v < c.shared.size(); ++v) {
-            if (c.onSeam[v]) {
-                c.local[static_cast<size_t>(c.shared[v])] = static_cast<int>(v);
+        for (const Vertex v : c.order->vertices()) {
+            const size_t i = static_cast<size_t>(v);
+            if (c.onSeam[i]) {
+                c.local[static_cast<size_t>(c.shared[i])] = static_cast<int>(i);
             }
         }
     }
-    const ExactMesh* exact[2] = {&ea, &eb};
     for (size_t x = 0; x < 2; ++x) {
         readOperand(cut[x], cut[1 - x], *exact[x], out.operand[x]);
         out.border[x].assign(shared, 0);

@@ -77,18 +77,18 @@ std::vector<std::pair<const char*, double>> withEveryGroup(std::vector<std::pair
 
 TEST(BooleanDigest, OutputsStayBitForBit) {
     const Case cases[] = {
-        {"union", {}, 3615979779497229812ull},
-        {"union, every group", kEveryGroup, 8764067106586323945ull},
-        {"intersect", {{"booleanop", 1}}, 17067966964936382385ull},
-        {"subtract", withEveryGroup({{"booleanop", 2}}), 13922515043102622534ull},
+        {"union", {}, 17233929645683888088ull},
+        {"union, every group", kEveryGroup, 11920013397969756213ull},
+        {"intersect", {{"booleanop", 1}}, 15609450131585823809ull},
+        {"subtract", withEveryGroup({{"booleanop", 2}}), 3374169800326292278ull},
         {"subtract both ways, triangles kept",
          {{"booleanop", 2}, {"subtractchoices", 2}, {"detriangulate", 0}},
-         5924942189325229227ull},
+         18067125937288246718ull},
         {"subtract, every triangle fan rebuilt",
          {{"booleanop", 2}, {"detriangulate", 1}, {"uniqueseams", 1}},
-         4192381896146189077ull},
-        {"shatter", withEveryGroup({{"booleanop", 3}, {"shatterchoices", 2}}), 7472478712388460737ull},
-        {"b as a surface", {{"booleanop", 2}, {"bsurface", 1}}, 2390031636058594078ull},
+         3559078208235384076ull},
+        {"shatter", withEveryGroup({{"booleanop", 3}, {"shatterchoices", 2}}), 6730008356653220145ull},
+        {"b as a surface", {{"booleanop", 2}, {"bsurface", 1}}, 17187496751734370025ull},
     };
     const float zero[3] = {0, 0, 0};
     const float moved[3] = {0.5f, 0.3f, 0.2f};
