@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "core/type_info.h"
-#include "geo/generators/torus.h"
+#include "sops/bumpy_torus.h"
 #include "sops/cleanup/poly_reduce.h"
 #include "sops/sop_digest.h"
 #include "sops/sop_test_support.h"
@@ -26,29 +24,13 @@ struct ReduceCase {
     uint64_t digest;
 };
 
-// A bumpy 24 x 16 torus of quads with a point "Cd", a vertex "uv" split
-// along one seam and a primitive group; bump shifts the bumps.
+// The bumpy 24 x 16 torus with "Cd" green in two bands and the primitive
+// group "band"; bump shifts the bumps.
 void buildTorus(geo::Detail& d, double bump) {
-    geo::generators::TorusShape shape;
-    shape.rows = 24;
-    shape.cols = 16;
-    geo::generators::TorusBuilder().build(d, shape, nullptr);
-    geo::Attribute* cd =
-        d.addAttribute(Owner::Point, "Cd", geo::Storage::Float, 3, geo::kTypeInfoColor, nullptr);
+    sop_test::buildBumpyTorus(d, {24, 16, 0.08, 1.3, 0.17}, bump);
+    geo::Attribute* cd = d.findAttribute(Owner::Point, "Cd");
     for (int64_t p = 0; p < d.pointCount(); ++p) {
-        const double t = static_cast<double>(p);
-        for (int k = 0; k < 3; ++k) {
-            d.P()->setFromDouble(p, k, d.P()->getAsDouble(p, k) * (1 + 0.08 * std::sin(1.3 * t + bump + k)));
-        }
-        cd->setFromDouble(p, 0, std::fmod(0.17 * t, 1.0));
         cd->setFromDouble(p, 1, p % 16 < 8 ? 0.2 : 0.9);
-    }
-    geo::Attribute* uv =
-        d.addAttribute(Owner::Vertex, "uv", geo::Storage::Float, 3, geo::kTypeInfoTexture, nullptr);
-    for (int64_t v = 0; v < d.vertexCount(); ++v) {
-        const int64_t point = d.vertexPoint.get(v, 0);
-        uv->setFromDouble(v, 0, static_cast<double>(point % 16) / 16 + (v % 4 == 0 ? 1 : 0));
-        uv->setFromDouble(v, 1, static_cast<double>(point / 16) / 24);
     }
     geo::ElementGroup* band = d.addGroup(Owner::Primitive, "band", false, false);
     for (int64_t p = 32; p < 200; ++p) {

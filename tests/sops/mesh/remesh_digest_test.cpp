@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "core/type_info.h"
-#include "geo/generators/torus.h"
+#include "sops/bumpy_torus.h"
 #include "sops/mesh/remesh.h"
 #include "sops/sop_digest.h"
 #include "sops/sop_test_support.h"
@@ -25,30 +23,10 @@ struct RemeshCase {
     uint64_t digest;
 };
 
-// A bumpy 20 x 12 torus of quads with a point "Cd", a vertex "uv" split
-// along one seam, a primitive "id" and the primitive group "band"; bump
-// shifts the bumps.
+// The bumpy 20 x 12 torus with a primitive "id" and the primitive group
+// "band"; bump shifts the bumps.
 void buildTorus(geo::Detail& d, double bump) {
-    geo::generators::TorusShape shape;
-    shape.rows = 20;
-    shape.cols = 12;
-    geo::generators::TorusBuilder().build(d, shape, nullptr);
-    geo::Attribute* cd =
-        d.addAttribute(Owner::Point, "Cd", geo::Storage::Float, 3, geo::kTypeInfoColor, nullptr);
-    for (int64_t p = 0; p < d.pointCount(); ++p) {
-        const double t = static_cast<double>(p);
-        for (int k = 0; k < 3; ++k) {
-            d.P()->setFromDouble(p, k, d.P()->getAsDouble(p, k) * (1 + 0.06 * std::sin(0.9 * t + bump + k)));
-        }
-        cd->setFromDouble(p, 0, std::fmod(0.23 * t, 1.0));
-    }
-    geo::Attribute* uv =
-        d.addAttribute(Owner::Vertex, "uv", geo::Storage::Float, 3, geo::kTypeInfoTexture, nullptr);
-    for (int64_t v = 0; v < d.vertexCount(); ++v) {
-        const int64_t point = d.vertexPoint.get(v, 0);
-        uv->setFromDouble(v, 0, static_cast<double>(point % 12) / 12 + (v % 4 == 0 ? 1 : 0));
-        uv->setFromDouble(v, 1, static_cast<double>(point / 12) / 20);
-    }
+    sop_test::buildBumpyTorus(d, {20, 12, 0.06, 0.9, 0.23}, bump);
     geo::Attribute* id = d.addAttribute(Owner::Primitive, "id", geo::Storage::Int, 1, 0, nullptr);
     geo::ElementGroup* band = d.addGroup(Owner::Primitive, "band", false, false);
     for (int64_t p = 0; p < d.primitiveCount(); ++p) {
