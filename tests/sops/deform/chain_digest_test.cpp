@@ -189,22 +189,28 @@ const std::vector<ChainCase>& chainCases() {
     return table;
 }
 
+// Cooks Chain on the pieces buildShapes makes and the curves, and compares the
+// digest of its output.
+void expectDigest(const ChainCase& c, void (*buildShapes)(geo::Detail&), int64_t minPoints) {
+    SCOPED_TRACE(c.label);
+    StringsTable strings;
+    sop_test::SourceSop shapes{&strings, 7};
+    sop_test::SourceSop paths{&strings, 8};
+    buildShapes(*shapes.output());
+    buildCurves(*paths.output());
+    Chain node{1, TrackedString("chain1"), &strings, 0};
+    ASSERT_TRUE(node.connect(0, &shapes, 0));
+    ASSERT_TRUE(node.connect(1, &paths, 0));
+    ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
+    ASSERT_EQ(sop_test::cookFailure(node), "no failure");
+    EXPECT_GT(node.outputGeo(0)->pointCount(), minPoints);
+    EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(*node.outputGeo(0))),
+              sop_test::hexDigest(c.digest));
+}
+
 TEST(ChainDigest, OutputsStayBitForBit) {
     for (const ChainCase& c : chainCases()) {
-        SCOPED_TRACE(c.label);
-        StringsTable strings;
-        sop_test::SourceSop shapes{&strings, 7};
-        sop_test::SourceSop paths{&strings, 8};
-        buildPieces(*shapes.output());
-        buildCurves(*paths.output());
-        Chain node{1, TrackedString("chain1"), &strings, 0};
-        ASSERT_TRUE(node.connect(0, &shapes, 0));
-        ASSERT_TRUE(node.connect(1, &paths, 0));
-        ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
-        ASSERT_EQ(sop_test::cookFailure(node), "no failure");
-        EXPECT_GT(node.outputGeo(0)->pointCount(), 10);
-        EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(*node.outputGeo(0))),
-                  sop_test::hexDigest(c.digest));
+        expectDigest(c, buildPieces, 10);
     }
 }
 
@@ -217,20 +223,7 @@ TEST(ChainDigest, ManyPiecesStayBitForBit) {
          0xb16ec67bc71cd251},
     };
     for (const ChainCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        StringsTable strings;
-        sop_test::SourceSop shapes{&strings, 7};
-        sop_test::SourceSop paths{&strings, 8};
-        buildManyPieces(*shapes.output());
-        buildCurves(*paths.output());
-        Chain node{1, TrackedString("chain1"), &strings, 0};
-        ASSERT_TRUE(node.connect(0, &shapes, 0));
-        ASSERT_TRUE(node.connect(1, &paths, 0));
-        ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
-        ASSERT_EQ(sop_test::cookFailure(node), "no failure");
-        EXPECT_GT(node.outputGeo(0)->pointCount(), 30);
-        EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(*node.outputGeo(0))),
-                  sop_test::hexDigest(c.digest));
+        expectDigest(c, buildManyPieces, 30);
     }
 }
 
