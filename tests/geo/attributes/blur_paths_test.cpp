@@ -127,18 +127,30 @@ void smoothInGeneral(Attribute& a, const Attribute* alpha, const BlurRun& run, i
     writeFloats(a, n, values.data());
 }
 
-TEST(BlurPaths, ShortcutsGiveTheGeneralPassesBits) {
+// Neighbourhoods by connectivity (free, border pinned, weighted by edge
+// lengths) and by proximity within the radius, with maxNeighbours and with none.
+struct SettingsKinds {
     NeighbourSettings free;
     NeighbourSettings pinned;
-    pinned.pinBorder = true;
     NeighbourSettings edges;
-    edges.edgeLength = true;
     NeighbourSettings near;
-    near.proximity = true;
-    near.maxNeighbours = 7;
-    near.radius = 0.8f;
-    NeighbourSettings nearNone = near;
-    nearNone.maxNeighbours = 0;
+    NeighbourSettings nearNone;
+};
+
+SettingsKinds settingsKinds(int64_t maxNeighbours, float radius) {
+    SettingsKinds k;
+    k.pinned.pinBorder = true;
+    k.edges.edgeLength = true;
+    k.near.proximity = true;
+    k.near.maxNeighbours = maxNeighbours;
+    k.near.radius = radius;
+    k.nearNone = k.near;
+    k.nearNone.maxNeighbours = 0;
+    return k;
+}
+
+TEST(BlurPaths, ShortcutsGiveTheGeneralPassesBits) {
+    const auto [free, pinned, edges, near, nearNone] = settingsKinds(7, 0.8f);
     NeighbourSettings nearEdges = near;
     nearEdges.edgeLength = true;
     const BlurCase cases[] = {
@@ -225,17 +237,7 @@ TEST(BlurPaths, ShortcutsGiveTheGeneralPassesBits) {
 // those of a fresh one, the empty runs of points without neighbours
 // included.
 TEST(BlurPaths, ReusedScratchBuildsTheNeighbourhoodsOfAFreshOne) {
-    NeighbourSettings connected;
-    NeighbourSettings pinned;
-    pinned.pinBorder = true;
-    NeighbourSettings edges;
-    edges.edgeLength = true;
-    NeighbourSettings near;
-    near.proximity = true;
-    near.maxNeighbours = 5;
-    near.radius = 0.6f;
-    NeighbourSettings nearNone = near;
-    nearNone.maxNeighbours = 0;
+    const auto [connected, pinned, edges, near, nearNone] = settingsKinds(5, 0.6f);
     StringsTable strings;
     Detail large(&strings);
     buildBlurMesh(large, 60, 50);
