@@ -9,6 +9,39 @@
 
 #include "zorvan.h"
 
+// The text of a string handle of session s, "<no string>" when it has none.
+inline std::string handleText(uint32_t s, int32_t handle) {
+    int32_t length = 0;
+    if (zvGetStringBufLength(s, handle, &length) != ZV_RESULT_SUCCESS || length < 1) {
+        return "<no string>";
+    }
+    std::string out(static_cast<size_t>(length), '\0');
+    EXPECT_EQ(zvGetString(s, handle, out.data(), length), ZV_RESULT_SUCCESS);
+    out.resize(static_cast<size_t>(length - 1));
+    return out;
+}
+
+// The last call result text of session s.
+inline std::string callResultOf(uint32_t s) {
+    int32_t length = 0;
+    EXPECT_EQ(zvGetStatusStringBufLength(s, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
+              ZV_RESULT_SUCCESS);
+    std::string out(static_cast<size_t>(std::max(length, 1)), '\0');
+    EXPECT_EQ(zvGetStatusString(s, ZV_STATUSTYPE_CALL_RESULT, out.data(), length), ZV_RESULT_SUCCESS);
+    out.resize(static_cast<size_t>(std::max(length - 1, 0)));
+    return out;
+}
+
+// The graph document of session s as zvGetGraphString gives it.
+inline std::string graphTextOf(uint32_t s) {
+    int32_t length = 0;
+    EXPECT_EQ(zvGetGraphStringBufLength(s, &length), ZV_RESULT_SUCCESS);
+    std::string out(static_cast<size_t>(std::max(length, 1)), '\0');
+    EXPECT_EQ(zvGetGraphString(s, out.data(), length), ZV_RESULT_SUCCESS);
+    out.resize(static_cast<size_t>(std::max(length - 1, 0)));
+    return out;
+}
+
 class CapiSession : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -19,17 +52,10 @@ protected:
     void TearDown() override { EXPECT_EQ(zvCloseSession(session), ZV_RESULT_SUCCESS); }
 
     // The session's last call result text.
-    std::string callResult() {
-        int32_t length = 0;
-        EXPECT_EQ(
-            zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
-            ZV_RESULT_SUCCESS);
-        std::string out(static_cast<size_t>(std::max(length, 1)), '\0');
-        EXPECT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, out.data(), length),
-                  ZV_RESULT_SUCCESS);
-        out.resize(static_cast<size_t>(std::max(length - 1, 0)));
-        return out;
-    }
+    std::string callResult() { return callResultOf(session); }
+
+    // The graph document as zvGetGraphString gives it.
+    std::string graphText() { return graphTextOf(session); }
 
     // A new node, or -1 after a failed assertion.
     ZV_NodeId create(ZV_NodeId parent, const char* type, const char* name) {
@@ -65,16 +91,7 @@ protected:
         return ids;
     }
 
-    std::string text(int32_t handle) {
-        int32_t length = 0;
-        if (zvGetStringBufLength(session, handle, &length) != ZV_RESULT_SUCCESS) {
-            return "<no string>";
-        }
-        std::string out(static_cast<size_t>(length), '\0');
-        EXPECT_EQ(zvGetString(session, handle, out.data(), length), ZV_RESULT_SUCCESS);
-        out.resize(static_cast<size_t>(length - 1));
-        return out;
-    }
+    std::string text(int32_t handle) { return handleText(session, handle); }
 
     ZV_NodeInfo info(ZV_NodeId node) {
         ZV_NodeInfo out{};

@@ -2,18 +2,13 @@
 // that cooks produce never make a saved document unreadable.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "capi/capi_test_support.h"
+#include "capi/parm_test_support.h"
+#include "support/scratch_files.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kPlaceholder = "PLACEHOLDER";
 
@@ -36,11 +31,6 @@ const Replacement kUnreadable[] = {
     {"escaped high surrogate before a letter", "\\ud83dx"},
 };
 
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 std::string replaced(std::string document, const std::string& text) {
     const size_t at = document.find(kPlaceholder);
     EXPECT_NE(at, std::string::npos);
@@ -50,29 +40,8 @@ std::string replaced(std::string document, const std::string& text) {
     return document;
 }
 
-class Utf8Documents : public CapiSession {
+class Utf8Documents : public ParmSession {
 protected:
-    void SetUp() override {
-        CapiSession::SetUp();
-        dir = fs::temp_directory_path() / ("zv_utf8_documents_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        fs::remove_all(dir);
-        CapiSession::TearDown();
-    }
-
-    std::string graphText() {
-        int32_t length = 0;
-        EXPECT_EQ(zvGetGraphStringBufLength(session, &length), ZV_RESULT_SUCCESS);
-        std::string out(static_cast<size_t>(length > 0 ? length : 1), '\0');
-        EXPECT_EQ(zvGetGraphString(session, out.data(), length), ZV_RESULT_SUCCESS);
-        out.resize(static_cast<size_t>(length > 0 ? length - 1 : 0));
-        return out;
-    }
-
     std::string assetText(ZV_NodeId subnet) {
         int32_t length = 0;
         EXPECT_EQ(zvGetAssetStringBufLength(session, subnet, &length), ZV_RESULT_SUCCESS);
@@ -82,39 +51,14 @@ protected:
         return out;
     }
 
-    // The index of the node's parameter of that name, -1 when it has none.
-    ZV_ParmInfo parm(ZV_NodeId node, const std::string& name) {
-        const int32_t count = info(node).parmCount;
-        std::vector<ZV_ParmInfo> records(static_cast<size_t>(count > 0 ? count : 1));
-        if (count > 0) {
-            EXPECT_EQ(zvGetParameters(session, node, records.data(), 0, count), ZV_RESULT_SUCCESS);
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            if (text(records[static_cast<size_t>(i)].nameHandle) == name) {
-                return records[static_cast<size_t>(i)];
-            }
-        }
-        ZV_ParmInfo none{};
-        none.id = -1;
-        return none;
-    }
-
-    std::string stringValue(ZV_NodeId node, const std::string& name) {
-        int32_t handle = -1;
-        EXPECT_EQ(zvGetParmStringValues(session, node, 0, &handle, parm(node, name).stringValueStart, 1),
-                  ZV_RESULT_SUCCESS);
-        return text(handle);
-    }
-
     void setString(ZV_NodeId node, const std::string& name, const std::string& value) {
-        ASSERT_EQ(zvSetParmStringValue(session, node, value.c_str(), parm(node, name).id, 0),
+        ASSERT_EQ(zvSetParmStringValue(session, node, value.c_str(), record(node, name).id, 0),
                   ZV_RESULT_SUCCESS)
             << callResult();
     }
 
-    void setInt(ZV_NodeId node, const std::string& name, int32_t value) {
-        ASSERT_EQ(zvSetParmIntValues(session, node, &value, parm(node, name).intValueStart, 1),
-                  ZV_RESULT_SUCCESS);
+    std::string stringValue(ZV_NodeId node, const std::string& name) {
+        return stringAt(node, record(node, name).stringValueStart);
     }
 
     // The id of the only node of that name below "/obj", or -1.
@@ -133,7 +77,7 @@ protected:
         return -1;
     }
 
-    fs::path dir;
+    zv::test::ScratchDir scratch;
 };
 
 // A graph or asset document with such text, given as text or as a file,
@@ -146,14 +90,14 @@ TEST_F(Utf8Documents, DocumentsWithTextThatIsNotUtf8AreRefusedWhole) {
     const std::string graph = graphText();
     const std::string asset = assetText(subnet);
     const std::string before = graphText();
-    const fs::path file = dir / "document";
+    const std::string file = scratch.file("document");
 
     for (const Replacement& r : kUnreadable) {
         SCOPED_TRACE(r.label);
         const std::string graphDocument = replaced(graph, r.text);
         EXPECT_EQ(zvLoadGraphString(session, graphDocument.c_str(), 0), ZV_RESULT_FAILURE);
         EXPECT_EQ(callResult(), "Invalid JSON.");
-        writeFile(file, graphDocument);
+        zv::test::writeFile(file, graphDocument);
         EXPECT_EQ(zvLoadGraph(session, file.c_str(), 0), ZV_RESULT_FAILURE);
         EXPECT_EQ(callResult(), "Invalid JSON.");
 
@@ -161,7 +105,7 @@ TEST_F(Utf8Documents, DocumentsWithTextThatIsNotUtf8AreRefusedWhole) {
         ZV_NodeId made = -1;
         EXPECT_EQ(zvLoadAssetString(session, geo, assetDocument.c_str(), 0, &made), ZV_RESULT_FAILURE);
         EXPECT_EQ(callResult(), "Invalid JSON.");
-        writeFile(file, assetDocument);
+        zv::test::writeFile(file, assetDocument);
         EXPECT_EQ(zvLoadAsset(session, geo, file.c_str(), 0, &made), ZV_RESULT_FAILURE);
         EXPECT_EQ(callResult(), "Invalid JSON.");
         EXPECT_EQ(made, -1);
@@ -184,8 +128,8 @@ TEST_F(Utf8Documents, TextsThatCooksMadeStayReadable) {
     ASSERT_EQ(zvConnectNodeInput(session, wrangle, 0, box, 0), ZV_RESULT_SUCCESS);
     ASSERT_EQ(zvConnectNodeInput(session, chain, 0, wrangle, 0), ZV_RESULT_SUCCESS);
     setString(wrangle, "snippet", "s@class = reverse(\"\xc3\xa4\");");
-    setInt(chain, "geoclassmethod", 1);
-    setInt(chain, "initpieceweights", 1);
+    setInt(chain, record(chain, "geoclassmethod").intValueStart, 1);
+    setInt(chain, record(chain, "initpieceweights").intValueStart, 1);
     ASSERT_EQ(stringValue(chain, "piece1"), "\xa4\xc3");
 
     const std::string document = graphText();

@@ -2,8 +2,6 @@
 // text it takes comes back from the graph documents it writes.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -13,7 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "zorvan.h"
+#include "capi/capi_test_support.h"
+#include "support/scratch_files.h"
 
 namespace {
 
@@ -57,36 +56,6 @@ public:
 
     uint32_t id = 0;
 };
-
-std::string handleText(uint32_t s, int32_t handle) {
-    int32_t length = 0;
-    if (zvGetStringBufLength(s, handle, &length) != ZV_RESULT_SUCCESS || length < 1) {
-        return "<no string>";
-    }
-    std::string out(static_cast<size_t>(length), '\0');
-    EXPECT_EQ(zvGetString(s, handle, out.data(), length), ZV_RESULT_SUCCESS);
-    out.resize(static_cast<size_t>(length - 1));
-    return out;
-}
-
-std::string callResult(uint32_t s) {
-    int32_t length = 0;
-    EXPECT_EQ(zvGetStatusStringBufLength(s, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
-              ZV_RESULT_SUCCESS);
-    std::string out(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    EXPECT_EQ(zvGetStatusString(s, ZV_STATUSTYPE_CALL_RESULT, out.data(), length), ZV_RESULT_SUCCESS);
-    out.resize(static_cast<size_t>(length > 0 ? length - 1 : 0));
-    return out;
-}
-
-std::string graphText(uint32_t s) {
-    int32_t length = 0;
-    EXPECT_EQ(zvGetGraphStringBufLength(s, &length), ZV_RESULT_SUCCESS);
-    std::string out(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    EXPECT_EQ(zvGetGraphString(s, out.data(), length), ZV_RESULT_SUCCESS);
-    out.resize(static_cast<size_t>(length > 0 ? length - 1 : 0));
-    return out;
-}
 
 // The node at an absolute path, or -1.
 ZV_NodeId nodeAt(uint32_t s, const std::string& path) {
@@ -320,15 +289,7 @@ std::vector<EntryPoint> entryPoints() {
 
 class Utf8Texts : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zv_utf8_texts_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir;
+    zv::test::ScratchDir scratch;
 };
 
 TEST_F(Utf8Texts, IllFormedTextsAreRefusedAndChangeNothing) {
@@ -339,10 +300,10 @@ TEST_F(Utf8Texts, IllFormedTextsAreRefusedAndChangeNothing) {
             entry.build(a.id);
             const ZV_NodeId node = nodeAt(a.id, entry.path);
             ASSERT_GE(node, 0);
-            const std::string before = graphText(a.id);
+            const std::string before = graphTextOf(a.id);
             EXPECT_EQ(entry.set(a.id, node, sequence.bytes), ZV_RESULT_INVALID_ARGUMENT);
-            EXPECT_EQ(callResult(a.id), entry.refusal);
-            EXPECT_EQ(graphText(a.id), before);
+            EXPECT_EQ(callResultOf(a.id), entry.refusal);
+            EXPECT_EQ(graphTextOf(a.id), before);
         }
     }
 }
@@ -351,7 +312,7 @@ TEST_F(Utf8Texts, IllFormedTextsAreRefusedAndChangeNothing) {
 // document loaded into another session and from the saved file loaded again,
 // and both loads write the same document.
 TEST_F(Utf8Texts, WellFormedTextsComeBackFromDocuments) {
-    const fs::path file = dir / "texts.zvg";
+    const fs::path file = scratch.path / "texts.zvg";
     for (const EntryPoint& entry : entryPoints()) {
         for (const Sequence& sequence : kTaken) {
             SCOPED_TRACE(std::string(entry.name) + ", " + sequence.label);
@@ -360,23 +321,23 @@ TEST_F(Utf8Texts, WellFormedTextsComeBackFromDocuments) {
             entry.build(a.id);
             const ZV_NodeId node = nodeAt(a.id, entry.path);
             ASSERT_GE(node, 0);
-            ASSERT_EQ(entry.set(a.id, node, sequence.bytes), ZV_RESULT_SUCCESS) << callResult(a.id);
+            ASSERT_EQ(entry.set(a.id, node, sequence.bytes), ZV_RESULT_SUCCESS) << callResultOf(a.id);
             EXPECT_EQ(entry.read(a.id, node), expected);
-            const std::string document = graphText(a.id);
+            const std::string document = graphTextOf(a.id);
             ASSERT_EQ(zvSaveGraph(a.id, file.c_str()), ZV_RESULT_SUCCESS);
 
             OpenSession fromText;
             ASSERT_EQ(zvLoadGraphString(fromText.id, document.c_str(), 0), ZV_RESULT_SUCCESS)
-                << callResult(fromText.id);
-            EXPECT_EQ(callResult(fromText.id), "Graph loaded");
+                << callResultOf(fromText.id);
+            EXPECT_EQ(callResultOf(fromText.id), "Graph loaded");
             EXPECT_EQ(entry.read(fromText.id, nodeAt(fromText.id, entry.path)), expected);
-            EXPECT_EQ(graphText(fromText.id), document);
+            EXPECT_EQ(graphTextOf(fromText.id), document);
 
             OpenSession fromFile;
             ASSERT_EQ(zvLoadGraph(fromFile.id, file.c_str(), 0), ZV_RESULT_SUCCESS)
-                << callResult(fromFile.id);
+                << callResultOf(fromFile.id);
             EXPECT_EQ(entry.read(fromFile.id, nodeAt(fromFile.id, entry.path)), expected);
-            EXPECT_EQ(graphText(fromFile.id), document);
+            EXPECT_EQ(graphTextOf(fromFile.id), document);
         }
     }
 }
@@ -397,7 +358,7 @@ TEST_F(Utf8Texts, NamesTakeNoIllFormedBytes) {
         part.type = ZV_PARTTYPE_MESH;
         part.pointCount = 1;
         ASSERT_EQ(zvSetPartInfo(s, input, 0, &part), ZV_RESULT_SUCCESS);
-        const std::string before = graphText(s);
+        const std::string before = graphTextOf(s);
 
         const char* name = sequence.bytes.c_str();
         ZV_NodeId made = -1;
@@ -410,7 +371,7 @@ TEST_F(Utf8Texts, NamesTakeNoIllFormedBytes) {
                   ZV_RESULT_INVALID_ARGUMENT);
         EXPECT_EQ(zvAddAttribute(s, input, 0, name, &info), ZV_RESULT_INVALID_ARGUMENT);
         EXPECT_EQ(zvAddGroup(s, input, 0, ZV_GROUPTYPE_POINT, name), ZV_RESULT_INVALID_ARGUMENT);
-        EXPECT_EQ(graphText(s), before);
+        EXPECT_EQ(graphTextOf(s), before);
     }
 }
 
@@ -471,12 +432,12 @@ TEST_F(Utf8Texts, NodeNamesStayUtf8InALocaleOfSingleByteLetters) {
     OpenSession a;
     const uint32_t s = a.id;
     const ZV_NodeId geo = createNode(s, 0, "geo", "geo1");
-    const std::string before = graphText(s);
+    const std::string before = graphTextOf(s);
     ZV_NodeId made = -1;
     EXPECT_EQ(zvCreateNode(s, geo, "box", "b\xe4", 0, &made), ZV_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(zvCreateInputNode(s, geo, &made, "\xe4"), ZV_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(zvRenameNode(s, geo, "g\xe4"), ZV_RESULT_INVALID_ARGUMENT);
-    EXPECT_EQ(graphText(s), before);
+    EXPECT_EQ(graphTextOf(s), before);
 }
 
 }  // namespace
