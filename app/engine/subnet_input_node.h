@@ -19,8 +19,8 @@ public:
 
     void refreshFromEngine() override;
 
-    // "Sub-Network Input #n" for input node n; the engine offers no parameter
-    // reads yet through which the subnetwork's own input label would come.
+    // The subnetwork's "label<n>" text for input node n; "Sub-Network Input #n" when that
+    // parameter is missing or empty or cannot be read.
     QString subnetLabel() const;
 
 private:

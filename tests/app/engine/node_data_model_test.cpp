@@ -1,5 +1,7 @@
 #include <QSignalSpy>
 
+#include "engine/capi.h"
+
 #include "engine/node_types.h"
 #include "engine_session.h"
 
@@ -134,6 +136,49 @@ TEST_F(Models, SubnetInputNodesHaveTheirOwnLabel) {
     const SubnetNode* model = graph->modelOf<SubnetNode>(models.adopt(subnet, QStringLiteral("subnet")));
     ASSERT_NE(model, nullptr);
     EXPECT_TRUE(model->isSubnet());
+}
+
+TEST_F(Models, SubnetInputCaptionsFollowTheSubnetworkLabels) {
+    const int geo = make(0, "geo");
+    const int subnet = make(geo, "subnet");
+    const std::vector<int> inputs = engine.subnetInputs(subnet);
+    ASSERT_GE(inputs.size(), 2u);
+    const auto setLabel = [&](const char* name, const char* text) {
+        for (const ZV_ParmInfo& parm : CApi(session()).parmRecords(subnet)) {
+            if (CApi(session()).text(parm.nameHandle) == QLatin1String(name)) {
+                ASSERT_EQ(zvSetParmStringValue(session(), subnet, text, parm.id, 0), ZV_RESULT_SUCCESS);
+                return;
+            }
+        }
+        FAIL() << "no parameter " << name;
+    };
+    setLabel("label1", "Source");
+    editorGraph();
+    SubnetInputNode* first =
+        graph->modelOf<SubnetInputNode>(models.adopt(inputs[0], QStringLiteral("subnetinput")));
+    SubnetInputNode* second =
+        graph->modelOf<SubnetInputNode>(models.adopt(inputs[1], QStringLiteral("subnetinput")));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->caption(), QStringLiteral("Source"));
+    EXPECT_EQ(first->label(), QStringLiteral("Source"));
+    EXPECT_EQ(second->caption(), QStringLiteral("Sub-Network Input #2"));
+
+    struct Case {
+        const char* text;
+        const char* caption;
+        int updates;
+    };
+    QSignalSpy updates(second, &nodegraph::NodeDelegateModel::requestNodeUpdate);
+    for (const Case& c : {Case{"Profile", "Profile", 1}, Case{"Profile", "Profile", 0},
+                          Case{"", "Sub-Network Input #2", 1}}) {
+        setLabel("label2", c.text);
+        updates.clear();
+        second->refreshFromEngine();
+        EXPECT_EQ(second->caption(), QLatin1String(c.caption)) << c.text;
+        EXPECT_EQ(updates.count(), c.updates) << c.text;
+    }
+    EXPECT_EQ(first->subnetLabel(), QStringLiteral("Source"));
 }
 
 }  // namespace
