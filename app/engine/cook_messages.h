@@ -3,5 +3,5 @@
 
 #include <QString>
 
-// 0 for no text, 2 when a line starts with "Error: ", else 1 (warnings only).
+// 0 for no text, 2 when it contains "Error" anywhere (case-sensitive), else 1 (warnings only).
 int cookMessageLevelOf(const QString& messages);
