@@ -14,17 +14,13 @@ NumericLineEdit::NumericLineEdit(const QString& text, QWidget* parent, double st
 
 void NumericLineEdit::updateExpressionStyle() {
     const QString current = text();
-    if (current == styledText_) {
-        return;
-    }
-    styledText_ = current;
     bool number = false;
     current.toDouble(&number);
     const bool expression = !number && !current.trimmed().isEmpty();
-    if (expression_ == expression) {
+    // The property may have been set from outside (keyframe styling, the ramp editor).
+    if (property("expression").toBool() == expression) {
         return;
     }
-    expression_ = expression;
     setProperty("expression", expression);
     style()->unpolish(this);
     style()->polish(this);

@@ -20,9 +20,6 @@ protected:
 
 private:
     double step_;
-    // The text the "expression" property was last computed from, and the property.
-    QString styledText_;
-    bool expression_ = false;
 };
 
 }  // namespace ParamsPanel

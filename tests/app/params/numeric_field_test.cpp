@@ -1,7 +1,10 @@
 // NumericLineEdit: the "expression" property and wheel steps.
 #include <gtest/gtest.h>
 
+#include <QProxyStyle>
+#include <QSignalBlocker>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "params/numeric_line_edit.h"
@@ -58,6 +61,64 @@ TEST(NumericField, ExpressionsMarkTheFieldAndPassTheWheelOn) {
     EXPECT_FALSE(field.property("expression").toBool());
     NumericLineEdit initial(QStringLiteral("2*3"));
     EXPECT_TRUE(initial.property("expression").toBool());
+}
+
+// Counts the polish calls of the widgets it styles.
+class CountingStyle : public QProxyStyle {
+public:
+    void polish(QWidget* widget) override {
+        ++polished;
+        QProxyStyle::polish(widget);
+    }
+    using QProxyStyle::polish;
+
+    int polished = 0;
+};
+
+TEST(NumericField, TypingReadsThePropertySetFromOutside) {
+    // The ramp editor shows a text with the field's signals blocked and sets the property
+    // itself; what the user types next is classified against that property.
+    struct Case {
+        const char* before;
+        const char* shown;
+        bool shownExpression;
+        const char* typed;
+        bool expression;
+    };
+    const Case cases[] = {
+        {"0.5", "ch(\"../pos\")", true, "2", false},
+        {"foo", "0.5", false, "foo", true},
+        {"", "0.25", false, "3", false},
+    };
+    for (const Case& c : cases) {
+        NumericLineEdit field;
+        field.setText(QString::fromLatin1(c.before));
+        {
+            const QSignalBlocker blocker(field);
+            field.setText(QString::fromLatin1(c.shown));
+            field.setProperty("expression", c.shownExpression);
+        }
+        field.selectAll();
+        QTest::keyClicks(&field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field.text(), QLatin1String(c.typed));
+        EXPECT_EQ(field.property("expression").toBool(), c.expression) << c.shown << " then " << c.typed;
+    }
+}
+
+TEST(NumericField, ThePropertyIsPolishedOnlyWhenItChanges) {
+    CountingStyle style;
+    NumericLineEdit field;
+    field.setStyle(&style);
+    const int before = style.polished;
+    struct Step {
+        const char* text;
+        int polished;
+    };
+    for (const Step& step : {Step{"1", 0}, Step{"1", 0}, Step{"2.5", 0}, Step{"a+b", 1}, Step{"a+b", 1},
+                             Step{"sin(1)", 1}, Step{"  ", 2}, Step{"", 2}}) {
+        field.setText(QString::fromLatin1(step.text));
+        EXPECT_EQ(style.polished - before, step.polished) << step.text;
+    }
 }
 
 TEST(NumericField, WheelChangesTheTextWithoutFinishingAnEdit) {
