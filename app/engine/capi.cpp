@@ -198,10 +198,12 @@ std::vector<ZV_PartInfo> CApi::parts(int node) const {
     if (zvGetGeoInfo(session_, node, &geo) != ZV_RESULT_SUCCESS || geo.partCount < 1) {
         return {};
     }
-    std::vector<ZV_PartInfo> parts(static_cast<size_t>(geo.partCount), ZV_PartInfo{});
+    std::vector<ZV_PartInfo> parts;
+    parts.reserve(static_cast<size_t>(geo.partCount));
     for (int index = 0; index < geo.partCount; ++index) {
-        if (zvGetPartInfo(session_, node, index, &parts[static_cast<size_t>(index)]) != ZV_RESULT_SUCCESS) {
-            return {};
+        ZV_PartInfo part{};
+        if (zvGetPartInfo(session_, node, index, &part) == ZV_RESULT_SUCCESS) {
+            parts.push_back(part);
         }
     }
     return parts;

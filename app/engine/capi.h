@@ -59,7 +59,7 @@ public:
     // The keys of a component's curve, in time order.
     std::vector<ZV_KeyframeEx> keys(int node, int parm, int component) const;
 
-    // The parts of the node's cooked geometry, in part order.
+    // The parts of the node's cooked geometry, in part order, without those that cannot be read.
     std::vector<ZV_PartInfo> parts(int node) const;
 
     // The engine's message about the last call that set one.

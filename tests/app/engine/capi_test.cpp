@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -5,6 +7,24 @@
 
 #include "engine/capi.h"
 #include "engine_session.h"
+
+namespace {
+
+// The part index that zvGetPartInfo refuses to describe; -1 refuses none.
+int refusedPart = -1;
+
+}  // namespace
+
+// Stands in front of the engine's zvGetPartInfo, so that one part of a cooked geometry
+// can fail to be read while the others can.
+extern "C" ZV_Result zvGetPartInfo(uint32_t session, ZV_NodeId node, int32_t part, ZV_PartInfo* info) {
+    using Read = ZV_Result (*)(uint32_t, ZV_NodeId, int32_t, ZV_PartInfo*);
+    static const auto engineRead = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "zvGetPartInfo"));
+    if (part == refusedPart) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
+    return engineRead(session, node, part, info);
+}
 
 namespace {
 
@@ -167,6 +187,35 @@ TEST_F(CApiTest, StringHandlesKeysAndParts) {
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_GT(parts[0].pointCount, 0);
     EXPECT_TRUE(api().parts(12345).empty());
+}
+
+TEST_F(CApiTest, PartsThatCannotBeReadAreLeftOut) {
+    // A mesh part and a curve part.
+    const int circle = make(geo, "circle");
+    const int32_t nurbs = 1;
+    ASSERT_EQ(zvSetParmIntValues(session(), circle, &nurbs, record(circle, "type").intValueStart, 1),
+              ZV_RESULT_SUCCESS);
+    const int merge = make(geo, "merge");
+    ASSERT_EQ(engine.connect(box, 0, merge, 0), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(engine.connect(circle, 0, merge, 1), ZV_RESULT_SUCCESS);
+    engine.cookNode(merge);
+    struct Case {
+        int refused;
+        std::vector<int> ids;
+    };
+    for (const Case& c : {Case{-1, {0, 1}}, Case{0, {1}}, Case{1, {0}}, Case{2, {0, 1}}}) {
+        refusedPart = c.refused;
+        std::vector<int> ids;
+        for (const ZV_PartInfo& part : api().parts(merge)) {
+            ids.push_back(part.id);
+        }
+        refusedPart = -1;
+        EXPECT_EQ(ids, c.ids) << "refused part " << c.refused;
+    }
+    const std::vector<ZV_PartInfo> parts = api().parts(merge);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].type, ZV_PARTTYPE_MESH);
+    EXPECT_EQ(parts[1].type, ZV_PARTTYPE_CURVE);
 }
 
 TEST_F(CApiTest, StatusTextsAndDocuments) {
