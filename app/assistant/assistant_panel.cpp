@@ -248,7 +248,7 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
 
 AssistantPanel::~AssistantPanel() {
     http->cancel();
-    cli->cancel();
+    // The command-line client, a child, kills a client in flight and waits for it when it goes.
 }
 
 void AssistantPanel::updateConnectionLabel() {

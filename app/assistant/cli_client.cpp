@@ -14,6 +14,8 @@ namespace graphassistant {
 namespace {
 
 constexpr qsizetype stderrTailCharacters = 1200;
+// How long destruction waits for a killed client to end.
+constexpr int killWaitMs = 1000;
 
 const QStringList& codexArguments() {
     static const QStringList arguments = {"--ask-for-approval",
@@ -123,6 +125,17 @@ QJsonObject resultObject(const QByteArray& output, bool codex, bool streamJson) 
 
 CliClient::CliClient(QObject* parent) : QObject(parent) {}
 
+CliClient::~CliClient() {
+    // The client in flight and any cancelled one not yet finished.
+    for (QProcess* running : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        if (running->state() != QProcess::NotRunning) {
+            running->disconnect(this);
+            running->kill();
+            running->waitForFinished(killWaitMs);
+        }
+    }
+}
+
 void CliClient::requestCli(const QList<ChatMessage>& messages, const ProviderProfile& profile) {
     const bool codex = profile.provider == codexProvider;
     const QString program = resolveClientProgram(
@@ -184,8 +197,8 @@ void CliClient::cancel() {
     QProcess* cancelled = process;
     process = nullptr;
     cancelled->disconnect(this);
+    connect(cancelled, &QProcess::finished, cancelled, &QObject::deleteLater);
     cancelled->kill();
-    cancelled->deleteLater();
 }
 
 void CliClient::startFailed(QProcess* started, QProcess::ProcessError error) {

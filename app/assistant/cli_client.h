@@ -19,13 +19,16 @@ namespace graphassistant {
 class CliClient : public QObject {
 public:
     explicit CliClient(QObject* parent = nullptr);
+    // Kills a client still running and waits at most 1000 ms for it to end; nothing is reported.
+    ~CliClient() override;
 
     std::function<void(const QString&)> complete;
     std::function<void(const QString&)> fail;
 
     // Preparation failures (program, model, directory, image files) fail at once and start nothing.
     void requestCli(const QList<ChatMessage>& messages, const ProviderProfile& profile);
-    // Disconnects and kills the client in flight; nothing is reported for it.
+    // Disconnects and kills the client in flight, which is deleted once it has finished;
+    // nothing is reported for it.
     void cancel();
     bool inFlight() const { return process != nullptr; }
 

@@ -108,13 +108,7 @@ ConnectionsDialog::ConnectionsDialog(const ProviderProfile& profile, const QHash
     connect(providerList, &QComboBox::currentIndexChanged, this, &ConnectionsDialog::providerChanged);
     connect(browseButton, &QPushButton::clicked, this, &ConnectionsDialog::browse);
     connect(refreshButton, &QPushButton::clicked, this, &ConnectionsDialog::discoverCliModels);
-    connect(cliPathField, &QLineEdit::textEdited, this, [this] { cliPathEdited = true; });
-    connect(cliPathField, &QLineEdit::editingFinished, this, [this] {
-        if (cliPathEdited) {
-            cliPathEdited = false;
-            discoverCliModels();
-        }
-    });
+    connect(cliPathField, &QLineEdit::editingFinished, this, &ConnectionsDialog::discoverCliModels);
     connect(this, &QDialog::finished, this, &ConnectionsDialog::stopDiscovery);
     connect(save, &QPushButton::clicked, this, [this] { done(Saved); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
@@ -177,11 +171,9 @@ void ConnectionsDialog::discoverCliModels() {
     const QString program = resolveClientProgram(path.isEmpty() ? defaultCliProgram(provider) : path);
     fillCliModelList(modelList, {}, chosenCliModel(modelList), provider == codexProvider);
     discoveryStatus->setText(tr("Loading models from the CLI…"));
-    if (!program.isEmpty()) {
-        discovery = startModelDiscovery(this, provider, program, [this, provider](const QJsonArray& models) {
-            modelsDiscovered(provider, models);
-        });
-    }
+    discovery = startModelDiscovery(this, provider, program, [this, provider](const QJsonArray& models) {
+        modelsDiscovered(provider, models);
+    });
     if (discovery.isNull()) {
         discoveryStatus->setText(tr("Could not start model discovery. Enter a model ID manually."));
     }

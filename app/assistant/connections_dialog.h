@@ -52,7 +52,6 @@ private:
     QLabel* discoveryStatus = nullptr;
     QLabel* hintLabel = nullptr;
     QPointer<QProcess> discovery;
-    bool cliPathEdited = false;
 };
 
 // Whether an accepted dialog changed the profile and whether it asked for a check.

@@ -17,9 +17,10 @@ inline constexpr int modelDiscoveryTimeoutMs = 12000;
 
 using ModelsFound = std::function<void(const QJsonArray& models)>;
 
-// Starts a discovery for provider 3 (Codex) or 4 (Claude Code) with the resolved program;
-// the process is a child of `owner` and starts from the event loop. Null when no temporary
-// directory could be made. `found` is called once, unless the discovery is stopped first.
+// Starts a discovery for provider 3 (Codex) or 4 (Claude Code) with the resolved program
+// (empty when none resolved: it fails to start); the process is a child of `owner` and starts
+// from the event loop. Null when no temporary directory could be made. `found` is called once,
+// unless the discovery is stopped first.
 QProcess* startModelDiscovery(QObject* owner, int provider, const QString& program, ModelsFound found);
 // Ends a running discovery without reporting it; the process is deleted later.
 void stopModelDiscovery(QProcess* process);

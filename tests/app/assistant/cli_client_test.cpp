@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
 
 #include "app/assistant/support/assistant_test_support.h"
 #include "app/assistant/support/fake_cli_client.h"
@@ -285,6 +287,47 @@ TEST_F(CliClientTest, CancelledRequestReportsNothing) {
     EXPECT_FALSE(client.inFlight());
     QTest::qWait(300);
     EXPECT_EQ(outcome.reports, 0);
+}
+
+// Starts the slow client and waits (bounded) until it runs.
+QProcess* startSlow(CliClient& client, const SlowCliClient& slow) {
+    client.requestCli({{"user", "hi", {}}}, ProviderProfile{codexProvider, {}, {}, {}, slow.program()});
+    auto* running = client.findChild<QProcess*>();
+    return running != nullptr && running->waitForStarted(10000) ? running : nullptr;
+}
+
+TEST_F(CliClientTest, ACancelledClientIsDeletedOnceItHasFinished) {
+    const SlowCliClient slow;
+    const QtWarnings warnings;
+    Outcome outcome;
+    outcome.attach(client);
+    QPointer<QProcess> running = startSlow(client, slow);
+    ASSERT_FALSE(running.isNull());
+    client.cancel();
+    EXPECT_FALSE(client.inFlight());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isNull(); }, 10000));
+    EXPECT_EQ(warnings.containing("Destroyed while process"), QStringList());
+    EXPECT_EQ(outcome.reports, 0);
+}
+
+TEST(CliClientEnd, DestructionKillsTheClientAndWaitsForIt) {
+    // The client in flight, and one cancelled just before whose end has not been seen yet.
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "in flight");
+        const SlowCliClient slow;
+        const QtWarnings warnings;
+        Outcome outcome;
+        {
+            CliClient client;
+            outcome.attach(client);
+            ASSERT_NE(startSlow(client, slow), nullptr);
+            if (cancelled) {
+                client.cancel();
+            }
+        }
+        EXPECT_EQ(warnings.containing("Destroyed while process"), QStringList());
+        EXPECT_EQ(outcome.reports, 0);
+    }
 }
 
 }  // namespace

@@ -327,14 +327,28 @@ TEST_F(DiscoveryDialogTest, OpeningListsTheModelsAndKeepsTheChoice) {
     }
 }
 
-TEST_F(DiscoveryDialogTest, UnresolvedClientStartsNothing) {
+TEST_F(DiscoveryDialogTest, AClientThatCannotStartListsNothing) {
+    // No such command on the search path, no such file, a path that is not absolute.
     for (const QString& cli : {QString(), QString("/no/such/client"), QString("relative/client")}) {
         SCOPED_TRACE(cli.toStdString());
         ConnectionsDialog dialog({claudeProvider, {}, "sonnet", {}, cli}, {}, nullptr);
-        EXPECT_EQ(status(dialog), "Could not start model discovery. Enter a model ID manually.");
-        EXPECT_EQ(dialog.findChild<QProcess*>(), nullptr);
+        EXPECT_EQ(status(dialog), loadingText);
+        EXPECT_NE(dialog.findChild<QProcess*>(), nullptr);
+        ASSERT_TRUE(waitStatus(dialog, emptyListText));
+        EXPECT_EQ(items(modelList(dialog)), QStringList{"CLI default"});
         EXPECT_EQ(modelList(dialog)->currentText(), "sonnet");
     }
+}
+
+TEST_F(DiscoveryDialogTest, WithoutATemporaryDirectoryNothingStarts) {
+    // A file where the temporary folder should be: nothing can be made inside it.
+    const ScopedVariable temporary("TMPDIR", QFile::encodeName(fake.program()));
+    ConnectionsDialog dialog({claudeProvider, {}, "sonnet", {}, fake.program()}, {}, nullptr);
+    EXPECT_EQ(status(dialog), "Could not start model discovery. Enter a model ID manually.");
+    EXPECT_EQ(dialog.findChild<QProcess*>(), nullptr);
+    QTest::qWait(100);
+    EXPECT_FALSE(fake.ran());
+    EXPECT_EQ(modelList(dialog)->currentText(), "sonnet");
 }
 
 TEST_F(DiscoveryDialogTest, RefreshesOnProviderChangeBrowseEditAndRefresh) {
@@ -380,12 +394,15 @@ TEST_F(DiscoveryDialogTest, RefreshesOnProviderChangeBrowseEditAndRefresh) {
     ASSERT_TRUE(waitStatus(dialog, QString()));
     EXPECT_EQ(items(modelList(dialog)), (QStringList{"CLI default", "second"}));
 
-    // An edited client path refreshes when the editing finishes; an unedited one does not.
+    // Every finished editing of the client path refreshes, whether or not it was typed into.
+    auto* cliPath = dialog.findChild<QLineEdit*>("cliPathField");
+    fake.setReplies({claudeModels({QJsonObject{{"value", "unedited"}}})});
+    emit cliPath->editingFinished();
+    EXPECT_EQ(status(dialog), loadingText);
+    ASSERT_TRUE(waitStatus(dialog, QString()));
+    EXPECT_EQ(items(modelList(dialog)), (QStringList{"CLI default", "unedited"}));
     FakeCliClient other("other-client");
     other.setReplies({claudeModels({QJsonObject{{"value", "third"}}})});
-    auto* cliPath = dialog.findChild<QLineEdit*>("cliPathField");
-    emit cliPath->editingFinished();
-    EXPECT_EQ(status(dialog), QString());
     cliPath->setText(other.program());
     emit cliPath->textEdited(other.program());
     emit cliPath->editingFinished();

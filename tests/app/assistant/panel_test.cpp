@@ -226,31 +226,45 @@ TEST_F(PanelTest, FailureMasksEveryKeyTypedDuringTheRun) {
     EXPECT_TRUE(text.contains("refused [API key] and [API key]")) << text.toStdString();
 }
 
-TEST_F(PanelTest, StopKillsTheClientAndReturnsToIdleAtOnce) {
-    QTemporaryDir bin;
-    const QString script = bin.filePath("slow-client");
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nexec sleep 60\n");
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+namespace {
+
+// Makes the panel anew with a profile of the slow client and sends a request to it.
+QProcess* sendToSlowClient(std::unique_ptr<AssistantPanel>& panel, const SlowCliClient& slow,
+                           const QJsonObject& context) {
     panel.reset();
-    storeProfile({codexProvider, {}, {}, {}, script});
+    storeProfile({codexProvider, {}, {}, {}, slow.program()});
     panel = std::make_unique<AssistantPanel>(
-        [this] { return context; },
+        [context] { return context; },
         [](const QJsonObject&, const QJsonObject&, QList<QString>&, bool&) { return QString(); }, nullptr);
-    composer().setPlainText("make a box");
+    panel->findChild<QPlainTextEdit*>()->setPlainText("make a box");
     panel->send();
+    auto* running = panel->findChild<QProcess*>();
+    return running != nullptr && running->waitForStarted(10000) ? running : nullptr;
+}
+
+}  // namespace
+
+TEST_F(PanelTest, StopKillsTheClientAndReturnsToIdleAtOnce) {
+    const SlowCliClient slow;
+    const QtWarnings warnings;
+    QPointer<QProcess> running = sendToSlowClient(panel, slow, context);
+    ASSERT_FALSE(running.isNull());
     ASSERT_TRUE(panel->isBusy());
-    QProcess* running = panel->findChild<QProcess*>();
-    ASSERT_NE(running, nullptr);
-    ASSERT_TRUE(running->waitForStarted(10000));
-    QPointer<QProcess> watched(running);
 
     panel->cancel();
     EXPECT_FALSE(panel->isBusy());
     EXPECT_EQ(panel->conversationMessages().size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 10000));
+    // Deleted once it has finished, not while it still runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.isNull(); }, 10000));
+    EXPECT_EQ(warnings.containing("Destroyed while process"), QStringList());
     const QString text = transcript();
     EXPECT_TRUE(text.endsWith("make a box")) << text.toStdString();
+}
+
+TEST_F(PanelTest, DestructionKillsTheClientInFlightAndWaitsForIt) {
+    const SlowCliClient slow;
+    const QtWarnings warnings;
+    ASSERT_NE(sendToSlowClient(panel, slow, context), nullptr);
+    panel.reset();
+    EXPECT_EQ(warnings.containing("Destroyed while process"), QStringList());
 }

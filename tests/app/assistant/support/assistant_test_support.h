@@ -1,9 +1,12 @@
 // Shared helpers of the assistant tests: settings in a temporary XDG_CONFIG_HOME, scoped
-// environment variables, bounded waits and a recorder of a client's single outcome.
+// environment variables, bounded waits, a recorder of a client's single outcome, a client
+// that never answers and a log of Qt's warnings.
 #pragma once
 
+#include <QFile>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -85,4 +88,46 @@ struct Outcome {
     bool wait() {
         return QTest::qWaitFor([this] { return reports > 0; }, 20000);
     }
+};
+
+// A client that runs for a minute without reading or writing anything.
+class SlowCliClient {
+public:
+    SlowCliClient() {
+        QFile file(program());
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("#!/bin/sh\nexec sleep 60\n");
+            file.close();
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    }
+    QString program() const { return dir.filePath("slow-client"); }
+
+private:
+    QTemporaryDir dir;
+};
+
+// The Qt warnings logged while it exists.
+class QtWarnings {
+public:
+    QtWarnings() : previous(qInstallMessageHandler(&QtWarnings::record)) { lines().clear(); }
+    ~QtWarnings() { qInstallMessageHandler(previous); }
+    QtWarnings(const QtWarnings&) = delete;
+    QtWarnings& operator=(const QtWarnings&) = delete;
+
+    // The warnings that contain the text.
+    static QStringList containing(const QString& text) { return lines().filter(text); }
+
+private:
+    static QStringList& lines() {
+        static QStringList all;
+        return all;
+    }
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg) {
+            lines().append(text);
+        }
+    }
+
+    QtMessageHandler previous;
 };
