@@ -1,6 +1,5 @@
-// Cooks that read the timeline (frame and time variables, keys, a wrangle's
-// time bindings) give the same geometry, bit for bit, for every timeline that
-// the session stores.
+// Cooks that read the timeline: frame and time variables, keys and a
+// wrangle's time bindings.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -67,6 +66,23 @@ TEST_F(TimelineCookDigest, StoredTimelinesCookAsPinned) {
     for (const TimelineCookCase& c : cases) {
         EXPECT_EQ(cookDigest(c.timeline, c.time), c.digest) << c.label;
     }
+}
+
+TEST_F(TimelineCookDigest, ARateThatIsNotPositiveCooksAtTheLastPositiveRate) {
+    const struct {
+        const char* label;
+        TimelineOptions timeline;
+    } cases[] = {
+        {"negative", {-5.0, 0.0, 10.0}},
+        {"zero", {0.0, 0.0, 10.0}},
+        {"negative zero", {-0.0, 0.0, 10.0}},
+    };
+    for (const auto& c : cases) {
+        const uint64_t film = cookDigest({24.0, 0.0, 10.0}, 1.3);
+        EXPECT_EQ(cookDigest(c.timeline, 1.3), film) << c.label;
+    }
+    // An end before the start cooks with the frame variables as stored.
+    EXPECT_NE(cookDigest({24.0, 10.0, 0.0}, 1.3), cookDigest({24.0, 0.0, 10.0}, 1.3));
 }
 
 }  // namespace
