@@ -247,6 +247,25 @@ TEST_F(TimelineTest, KeyTicksShowTheSelectedNodesKeys) {
     ASSERT_EQ(zvAddKeyframe(session(), box, 0, -1, 1.0), 0);
     window.timeline().updateKeyMarks(window.sync().shownNode());
     EXPECT_GT(tickColumns(), 0);
+
+    // The key at 1 s is frame 24 at any rate that is not positive; the slider's range decides
+    // whether it shows.
+    const struct {
+        const char* what;
+        ZV_TimelineOptions timeline;
+        bool shown;
+    } cases[] = {
+        {"end before start", {24, 2, 0}, false},
+        {"end before start at the key", {24, 1, 0}, true},
+        {"negative rate", {-5, 0, 4}, true},
+        {"rate 0, end before start", {0, 4, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setTimeline(c.timeline.fps, c.timeline.startTime, c.timeline.endTime);
+        window.timeline().updateKeyMarks(box);
+        EXPECT_EQ(tickColumns() > 0, c.shown);
+    }
 }
 
 TEST_F(TimelineTest, FrameRateFallsBackTo24) {
