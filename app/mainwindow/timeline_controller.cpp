@@ -90,10 +90,8 @@ void TimelineController::editField(bool start) {
         ZV_TimelineOptions options = readOptions(session);
         const double seconds = fieldSeconds(field->text(), options.fps);
         (start ? options.startTime : options.endTime) = seconds;
-        if (zvSetTimelineOptions(session, &options) != ZV_RESULT_SUCCESS) {
-            syncFromEngine();
-            return;
-        }
+        // The fields keep their text; the slider follows what the engine stored.
+        zvSetTimelineOptions(session, &options);
         updateRange();
     });
 }

@@ -160,8 +160,11 @@ void CurveView::frameAll() {
     if (fMin > fMax) {
         ZV_TimelineOptions options{};
         zvGetTimelineOptions(session, &options);
-        fMin = options.startTime * rate;
-        fMax = options.endTime * rate;
+        // The timeline's end may come before its start.
+        const double start = options.startTime * rate;
+        const double end = options.endTime * rate;
+        fMin = std::min(start, end);
+        fMax = std::max(start, end);
     }
     if (fMax - fMin < 1.0) {
         fMin -= 5.0;

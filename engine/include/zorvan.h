@@ -408,9 +408,9 @@ ZV_API ZV_Result zvCloseSession(uint32_t session);
    FAILURE for a null options; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetTimelineOptions(uint32_t session, ZV_TimelineOptions* options);
 
-/* Replaces the session's timeline with a copy of options. Returns SUCCESS; INVALID_ARGUMENT for a value that
-   is not finite, a negative fps or a start after the end; FAILURE for a null options; INVALID_SESSION. Waits
-   for a running cook. */
+/* Replaces the session's timeline with a copy of options, in any order of start and end; an fps that is not
+   positive leaves time conversions at the last positive rate. Returns SUCCESS; INVALID_ARGUMENT for a value
+   that is not finite; FAILURE for a null options; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvSetTimelineOptions(uint32_t session, const ZV_TimelineOptions* options);
 
 /* Writes the session's current time in seconds. Returns SUCCESS; INVALID_ARGUMENT for a null pointer;

@@ -11,11 +11,10 @@ struct TimelineOptions {
     double endTime = 0.0;
 };
 
-// Finite values, fps not negative (0 keeps the rate of the time conversions)
-// and the start not after the end.
+// Finite values. Any order of start and end is kept, and a rate that is not
+// positive leaves the time conversions at their last rate.
 inline bool isValidTimeline(const TimelineOptions& t) {
-    return std::isfinite(t.fps) && std::isfinite(t.startTime) && std::isfinite(t.endTime) && t.fps >= 0.0 &&
-           t.startTime <= t.endTime;
+    return std::isfinite(t.fps) && std::isfinite(t.startTime) && std::isfinite(t.endTime);
 }
 
 }  // namespace zv

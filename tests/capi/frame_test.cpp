@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -124,7 +125,7 @@ TEST_F(CapiSession, TimelineNullRecordsGiveFailure) {
     EXPECT_EQ(t, 1.5);
 }
 
-TEST_F(CapiSession, TimelineAndTimeRefuseValuesThatAreNotFiniteOrOutOfOrder) {
+TEST_F(CapiSession, TimelineAndTimeRefuseValuesThatAreNotFinite) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const ZV_TimelineOptions kept{30.0, 1.0, 3.0};
@@ -141,13 +142,11 @@ TEST_F(CapiSession, TimelineAndTimeRefuseValuesThatAreNotFiniteOrOutOfOrder) {
         ZV_Result expected;
     } cases[] = {
         {"fps NaN", {kNaN, 0.0, 4.0}, ZV_RESULT_INVALID_ARGUMENT},
-        {"negative fps", {-24.0, 0.0, 4.0}, ZV_RESULT_INVALID_ARGUMENT},
         {"infinite fps", {kInf, 0.0, 4.0}, ZV_RESULT_INVALID_ARGUMENT},
         {"start NaN", {24.0, kNaN, 4.0}, ZV_RESULT_INVALID_ARGUMENT},
         {"start minus infinity", {24.0, -kInf, 4.0}, ZV_RESULT_INVALID_ARGUMENT},
         {"end infinity", {24.0, 0.0, kInf}, ZV_RESULT_INVALID_ARGUMENT},
         {"end NaN", {24.0, 0.0, kNaN}, ZV_RESULT_INVALID_ARGUMENT},
-        {"start after end", {24.0, 5.0, 1.0}, ZV_RESULT_INVALID_ARGUMENT},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zvSetTimelineOptions(session, &c.options), c.expected) << c.what;
@@ -171,10 +170,41 @@ TEST_F(CapiSession, TimelineAndTimeRefuseValuesThatAreNotFiniteOrOutOfOrder) {
     ASSERT_EQ(zvGetGraphString(session, after.data(), length), ZV_RESULT_SUCCESS);
     EXPECT_EQ(after, before);
 
-    // Still accepted: a rate of 0 (the time conversions keep the last rate) and an empty range.
-    const ZV_TimelineOptions edges{0.0, 2.0, 2.0};
-    EXPECT_EQ(zvSetTimelineOptions(session, &edges), ZV_RESULT_SUCCESS);
+    // A finite time, however far out, is accepted.
     EXPECT_EQ(zvSetTime(session, -1e300), ZV_RESULT_SUCCESS);
+}
+
+// Every finite timeline is stored as given, and a saved document carries it into another session.
+TEST_F(CapiSession, FiniteTimelinesAreStoredAsGivenAndSurviveTheDocument) {
+    const struct {
+        const char* what;
+        ZV_TimelineOptions options;
+    } cases[] = {
+        {"end before start", {24.0, 3.0, 1.0}},
+        {"negative fps", {-5.0, 0.0, 4.0}},
+        {"negative fps, end before start", {-30.0, 2.5, -2.5}},
+        {"fps 0, empty range", {0.0, 2.0, 2.0}},
+        {"negative zero fps", {-0.0, -1.0, 1.0}},
+        {"tiny fps, huge range", {1e-300, -1e300, 1e300}},
+        {"ordinary", {29.97, 0.5, 10.25}},
+    };
+    const uint32_t other = openSession();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(zvSetTimelineOptions(session, &c.options), ZV_RESULT_SUCCESS);
+        ZV_TimelineOptions stored{};
+        ASSERT_EQ(zvGetTimelineOptions(session, &stored), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(std::memcmp(&stored, &c.options, sizeof stored), 0);
+
+        ASSERT_EQ(zvLoadGraphString(other, graphText().c_str(), 0), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(callResultOf(other), "Graph loaded");
+        ZV_TimelineOptions loaded{};
+        ASSERT_EQ(zvGetTimelineOptions(other, &loaded), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(loaded.fps, c.options.fps);
+        EXPECT_EQ(loaded.startTime, c.options.startTime);
+        EXPECT_EQ(loaded.endTime, c.options.endTime);
+    }
+    EXPECT_EQ(zvCloseSession(other), ZV_RESULT_SUCCESS);
 }
 
 TEST(MemoryStats, LiveBytesNeverExceedAllocatedAndNullPointersAreSkipped) {

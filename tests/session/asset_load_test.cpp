@@ -171,5 +171,29 @@ TEST_F(AssetLoadTest, CookFlagQueuesTheSubnetAlone) {
     EXPECT_EQ(session.queuedCount() + session.activeCount(), 0);
 }
 
+// A subnet whose box follows the timeline variables saves and loads alike under every timeline, and the
+// load leaves the timeline as it was.
+TEST_F(AssetLoadTest, AssetsIgnoreTheTimelineInAnyOrderAndAtAnyRate) {
+    const int32_t a = create(subnet1, "box", "a");
+    ASSERT_EQ(session.setNodeFlag(a, kFlagDisplay, true), Result::Success);
+    setExpression(a, "size", 0, "abs($FEND - $FSTART) + 1");
+    setExpression(a, "size", 1, "$FPS / 10");
+    const std::string saved = asset(subnet1);
+    const TimelineOptions timelines[] = {{24, 3, 1}, {-5, 0, 4}, {0, 2, -2}, {-0.25, -1, -3}};
+    for (const TimelineOptions& timeline : timelines) {
+        SCOPED_TRACE(timeline.fps);
+        ASSERT_EQ(session.setTimelineOptions(&timeline), Result::Success);
+        EXPECT_EQ(asset(subnet1), saved);
+        const int32_t copy = load(saved, geo1, true);
+        ASSERT_EQ(session.waitCook(copy, 20000), Result::Success);
+        EXPECT_EQ(session.cookState(copy), static_cast<int32_t>(CookState::Done)) << message();
+        TimelineOptions now{};
+        session.getTimelineOptions(&now);
+        EXPECT_EQ(now.fps, timeline.fps);
+        EXPECT_EQ(now.startTime, timeline.startTime);
+        EXPECT_EQ(now.endTime, timeline.endTime);
+    }
+}
+
 }  // namespace
 }  // namespace zv::test

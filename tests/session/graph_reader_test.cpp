@@ -297,18 +297,30 @@ TEST_F(GraphReaderTest, TimelineMembersAreOptional) {
     EXPECT_DOUBLE_EQ(session.time(), 0.5);
 }
 
-TEST_F(GraphReaderTest, ARefusedTimelineKeepsTheSessionsWithAWarning) {
-    const TimelineOptions timeline{25, 1, 2};
-    for (const char* refused : {R"({"start": 5})", R"({"fps": -24})", R"({"start": 3, "end": -1})"}) {
-        SCOPED_TRACE(refused);
-        ASSERT_EQ(session.setTimelineOptions(&timeline), Result::Success);
-        ASSERT_EQ(load(graph("", std::string(R"("timeline": )") + refused + ", ")), Result::Success);
-        EXPECT_EQ(message(), "Graph loaded with warnings: Invalid timeline. ");
+TEST_F(GraphReaderTest, EveryFiniteTimelineIsStoredAsTheDocumentGivesIt) {
+    const TimelineOptions before{25, 1, 2};
+    const struct {
+        const char* timeline;
+        TimelineOptions expected;
+    } cases[] = {
+        {R"({"start": 5})", {25, 5, 2}},
+        {R"({"fps": -24})", {-24, 1, 2}},
+        {R"({"start": 3, "end": -1})", {25, 3, -1}},
+        {R"({"fps": 0, "start": 4, "end": 4})", {0, 4, 4}},
+        {R"({"fps": -0.5, "start": 10, "end": -10})", {-0.5, 10, -10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeline);
+        ASSERT_EQ(session.setTimelineOptions(&before), Result::Success);
+        ASSERT_EQ(load(graph("", std::string(R"("timeline": )") + c.timeline + ", ")), Result::Success);
+        EXPECT_EQ(message(), "Graph loaded");
         TimelineOptions now{};
         session.getTimelineOptions(&now);
-        EXPECT_EQ(now.fps, timeline.fps);
-        EXPECT_EQ(now.startTime, timeline.startTime);
-        EXPECT_EQ(now.endTime, timeline.endTime);
+        EXPECT_EQ(now.fps, c.expected.fps);
+        EXPECT_EQ(now.startTime, c.expected.startTime);
+        EXPECT_EQ(now.endTime, c.expected.endTime);
+        // The time conversions keep the last positive rate.
+        EXPECT_EQ(session.channels().fps(), c.expected.fps > 0 ? c.expected.fps : before.fps);
     }
 }
 

@@ -42,19 +42,34 @@ TEST_F(SessionTest, TimelineOptionsAreStoredAsGiven) {
     EXPECT_EQ(options.endTime, 4.0);
     EXPECT_EQ(session.getTimelineOptions(nullptr), Result::Failure);
     EXPECT_EQ(session.setTimelineOptions(nullptr), Result::Failure);
-    int frame = 0;
     EXPECT_FALSE(session.getFrame(nullptr));
 
-    const TimelineOptions stopped{0.0, 1.0, 2.0};
-    ASSERT_EQ(session.setTimelineOptions(&stopped), Result::Success);
-    ASSERT_EQ(session.getTimelineOptions(&options), Result::Success);
-    EXPECT_EQ(options.fps, 0.0);
-    EXPECT_EQ(options.startTime, 1.0);
-    // The channels keep the last positive rate.
-    ASSERT_TRUE(session.setFrame(61));
-    EXPECT_DOUBLE_EQ(session.time(), 1.0);
-    ASSERT_TRUE(session.getFrame(&frame));
-    EXPECT_EQ(frame, 61);
+    // Each case follows the one before it; a rate that is not positive keeps the channels' last rate.
+    const struct {
+        const char* what;
+        TimelineOptions timeline;
+        double rate;
+    } cases[] = {
+        {"stopped", {0.0, 1.0, 2.0}, 60.0},
+        {"end before start", {24.0, 3.0, 1.0}, 24.0},
+        {"negative rate", {-5.0, 0.0, 4.0}, 24.0},
+        {"negative rate, end before start", {-30.0, 2.5, -2.5}, 24.0},
+        {"positive again", {50.0, -4.0, -8.0}, 50.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(session.setTimelineOptions(&c.timeline), Result::Success);
+        ASSERT_EQ(session.getTimelineOptions(&options), Result::Success);
+        EXPECT_EQ(options.fps, c.timeline.fps);
+        EXPECT_EQ(options.startTime, c.timeline.startTime);
+        EXPECT_EQ(options.endTime, c.timeline.endTime);
+        EXPECT_EQ(session.channels().fps(), c.rate);
+        ASSERT_TRUE(session.setFrame(61));
+        EXPECT_DOUBLE_EQ(session.time(), 60.0 / c.rate);
+        int frame = 0;
+        ASSERT_TRUE(session.getFrame(&frame));
+        EXPECT_EQ(frame, 61);
+    }
 }
 
 TEST_F(SessionTest, FramesConvertThroughTheRate) {

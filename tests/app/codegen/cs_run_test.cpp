@@ -86,6 +86,7 @@ TEST(CsRun, EveryFixtureRebuildsItsDocumentNodeForNode) {
         for (const std::string& error : run.errors) {
             ADD_FAILURE() << error;
         }
+        EXPECT_EQ(codegentest::timelineOf(run.document), codegentest::timelineOf(fixture(kRunFixtures[i])));
         const QJsonObject expected = codegentest::nodesByPath(sources[i]);
         const QJsonObject rebuilt = codegentest::nodesByPath(run.document);
         EXPECT_EQ(rebuilt.keys().join(' ').toStdString(), expected.keys().join(' ').toStdString());

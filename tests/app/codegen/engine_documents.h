@@ -27,6 +27,13 @@ inline std::string engineDocument(const std::string& text) {
     return saved;
 }
 
+// The time and timeline members of a document, as compact JSON.
+inline std::string timelineOf(const std::string& document) {
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(document)).object();
+    const QJsonObject members{{"time", root.value("time")}, {"timeline", root.value("timeline")}};
+    return QJsonDocument(members).toJson(QJsonDocument::Compact).toStdString();
+}
+
 // The nodes of a document by path, without the Render flag, which has no call (the warnings say so).
 inline QJsonObject nodesByPath(const std::string& document) {
     QJsonObject byPath;

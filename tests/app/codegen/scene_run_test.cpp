@@ -1,5 +1,6 @@
 // Generated C++ built with the stand-in host and run into a fresh session gives the graph document
-// it was generated from, node for node. The fixtures' scenes are built into one program.
+// it was generated from, node for node, with its time and timeline. The fixtures' scenes are built
+// into one program.
 #include <gtest/gtest.h>
 #include <zorvan.h>
 
@@ -21,6 +22,7 @@ namespace {
 
 using codegentest::engineDocument;
 using codegentest::nodesByPath;
+using codegentest::timelineOf;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -115,9 +117,11 @@ SceneRunOutput runScene(std::size_t index) {
 }
 
 TEST(SceneRun, EveryFixtureRebuildsItsDocumentNodeForNode) {
+    std::vector<std::string> fixtures;
     std::vector<std::string> sources;
     for (const char* fixture : kFixtures) {
-        sources.push_back(engineDocument(readFile(std::string(ZV_CODEGEN_TEST_DIR) + "/" + fixture)));
+        fixtures.push_back(readFile(std::string(ZV_CODEGEN_TEST_DIR) + "/" + fixture));
+        sources.push_back(engineDocument(fixtures.back()));
         ASSERT_FALSE(sources.back().empty()) << fixture << " does not load";
         for (const std::string& warning :
              codegen::generateSceneCode(sources.back(), codegen::Language::Cpp, "fixture").warnings) {
@@ -129,6 +133,7 @@ TEST(SceneRun, EveryFixtureRebuildsItsDocumentNodeForNode) {
         SCOPED_TRACE(kFixtures[i]);
         const SceneRunOutput run = runScene(i);
         EXPECT_EQ(run.status, 0) << "see " << (kDir / ("run" + std::to_string(i) + ".log")).string();
+        EXPECT_EQ(timelineOf(run.document), timelineOf(fixtures[i]));
         const QJsonObject expected = nodesByPath(sources[i]);
         const QJsonObject rebuilt = nodesByPath(run.document);
         EXPECT_EQ(rebuilt.keys().join(' ').toStdString(), expected.keys().join(' ').toStdString());

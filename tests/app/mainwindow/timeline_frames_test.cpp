@@ -38,6 +38,16 @@ TEST(TimelineFrames, NonPositiveFpsCountsAs24) {
     }
 }
 
+TEST(TimelineFrames, AnEndBeforeTheStartRunsBackwardsOverOneFrame) {
+    const ZV_TimelineOptions o = options(24, 3, 1);
+    EXPECT_EQ(sliderRange(o), std::make_pair(72, 73));
+    EXPECT_FLOAT_EQ(sliderTime(72, o, 72, 73), 3.0f);
+    EXPECT_FLOAT_EQ(sliderTime(73, o, 72, 73), 1.0f);
+    EXPECT_FALSE(sliderValue(2.0, o, 72, 73).has_value());
+    EXPECT_EQ(realtimeFrame(o.fps, 1000, 72, 72, 73), 72);
+    EXPECT_EQ(realtimeFrame(-5, 1000, 73, 72, 73), 73);
+}
+
 TEST(TimelineFrames, FieldTextThatIsNotANumberIsZero) {
     EXPECT_DOUBLE_EQ(fieldSeconds("abc", 24), 0.0);
 }

@@ -69,17 +69,64 @@ TEST_F(TimelineTest, TypedFramesSetTheEngineRange) {
     EXPECT_EQ(slider().maximum(), 48);
 }
 
-TEST_F(TimelineTest, AStartAfterTheEndIsRefusedAndTheFieldsShowTheStoredRange) {
-    setTimeline(24, 0, 2);
+// The typed frame is stored whatever the other end holds; both fields keep their text and the slider
+// keeps at least one frame.
+TEST_F(TimelineTest, TypedFramesAreStoredAsTyped) {
+    const struct {
+        const char* what;
+        ZV_TimelineOptions before;
+        bool startField;
+        const char* typed;
+        ZV_TimelineOptions after;
+        int minimum;
+        int maximum;
+    } cases[] = {
+        {"start after the end", {60, 0, 4}, true, "300", {60, 5, 4}, 300, 301},
+        {"start after the end at 24", {24, 0, 2}, true, "60", {24, 2.5, 2}, 60, 61},
+        {"end before the start", {24, 1, 3}, false, "0", {24, 1, 0}, 24, 25},
+        {"negative end", {24, 0, 4}, false, "-48", {24, 0, -2}, 0, 1},
+        {"start at the end", {30, 0, 2}, true, "60", {30, 2, 2}, 60, 61},
+        {"negative rate", {-5, 0, 4}, true, "120", {-5, 5, 4}, 120, 121},
+        {"not a number", {24, 1, 3}, true, "abc", {24, 0, 3}, 0, 72},
+        // 300 frames at this rate is no finite time: the engine keeps its timeline.
+        {"refused by the engine", {1e-310, 0, 0}, true, "300", {1e-310, 0, 0}, 0, 1},
+    };
     QLineEdit* start = window.form().timeStartEdit;
-    start->setText("60");
-    emit start->editingFinished();
-    ZV_TimelineOptions options{};
-    zvGetTimelineOptions(session(), &options);
-    EXPECT_DOUBLE_EQ(options.startTime, 0.0);
-    EXPECT_EQ(start->text(), "0");
-    EXPECT_EQ(slider().minimum(), 0);
-    EXPECT_EQ(slider().maximum(), 48);
+    QLineEdit* end = window.form().timeEndEdit;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setTimeline(c.before.fps, c.before.startTime, c.before.endTime);
+        const QString other = (c.startField ? end : start)->text();
+        QLineEdit* field = c.startField ? start : end;
+        field->setText(c.typed);
+        emit field->editingFinished();
+        ZV_TimelineOptions options{};
+        zvGetTimelineOptions(session(), &options);
+        EXPECT_EQ(options.fps, c.after.fps);
+        EXPECT_DOUBLE_EQ(options.startTime, c.after.startTime);
+        EXPECT_DOUBLE_EQ(options.endTime, c.after.endTime);
+        EXPECT_EQ(field->text().toStdString(), c.typed);
+        EXPECT_EQ((c.startField ? end : start)->text().toStdString(), other.toStdString());
+        EXPECT_EQ(slider().minimum(), c.minimum);
+        EXPECT_EQ(slider().maximum(), c.maximum);
+    }
+}
+
+// With the end before the start the slider runs from the start to the end, and playback wraps.
+TEST_F(TimelineTest, AnEndBeforeTheStartPlaysBackwards) {
+    setTimeline(24, 3, 1);
+    ASSERT_EQ(slider().minimum(), 72);
+    ASSERT_EQ(slider().maximum(), 73);
+    slider().setValue(73);
+    EXPECT_DOUBLE_EQ(engineTime(), 1.0);
+    slider().setValue(72);
+    EXPECT_DOUBLE_EQ(engineTime(), 3.0);
+    window.form().realtimeBtn->setChecked(false);
+    window.startPlayback();
+    QTest::qWait(200);
+    window.form().playButton->setChecked(false);
+    EXPECT_GE(slider().value(), 72);
+    EXPECT_LE(slider().value(), 73);
 }
 
 TEST_F(TimelineTest, AnimationEditorTimeMovesTheSlider) {
@@ -200,6 +247,25 @@ TEST_F(TimelineTest, KeyTicksShowTheSelectedNodesKeys) {
     ASSERT_EQ(zvAddKeyframe(session(), box, 0, -1, 1.0), 0);
     window.timeline().updateKeyMarks(window.sync().shownNode());
     EXPECT_GT(tickColumns(), 0);
+
+    // The key at 1 s is frame 24 at any rate that is not positive; the slider's range decides
+    // whether it shows.
+    const struct {
+        const char* what;
+        ZV_TimelineOptions timeline;
+        bool shown;
+    } cases[] = {
+        {"end before start", {24, 2, 0}, false},
+        {"end before start at the key", {24, 1, 0}, true},
+        {"negative rate", {-5, 0, 4}, true},
+        {"rate 0, end before start", {0, 4, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setTimeline(c.timeline.fps, c.timeline.startTime, c.timeline.endTime);
+        window.timeline().updateKeyMarks(box);
+        EXPECT_EQ(tickColumns() > 0, c.shown);
+    }
 }
 
 TEST_F(TimelineTest, FrameRateFallsBackTo24) {

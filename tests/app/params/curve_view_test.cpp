@@ -368,6 +368,31 @@ TEST_F(CurveViewTest, FrameAllFitsKeysOrTheTimeline) {
     EXPECT_NEAR(curveView.ranges().vHi, 1.0 + 0.24, 1e-9);
 }
 
+// Without keys the frame span runs between the timeline's two ends, whichever comes first.
+TEST_F(CurveViewTest, FrameAllWithoutKeysSpansTheTimelineInEitherOrder) {
+    const struct {
+        const char* what;
+        ZV_TimelineOptions timeline;
+        double first;
+        double last;
+    } cases[] = {
+        {"in order", {24, 0, 4}, 0, 96},
+        {"end before start", {24, 4, 0}, 0, 96},
+        {"end before zero", {24, 3, -1}, -24, 72},
+        {"a rate that is not positive counts as 24", {-5, 3, 1}, 24, 72},
+        {"an empty span is widened", {0, 1, 1}, 19, 29},
+    };
+    view({{t, 0}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(zvSetTimelineOptions(engine.id(), &c.timeline), 0);
+        curveView.frameAll();
+        const double span = c.last - c.first;
+        EXPECT_NEAR(curveView.ranges().fLo, c.first - 0.06 * span, 1e-9);
+        EXPECT_NEAR(curveView.ranges().fHi, c.last + 0.06 * span, 1e-9);
+    }
+}
+
 TEST_F(CurveViewTest, WheelZoomsAboutThePointer) {
     view({{size, 0}});
     const QPointF p = at(50, 0.0);
