@@ -282,6 +282,12 @@ bool AssistantController::redoAssistantBuild(AssistantEdit& edit, bool firstRun,
 bool AssistantController::undoAssistantBuild(AssistantEdit& edit, bool atRoot, const QString& network,
                                              const QJsonObject& proposal) {
     QString current = hooks_.shownNetwork();
+    // The engine ids are read anew from the editor nodes: a reload since the build renumbers them.
+    const auto display = std::find_if(
+        edit.result.nodes.cbegin(), edit.result.nodes.cend(),
+        [&edit](const BuildResult::CreatedNode& created) { return created.node == edit.result.display; });
+    const qsizetype displayIndex =
+        display == edit.result.nodes.cend() ? -1 : display - edit.result.nodes.cbegin();
     for (qsizetype j = 0; j < edit.result.nodes.size(); ++j) {
         const NodeDataModel* model = j < edit.editorNodes.size()
                                          ? graph_.modelOf<NodeDataModel>(static_cast<NodeId>(
@@ -291,6 +297,9 @@ bool AssistantController::undoAssistantBuild(AssistantEdit& edit, bool atRoot, c
             return false;
         }
         edit.result.nodes[j].node = model->nodeId();
+    }
+    if (displayIndex >= 0) {
+        edit.result.display = edit.result.nodes[displayIndex].node;
     }
     if ((atRoot || proposal.contains(QStringLiteral("subnet"))) && !edit.result.nodes.isEmpty()) {
         const QString container = QString::fromStdString(engine_.getNodePath(edit.result.nodes.first().node));

@@ -62,6 +62,7 @@ void EditorEngineSync::connectEditor(nodegraph::DataFlowGraphModel& graph,
     };
     models_.rebound = [this](const std::function<int(int)>& newId) {
         currentNode_ = currentNode_ >= 0 ? newId(currentNode_) : -1;
+        Q_EMIT nodesRenumbered(newId);
         Q_EMIT shownNodeChanged(currentNode_);
         Q_EMIT selectionShown();
     };

@@ -105,6 +105,8 @@ signals:
     void batchFinished(const QSet<nodegraph::NodeId>& nodes, const QSet<QString>& networks);
     // The shown node's geometry may have changed.
     void spreadsheetOutdated();
+    // A reload renumbered the engine's nodes: newId gives the id of an old one, -1 when gone.
+    void nodesRenumbered(const std::function<int(int)>& newId);
     // The node whose parameters are shown, -1 for none, cooked as the views cook.
     void shownNodeChanged(int node);
     // The selection was shown: the panels, key marks and tools follow shownNode.

@@ -401,6 +401,7 @@ void MainWindow::connectEditor() {
     connect(sync, &EditorEngineSync::batchFinished, viewportView.get(),
             &ViewportController::refreshAfterChanges);
     connect(sync, &EditorEngineSync::spreadsheetOutdated, tableModel.get(), &TableModel::updateCurrentNode);
+    connect(sync, &EditorEngineSync::nodesRenumbered, viewportView.get(), &ViewportController::renumber);
     connect(sync, &EditorEngineSync::shownNodeChanged, tableModel.get(), &TableModel::setNode);
     connect(sync, &EditorEngineSync::selectionShown, this, [this] {
         timelineBar->updateKeyMarks(editorSync->shownNode());

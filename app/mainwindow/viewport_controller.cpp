@@ -182,6 +182,14 @@ QString ViewportController::chosenCameraPath() const {
     return form_.cameraComboBox->currentData(Qt::UserRole + 1).toString();
 }
 
+void ViewportController::renumber(const std::function<int(int)>& newId) {
+    QComboBox* combo = form_.cameraComboBox;
+    for (int i = 1; i < combo->count(); ++i) {
+        combo->setItemData(i, newId(combo->itemData(i, Qt::UserRole).toInt()), Qt::UserRole);
+    }
+    viewport_.renumberViewCamera(newId);
+}
+
 void ViewportController::updateSceneCameras(bool redraw) {
     const int selected = form_.cameraComboBox->currentData(Qt::UserRole).toInt();
     const unsigned session = engine_.getSession();

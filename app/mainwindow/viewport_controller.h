@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,9 @@ public:
     void setPendingCameraPath(const QString& path) { pendingCameraPath_ = path; }
     // The chosen scene camera's path, empty for the default view.
     QString chosenCameraPath() const;
+    // The camera list and the camera the viewport looks through follow a renumbering of the
+    // engine's nodes: newId gives the id of an old one, -1 when gone.
+    void renumber(const std::function<int(int)>& newId);
 
     // Aims the default camera from eye (the first three values) at target (the last three).
     void setViewportCamera(const QList<float>& values);

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 #include <QWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     // camera where navigation left it keeps the navigated view.
     void setViewCamera(std::optional<SceneCamera> camera);
     const std::optional<SceneCamera>& viewCamera() const { return viewCamera_; }
+    // The camera looked through, where navigation left it, follows a renumbering of the engine's
+    // nodes: newId gives the id of an old one, -1 when gone.
+    void renumberViewCamera(const std::function<int(int)>& newId);
     // The camera that navigation moves: the one looking through the scene camera, or the main one.
     OrbitCamera& activeCamera() { return viewCamera_ ? viewOrbit_ : camera_; }
     const OrbitCamera& activeCamera() const { return viewCamera_ ? viewOrbit_ : camera_; }

@@ -87,6 +87,15 @@ void OGLView::setViewCamera(std::optional<SceneCamera> camera) {
     pivotDistance_ = q;
 }
 
+void OGLView::renumberViewCamera(const std::function<int(int)>& newId) {
+    if (viewCamera_) {
+        viewCamera_->nodeId = newId(viewCamera_->nodeId);
+    }
+    if (aimedCameraId_ >= 0) {
+        aimedCameraId_ = newId(aimedCameraId_);
+    }
+}
+
 void OGLView::applyNavigationToViewCamera() {
     if (!viewCamera_) {
         return;

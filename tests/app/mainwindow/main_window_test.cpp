@@ -18,7 +18,12 @@
 #include "mainwindow/table_model.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "nodeeditor/graphics_view.h"
+#include "params/anim.h"
+#include "params/curve_view.h"
+#include "params/editor_window.h"
 #include "profile_capture.h"
+#include "viewport/add_polyline.h"
+#include "viewport/gl_object.h"
 #include "viewport/ogl_view.h"
 #include "window_fixture.h"
 
@@ -470,5 +475,171 @@ TEST_F(WindowTest, AChangeBatchReadsTheOutputsOfTheSubnetworkItChangedInside) {
     settle();
     EXPECT_EQ(outputs(), 2u) << "restored inside the subnetwork";
 }
+
+class HolderTest;
+
+// A step of the editor that reloads the engine's document and with it renumbers every engine
+// node; each holder of an engine id still names the node it named, or the one the step shows.
+struct ReloadingStep {
+    const char* name;
+    std::function<void(HolderTest&)> act;
+    std::string shown;
+    std::vector<std::string> panels;
+    std::string polyline;
+};
+
+void PrintTo(const ReloadingStep& step, std::ostream* out) {
+    *out << step.name;
+}
+
+// cam1 looked through; geo1 entered with box1, add1 and null1 and an assistant build whose x is
+// displayed; add1 shown in the panel, the spreadsheet, the animation editor and the polyline tool.
+class HolderTest : public WindowTest, public ::testing::WithParamInterface<ReloadingStep> {
+public:
+    using WindowTest::create;
+    using WindowTest::scene;
+    using WindowTest::window;
+
+    void select(const std::vector<nodegraph::NodeId>& nodes) {
+        scene().clearSelection();
+        for (nodegraph::NodeId id : nodes) {
+            scene().nodeGraphicsObject(id)->setSelected(true);
+        }
+    }
+
+    std::vector<nodegraph::NodeId> ids;
+
+protected:
+    void SetUp() override {
+        create("cam");
+        settle();
+        QComboBox* cameras = window.form().cameraComboBox;
+        ASSERT_GT(cameras->findText("cam1"), 0);
+        cameras->setCurrentIndex(cameras->findText("cam1"));
+        ids = enterGeoWith({"box", "add", "null"});
+        QList<QString> messages;
+        bool repair = false;
+        ASSERT_EQ(window.assistant().applyAssistantPlan(
+                      window.assistant().assistantContext(),
+                      QJsonDocument::fromJson(R"({"nodes": [{"id": "b", "type": "box"},
+                          {"id": "x", "type": "xform", "inputs": [{"from": "b", "output": 0, "input": 0}]}],
+                          "display": "x"})")
+                          .object(),
+                      messages, repair),
+                  "");
+        buildStep = scene().undoStack().index();
+        select({ids[1]});
+        Anim::openAnimationEditor(engine().getSession(), engineId(ids[1]), -1, 0, &window);
+        settle();
+        // Navigation moves the pivot away from where looking through the camera put it.
+        window.viewport3D().zoomCameraDelta(2.0f);
+        window.viewport3D().applyNavigationToViewCamera();
+        settle();
+        ASSERT_TRUE(window.viewport3D().viewCamera().has_value());
+        pivot = window.viewport3D().pivotDistance();
+        drawn = window.viewportControl().drawable().pointPositions();
+        ASSERT_FALSE(drawn.empty());
+    }
+
+    // The path of an engine node, empty for an id that names none, "none" for -1.
+    std::string pathOf(int node) { return node < 0 ? "none" : engine().getNodePath(node); }
+
+    int buildStep = 0;
+    float pivot = 0.0f;
+    std::vector<float> drawn;
+};
+
+TEST_P(HolderTest, EveryHolderOfAnEngineIdKeepsItsNode) {
+    const ReloadingStep& step = GetParam();
+    step.act(*this);
+    settle();
+    QComboBox* cameras = window.form().cameraComboBox;
+    EXPECT_EQ(cameras->currentText().toStdString(), "cam1");
+    EXPECT_EQ(pathOf(cameras->currentData().toInt()), "/obj/cam1");
+    const std::optional<zorvan3DView::SceneCamera>& view = window.viewport3D().viewCamera();
+    ASSERT_TRUE(view.has_value()) << "the view looks through cam1";
+    EXPECT_EQ(pathOf(view->nodeId), "/obj/cam1");
+    EXPECT_FLOAT_EQ(window.viewport3D().pivotDistance(), pivot) << "the navigated view stays";
+    EXPECT_EQ(pathOf(engine().currentNetwork()), "/obj/geo1");
+    std::vector<std::string> displayed;
+    for (int node : engine().getDisplayNodes()) {
+        displayed.push_back(pathOf(node));
+    }
+    EXPECT_EQ(displayed, std::vector<std::string>{"/obj/geo1/x"});
+    EXPECT_EQ(window.viewportControl().drawable().pointPositions(), drawn);
+
+    EXPECT_EQ(pathOf(window.sync().shownNode()), step.shown);
+    EXPECT_EQ(pathOf(window.spreadsheet().currentNode()), step.shown);
+    std::vector<std::string> panels;
+    for (const ParamsArea::Entry& entry : window.parameterArea().entries()) {
+        panels.push_back(pathOf(entry.engineId));
+    }
+    EXPECT_EQ(panels, step.panels);
+    ASSERT_NE(window.parameterArea().panelAt(0), nullptr);
+    const auto* header = window.parameterArea().panelAt(0)->findChild<QLabel*>("ParmNodePath");
+    ASSERT_NE(header, nullptr) << "the first panel was built for a live node";
+    EXPECT_EQ(header->text().toStdString(), step.panels.front());
+    const auto* editor = window.findChild<Anim::EditorWindow*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(pathOf(editor->view()->node), step.shown);
+    EXPECT_EQ(pathOf(window.viewportControl().polylineTool().node()), step.polyline);
+
+    // The build's undo and redo give the display back to the node it made, even after the user
+    // displayed another.
+    window.sync().onNodeDisplayFlagClicked(ids[0]);
+    QUndoStack& stack = scene().undoStack();
+    while (stack.index() > buildStep) {
+        stack.undo();
+    }
+    stack.undo();
+    stack.redo();
+    settle();
+    EXPECT_TRUE(engineEntry("/obj/geo1/x").value("flags").toObject().value("display").toBool());
+}
+
+const ReloadingStep reloadingSteps[] = {
+    {"PasteANull",
+     [](HolderTest& t) {
+         t.select({t.ids[2]});
+         t.window.editorView().onCopySelectedObjects();
+         t.window.editorView().onPasteObjects();
+     },
+     "/obj/geo1/null2",
+     {"/obj/geo1/null2"},
+     "none"},
+    {"DuplicateAnAdd",
+     [](HolderTest& t) {
+         t.select({t.ids[1]});
+         t.window.editorView().onDuplicateSelectedObjects();
+     },
+     "/obj/geo1/add2",
+     {"/obj/geo1/add2"},
+     "/obj/geo1/add2"},
+    {"UndoADeletion",
+     [](HolderTest& t) {
+         t.select({t.ids[2]});
+         t.window.editorView().onDeleteSelectedObjects();
+         t.select({t.ids[0]});
+         t.scene().undoStack().undo();
+     },
+     "/obj/geo1/null1",
+     {"/obj/geo1/box1", "/obj/geo1/null1"},
+     "none"},
+    {"RedoACreation",
+     [](HolderTest& t) {
+         t.create("null");
+         t.scene().undoStack().undo();
+         t.select({t.ids[1]});
+         t.scene().undoStack().redo();
+     },
+     "/obj/geo1/null2",
+     {"/obj/geo1/add1", "/obj/geo1/null2"},
+     "none"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ReloadingSteps, HolderTest, ::testing::ValuesIn(reloadingSteps),
+                         [](const ::testing::TestParamInfo<ReloadingStep>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
