@@ -59,4 +59,31 @@ bool isValidUtf8(std::string_view text) noexcept {
     return true;
 }
 
+std::size_t appendUtf8Step(TrackedString& out, std::string_view text) {
+    const Utf8Step step = utf8Step(text);
+    if (step.valid) {
+        out.append(text.data(), step.length);
+    } else {
+        out += kReplacementCharacter;
+    }
+    return step.length;
+}
+
+TrackedString toValidUtf8(std::string_view text) {
+    if (isValidUtf8(text)) {
+        return TrackedString(text);
+    }
+    TrackedString out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            out += text[i++];
+        } else {
+            i += appendUtf8Step(out, text.substr(i));
+        }
+    }
+    return out;
+}
+
 }  // namespace zv

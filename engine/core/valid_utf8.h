@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/memory_tracker.h"
+
 namespace zv {
 
 // The first character of a text: its byte count and whether it is well
@@ -21,5 +23,15 @@ Utf8Step utf8Step(std::string_view text) noexcept;
 
 // Whether the whole text is well-formed UTF-8 (the empty text is).
 bool isValidUtf8(std::string_view text) noexcept;
+
+// U+FFFD, which stands for each ill-formed run of bytes.
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// Appends the step at the start of a non-empty text: its character, or U+FFFD
+// when it is ill-formed. Returns the step's length.
+std::size_t appendUtf8Step(TrackedString& out, std::string_view text);
+
+// The text with each ill-formed run that utf8Step covers written as U+FFFD.
+TrackedString toValidUtf8(std::string_view text);
 
 }  // namespace zv

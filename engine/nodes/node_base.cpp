@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "core/container_to_string.h"
+#include "core/valid_utf8.h"
 
 namespace zv {
 
@@ -188,13 +190,14 @@ bool NodeBase::hasInput(int32_t n) const {
 
 void addNodeMessage(NodeBase& node, int kind, std::string_view text) {
     const auto kind8 = static_cast<uint8_t>(kind);
+    TrackedString shown = toValidUtf8(text);
     std::lock_guard lock(node.messageMutex_);
     for (const NodeMessage& message : node.messages_) {
-        if (message.kind == kind8 && message.text == text) {
+        if (message.kind == kind8 && message.text == shown) {
             return;
         }
     }
-    node.messages_.push_back(NodeMessage{kind8, TrackedString(text)});
+    node.messages_.push_back(NodeMessage{kind8, std::move(shown)});
 }
 
 TrackedString nodeLabel(const char* const* table, int32_t count, int n, const char* prefix) {

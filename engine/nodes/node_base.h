@@ -181,7 +181,9 @@ private:
 };
 
 // Adds {kind, text} unless a message of the same kind (as an 8-bit value)
-// and the same text is already there. Takes the node's message mutex.
+// and the same text is already there. Each ill-formed run of bytes in the
+// text (which may quote names and texts of callers, documents and programs)
+// is kept as U+FFFD. Takes the node's message mutex.
 void addNodeMessage(NodeBase& node, int kind, std::string_view text);
 
 // The label rule: table entry n when it exists and is not empty, else

@@ -67,4 +67,14 @@ bool readBoolMember(simdjson::dom::element object, std::string_view key, bool& o
     return true;
 }
 
+bool isStringWithNul(simdjson::dom::element value) {
+    std::string_view text;
+    return value.get_string().get(text) == simdjson::SUCCESS && holdsNul(text);
+}
+
+bool memberHoldsNul(simdjson::dom::element object, std::string_view key) {
+    simdjson::dom::element value;
+    return geo::io::findMember(object, key, value) && isStringWithNul(value);
+}
+
 }  // namespace zv

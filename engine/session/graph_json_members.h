@@ -29,4 +29,14 @@ bool readIntegerMember(simdjson::dom::element object, std::string_view key, int6
 // True with the value when the member is true or false.
 bool readBoolMember(simdjson::dom::element object, std::string_view key, bool& out);
 
+// Whether a text holds U+0000, which no name holds and no text that the
+// session takes as a C string keeps.
+inline bool holdsNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+// Whether the value is a string that holds U+0000.
+bool isStringWithNul(simdjson::dom::element value);
+// Whether the first member with the key is a string that holds U+0000.
+bool memberHoldsNul(simdjson::dom::element object, std::string_view key);
+
 }  // namespace zv

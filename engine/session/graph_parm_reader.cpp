@@ -137,6 +137,21 @@ bool readGraphKeys(simdjson::dom::element keys, ch::KeyList& out, TrackedString&
     return true;
 }
 
+bool holdsNulExpression(simdjson::dom::element value) {
+    const auto nulExpression = [](simdjson::dom::element component) {
+        return component.is_object() && memberHoldsNul(component, "expr");
+    };
+    if (!value.is_array()) {
+        return nulExpression(value);
+    }
+    for (const simdjson::dom::element component : arrayOf(value)) {
+        if (nulExpression(component)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void applyGraphParmValue(const GraphParmContext& context, int32_t component, simdjson::dom::element value) {
     params::Parm& parm = *context.parm;
     if (value.is_object()) {

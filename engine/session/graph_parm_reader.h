@@ -47,6 +47,10 @@ struct GraphParmContext {
 // Reads a "keys" array; on failure returns false with the reason.
 bool readGraphKeys(simdjson::dom::element keys, ch::KeyList& out, TrackedString& reason);
 
+// Whether a "parms" value, one component's or an array of them, gives an
+// expression that holds U+0000, which no expression takes.
+bool holdsNulExpression(simdjson::dom::element value);
+
 // Applies one component value: stores it, sets a multiparm count, queues an
 // expression or key list, appends a warning, or ignores an unusable value.
 void applyGraphParmValue(const GraphParmContext& context, int32_t component, simdjson::dom::element value);

@@ -2,6 +2,8 @@
 
 #include "geo/io/geometry_json_reader.h"
 #include "session/graph_json_members.h"
+#include "session/graph_parm_reader.h"
+#include "session/graph_spare_template.h"
 #include "session/session.h"
 
 namespace zv {
@@ -9,6 +11,9 @@ namespace zv {
 namespace {
 
 bool splitPath(const TrackedString& path, bool asset, GraphNodeRecord& record) {
+    if (holdsNul(path)) {
+        return false;
+    }
     const size_t last = path.rfind('/');
     if (asset) {
         if (path.empty() || path.front() == '/' || path.back() == '/') {
@@ -31,7 +36,7 @@ bool readInputs(simdjson::dom::element inputs, GraphNodeRecord& record) {
         int64_t input = 0;
         GraphInputLink link;
         if (!readIntegerMember(element, "input", input) ||
-            !readStringMember(element, "from", link.sourcePath)) {
+            !readStringMember(element, "from", link.sourcePath) || holdsNul(link.sourcePath)) {
             return false;
         }
         int64_t output = 0;
@@ -87,6 +92,14 @@ bool validateNode(Session& session, simdjson::dom::element node, bool asset, Gra
     simdjson::dom::element member;
     if (geo::io::findMember(node, "parms", member) && member.is_object()) {
         for (const simdjson::dom::key_value_pair entry : objectOf(member)) {
+            if (holdsNul(entry.key)) {
+                error = "Invalid parameter name.";
+                return false;
+            }
+            if (holdsNulExpression(entry.value)) {
+                error = "Invalid expression.";
+                return false;
+            }
             record.parms.push_back({TrackedString(entry.key.data(), entry.key.size()), entry.value});
         }
     }
@@ -94,6 +107,9 @@ bool validateNode(Session& session, simdjson::dom::element node, bool asset, Gra
         for (const simdjson::dom::element spare : arrayOf(member)) {
             if (!spare.is_object()) {
                 error = "Invalid spare parameter.";
+                return false;
+            }
+            if (!checkSpareTexts(spare, error)) {
                 return false;
             }
             record.spares.push_back(spare);

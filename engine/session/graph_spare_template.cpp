@@ -169,7 +169,60 @@ void appendMissingFolder(TrackedString& warnings, const TrackedString& parent, c
     warnings += ", added to the root. ";
 }
 
+// Whether a string default of the first four slots holds U+0000.
+bool defaultHoldsNul(simdjson::dom::element spare) {
+    simdjson::dom::element defaults;
+    if (!geo::io::findMember(spare, "default", defaults) || !defaults.is_array()) {
+        return false;
+    }
+    size_t slot = 0;
+    for (const simdjson::dom::element value : arrayOf(defaults)) {
+        if (slot++ == 4) {
+            break;
+        }
+        if (isStringWithNul(value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the token or label of a menu item that readMenu takes holds U+0000.
+bool menuHoldsNul(simdjson::dom::element spare) {
+    simdjson::dom::element menu;
+    if (!geo::io::findMember(spare, "menu", menu) || !menu.is_array()) {
+        return false;
+    }
+    for (const simdjson::dom::element item : arrayOf(menu)) {
+        if (!item.is_array()) {
+            continue;
+        }
+        const simdjson::dom::array pair = arrayOf(item);
+        std::string_view token;
+        std::string_view label;
+        if (pair.at(0).get_string().get(token) == simdjson::SUCCESS &&
+            (holdsNul(token) ||
+             (pair.at(1).get_string().get(label) == simdjson::SUCCESS && holdsNul(label)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+bool checkSpareTexts(simdjson::dom::element spare, TrackedString& error) {
+    if (memberHoldsNul(spare, "name") || memberHoldsNul(spare, "parent")) {
+        error = "Invalid parameter name.";
+        return false;
+    }
+    if (memberHoldsNul(spare, "label") || defaultHoldsNul(spare) || menuHoldsNul(spare) ||
+        memberHoldsNul(spare, "disableWhen") || memberHoldsNul(spare, "hideWhen")) {
+        error = "Invalid spare parameter.";
+        return false;
+    }
+    return true;
+}
 
 void buildSpareTemplate(const NodeBase& node, std::string_view path, simdjson::dom::element spare,
                         TrackedString& warnings, GraphSpareTemplate& out) {

@@ -35,6 +35,13 @@ struct GraphSpareTemplate {
     TrackedVector<const char*> labelTexts;
 };
 
+// Checks the texts of one spare element (an object) before anything is
+// built, since the record takes them as C strings: false with the message
+// when one holds U+0000, "Invalid parameter name." for the name or the
+// parent, "Invalid spare parameter." for the label, a string default, a
+// menu item or a condition.
+bool checkSpareTexts(simdjson::dom::element spare, TrackedString& error);
+
 // Fills `out` afresh from `spare` (an object). A "parent" that names no
 // folder of `node` appends a warning naming `path` and leaves the root.
 void buildSpareTemplate(const NodeBase& node, std::string_view path, simdjson::dom::element spare,

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
+
+#include "core/valid_utf8.h"
 
 namespace zv {
 
@@ -96,8 +99,9 @@ bool StatusTexts::copyCachedStatusString(int32_t type, char* out, int32_t size) 
 }
 
 void StatusTexts::setLastApiMessage(std::string_view text) {
+    TrackedString message = toValidUtf8(text);
     std::lock_guard lock(statusMutex_);
-    lastApiMessage_.assign(text);
+    lastApiMessage_ = std::move(message);
 }
 
 }  // namespace zv

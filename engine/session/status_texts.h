@@ -42,7 +42,8 @@ public:
     // Copies the kept text of a type and a NUL; false, copying nothing, when
     // it does not fit.
     bool copyCachedStatusString(int32_t type, char* out, int32_t size) const;
-    // Replaces the call-result message.
+    // Replaces the call-result message, which quotes callers' and documents'
+    // texts: each ill-formed run of bytes in it is kept as U+FFFD.
     void setLastApiMessage(std::string_view text);
 
 private:

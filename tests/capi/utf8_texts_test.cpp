@@ -2,8 +2,10 @@
 // text it takes comes back from the graph documents it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,15 +25,26 @@ struct Sequence {
     std::string bytes;
 };
 
-const Sequence kRefused[] = {
-    {"FF", "\xff"},
-    {"FF FE", "\xff\xfe"},
-    {"overlong C0 80", "\xc0\x80"},
-    {"surrogate ED A0 80", "\xed\xa0\x80"},
-    {"above U+10FFFF F4 90 80 80", "\xf4\x90\x80\x80"},
-    {"cut off E2 82 at the end", "a\xe2\x82"},
-    {"stray continuation 80", "a\x80z"},
-    {"missing continuation C3 41", "\xc3\x41"},
+// Bytes that are not UTF-8, and how a message that quotes them shows them:
+// each ill-formed run as U+FFFD.
+struct IllFormed {
+    const char* label;
+    std::string bytes;
+    std::string shown;
+};
+
+const std::string kReplacement = "\xef\xbf\xbd";
+
+const IllFormed kRefused[] = {
+    {"FF", "\xff", kReplacement},
+    {"FF FE", "\xff\xfe", kReplacement + kReplacement},
+    {"overlong C0 80", "\xc0\x80", kReplacement + kReplacement},
+    {"surrogate ED A0 80", "\xed\xa0\x80", kReplacement + kReplacement + kReplacement},
+    {"above U+10FFFF F4 90 80 80", "\xf4\x90\x80\x80",
+     kReplacement + kReplacement + kReplacement + kReplacement},
+    {"cut off E2 82 at the end", "a\xe2\x82", "a" + kReplacement},
+    {"stray continuation 80", "a\x80z", "a" + kReplacement + "z"},
+    {"missing continuation C3 41", "\xc3\x41", kReplacement + "A"},
 };
 
 const Sequence kTaken[] = {
@@ -294,7 +307,7 @@ protected:
 
 TEST_F(Utf8Texts, IllFormedTextsAreRefusedAndChangeNothing) {
     for (const EntryPoint& entry : entryPoints()) {
-        for (const Sequence& sequence : kRefused) {
+        for (const IllFormed& sequence : kRefused) {
             SCOPED_TRACE(std::string(entry.name) + ", " + sequence.label);
             OpenSession a;
             entry.build(a.id);
@@ -345,7 +358,7 @@ TEST_F(Utf8Texts, WellFormedTextsComeBackFromDocuments) {
 // Names follow rules of ASCII letters and digits, so no name takes these
 // bytes either.
 TEST_F(Utf8Texts, NamesTakeNoIllFormedBytes) {
-    for (const Sequence& sequence : kRefused) {
+    for (const IllFormed& sequence : kRefused) {
         SCOPED_TRACE(sequence.label);
         OpenSession a;
         const uint32_t s = a.id;
@@ -373,6 +386,242 @@ TEST_F(Utf8Texts, NamesTakeNoIllFormedBytes) {
         EXPECT_EQ(zvAddGroup(s, input, 0, ZV_GROUPTYPE_POINT, name), ZV_RESULT_INVALID_ARGUMENT);
         EXPECT_EQ(graphTextOf(s), before);
     }
+}
+
+// An input node of geometry object "geo1" with a mesh part of one point.
+ZV_NodeId inputPart(uint32_t s) {
+    ZV_NodeId node = -1;
+    EXPECT_EQ(zvCreateInputNode(s, createNode(s, 0, "geo", "geo1"), &node, "pts"), ZV_RESULT_SUCCESS);
+    ZV_PartInfo part{};
+    part.type = ZV_PARTTYPE_MESH;
+    part.pointCount = 1;
+    EXPECT_EQ(zvSetPartInfo(s, node, 0, &part), ZV_RESULT_SUCCESS);
+    return node;
+}
+
+ZV_AttributeInfo pointFloats() {
+    ZV_AttributeInfo info = pointStrings();
+    info.storage = ZV_STORAGETYPE_FLOAT;
+    return info;
+}
+
+// A maps baker "/obj/g/baker1" over a textured grid, its 8 x 8 maps rendered.
+ZV_NodeId renderedBaker(uint32_t s) {
+    const char* document =
+        R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"}, )"
+        R"({"path": "/obj/g/grid1", "type": "grid"}, )"
+        R"({"path": "/obj/g/texture1", "type": "texture", "inputs": [{"input": 0, "from": "/obj/g/grid1"}]}, )"
+        R"({"path": "/obj/g/baker1", "type": "maps_baker", "parms": {"i2Resolution": [8, 8]}, )"
+        R"("inputs": [{"input": 0, "from": "/obj/g/texture1"}]}]})";
+    EXPECT_EQ(zvLoadGraphString(s, document, 0), ZV_RESULT_SUCCESS) << callResultOf(s);
+    const ZV_NodeId baker = nodeAt(s, "/obj/g/baker1");
+    EXPECT_EQ(zvRenderTextureToImage(s, baker, -1), ZV_RESULT_SUCCESS) << callResultOf(s);
+    return baker;
+}
+
+// A call whose refusal quotes a text of its caller: the call with that text
+// in a new session, its result, and its message around the text as shown.
+struct QuotingCall {
+    const char* name;
+    std::function<ZV_Result(uint32_t, const std::string&)> call;
+    ZV_Result result;
+    std::function<std::string(const std::string&)> message;
+};
+
+std::vector<QuotingCall> quotingCalls(const fs::path& scratch) {
+    const auto groupAdded = [](ZV_GroupType type) {
+        return [type](uint32_t s, const std::string& text) {
+            return zvAddGroup(s, inputPart(s), 0, type, text.c_str());
+        };
+    };
+    const auto invalidGroupName = [](const std::string& shown) {
+        return "Invalid group name \"" + shown + "\".";
+    };
+    const auto noAttribute = [](const std::string& shown) {
+        return "No attribute \"" + shown + "\": add it with zvAddAttribute.";
+    };
+    // A folder named after the text holds what the loads are given.
+    const auto inFolder = [scratch](const std::string& text, const char* name) {
+        fs::create_directories(scratch / ("in" + text));
+        return (scratch / ("in" + text) / name).string();
+    };
+    const auto shownIn = [scratch](const std::string& shown, const char* name) {
+        return scratch.string() + "/in" + shown + "/" + name;
+    };
+    return {
+        {"zvAddAttribute",
+         [](uint32_t s, const std::string& text) {
+             const ZV_AttributeInfo info = pointFloats();
+             return zvAddAttribute(s, inputPart(s), 0, text.c_str(), &info);
+         },
+         ZV_RESULT_INVALID_ARGUMENT,
+         [](const std::string& shown) {
+             return "Invalid attribute name \"" + shown + "\".";
+         }},
+        {"zvAddGroup point", groupAdded(ZV_GROUPTYPE_POINT), ZV_RESULT_INVALID_ARGUMENT, invalidGroupName},
+        {"zvAddGroup primitive", groupAdded(ZV_GROUPTYPE_PRIM), ZV_RESULT_INVALID_ARGUMENT, invalidGroupName},
+        {"zvAddGroup edge", groupAdded(ZV_GROUPTYPE_EDGE), ZV_RESULT_INVALID_ARGUMENT, invalidGroupName},
+        {"zvSetAttributeFloatData",
+         [](uint32_t s, const std::string& text) {
+             const ZV_AttributeInfo info = pointFloats();
+             const float values[] = {1.0f};
+             return zvSetAttributeFloatData(s, inputPart(s), 0, text.c_str(), &info, values, 0, 1);
+         },
+         ZV_RESULT_INVALID_ARGUMENT, noAttribute},
+        {"zvSetAttributeStringData",
+         [](uint32_t s, const std::string& text) {
+             const ZV_AttributeInfo info = pointStrings();
+             const char* const values[] = {"kept"};
+             return zvSetAttributeStringData(s, inputPart(s), 0, text.c_str(), &info, values, 0, 1);
+         },
+         ZV_RESULT_INVALID_ARGUMENT, noAttribute},
+        {"zvDeleteAttribute",
+         [](uint32_t s, const std::string& text) {
+             const ZV_AttributeInfo info = pointFloats();
+             return zvDeleteAttribute(s, inputPart(s), 0, text.c_str(), &info);
+         },
+         ZV_RESULT_INVALID_ARGUMENT,
+         [](const std::string& shown) {
+             return "No attribute \"" + shown + "\" of this owner.";
+         }},
+        {"zvDeleteGroup",
+         [](uint32_t s, const std::string& text) {
+             return zvDeleteGroup(s, inputPart(s), 0, ZV_GROUPTYPE_POINT, text.c_str());
+         },
+         ZV_RESULT_INVALID_ARGUMENT,
+         [](const std::string& shown) {
+             return "No group \"" + shown + "\" of this type.";
+         }},
+        {"zvSetGroupMembership point",
+         [](uint32_t s, const std::string& text) {
+             const int32_t values[] = {1};
+             return zvSetGroupMembership(s, inputPart(s), 0, ZV_GROUPTYPE_POINT, text.c_str(), values, 0, 1);
+         },
+         ZV_RESULT_INVALID_ARGUMENT,
+         [](const std::string& shown) {
+             return "No group \"" + shown + "\": add it with zvAddGroup.";
+         }},
+        {"zvSetGroupMembership edge",
+         [](uint32_t s, const std::string& text) {
+             const int32_t values[] = {0, 0};
+             return zvSetGroupMembership(s, inputPart(s), 0, ZV_GROUPTYPE_EDGE, text.c_str(), values, 0, 1);
+         },
+         ZV_RESULT_INVALID_ARGUMENT,
+         [](const std::string& shown) {
+             return "No edge group \"" + shown + "\": add it with zvAddGroup.";
+         }},
+        {"zvLoadGraph of a folder",
+         [inFolder](uint32_t s, const std::string& text) {
+             const std::string path = inFolder(text, "graph");
+             fs::create_directories(path);
+             return zvLoadGraph(s, path.c_str(), 0);
+         },
+         ZV_RESULT_FAILURE,
+         [shownIn](const std::string& shown) {
+             return "Cannot load " + shownIn(shown, "graph") + ": not a regular file.";
+         }},
+        {"zvLoadGraph of a file above the document limit",
+         [inFolder](uint32_t s, const std::string& text) {
+             const std::string path = inFolder(text, "huge.zvg");
+             zv::test::writeFile(path, "");
+             fs::resize_file(path, uintmax_t{1} << 32);
+             return zvLoadGraph(s, path.c_str(), 0);
+         },
+         ZV_RESULT_FAILURE,
+         [shownIn](const std::string& shown) {
+             return "Cannot load " + shownIn(shown, "huge.zvg") + ": the file is too large.";
+         }},
+        {"zvLoadAsset of a folder",
+         [inFolder](uint32_t s, const std::string& text) {
+             const std::string path = inFolder(text, "asset");
+             fs::create_directories(path);
+             ZV_NodeId made = -1;
+             return zvLoadAsset(s, createNode(s, 0, "geo", "geo1"), path.c_str(), 0, &made);
+         },
+         ZV_RESULT_FAILURE,
+         [shownIn](const std::string& shown) {
+             return "Cannot load " + shownIn(shown, "asset") + ": not a regular file.";
+         }},
+        {"zvExtractImageToFile into a missing folder",
+         [scratch](uint32_t s, const std::string& text) {
+             const std::string folder = (scratch / ("in" + text) / "missing").string();
+             int32_t handle = -1;
+             return zvExtractImageToFile(s, renderedBaker(s), "png", "ao", folder.c_str(), nullptr, &handle);
+         },
+         ZV_RESULT_FAILURE,
+         [shownIn](const std::string& shown) {
+             return "Cannot write " + shownIn(shown, "missing") + "/ao.png";
+         }},
+    };
+}
+
+// Every call result that quotes a caller's text is UTF-8: the text's
+// ill-formed runs of bytes are shown as U+FFFD.
+TEST_F(Utf8Texts, CallResultsShowIllFormedBytesAsReplacementCharacters) {
+    for (const QuotingCall& entry : quotingCalls(scratch.path)) {
+        for (const IllFormed& sequence : kRefused) {
+            SCOPED_TRACE(std::string(entry.name) + ", " + sequence.label);
+            OpenSession a;
+            EXPECT_EQ(entry.call(a.id, sequence.bytes), entry.result);
+            EXPECT_EQ(callResultOf(a.id), entry.message(sequence.shown));
+        }
+    }
+}
+
+// The warnings and errors of a node as zvComposeNodeCookResult composes them.
+std::string cookResultOf(uint32_t s, ZV_NodeId node) {
+    int32_t length = 0;
+    EXPECT_EQ(zvComposeNodeCookResult(s, node, ZV_STATUSVERBOSITY_WARNINGS, &length), ZV_RESULT_SUCCESS);
+    std::string out(static_cast<size_t>(std::max(length, 1)), '\0');
+    EXPECT_EQ(zvGetComposedNodeCookResult(s, out.data(), length), ZV_RESULT_SUCCESS);
+    out.resize(static_cast<size_t>(std::max(length - 1, 0)));
+    return out;
+}
+
+// The texts of the console messages of a node, one line each.
+std::string consoleTextsOf(uint32_t s, ZV_NodeId node) {
+    int32_t count = 0;
+    EXPECT_EQ(zvGetConsoleMessageCount(s, 0, &count), ZV_RESULT_SUCCESS);
+    std::vector<ZV_ConsoleMessage> messages(static_cast<size_t>(std::max(count, 1)));
+    if (count > 0) {
+        EXPECT_EQ(zvGetConsoleMessages(s, 0, messages.data(), 0, count), ZV_RESULT_SUCCESS);
+    }
+    std::string texts;
+    for (int32_t i = 0; i < count; ++i) {
+        const ZV_ConsoleMessage& m = messages[static_cast<size_t>(i)];
+        if (m.nodeId != node) {
+            continue;
+        }
+        std::string text(static_cast<size_t>(std::max(m.textLength, 1)), '\0');
+        EXPECT_EQ(zvGetConsoleMessageText(s, m.id, text.data(), m.textLength), ZV_RESULT_SUCCESS);
+        text.resize(static_cast<size_t>(std::max(m.textLength - 1, 0)));
+        texts += text + "\n";
+    }
+    return texts;
+}
+
+// A program's messages may quote bytes it cut out of characters; the node's
+// messages show them as U+FFFD, in the composed cook result and the console.
+TEST_F(Utf8Texts, NodeMessagesShowIllFormedBytesAsReplacementCharacters) {
+    OpenSession a;
+    const uint32_t s = a.id;
+    // Split at the bytes of a separator, "\xc3\xa9" gives "\xc3" and "\xa9",
+    // and "\xe2\x82\xac" gives "\xe2\x82".
+    const char* document =
+        R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"}, )"
+        R"({"path": "/obj/g/grid1", "type": "grid"}, )"
+        R"({"path": "/obj/g/w", "type": "attribwrangle", "parms": {"snippet": )"
+        R"("string a[] = split(\"\u00e9\", \"\u00a9\"); string b[] = split(\"\u00e9\", \"\u00c3\"); )"
+        R"(string c[] = split(\"\u20ac\", \"\u00ac\"); warning(\"Cut %s %s.\", b[0], c[0]); )"
+        R"(error(\"Bad %s.\", a[0]);"}, "inputs": [{"input": 0, "from": "/obj/g/grid1"}]}]})";
+    ASSERT_EQ(zvLoadGraphString(s, document, 0), ZV_RESULT_SUCCESS) << callResultOf(s);
+    const ZV_NodeId node = nodeAt(s, "/obj/g/w");
+    zvCookNode(s, node, nullptr);
+    zvWaitCook(s, node, -1);
+    EXPECT_EQ(cookResultOf(s, node),
+              "Warning: Cut " + kReplacement + " " + kReplacement + ".\nError: Bad " + kReplacement + ".");
+    EXPECT_EQ(consoleTextsOf(s, node),
+              "Cut " + kReplacement + " " + kReplacement + ".\nBad " + kReplacement + ".\n");
 }
 
 // The character classes of a Latin-1 locale, compiled with localedef into a

@@ -8,6 +8,7 @@
 namespace {
 
 using zv::isValidUtf8;
+using zv::toValidUtf8;
 using zv::utf8Step;
 
 struct Sequence {
@@ -109,6 +110,39 @@ TEST(ValidUtf8, StepsCoverOneCharacterOrOneIllFormedRun) {
         const zv::Utf8Step step = utf8Step(c.bytes);
         EXPECT_EQ(step.length, c.length) << c.label;
         EXPECT_EQ(step.valid, c.valid) << c.label;
+    }
+}
+
+// Well-formed texts come back byte for byte; each ill-formed run that a
+// step covers becomes one U+FFFD, and the bytes around it stay.
+TEST(ValidUtf8, IllFormedRunsBecomeReplacementCharacters) {
+    for (const Sequence& s : kWellFormed) {
+        EXPECT_EQ(std::string(toValidUtf8(s.bytes)), s.bytes) << s.label;
+    }
+    const std::string r = "\xef\xbf\xbd";
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"FF", "\xff", r},
+        {"FF FE", "\xff\xfe", r + r},
+        {"C0 80", "\xc0\x80", r + r},
+        {"ED A0 80", "\xed\xa0\x80", r + r + r},
+        {"F4 90 80 80", "\xf4\x90\x80\x80", r + r + r + r},
+        {"E2 82 at the end", "a\xe2\x82", "a" + r},
+        {"E2 82 before ASCII", "\xe2\x82z", r + "z"},
+        {"F0 9F 98 before a character", "\xf0\x9f\x98\xc3\xa4", r + "\xc3\xa4"},
+        {"stray 80 between letters", "a\x80z", "a" + r + "z"},
+        {"C3 41", "\xc3\x41", r + "A"},
+        {"NUL kept beside FF", std::string("\0\xff\0", 3), std::string("\0", 1) + r + std::string("\0", 1)},
+        {"ill-formed after well-formed text", "ok \xf0\x9f\x98\x80 \xff", "ok \xf0\x9f\x98\x80 " + r},
+    };
+    for (const Case& c : cases) {
+        const auto shown = toValidUtf8(c.bytes);
+        EXPECT_EQ(std::string(shown), c.shown) << c.label;
+        EXPECT_TRUE(isValidUtf8(shown)) << c.label;
     }
 }
 

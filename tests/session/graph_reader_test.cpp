@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <variant>
 
 #include "nodes/object_node.h"
 #include "nodes/params/parm_reads.h"
@@ -110,6 +111,44 @@ TEST_F(GraphReaderTest, RefusedDocumentsLeaveTheSessionAlone) {
         {graph(R"({"path": "geo1", "type": "geo"})"), "Invalid node path."},
         {graph(R"({"path": "/obj/", "type": "geo"})"), "Invalid node path."},
         {graph(R"({"path": "", "type": "geo"})"), "Invalid node path."},
+        // U+0000 in a node's name, in its parent's and in a source's path.
+        {graph(R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/a/ba\u0000bx", "type": "box"})"),
+         "Invalid node path."},
+        {graph(R"({"path": "/obj/a\u0000b", "type": "geo"})"), "Invalid node path."},
+        {graph(R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/a\u0000/b", "type": "box"})"),
+         "Invalid node path."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "inputs": [{"input": 0, "from": "/obj/b\u0000c"}]})"),
+         "Invalid node input."},
+        // U+0000 in a parameter's name, and in texts no parameter keeps whole.
+        {graph(R"({"path": "/obj/a", "type": "geo", "parms": {"scale\u0000x": 2}})"),
+         "Invalid parameter name."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "spare": [{"name": "am\u0000p", "type": "float"}]})"),
+         "Invalid parameter name."},
+        {graph(
+             R"({"path": "/obj/a", "type": "geo", "spare": [{"name": "f", "type": "folder"}, {"name": "amp", "type": "float", "parent": "f\u0000x"}]})"),
+         "Invalid parameter name."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "parms": {"scale": {"expr": "1\u0000+2"}}})"),
+         "Invalid expression."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "parms": {"t": [0, {"expr": "$T\u0000"}]}})"),
+         "Invalid expression."},
+        {graph(
+             R"({"path": "/obj/a", "type": "geo", "spare": [{"name": "amp", "type": "float", "label": "A\u0000"}]})"),
+         "Invalid spare parameter."},
+        {graph(
+             R"({"path": "/obj/a", "type": "geo", "spare": [{"name": "note", "type": "string", "default": ["x\u0000y"]}]})"),
+         "Invalid spare parameter."},
+        {graph(
+             R"({"path": "/obj/a", "type": "geo", "spare": [{"name": "mode", "type": "menu", "menu": [["a\u0000", "A"]]}]})"),
+         "Invalid spare parameter."},
+        {graph(
+             R"({"path": "/obj/a", "type": "geo", "spare": [{"name": "mode", "type": "menu", "menu": [["a", "A\u0000"]]}]})"),
+         "Invalid spare parameter."},
+        {graph(
+             R"({"path": "/obj/a", "type": "geo", "spare": [{"name": "gate", "type": "toggle", "disableWhen": "{ t\u0000 }"}]})"),
+         "Invalid spare parameter."},
+        {graph(
+             R"({"path": "/obj/a", "type": "geo", "spare": [{"name": "gate", "type": "toggle", "hideWhen": "\u0000"}]})"),
+         "Invalid spare parameter."},
         {graph(R"({"path": "/obj/a", "type": "geo", "spare": [1]})"), "Invalid spare parameter."},
         {graph(R"({"path": "/obj/a", "type": "geo", "inputs": [{}]})"), "Invalid node input."},
         {graph(R"({"path": "/obj/a", "type": "geo", "inputs": [{"input": 0.5, "from": "/obj/b"}]})"),
@@ -122,6 +161,16 @@ TEST_F(GraphReaderTest, RefusedDocumentsLeaveTheSessionAlone) {
              R"({"path": "/obj/a", "type": "geo", "pretransform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, "1"]})"),
          "Invalid pretransform."},
         {graph(R"({"path": "/obj/a", "type": "geo", "pretransform": []})"), "Invalid pretransform."},
+        // U+0000 in the names of attributes and groups.
+        {graph(
+             R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/a/b", "type": "box", "geometry": {"points": 1, "attributes": {"point": [{"name": "w\u0000", "values": [0]}]}}})"),
+         "Invalid geometry of /obj/a/b: point attribute 0: no valid name."},
+        {graph(
+             R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/a/b", "type": "box", "geometry": {"points": 1, "groups": {"point": [{"name": "g\u0000h", "elements": [0]}]}}})"),
+         "Invalid geometry of /obj/a/b: point group without a valid name."},
+        {graph(
+             R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/a/b", "type": "box", "geometry": {"points": 2, "groups": {"edge": [{"name": "\u0000e", "edges": [0, 1]}]}}})"),
+         "Invalid geometry of /obj/a/b: edge group without a valid name."},
         {graph(R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/a/b", "type": "box", "geometry": 7})"),
          "Invalid geometry of /obj/a/b: geometry must be an object."},
     };
@@ -134,6 +183,45 @@ TEST_F(GraphReaderTest, RefusedDocumentsLeaveTheSessionAlone) {
         EXPECT_EQ(message(), c.message) << c.text;
         EXPECT_NE(session.getNode(kept), nullptr);
         EXPECT_EQ(document(), before) << c.text;
+    }
+}
+
+// Values of string parameters and string attributes keep U+0000 through a
+// load, a save and a second load.
+TEST_F(GraphReaderTest, StringValuesKeepU0000) {
+    const std::string text =
+        graph(R"({"path": "/obj/a", "type": "geo", "parms": {"constraints_path": "x\u0000y"}}, )"
+              R"({"path": "/obj/a/b", "type": "null", "geometry": {"points": 2, "attributes": {"point": [)"
+              R"({"name": "tag", "type": "string", "values": ["p\u0000q", "p\u0000r"]}]}}})");
+    ASSERT_EQ(load(text), Result::Success);
+    EXPECT_EQ(message(), "Graph loaded");
+    const std::string saved = document();
+    EXPECT_NE(saved.find(R"("constraints_path": "x\u0000y")"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"("values": ["p\u0000q", "p\u0000r"])"), std::string::npos) << saved;
+
+    Session other(2);
+    ASSERT_EQ(loadGraph(other, saved, false), Result::Success);
+    EXPECT_EQ(document(other), saved);
+    int32_t a = -1;
+    int32_t b = -1;
+    {
+        std::lock_guard lock(other.nodeTableMutex());
+        a = other.nodeIdLocked(other.resolveNodePathLocked(other.getNodeLocked(0), "/obj/a"));
+        b = other.nodeIdLocked(other.resolveNodePathLocked(other.getNodeLocked(0), "/obj/a/b"));
+    }
+    EXPECT_EQ(std::string(other.getNode(a)->findParm("constraints_path")->getString(0)),
+              std::string("x\0y", 3));
+    auto* sop = dynamic_cast<SopNode*>(other.getNode(b));
+    ASSERT_NE(sop, nullptr);
+    ASSERT_NE(sop->setGeometry(), nullptr);
+    const geo::Attribute* tag = sop->setGeometry()->findAttribute(geo::AttributeOwner::Point, "tag");
+    ASSERT_NE(tag, nullptr);
+    const auto& ids = std::get<geo::PageAttribute<int>>(tag->values);
+    const std::string expected[] = {std::string("p\0q", 3), std::string("p\0r", 3)};
+    for (int64_t i = 0; i < 2; ++i) {
+        std::string value;
+        EXPECT_TRUE(other.strings().get(ids.get(i, 0), value));
+        EXPECT_EQ(value, expected[i]);
     }
 }
 

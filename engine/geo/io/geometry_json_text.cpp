@@ -45,8 +45,6 @@ void appendJsonInteger(TrackedString& out, int64_t value) {
 
 void appendJsonString(TrackedString& out, const char* bytes, std::size_t count) {
     static constexpr char kHex[] = "0123456789abcdef";
-    // U+FFFD, written for each ill-formed run of bytes: JSON holds only UTF-8.
-    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
     out += '"';
     for (std::size_t i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -73,13 +71,8 @@ void appendJsonString(TrackedString& out, const char* bytes, std::size_t count) 
                 } else if (byte < 0x80) {
                     out += static_cast<char>(byte);
                 } else {
-                    const Utf8Step step = utf8Step(std::string_view(bytes + i, count - i));
-                    if (step.valid) {
-                        out.append(bytes + i, step.length);
-                    } else {
-                        out += kReplacement;
-                    }
-                    i += step.length - 1;
+                    // JSON holds only UTF-8: an ill-formed run becomes U+FFFD.
+                    i += appendUtf8Step(out, std::string_view(bytes + i, count - i)) - 1;
                 }
         }
     }

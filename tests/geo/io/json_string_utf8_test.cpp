@@ -4,9 +4,11 @@
 
 #include <simdjson.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "geo/io/geometry_json_reader_support.h"
 #include "geo/io/geometry_json_text.h"
@@ -60,6 +62,43 @@ TEST(JsonStringUtf8, WellFormedBytesAboveAsciiAreCopied) {
     TrackedString out;
     io::appendJsonString(out, bytes.data(), bytes.size());
     EXPECT_EQ(std::string(out.data(), out.size()), "\"" + bytes + "\"");
+}
+
+// The written form of every text of one or two bytes, and of every text of
+// three or four bytes drawn from the bytes at the edges of escapes and of
+// UTF-8 lead and continuation ranges, as one digest.
+TEST(JsonStringUtf8, WrittenFormsOfShortTextsKeepTheirDigest) {
+    const std::vector<unsigned char> edges = {0x00, 0x09, 0x0a, 0x1f, 0x20, 0x22, 0x41, 0x5c, 0x7f,
+                                              0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc2, 0xdf,
+                                              0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+    uint64_t digest = 0xcbf29ce484222325ull;
+    TrackedString out;
+    const auto add = [&](const std::string& bytes) {
+        out.clear();
+        io::appendJsonString(out, bytes.data(), bytes.size());
+        for (const char c : out) {
+            digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        }
+        digest = (digest ^ 0xffu) * 0x100000001b3ull;
+    };
+    for (int a = 0; a < 256; ++a) {
+        add(std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b) {
+            add(std::string{static_cast<char>(a), static_cast<char>(b)});
+        }
+    }
+    for (const unsigned char a : edges) {
+        for (const unsigned char b : edges) {
+            for (const unsigned char c : edges) {
+                add(std::string{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
+                for (const unsigned char d : edges) {
+                    add(std::string{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                                    static_cast<char>(d)});
+                }
+            }
+        }
+    }
+    EXPECT_EQ(digest, 10952020285598477215ull);
 }
 
 using GeometryJsonUtf8Test = GeometryJsonReaderTest;
