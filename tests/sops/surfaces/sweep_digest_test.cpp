@@ -168,7 +168,7 @@ const std::vector<SweepCase>& sweepCases() {
           {"ptcolattrib", 0, 0, "3col"},
           {"addprimrow", 0, 1},
           {"primrowattrib", 0, 0, "width"}},
-         0x1af2920ce971e058},
+         0x8a0ee09df40b5b00},
         {"bad label names",
          {{"surfaceshape", 0, 2},
           {"computeuvs", 0, 1},

@@ -541,13 +541,24 @@ TEST_F(SweepUvTest, BadNamesAndReplacedAttributes) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->storage, geo::Storage::Int);
     EXPECT_EQ(row->tupleSize, 1);
-    // Labels never go into the positions.
+    // A point label named "P" goes into the first component of the
+    // positions; a primitive one is an integer attribute of its own.
+    std::vector<std::vector<double>> before;
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        before.push_back(tupleOf(out(), AttributeOwner::Point, "P", p));
+        before.back()[0] = tupleOf(out(), AttributeOwner::Point, "ptrow", p)[0];
+    }
     setText(node, "ptrowattrib", "P");
     setText(node, "primrowattrib", "P");
     cook();
     EXPECT_EQ(out().P()->storage, geo::Storage::Float);
-    EXPECT_FLOAT_EQ(sop_test::position(out(), 4).z, 1.0F);
-    EXPECT_NE(out().findAttribute(AttributeOwner::Primitive, "P"), nullptr);
+    ASSERT_EQ(out().pointCount(), static_cast<int64_t>(before.size()));
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "P", p), before[static_cast<size_t>(p)]) << p;
+    }
+    const geo::Attribute* primRow = out().findAttribute(AttributeOwner::Primitive, "P");
+    ASSERT_NE(primRow, nullptr);
+    EXPECT_EQ(primRow->storage, geo::Storage::Int);
 }
 
 TEST_F(SweepUvTest, EndCapsGroup) {
