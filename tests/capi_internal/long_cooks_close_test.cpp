@@ -131,6 +131,10 @@ const LongCook kLongCooks[] = {
      Run::Cook},
     {"chain of 50,000 loose triangles along themselves",
      kLooseTriangles + op("chain", "{}", {"tris", "tris"}), Run::Cook},
+    {"holes among the 16 million quads of a 4000 x 4000 grid",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 4000, "cols": 4000}}, )" +
+         op("hole", "{}", {"grid"}),
+     Run::Cook},
 };
 
 std::string text(uint32_t session, ZV_StatusType type) {

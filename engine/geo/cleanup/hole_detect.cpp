@@ -20,11 +20,19 @@ const double* positionOf(const HoleScratch& s, int64_t point) {
     return &s.positions[3 * at(point)];
 }
 
-void readPositions(const Detail& in, HoleScratch& s) {
+// Looks at the stop before every kElementsPerStopCheck-th element.
+void checkAt(const CookStop& stop, int64_t element) {
+    if (element % kElementsPerStopCheck == 0) {
+        stop.check();
+    }
+}
+
+void readPositions(const Detail& in, HoleScratch& s, const CookStop& stop) {
     const Attribute* P = in.P();
     const int64_t n = in.pointCount();
     s.positions.resize(3 * at(n));
     for (int64_t p = 0; p < n; ++p) {
+        checkAt(stop, p);
         for (int64_t k = 0; k < 3; ++k) {
             s.positions[3 * at(p) + at(k)] =
                 P ? static_cast<double>(static_cast<float>(P->getAsDouble(p, k))) : 0.0;
@@ -99,7 +107,7 @@ struct Grid {
     int32_t count() const { return resolution[0] * resolution[1] * resolution[2]; }
 };
 
-Grid makeGrid(const HoleScratch& s) {
+Grid makeGrid(const HoleScratch& s, const CookStop& stop) {
     Grid g;
     if (s.records.empty()) {
         return g;
@@ -111,7 +119,9 @@ Grid makeGrid(const HoleScratch& s) {
         lo[k] = s.records[0].boxMin[k];
         hi[k] = s.records[0].boxMax[k];
     }
-    for (const PolygonRecord& r : s.records) {
+    for (size_t i = 0; i < s.records.size(); ++i) {
+        checkAt(stop, static_cast<int64_t>(i));
+        const PolygonRecord& r = s.records[i];
         sum += diagonal(r);
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], r.boxMin[k]);
@@ -152,12 +162,13 @@ void forEachCell(const Grid& g, const int32_t* first, const int32_t* last, Fn&& 
     }
 }
 
-void binRecords(const Grid& g, HoleScratch& s, double dist) {
+void binRecords(const Grid& g, HoleScratch& s, double dist, const CookStop& stop) {
     s.cellOffsets.assign(at(g.count()) + 1, 0);
     s.wide.clear();
     int32_t first[3];
     int32_t last[3];
     for (size_t i = 0; i < s.records.size(); ++i) {
+        checkAt(stop, static_cast<int64_t>(i));
         if (!cellRange(g, s.records[i], dist, first, last)) {
             s.wide.push_back(static_cast<int32_t>(i));
             continue;
@@ -170,6 +181,7 @@ void binRecords(const Grid& g, HoleScratch& s, double dist) {
     s.cellLists.resize(at(s.cellOffsets.back()));
     s.cellCursor.assign(s.cellOffsets.begin(), s.cellOffsets.end() - 1);
     for (size_t i = 0; i < s.records.size(); ++i) {
+        checkAt(stop, static_cast<int64_t>(i));
         if (cellRange(g, s.records[i], dist, first, last)) {
             forEachCell(g, first, last, [&](int32_t cell) {
                 s.cellLists[at(s.cellCursor[at(cell)]++)] = static_cast<int32_t>(i);
@@ -386,13 +398,14 @@ void accept(HoleScratch& s, int32_t ri, int32_t qi) {
     }
 }
 
-void linkHoles(HoleScratch& s) {
+void linkHoles(HoleScratch& s, const CookStop& stop) {
     const size_t n = s.records.size();
     s.outline.assign(n, -1);
     s.firstHole.assign(n, -1);
     s.nextHole.assign(n, -1);
     s.lastHole.assign(n, -1);
     for (size_t k = 0; k < n; ++k) {
+        checkAt(stop, static_cast<int64_t>(k));
         const PolygonRecord& r = s.records[k];
         const int32_t o = r.best;
         if (r.containers % 2 == 1 && o >= 0 && s.records[at(o)].containers % 2 == 0) {
@@ -430,12 +443,22 @@ bool pointInPolygon(const Detail& in, HoleScratch& s, int32_t r, const double* p
 
 void detectHoles(const Detail& in, const ElementGroup* selection, double dist, double cosAngle,
                  HoleScratch& s, const CookStop& stop) {
-    readPositions(in, s);
+    readPositions(in, s, stop);
     s.records.clear();
     s.recordOf.assign(at(in.primitiveCount()), -1);
+    // Record indices first, so that the records are placed without moving
+    // the ones already built.
+    int32_t count = 0;
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        checkAt(stop, p);
         if (isCandidate(in, selection, p)) {
-            s.recordOf[at(p)] = static_cast<int32_t>(s.records.size());
+            s.recordOf[at(p)] = count++;
+        }
+    }
+    s.records.reserve(at(count));
+    for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        checkAt(stop, p);
+        if (s.recordOf[at(p)] >= 0) {
             s.records.push_back(makeRecord(in, s, p));
         }
     }
@@ -445,8 +468,8 @@ void detectHoles(const Detail& in, const ElementGroup* selection, double dist, d
     s.slabOffsets.clear();
     s.slabEdges.clear();
 
-    const Grid g = makeGrid(s);
-    binRecords(g, s, dist);
+    const Grid g = makeGrid(s, stop);
+    binRecords(g, s, dist, stop);
     int64_t tests = 0;
     for (size_t qi = 0; qi < s.records.size(); ++qi) {
         const PolygonRecord& q = s.records[qi];
@@ -471,7 +494,7 @@ void detectHoles(const Detail& in, const ElementGroup* selection, double dist, d
             test(s.wide[i]);
         }
     }
-    linkHoles(s);
+    linkHoles(s, stop);
 }
 
 }  // namespace zv::geo::cleanup

@@ -251,6 +251,9 @@ int64_t buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const 
     s.snapped.clear();
     s.snappedPositions.clear();
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        if (p % kElementsPerStopCheck == 0) {
+            stop.check();
+        }
         const int32_t r = s.recordOf[at(p)];
         if (r < 0 || (s.outline[at(r)] < 0 && s.firstHole[at(r)] < 0)) {
             copyPrimitive(s.plan, in, p);

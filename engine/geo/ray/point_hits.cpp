@@ -156,8 +156,7 @@ bool project(const Scratch& scratch, const PointHitSettings& s, int64_t p, const
 }
 
 bool nearest(const Scratch& scratch, const PointHitSettings& s, const math::Vec3d& pos, Found& found) {
-    // A negative maximum distance accepts nothing, as it does for rays.
-    if (scratch.prims.empty() || s.maxDistance < 0) {
+    if (scratch.prims.empty()) {
         return false;
     }
     double radius = s.maxDistance * s.maxDistance;

@@ -33,7 +33,8 @@ struct PointHitSettings {
     int dirType = kForward;
     bool farthest = false;
     CastSettings cast;
-    // Also the search radius of the minimum distance.
+    // Also bounds the minimum distance: its square, whatever its sign, is the
+    // search radius.
     double maxDistance = kInf;
     bool moves = true;
     double scale = 1;

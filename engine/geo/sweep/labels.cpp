@@ -58,8 +58,8 @@ void forEachPiece(const Scratch& scratch, Body&& body) {
 
 }  // namespace
 
-void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const Settings& s,
-                      PointLabel kind) {
+template <class T>
+void writePointLabels(PageAttribute<T>& labels, const Scratch& scratch, const Settings& s, PointLabel kind) {
     makePagesPrivate(labels, labels.size());
     forEachPiece(scratch, [&](size_t k) {
         const Piece& p = scratch.pieces[k];
@@ -87,7 +87,7 @@ void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const 
             }
             return 0;
         };
-        PrivateWriter<int> writer(labels);
+        PrivateWriter<T> writer(labels);
         int64_t last = -1;
         for (int64_t i = 0; i <= (lastRowRepeats ? n - 1 : n); ++i) {
             for (int64_t j = 0; j <= m; ++j) {
@@ -95,12 +95,15 @@ void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const 
                 if (point == last || (j == m && m > 0 && point == nodePoint(g, i, 0))) {
                     continue;
                 }
-                writer.set(point, 0, static_cast<int>(value(i, j)));
+                writer.set(point, 0, static_cast<T>(value(i, j)));
                 last = point;
             }
         }
     });
 }
+
+template void writePointLabels(PageAttribute<int>&, const Scratch&, const Settings&, PointLabel);
+template void writePointLabels(PageAttribute<float>&, const Scratch&, const Settings&, PointLabel);
 
 void primCellValues(PageAttribute<int>& labels, const Scratch& scratch, bool swapRowsColumns, bool column) {
     makePagesPrivate(labels, labels.size());

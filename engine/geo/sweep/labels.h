@@ -12,8 +12,10 @@ namespace zv::geo::sweep {
 
 enum class PointLabel : int32_t { Row = 0, Column = 1, CurveNumber = 2, CrossNumber = 3 };
 
-// A point shared by several grid nodes takes the first node's value.
-void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const Settings& s, PointLabel kind);
+// Component 0 of labels (int, or float for the positions): a point shared
+// by several grid nodes takes the first node's value.
+template <class T>
+void writePointLabels(PageAttribute<T>& labels, const Scratch& scratch, const Settings& s, PointLabel kind);
 
 // The grid row (or column) of every primitive's cell or line; a single
 // start cap gets 0, a single end cap the piece's rows (or 0).

@@ -71,7 +71,25 @@ RowFrame loadRowFrame(const Scratch& s, int64_t row) {
     return f;
 }
 
-// v (size components) transformed by its kind.
+math::Quat quaternionAt(const double* v) {
+    return {v[0], v[1], v[2], v[3]};
+}
+
+void storeQuaternion(const math::Quat& q, double* v) {
+    v[0] = q.x;
+    v[1] = q.y;
+    v[2] = q.z;
+    v[3] = q.w;
+}
+
+// The normal matrix applied to v as a column vector.
+void timesNormalMatrix(const RowFrame& f, const double* v, double* out) {
+    for (int i = 0; i < 3; ++i) {
+        out[i] = f.n[3 * i] * v[0] + f.n[3 * i + 1] * v[1] + f.n[3 * i + 2] * v[2];
+    }
+}
+
+// v (size components) of one source element transformed by its kind.
 void transformByKind(XKind kind, const RowFrame& f, double* v) {
     switch (kind) {
         case XKind::Point:
@@ -83,29 +101,13 @@ void transformByKind(XKind kind, const RowFrame& f, double* v) {
             return;
         }
         case XKind::Normal: {
-            const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-            if (!(l > 0)) {
-                return;
-            }
-            const double x = v[0] / l, y = v[1] / l, z = v[2] / l;
-            double r[3];
-            for (int i = 0; i < 3; ++i) {
-                r[i] = f.n[3 * i] * x + f.n[3 * i + 1] * y + f.n[3 * i + 2] * z;
-            }
-            const double rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-            for (int i = 0; i < 3; ++i) {
-                v[i] = rl > 0 ? r[i] / rl : 0;
-            }
+            const double x[3] = {v[0], v[1], v[2]};
+            timesNormalMatrix(f, x, v);
             return;
         }
-        case XKind::Quaternion: {
-            const math::Quat q = math::multiply({v[0], v[1], v[2], v[3]}, {f.q[0], f.q[1], f.q[2], f.q[3]});
-            v[0] = q.x;
-            v[1] = q.y;
-            v[2] = q.z;
-            v[3] = q.w;
+        case XKind::Quaternion:
+            storeQuaternion(math::multiply(quaternionAt(v), quaternionAt(f.q)), v);
             return;
-        }
         case XKind::Matrix3: {
             double r[9];
             for (int i = 0; i < 3; ++i) {
@@ -132,6 +134,35 @@ void transformByKind(XKind kind, const RowFrame& f, double* v) {
         case XKind::None:
             return;
     }
+}
+
+// A blend of two source elements transformed by its kind: a normal comes
+// out unit length (zero stays zero), a quaternion takes the frame's on the
+// left.
+void transformBlended(XKind kind, const RowFrame& f, double* v) {
+    if (kind == XKind::Normal) {
+        double l = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        if (l != 0) {
+            const double length = std::sqrt(l);
+            for (int i = 0; i < 3; ++i) {
+                v[i] = v[i] / length;
+            }
+            l = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        }
+        double n[3];
+        timesNormalMatrix(f, v, n);
+        const double n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        const double k = n2 != 0 ? std::sqrt(l / n2) : 1.0;
+        for (int i = 0; i < 3; ++i) {
+            v[i] = n[i] * k;
+        }
+        return;
+    }
+    if (kind == XKind::Quaternion) {
+        storeQuaternion(math::multiply(quaternionAt(f.q), quaternionAt(v)), v);
+        return;
+    }
+    transformByKind(kind, f, v);
 }
 
 // Quaternions the short way, others linearly.
@@ -205,7 +236,8 @@ void copyCsReal(PageAttribute<T>& dest, const PageAttribute<T>& source, bool poi
         for (int64_t c = 0; c < full; ++c) {
             tuple[c] = static_cast<double>(source.get(a, c));
         }
-        if ((sample.code & 1) != 0) {
+        const bool blended = (sample.code & 1) != 0;
+        if (blended) {
             const int64_t b = points ? cross.vertexPoint.get(sample.b, 0) : sample.b;
             for (int64_t c = 0; c < full; ++c) {
                 other[c] = static_cast<double>(source.get(b, c));
@@ -214,7 +246,12 @@ void copyCsReal(PageAttribute<T>& dest, const PageAttribute<T>& source, bool poi
                   std::is_same_v<T, float> ? static_cast<float>(sample.weight) : sample.weight, full);
         }
         if (kind != XKind::None && sample.frame >= 0) {
-            transformByKind(kind, loadRowFrame(s, sample.frame), tuple);
+            const RowFrame frame = loadRowFrame(s, sample.frame);
+            if (blended) {
+                transformBlended(kind, frame, tuple);
+            } else {
+                transformByKind(kind, frame, tuple);
+            }
         }
         return true;
     });

@@ -105,7 +105,7 @@ void writeUvs(Detail& out, const Settings& settings, const UvRequest& request, c
         s.vMode = request.vMode;
     }
     s.useMeshEdgeLengths = !settings.backbones || request.useMeshEdgeLengths;
-    s.propScalePerCurve = !settings.backbones || request.propScalePerCurve;
+    s.propScalePerCurve = request.propScalePerCurve;
     for (size_t k = 0; k < scratch.uvSources.size(); ++k) {
         const UvSource& job = scratch.uvSources[k];
         const bool vertexOwner = job.destOwner == 1;

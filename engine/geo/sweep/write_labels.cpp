@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "geo/sweep/labels.h"
+#include "geo/sweep/uv_pages.h"
 
 namespace zv::geo::sweep {
 
@@ -21,10 +22,26 @@ bool validName(std::string_view name) {
     });
 }
 
-// The integer label of that name, every element -1; null when badly named.
+// Component 0 of every position -1, the others kept.
+void resetFirstComponents(PageAttribute<float>& positions, int64_t count) {
+    makePagesPrivate(positions, count);
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        PrivateWriter<float> writer(positions);
+        for (int64_t p = first; p < last; ++p) {
+            writer.set(p, 0, -1.0F);
+        }
+    });
+}
+
+// The integer label of that name, every element -1; for the point label
+// "P" the positions, component 0 of every point -1. Null when badly named.
 Attribute* addIndexAttribute(Detail& out, const TrackedString& name, AttributeOwner owner) {
-    if (!validName(name) || (owner == AttributeOwner::Point && name == "P")) {
+    if (!validName(name)) {
         return nullptr;
+    }
+    if (owner == AttributeOwner::Point && name == "P") {
+        resetFirstComponents(out.positions(), out.pointCount());
+        return out.P();
     }
     const Attribute* old = out.findAttribute(owner, name);
     if (old && (old->storage != Storage::Int || old->tupleSize != 1)) {
@@ -44,7 +61,10 @@ void writeLabels(Detail& out, const Settings& settings, const LabelRequest& requ
                                            PointLabel::CrossNumber};
     for (const PointLabel kind : kPointLabels) {
         const TrackedString& name = request.pointLabels[static_cast<size_t>(kind)];
-        if (Attribute* a = addIndexAttribute(out, name, AttributeOwner::Point)) {
+        Attribute* a = addIndexAttribute(out, name, AttributeOwner::Point);
+        if (a && a->storage == Storage::Float) {
+            writePointLabels(std::get<PageAttribute<float>>(a->values), scratch, settings, kind);
+        } else if (a) {
             writePointLabels(std::get<PageAttribute<int>>(a->values), scratch, settings, kind);
         }
     }

@@ -20,9 +20,10 @@ struct LabelRequest {
     TrackedString endCapsGroup;
 };
 
-// Each label whose name is a valid attribute name (a point label never
-// "P") becomes an integer attribute, every element -1 before the label is
-// written; then the end-caps group when asked for.
+// Each label whose name is a valid attribute name becomes an integer
+// attribute, every element -1 before the label is written; a point label
+// named "P" goes into component 0 of the positions the same way. Then the
+// end-caps group when asked for.
 void writeLabels(Detail& out, const Settings& settings, const LabelRequest& request, const Scratch& scratch);
 
 }  // namespace zv::geo::sweep

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -132,6 +133,41 @@ TEST_F(HoleDetectTest, StopsBetweenContainmentTests) {
     for (int32_t r = 1; r <= 40 * 40; ++r) {
         ASSERT_EQ(s.outline[static_cast<size_t>(r)], 0) << r;
     }
+}
+
+// 20,000 triangles far apart: the stop is looked at while the positions
+// and the records are read, so a stop can land with the records partly
+// built, before any containment test.
+TEST_F(HoleDetectTest, StopsWhileTheRecordsAreBuilt) {
+    constexpr int64_t kTriangles = 20000;
+    detail.clear();
+    detail.setPointCount(3 * kTriangles);
+    detail.setVertexAndPrimitiveCounts(3 * kTriangles, kTriangles);
+    for (int64_t t = 0; t < kTriangles; ++t) {
+        const double corners[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+        for (int64_t k = 0; k < 3; ++k) {
+            const int64_t p = 3 * t + k;
+            detail.setVertexPoint(p, p);
+            detail.P()->setFromDouble(p, 0, 10 * static_cast<double>(t) + corners[k][0]);
+            detail.P()->setFromDouble(p, 1, corners[k][1]);
+        }
+        detail.setPrimitive(t, 3 * t, 3, true);
+    }
+    size_t built = 0;
+    for (int64_t polls = 0; polls < 1000 && built == 0; ++polls) {
+        HoleScratch fresh;
+        const zv::test::StopAfterPolls asked(polls);
+        ASSERT_TRUE(zv::test::stopsInterrupted([&] {
+            detectHoles(detail, nullptr, 0.001, 0.9998, fresh, asked.stop());
+        })) << polls;
+        built = fresh.records.size();
+    }
+    EXPECT_GT(built, 0u);
+    EXPECT_LT(built, static_cast<size_t>(kTriangles));
+    const zv::test::StopAfterPolls never(1 << 30);
+    detectHoles(detail, nullptr, 0.001, 0.9998, s, never.stop());
+    ASSERT_EQ(s.records.size(), static_cast<size_t>(kTriangles));
+    EXPECT_EQ(std::count(s.outline.begin(), s.outline.end(), -1), kTriangles);
 }
 
 }  // namespace

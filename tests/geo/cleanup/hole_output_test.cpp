@@ -10,6 +10,7 @@
 #include "geo/cleanup/hole_detect.h"
 #include "geo/cleanup/hole_output.h"
 #include "geo/cleanup/hole_scratch.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::cleanup {
 namespace {
@@ -63,6 +64,31 @@ TEST(HoleOutput, HolesWithoutFiniteDistancesAreCountedAndLeftOut) {
     for (int64_t v = 0; v < out.vertexCount(); ++v) {
         EXPECT_LT(out.vertexPoint.get(v, 0), 8) << "vertex " << v;
     }
+}
+
+// 10,000 squares side by side without holes: copying them looks at the
+// stop, which fails the output and leaves it as it was.
+TEST(HoleOutput, StopsBetweenCopiedPrimitives) {
+    StringsTable strings;
+    Detail in(&strings);
+    std::vector<Polygon> squares;
+    for (int i = 0; i < 10000; ++i) {
+        const double x = 2.0 * i;
+        squares.push_back({{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}});
+    }
+    setPolygons(in, squares);
+    HoleScratch s;
+    detectHoles(in, nullptr, 0.001, 0.9998, s);
+    Detail out(&strings);
+    for (const int64_t polls : {0, 1}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { buildBridgedOutput(out, in, s, {}, asked.stop()); }))
+            << polls;
+        EXPECT_EQ(out.primitiveCount(), 0) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(buildBridgedOutput(out, in, s, {}, never.stop()), 0);
+    EXPECT_EQ(out.primitiveCount(), 10000);
 }
 
 }  // namespace

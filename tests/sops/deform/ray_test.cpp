@@ -323,7 +323,7 @@ TEST_F(RayTest, MaximumDistanceAndCollisionFilter) {
         {"project, check off ignores the value", 1, 0, 0.5, {1, 2, 0}},
         {"project within 1.5", 1, 1, 1.5, {1, 0, 0}},
         {"project, negative maximum", 1, 1, -1, {0, 0, 0}},
-        {"minimum, negative maximum", 0, 1, -1, {0, 0, 0}},
+        {"minimum within a negative maximum of -1", 0, 1, -1, {1, 0, 0}},
         {"minimum within 1", 0, 1, 1, {1, 0, 0}},
     };
     setParm(ray, "putdist", 0, 1);

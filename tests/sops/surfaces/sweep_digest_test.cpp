@@ -16,10 +16,19 @@ namespace {
 
 using sop_test::ParmWrite;
 
+enum class Inputs {
+    Backbones,
+    // Sections that also carry values of every frame kind.
+    BackbonesAndKinds,
+    // The stacked rings of buildStack without backbones.
+    Stack
+};
+
 struct SweepCase {
     const char* label;
     std::vector<ParmWrite> writes;
     uint64_t digest;
+    Inputs inputs = Inputs::Backbones;
 };
 
 // Two bent backbones of unequal spacing.
@@ -52,6 +61,58 @@ void buildSections(geo::Detail& d) {
         d.addAttribute(geo::AttributeOwner::Primitive, "width", geo::Storage::Float, 1, 0, nullptr);
     width->setFromDouble(0, 0, 0.5);
     width->setFromDouble(1, 0, 2);
+}
+
+// Three closed rings of six points up z, of radius 1, 3 and 0.5, with a
+// point vector "v".
+void buildStack(geo::Detail& d) {
+    std::vector<std::array<double, 3>> points;
+    const double rings[3][2] = {{1, 0}, {3, 1}, {0.5, 4}};
+    for (const auto& ring : rings) {
+        for (int k = 0; k < 6; ++k) {
+            const double a = 2 * 3.14159265358979323846 * k / 6;
+            points.push_back({ring[0] * std::cos(a), ring[0] * std::sin(a), ring[1]});
+        }
+    }
+    sop_test::setPolylines(d, points, {{0, 1, 2, 3, 4, 5}, {6, 7, 8, 9, 10, 11}, {12, 13, 14, 15, 16, 17}},
+                           true);
+    geo::Attribute* v = d.addAttribute(geo::AttributeOwner::Point, "v", geo::Storage::Float, 3, 3, nullptr);
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        v->setFromDouble(p, 0, 0.25 * static_cast<double>(p));
+        v->setFromDouble(p, 2, 1);
+    }
+}
+
+// Section values of the kinds that follow the frames (vector, point,
+// matrix), and one copied as it is.
+void addSectionKinds(geo::Detail& d) {
+    geo::Attribute* v = d.addAttribute(geo::AttributeOwner::Point, "v", geo::Storage::Float, 3, 3, nullptr);
+    geo::Attribute* rest =
+        d.addAttribute(geo::AttributeOwner::Vertex, "rest", geo::Storage::Double, 3, 1, nullptr);
+    geo::Attribute* xf = d.addAttribute(geo::AttributeOwner::Point, "xf", geo::Storage::Float, 9, 7, nullptr);
+    geo::Attribute* m4 =
+        d.addAttribute(geo::AttributeOwner::Primitive, "m4", geo::Storage::Double, 16, 8, nullptr);
+    geo::Attribute* cd = d.addAttribute(geo::AttributeOwner::Point, "Cd", geo::Storage::Float, 3, 5, nullptr);
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        const double t = static_cast<double>(p);
+        for (int64_t c = 0; c < 3; ++c) {
+            v->setFromDouble(p, c, std::sin(t + static_cast<double>(c)));
+            cd->setFromDouble(p, c, 0.1 * t + 0.2 * static_cast<double>(c));
+        }
+        for (int64_t c = 0; c < 9; ++c) {
+            xf->setFromDouble(p, c, (c % 4 == 0 ? 1 : 0) + 0.05 * t * static_cast<double>(c));
+        }
+    }
+    for (int64_t e = 0; e < d.vertexCount(); ++e) {
+        for (int64_t c = 0; c < 3; ++c) {
+            rest->setFromDouble(e, c, std::cos(0.7 * static_cast<double>(e + c)));
+        }
+    }
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        for (int64_t c = 0; c < 16; ++c) {
+            m4->setFromDouble(prim, c, (c % 5 == 0 ? 1 : 0) + 0.1 * static_cast<double>(prim + c));
+        }
+    }
 }
 
 const std::vector<SweepCase>& sweepCases() {
@@ -107,7 +168,38 @@ const std::vector<SweepCase>& sweepCases() {
           {"ptcolattrib", 0, 0, "3col"},
           {"addprimrow", 0, 1},
           {"primrowattrib", 0, 0, "width"}},
-         0x1af2920ce971e058},
+         0x8a0ee09df40b5b00},
+        {"bad label names",
+         {{"surfaceshape", 0, 2},
+          {"computeuvs", 0, 1},
+          {"addptrow", 0, 1},
+          {"addptcol", 0, 1},
+          {"ptcolattrib", 0, 0, "3col"},
+          {"addprimrow", 0, 1},
+          {"primrowattrib", 0, 0, "width"}},
+         0x2ec1ebba90b60521},
+        {"section kinds under the frames",
+         {{"applyscale", 0, 1}, {"scale", 0, 1.5}},
+         0x7be7c6b69f3fb8ed,
+         Inputs::BackbonesAndKinds},
+        {"proportional snapped v along backbones",
+         {{"computeuvs", 0, 1}, {"overrideexistinguvs", 0, 1}, {"propscalepercurve", 0, 0}},
+         0x6a153892db99ea57},
+        {"stacked rings, longest section per curve",
+         {{"computeuvs", 0, 1}, {"addptrow", 0, 1}},
+         0xbbcacb5486472286,
+         Inputs::Stack},
+        {"stacked rings, normalized v",
+         {{"computeuvs", 0, 1}, {"normalizev", 0, 1}, {"propscalepercurve", 0, 0}},
+         0x57f51b426a1f2221,
+         Inputs::Stack},
+        {"stacked rings, snapped u",
+         {{"computeuvs", 0, 1},
+          {"normalizeu", 0, 0},
+          {"propscalepercurve", 0, 0},
+          {"usemeshedgelengths", 0, 0}},
+         0x65be50479c1a36e1,
+         Inputs::Stack},
     };
     return table;
 }
@@ -118,10 +210,17 @@ TEST(SweepDigest, OutputsStayBitForBit) {
         StringsTable strings;
         sop_test::SourceSop backbones{&strings, 7};
         sop_test::SourceSop sections{&strings, 8};
-        buildBackbones(*backbones.output());
-        buildSections(*sections.output());
         Sweep node{1, TrackedString("sweep1"), &strings, 0};
-        ASSERT_TRUE(node.connect(0, &backbones, 0));
+        if (c.inputs == Inputs::Stack) {
+            buildStack(*sections.output());
+        } else {
+            buildBackbones(*backbones.output());
+            buildSections(*sections.output());
+            if (c.inputs == Inputs::BackbonesAndKinds) {
+                addSectionKinds(*sections.output());
+            }
+            ASSERT_TRUE(node.connect(0, &backbones, 0));
+        }
         ASSERT_TRUE(node.connect(1, &sections, 0));
         ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
         ASSERT_EQ(sop_test::cookFailure(node), "no failure");

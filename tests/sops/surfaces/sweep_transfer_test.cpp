@@ -68,6 +68,17 @@ protected:
             setTuple(t, p, {s, 0, 0, 0, 1, 0, 0, 0, 1});
         }
     }
+    // Frames of a quarter turn about z; returns its quaternion.
+    math::Quat quarterTurnFrames() {
+        const double rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+        geo::Attribute* t = add(*backbone.output(), AttributeOwner::Point, "transform", Storage::Float, 9, 7);
+        for (int64_t p = 0; p < 2; ++p) {
+            setTuple(t, p, std::vector<double>(rows, rows + 9));
+        }
+        math::Mat3<double> m;
+        std::copy(rows, rows + 9, m.m);
+        return math::quaternionOf(m);
+    }
     const geo::Detail& out() const { return *node.outputGeo(0); }
 
     StringsTable strings;
@@ -85,11 +96,11 @@ TEST_F(SweepTransferTest, FloatValuesFollowTheirKind) {
     setTuple(add(c, AttributeOwner::Point, "d", Storage::Double, 3, kInfoVector), 0, {0.5, 0, 0});
     ASSERT_EQ(cookFailure(node), "no failure");
     ASSERT_EQ(out().pointCount(), 4);
-    // The section's point 0 becomes output points 0 and 2 (rows 0 and 1).
-    const double inv = 1 / std::sqrt(1.0 / 9 + 1);
+    // The section's point 0 becomes output points 0 and 2 (rows 0 and 1);
+    // the normal matrix scales x by 1/3 and the length is not restored.
     for (const int64_t p : {0, 2}) {
         const std::string at = "point " + std::to_string(p);
-        expectTuple(tupleOf(out(), AttributeOwner::Point, "N", p), {inv / 3, 0, inv}, 1e-6, "N " + at);
+        expectTuple(tupleOf(out(), AttributeOwner::Point, "N", p), {2.0 / 3, 0, 2}, 1e-6, "N " + at);
         expectTuple(tupleOf(out(), AttributeOwner::Point, "v", p), {3, 1, 0}, 1e-6, "v " + at);
         expectTuple(tupleOf(out(), AttributeOwner::Point, "Cd", p), {1, 0.5, 0.25}, 0, "Cd " + at);
         expectTuple(tupleOf(out(), AttributeOwner::Point, "d", p), {1.5, 0, 0}, 1e-12, "d " + at);
@@ -140,69 +151,67 @@ TEST_F(SweepTransferTest, KindsByTupleSizeAndType) {
     }
 }
 
-TEST_F(SweepTransferTest, NormalsComeOutUnitOnEveryPath) {
+// The normal matrix diag(1/3, 1, 1) of frames scaling x by 3: normals of
+// one source element keep the length it gives them, blended ones come out
+// unit length, or zero.
+TEST_F(SweepTransferTest, SingleNormalsKeepTheirLengthBlendedOnesAreUnit) {
     scaleFramesInX(3);
     geo::Detail& c = *cross.output();
-    setTuple(add(c, AttributeOwner::Point, "N", Storage::Float, 3, kInfoNormal), 0, {0, 0, 2});
+    setTuple(add(c, AttributeOwner::Point, "N", Storage::Float, 3, kInfoNormal), 0, {3, 2, 0});
     setTuple(add(c, AttributeOwner::Vertex, "vn", Storage::Float, 3, kInfoNormal), 1, {0, 0, 2});
-    geo::Attribute* pn = add(c, AttributeOwner::Primitive, "pn", Storage::Float, 3, kInfoNormal);
-    setTuple(pn, 0, {0, 2, 0});
-    // Opposite normals blend to zero on a resampled section.
-    setPolylines(c, {{0, 0, 0}, {1, 0, 0}}, {{0, 1}});
-    geo::Attribute* n = add(c, AttributeOwner::Point, "N", Storage::Float, 3, kInfoNormal);
-    setTuple(n, 0, {0, 0, 2});
-    setTuple(n, 1, {0, 0, -2});
-    setTuple(add(c, AttributeOwner::Vertex, "vn", Storage::Float, 3, kInfoNormal), 1, {0, 0, 2});
-    setTuple(add(c, AttributeOwner::Primitive, "pn", Storage::Float, 3, kInfoNormal), 0, {0, 2, 0});
-    setParm(node, "surfaceshape", 0, 0);
+    setTuple(add(c, AttributeOwner::Primitive, "pn", Storage::Float, 3, kInfoNormal), 0, {6, 0, 0});
     ASSERT_EQ(cookFailure(node), "no failure");
-    for (int64_t p = 0; p < out().pointCount(); ++p) {
-        const std::vector<double> v = tupleOf(out(), AttributeOwner::Point, "N", p);
-        EXPECT_NEAR(std::hypot(v[0], v[1], v[2]), 1, 1e-6) << p;
+    for (const int64_t p : {0, 2}) {
+        expectTuple(tupleOf(out(), AttributeOwner::Point, "N", p), {1, 2, 0}, 1e-6, "N " + std::to_string(p));
     }
+    int sourced = 0;
     for (int64_t v = 0; v < out().vertexCount(); ++v) {
         const std::vector<double> t = tupleOf(out(), AttributeOwner::Vertex, "vn", v);
-        const double l = std::hypot(t[0], t[1], t[2]);
-        EXPECT_TRUE(std::fabs(l - 1) < 1e-6 || l == 0) << v;
+        EXPECT_TRUE(t == (std::vector<double>{0, 0, 2}) || t == (std::vector<double>{0, 0, 0})) << v;
+        sourced += t[2] == 2 ? 1 : 0;
     }
-    expectTuple(tupleOf(out(), AttributeOwner::Primitive, "pn", 0), {0, 1, 0}, 1e-6, "pn");
-    // Two sections of 1 and 2 edges: the short one blends its ends at the middle.
-    setPolylines(c, {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1}, {2, 3, 4}});
-    n = add(c, AttributeOwner::Point, "N", Storage::Float, 3, kInfoNormal);
-    setTuple(n, 0, {0, 1, 0});
-    setTuple(n, 1, {0, -1, 0});
-    for (int64_t p = 2; p < 5; ++p) {
-        setTuple(n, p, {0, 1, 0});
+    EXPECT_GT(sourced, 0);
+    expectTuple(tupleOf(out(), AttributeOwner::Primitive, "pn", 0), {2, 0, 0}, 1e-6, "pn");
+    // Two sections of 1 and 2 edges: the short one blends its ends at the
+    // middle, output point 1.
+    const struct {
+        const char* what;
+        std::vector<double> a, b, blended;
+    } cases[] = {
+        {"turned", {0, 2, 0}, {2, 0, 0}, {1 / std::sqrt(10.0), 3 / std::sqrt(10.0), 0}},
+        {"opposite", {0, 0, 2}, {0, 0, -2}, {0, 0, 0}},
+    };
+    for (const auto& k : cases) {
+        setPolylines(c, {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1}, {2, 3, 4}});
+        geo::Attribute* n = add(c, AttributeOwner::Point, "N", Storage::Float, 3, kInfoNormal);
+        setTuple(n, 0, k.a);
+        setTuple(n, 1, k.b);
+        for (int64_t p = 2; p < 5; ++p) {
+            setTuple(n, p, {0, 4, 0});
+        }
+        setParm(node, "copyorder", 0, 2);
+        ASSERT_EQ(cookFailure(node), "no failure");
+        ASSERT_EQ(out().pointCount(), 6);
+        expectTuple(tupleOf(out(), AttributeOwner::Point, "N", 1), k.blended, 1e-6, k.what);
+        expectTuple(tupleOf(out(), AttributeOwner::Point, "N", 4), {0, 4, 0}, 1e-6, k.what);
     }
-    setParm(node, "copyorder", 0, 2);
-    ASSERT_EQ(cookFailure(node), "no failure");
-    expectTuple(tupleOf(out(), AttributeOwner::Point, "N", 1), {0, 0, 0}, 1e-7, "blended to zero");
 }
 
 TEST_F(SweepTransferTest, QuaternionsComposeValueFirst) {
-    // A quarter turn about z at each row.
-    geo::Attribute* t = add(*backbone.output(), AttributeOwner::Point, "transform", Storage::Float, 9, 7);
-    for (int64_t p = 0; p < 2; ++p) {
-        setTuple(t, p, {0, 1, 0, -1, 0, 0, 0, 0, 1});
-    }
+    const math::Quat frame = quarterTurnFrames();
     const double h = std::sqrt(0.5);
     setTuple(add(*cross.output(), AttributeOwner::Point, "orient", Storage::Float, 4, kInfoQuaternion), 0,
              {h, 0, 0, h});
     ASSERT_EQ(cookFailure(node), "no failure");
-    math::Mat3<double> m;
-    const double rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
-    std::copy(rows, rows + 9, m.m);
-    const math::Quat q = math::multiply({h, 0, 0, h}, math::quaternionOf(m));
+    const math::Quat q = math::multiply({h, 0, 0, h}, frame);
     expectTuple(tupleOf(out(), AttributeOwner::Point, "orient", 0), {q.x, q.y, q.z, q.w}, 1e-6, "orient");
 }
 
 // A blend of q and -q is q: the second is turned onto the first before
-// the weights apply.
-TEST_F(SweepTransferTest, OppositeQuaternionsBlendToTheFirst) {
-    geo::Attribute* t = add(*backbone.output(), AttributeOwner::Point, "transform", Storage::Float, 9, 7);
-    for (int64_t p = 0; p < 2; ++p) {
-        setTuple(t, p, {0, 1, 0, -1, 0, 0, 0, 0, 1});
-    }
+// the weights apply. The blend then takes the frame's quaternion on its
+// left, where a single source takes it on its right.
+TEST_F(SweepTransferTest, OppositeQuaternionsBlendToTheFirstFrameFirst) {
+    const math::Quat frame = quarterTurnFrames();
     setPolylines(*cross.output(), {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
                  {{0, 1}, {2, 3, 4}});
     const double h = std::sqrt(0.5);
@@ -215,11 +224,12 @@ TEST_F(SweepTransferTest, OppositeQuaternionsBlendToTheFirst) {
     setParm(node, "copyorder", 0, 2);
     ASSERT_EQ(cookFailure(node), "no failure");
     ASSERT_EQ(out().pointCount(), 6);
-    const std::vector<double> first = tupleOf(out(), AttributeOwner::Point, "orient", 0);
-    expectTuple(tupleOf(out(), AttributeOwner::Point, "orient", 1), first, 1e-6, "blend");
-    EXPECT_NEAR(
-        std::sqrt(first[0] * first[0] + first[1] * first[1] + first[2] * first[2] + first[3] * first[3]), 1,
-        1e-6);
+    const math::Quat single = math::multiply({h, 0, 0, h}, frame);
+    const math::Quat blended = math::multiply(frame, {h, 0, 0, h});
+    expectTuple(tupleOf(out(), AttributeOwner::Point, "orient", 0), {single.x, single.y, single.z, single.w},
+                1e-6, "single");
+    expectTuple(tupleOf(out(), AttributeOwner::Point, "orient", 1),
+                {blended.x, blended.y, blended.z, blended.w}, 1e-6, "blend");
 }
 
 TEST_F(SweepTransferTest, OtherStoragesPickAVertex) {

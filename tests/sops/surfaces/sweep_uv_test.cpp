@@ -350,6 +350,42 @@ TEST_F(SweepUvTest, MultipliersByMode) {
     }
 }
 
+// Rings of radius 1, 3 and 0.5 at heights 0, 1 and 4, without backbones,
+// snapped V: the longest section per curve leaves V proportional to the
+// steps (lengths sqrt(5) and sqrt(15.25)); without it each step counts over
+// the mean length of its two sections.
+TEST_F(SweepUvTest, SectionsWithoutBackbonesScaleVByTheToggle) {
+    Points rings;
+    const double shapes[3][2] = {{1, 0}, {3, 1}, {0.5, 4}};
+    for (const auto& shape : shapes) {
+        for (auto p : uvRing(8, shape[0])) {
+            p[2] = shape[1];
+            rings.push_back(p);
+        }
+    }
+    setPolylines(*cross.output(), rings, {uvRun(0, 8), uvRun(8, 8), uvRun(16, 8)}, true);
+    node.disconnect(0);
+    setParm(node, "addptrow", 0, 1);
+    const double first = std::sqrt(5.0);
+    const double second = std::sqrt(15.25);
+    const struct {
+        bool perCurve;
+        double middle;
+    } cases[] = {
+        {true, first / (first + second)},
+        {false, (first / 2) / (first / 2 + second / 1.75)},
+    };
+    for (const auto& c : cases) {
+        setParm(node, "propscalepercurve", 0, c.perCurve);
+        cook();
+        ASSERT_GT(out().vertexCount(), 0);
+        for (int64_t v = 0; v < out().vertexCount(); ++v) {
+            const int64_t row = pointLabel("ptrow", v);
+            EXPECT_NEAR(uv(v, 1), row == 0 ? 0 : row == 1 ? c.middle : 1, 1e-6) << c.perCurve << " " << v;
+        }
+    }
+}
+
 TEST_F(SweepUvTest, NoLengthFallsBackToRows) {
     setPolylines(*backbone.output(), uvColumn({0, 0, 0}), {uvRun(0, 3)});
     setParm(node, "normalizev", 0, 1);
@@ -505,13 +541,24 @@ TEST_F(SweepUvTest, BadNamesAndReplacedAttributes) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->storage, geo::Storage::Int);
     EXPECT_EQ(row->tupleSize, 1);
-    // Labels never go into the positions.
+    // A point label named "P" goes into the first component of the
+    // positions; a primitive one is an integer attribute of its own.
+    std::vector<std::vector<double>> before;
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        before.push_back(tupleOf(out(), AttributeOwner::Point, "P", p));
+        before.back()[0] = tupleOf(out(), AttributeOwner::Point, "ptrow", p)[0];
+    }
     setText(node, "ptrowattrib", "P");
     setText(node, "primrowattrib", "P");
     cook();
     EXPECT_EQ(out().P()->storage, geo::Storage::Float);
-    EXPECT_FLOAT_EQ(sop_test::position(out(), 4).z, 1.0F);
-    EXPECT_NE(out().findAttribute(AttributeOwner::Primitive, "P"), nullptr);
+    ASSERT_EQ(out().pointCount(), static_cast<int64_t>(before.size()));
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "P", p), before[static_cast<size_t>(p)]) << p;
+    }
+    const geo::Attribute* primRow = out().findAttribute(AttributeOwner::Primitive, "P");
+    ASSERT_NE(primRow, nullptr);
+    EXPECT_EQ(primRow->storage, geo::Storage::Int);
 }
 
 TEST_F(SweepUvTest, EndCapsGroup) {
