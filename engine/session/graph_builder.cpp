@@ -124,8 +124,10 @@ void createNode(Session& session, const GraphNodeRecord& record, GraphPathMap& p
         return;
     }
     int32_t id = -1;
-    const Result code =
-        session.createNodeImpl(parent->second, record.type.c_str(), record.name.c_str(), false, &id, true);
+    // A type holding U+0000 names no type: it is not cut short into another one.
+    const Result code = holdsNul(record.type) ? Result::InvalidArgument
+                                              : session.createNodeImpl(parent->second, record.type.c_str(),
+                                                                       record.name.c_str(), false, &id, true);
     if (code != Result::Success) {
         if (firstCreationCode && *firstCreationCode == Result::Success) {
             *firstCreationCode = code;

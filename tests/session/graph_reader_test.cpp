@@ -230,7 +230,7 @@ TEST_F(GraphReaderTest, ProblemsWhileBuildingBecomeWarnings) {
         R"({"path": "/obj/missing/a", "type": "geo"}, )"
         R"({"path": "/obj/g", "type": "geo", "input": true, "parms": {"r": [{"expr": "nosuchfunction("}, )"
         R"({"keys": [{"t": 0, "v": 1}, {"t": 1}]}, {"keys": [{"t": 0, "v": 1, "fn": "wobble"}]}], "t": {"keys": [7]}}}, )"
-        R"({"path": "/obj/nope", "type": "nosuchtype"}, )"
+        R"({"path": "/obj/nope", "type": "nosuchtype"}, {"path": "/obj/nul", "type": "geo\u0000x"}, )"
         R"({"path": "/obj/g/s", "type": "subnet", "inputs": [{"input": 0, "from": "/obj/elsewhere"}]})");
     ASSERT_EQ(load(text), Result::Success);
     EXPECT_EQ(
@@ -239,8 +239,10 @@ TEST_F(GraphReaderTest, ProblemsWhileBuildingBecomeWarnings) {
         "Invalid keys of /obj/g/r: a key needs \"t\" and \"v\". "
         "Invalid keys of /obj/g/r: unknown key function \"wobble\". "
         "Invalid keys of /obj/g/t: a key is not an object. "
-        "Cannot create /obj/nope. Cannot connect /obj/g/s. Invalid expression \"nosuchfunction(\". ");
+        "Cannot create /obj/nope. Cannot create /obj/nul. Cannot connect /obj/g/s. Invalid expression "
+        "\"nosuchfunction(\". ");
     EXPECT_GT(idOf("/obj/g/s"), 0);
+    EXPECT_EQ(idOf("/obj/nul"), -1);
 }
 
 TEST_F(GraphReaderTest, KeysExpressionsAndEditableInputAreApplied) {
