@@ -347,6 +347,34 @@ TEST_F(SplitPointsTest, PromotedPositionsAndVertexBeforePrimitive) {
     EXPECT_EQ(sop_test::tupleOf(out(), AttributeOwner::Point, "v", 0), (std::vector<double>{4}));
 }
 
+// A vertex "P" writes the positions only when it is stored as they are; any
+// other is removed and leaves them alone.
+TEST_F(SplitPointsTest, PromotedPositionsOnlyFromTheirOwnStorage) {
+    const std::vector<double> untouched = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0};
+    const struct {
+        Storage storage;
+        std::vector<double> positions;
+    } cases[] = {
+        {Storage::Float, {10, 11, 12, 13, 14, 15, 16, 17, 18, 25, 26, 27}},
+        {Storage::Double, untouched},
+        {Storage::Int, untouched},
+    };
+    for (const auto& c : cases) {
+        twoTriangles();
+        setVertexValues(in(), "P", c.storage, countingFrom10(3), AttributeOwner::Vertex, 3);
+        compare("P", 100);
+        setParm(node, "promote", 0, 1);
+        cook();
+        std::vector<double> positions;
+        for (int64_t p = 0; p < out().pointCount(); ++p) {
+            const std::vector<double> xyz = sop_test::tupleOf(out(), AttributeOwner::Point, "P", p);
+            positions.insert(positions.end(), xyz.begin(), xyz.end());
+        }
+        EXPECT_EQ(positions, c.positions) << static_cast<int>(c.storage);
+        EXPECT_EQ(out().findAttribute(AttributeOwner::Vertex, "P"), nullptr) << static_cast<int>(c.storage);
+    }
+}
+
 // Promotions whose outputs stay as they are, on twoTriangles.
 TEST_F(SplitPointsTest, PromotionDigests) {
     struct Case {
