@@ -188,10 +188,12 @@ PieceFrame pieceFrame(const math::Vec3<float>& forward, const math::Vec3<float>&
         frame.forward = forward;
         return frame;
     }
+    // The rows of the rotation that turns +Z onto forward are the images of
+    // the axes; as the frame's rows they turn forward back onto +Z.
     const math::Mat3<float> r = math::rotationBetween({0, 0, 1}, forward);
-    frame.side = r.column(0);
-    frame.up = r.column(1);
-    frame.forward = r.column(2);
+    frame.side = r.row(0);
+    frame.up = r.row(1);
+    frame.forward = r.row(2);
     return frame;
 }
 
