@@ -77,7 +77,7 @@ bool orientFrames(const pd::CurveSettings& settings, pd::PathDeformScratch& s, T
 
 bool preparePathCurves(pd::PathDeformScratch& s, const geo::Detail& curves, const pd::CurveSettings& settings,
                        TrackedString* error, geo::PatternScratch* patterns, uint32_t nodeId,
-                       StringsTable* strings) {
+                       StringsTable* strings, const CookStop& stop) {
     s.curveSelection.resize(curves.primitiveCount());
     s.curveSelection.clear();
     const TrackedString& pattern = settings.group;
@@ -88,7 +88,9 @@ bool preparePathCurves(pd::PathDeformScratch& s, const geo::Detail& curves, cons
         return false;
     }
 
-    pd::planCurveSubset(curves, s.curveSelection, settings.reverse, s.subsetPlan);
+    stop.check();
+    pd::planCurveSubset(curves, s.curveSelection, settings.reverse, s.subsetPlan, stop);
+    stop.check();
     geo::buildSubset(s.curveGeo, curves, s.subsetPlan);
     if (settings.reverse) {
         pd::mirrorKnots(s.curveGeo);
@@ -98,17 +100,20 @@ bool preparePathCurves(pd::PathDeformScratch& s, const geo::Detail& curves, cons
         return false;
     }
 
+    stop.check();
     if (!orientFrames(settings, s, error, nodeId, strings)) {
         return false;
     }
-    pd::readFrames(s, kFrameAttrib);
+    stop.check();
+    pd::readFrames(s, kFrameAttrib, stop);
     if (settings.blendTangents) {
-        pd::blendTangents(s, settings.blendStrength, settings.blendIterations);
+        pd::blendTangents(s, settings.blendStrength, settings.blendIterations, stop);
     }
     const math::Vec3f up = pd::constantUpVector(s, settings.controlUp, settings.customUp);
-    pd::measureFrames(s, settings.constantUp, up, settings.orthoTangent);
+    pd::measureFrames(s, settings.constantUp, up, settings.orthoTangent, stop);
 
-    if (!pd::buildCurveRecords(s, curvePieces(settings, s.curveGeo))) {
+    stop.check();
+    if (!pd::buildCurveRecords(s, curvePieces(settings, s.curveGeo), stop)) {
         *error = "Invalid curve.";
         return false;
     }
