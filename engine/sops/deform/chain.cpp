@@ -21,6 +21,7 @@
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
+#include "nodes/stop_lookup.h"
 #include "sops/attributes/attrib_promote.h"
 #include "sops/cleanup/fuse.h"
 #include "sops/copy/copy_to_points.h"
@@ -401,7 +402,13 @@ class ChainStages {
 public:
     ChainStages(uint32_t id, StringsTable* strings, const params::ParmsList& list,
                 geo::PatternScratch* scratch, TrackedString& error, const CookStop& stop)
-        : id_(id), strings_(strings), list_(list), scratch_(scratch), error_(error), stop_(stop) {}
+        : id_(id),
+          strings_(strings),
+          list_(list),
+          scratch_(scratch),
+          error_(error),
+          stop_(stop),
+          lookup_(stop) {}
 
     bool workingGroups(geo::Detail& copy, const ChainModes& m) {
         gd::ChainGroupPatterns patterns;
@@ -416,6 +423,7 @@ public:
 
     bool unsharedEdgeGroup(geo::Detail& pieces) {
         InternalNode<GroupCreate> inner(id_, strings_, 1);
+        inner.node.setNodeLookup(&lookup_);
         inner.setInput(0, pieces);
         inner.setString("groupname", 0, "__fuse_group");
         inner.setInt("grouptype", 0, 1);
@@ -427,6 +435,7 @@ public:
 
     bool promote(geo::Detail& pieces, const char* name, int32_t from, int32_t to, int32_t method) {
         InternalNode<AttribPromote> inner(id_, strings_, 1);
+        inner.node.setNodeLookup(&lookup_);
         inner.setInput(0, pieces);
         inner.setString("inname", 0, name);
         inner.setInt("inclass", 0, from);
@@ -494,6 +503,7 @@ public:
     // taking the piece of its own "__class".
     bool copies(const geo::Detail& library, const geo::Detail& points, geo::Detail& result) {
         InternalNode<CopyToPoints> inner(id_, strings_, 2);
+        inner.node.setNodeLookup(&lookup_);
         inner.setInput(0, library);
         inner.setInput(1, points);
         inner.setToggle("useidattrib", 0, true);
@@ -549,6 +559,7 @@ public:
     // of copies at different indices.
     bool fuse(geo::Detail& result, const ChainModes& m) {
         InternalNode<Fuse> inner(id_, strings_, 1);
+        inner.node.setNodeLookup(&lookup_);
         inner.setInput(0, result);
         inner.setString("querygroup", 0, "__fuse_group");
         inner.setFloat("tol3d", 0, params::readSingle(list_, "tol3d"));
@@ -615,6 +626,8 @@ private:
     geo::PatternScratch* scratch_;
     TrackedString& error_;
     const CookStop& stop_;
+    // The private nodes' lookup: they see the cook's stop.
+    StopLookup lookup_;
 };
 
 gd::ChainPatternSettings readPatternSettings(const params::ParmsList& list, const ChainModes& m,

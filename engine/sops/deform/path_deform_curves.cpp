@@ -4,6 +4,7 @@
 #include "geo/pathdeform/path_curves.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
+#include "nodes/stop_lookup.h"
 #include "sops/curves/orient_along_curve.h"
 #include "sops/deform/path_deform.h"
 #include "sops/deform/path_deform_settings.h"
@@ -44,12 +45,15 @@ bool reverseNormals(pd::PathDeformScratch& s, TrackedString* error, uint32_t nod
 }
 
 // The frames of curveGeo's points from a private orient-along-curve node, as
-// the nine-float point attribute kFrameAttrib.
+// the nine-float point attribute kFrameAttrib; the private node sees the
+// stop.
 bool orientFrames(const pd::CurveSettings& settings, pd::PathDeformScratch& s, TrackedString* error,
-                  uint32_t nodeId, StringsTable* strings) {
+                  uint32_t nodeId, StringsTable* strings, const CookStop& stop) {
     const int64_t controlUp = settings.controlUp;
     const math::Vec3f& up = settings.customUp;
+    StopLookup lookup(stop);
     InternalNode<OrientAlongCurve> inner(nodeId, strings, 1);
+    inner.node.setNodeLookup(&lookup);
     inner.setInt("transformbyattribs", 0, settings.orientPointAttribs ? 1 : 0);
     inner.setInt("upvectortype", 0, controlUp == 4 ? 5 : controlUp);
     inner.setInt("useendupvector", 0, settings.controlAtEnd && !settings.constantUp ? 1 : 0);
@@ -101,7 +105,7 @@ bool preparePathCurves(pd::PathDeformScratch& s, const geo::Detail& curves, cons
     }
 
     stop.check();
-    if (!orientFrames(settings, s, error, nodeId, strings)) {
+    if (!orientFrames(settings, s, error, nodeId, strings, stop)) {
         return false;
     }
     stop.check();
