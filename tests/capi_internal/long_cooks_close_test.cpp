@@ -131,6 +131,10 @@ const LongCook kLongCooks[] = {
      Run::Cook},
     {"chain of 50,000 loose triangles along themselves",
      kLooseTriangles + op("chain", "{}", {"tris", "tris"}), Run::Cook},
+    {"chain of a 1500 by 1500 grid along itself",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1500, "cols": 1500}}, )" +
+         op("chain", "{}", {"grid", "grid"}),
+     Run::Cook},
 };
 
 std::string text(uint32_t session, ZV_StatusType type) {
