@@ -13,7 +13,9 @@ public:
     ContainerNodeBase(uint32_t id, const TrackedString& name, int32_t parentId, int32_t inputCount,
                       int32_t outputCount);
 
-    // Computes nothing; counts the cook.
+    // Computes nothing; counts the cook. A node whose name holds "sleep"
+    // first sleeps for half a second; a stop of the cook ends the sleep and
+    // the cook (kCookInterrupted), uncounted.
     void cook() override;
     int nodeType() const override { return kObjectLevel; }
     int32_t cookCount() const override { return cookCounter_.load(std::memory_order_relaxed); }

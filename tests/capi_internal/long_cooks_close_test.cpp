@@ -135,6 +135,10 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 4000, "cols": 4000}}, )" +
          op("hole", "{}", {"grid"}),
      Run::Cook},
+    {"chain of a 1500 by 1500 grid along itself",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1500, "cols": 1500}}, )" +
+         op("chain", "{}", {"grid", "grid"}),
+     Run::Cook},
 };
 
 std::string text(uint32_t session, ZV_StatusType type) {

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "core/cook_error.h"
+#include "core/cook_stop.h"
 #include "nodes/network_node.h"
 #include "nodes/node_cook.h"
+#include "nodes/node_lookup.h"
 
 namespace zv {
 namespace {
@@ -86,6 +91,62 @@ TEST(NetworkNode, RootNetworkShape) {
     EXPECT_EQ(root.cookState(), CookState::Initial);
     EXPECT_FALSE(root.hasCooked());
     EXPECT_EQ(root.parms().count(), 0);
+}
+
+// A session that asks the running cook to stop when `stopped` is set, and
+// counts the cook's looks.
+class StopLookup : public NodeLookup {
+public:
+    void findSops(const NodeBase*, std::string_view, FoundList&) override {}
+    NodeBase* objectOf(const NodeBase*) override { return nullptr; }
+    NodeBase* findObject(const NodeBase*, std::string_view) override { return nullptr; }
+    bool cookInterrupted() const override {
+        ++looks;
+        return stopped;
+    }
+
+    bool stopped = false;
+    // How often the cook looked at the stop.
+    mutable int looks = 0;
+};
+
+// Only a name that holds "sleep" sleeps, for half a second, looking at the
+// stop all along; a stop ends the sleep and the cook uncounted.
+TEST(NetworkNode, NamesWithSleepSleepUntilTheStop) {
+    const struct {
+        const char* name;
+        bool stopped;
+        bool sleeps;
+        bool interrupted;
+    } cases[] = {
+        {"sleep1", false, true, false}, {"oversleeping", false, true, false}, {"Sleep", false, false, false},
+        {"sleep1", true, true, true},   {"net1", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.stopped ? ", stopped" : ""));
+        NetworkNode network(0, TrackedString(c.name), -1);
+        StopLookup lookup;
+        lookup.stopped = c.stopped;
+        network.setNodeLookup(&lookup);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            network.cook();
+            EXPECT_FALSE(c.interrupted);
+        } catch (const CookError& e) {
+            EXPECT_TRUE(c.interrupted);
+            EXPECT_STREQ(e.message, kCookInterrupted);
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(network.cookCount(), c.interrupted ? 0 : 1);
+        if (!c.sleeps) {
+            EXPECT_TRUE(lookup.looks == 0);
+        } else if (c.interrupted) {
+            EXPECT_EQ(lookup.looks, 1);
+        } else {
+            EXPECT_GT(lookup.looks, 1);
+            EXPECT_GE(took, std::chrono::milliseconds(500));
+        }
+    }
 }
 
 TEST(NetworkNode, EachCookCountsOnce) {

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "core/container_to_string.h"
+#include "core/cook_stop_stretch.h"
 #include "core/page_values.h"
 
 namespace zv::geo::deform {
@@ -46,7 +47,7 @@ double attributeValueAsDouble(const Attribute& attribute, int64_t element) {
     return attribute.getAsDouble(element, 0);
 }
 
-void connectivityClasses(const Detail& detail, TrackedVector<int32_t>& classes) {
+void connectivityClasses(const Detail& detail, TrackedVector<int32_t>& classes, const CookStop& stop) {
     const int64_t points = detail.pointCount();
     TrackedVector<int64_t> parent(static_cast<size_t>(points));
     for (int64_t p = 0; p < points; ++p) {
@@ -54,6 +55,7 @@ void connectivityClasses(const Detail& detail, TrackedVector<int32_t>& classes) 
     }
     const int64_t prims = detail.primitiveCount();
     for (int64_t i = 0; i < prims; ++i) {
+        checkStretch(stop, i);
         const PrimitiveInfo info = detail.primitiveInfo(i);
         for (int32_t j = 1; j < info.vertexCount; ++j) {
             const int64_t a = findRoot(parent, detail.vertexPoint.get(info.start + j - 1, 0));
@@ -66,12 +68,14 @@ void connectivityClasses(const Detail& detail, TrackedVector<int32_t>& classes) 
     TrackedVector<int32_t> pointClass(static_cast<size_t>(points), 0);
     int32_t next = 0;
     for (int64_t p = 0; p < points; ++p) {
+        checkStretch(stop, p);
         if (parent[p] == p) {
             pointClass[p] = next++;
         }
     }
     classes.assign(static_cast<size_t>(prims), 0);
     for (int64_t i = 0; i < prims; ++i) {
+        checkStretch(stop, i);
         const PrimitiveInfo info = detail.primitiveInfo(i);
         if (info.vertexCount > 0) {
             classes[i] = pointClass[findRoot(parent, detail.vertexPoint.get(info.start, 0))];

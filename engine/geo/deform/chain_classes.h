@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
@@ -23,7 +24,7 @@ double attributeValueAsDouble(const Attribute& attribute, int64_t element);
 // One class per primitive: points joined by the edges of primitives share a
 // set, and the sets are numbered from 0 in the order of their lowest point,
 // points that no primitive uses included. A primitive takes the class of its
-// first vertex's point, 0 without vertices.
-void connectivityClasses(const Detail& detail, TrackedVector<int32_t>& classes);
+// first vertex's point, 0 without vertices. The loops look at the stop.
+void connectivityClasses(const Detail& detail, TrackedVector<int32_t>& classes, const CookStop& stop = {});
 
 }  // namespace zv::geo::deform

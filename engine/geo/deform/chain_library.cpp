@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/build_subset.h"
+#include "core/cook_stop_stretch.h"
 #include "core/math/mat4.h"
 #include "core/page_values.h"
 #include "core/subset_plan.h"
@@ -29,6 +30,7 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
     TrackedVector<int32_t> primClass(static_cast<size_t>(pieces.primitiveCount()));
     TrackedVector<int64_t> byClass(primClass.size());
     for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         primClass[p] = classOf(cls, p);
         byClass[p] = p;
     }
@@ -48,6 +50,7 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
         auto last = first;
         classPoints.clear();
         for (; last != byClass.end() && primClass[*last] == record.cls; ++last) {
+            checkStretch(stop, last - byClass.begin());
             const PrimitiveInfo info = pieces.primitiveInfo(*last);
             for (int32_t v = 0; v < info.vertexCount; ++v) {
                 classPoints.push_back(pieces.vertexPoint.get(info.start + v, 0));
@@ -56,6 +59,7 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
         std::sort(classPoints.begin(), classPoints.end());
         classPoints.erase(std::unique(classPoints.begin(), classPoints.end()), classPoints.end());
         for (const int64_t q : classPoints) {
+            checkStretch(stop, static_cast<int64_t>(subset.pointSources.size()));
             localPoint[q] = static_cast<int32_t>(subset.pointSources.size());
             if (subset.pointMap[q] < 0) {
                 subset.pointMap[q] = localPoint[q];
@@ -63,6 +67,7 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
             subset.pointSources.push_back(static_cast<int32_t>(q));
         }
         for (auto p = first; p != last; ++p) {
+            checkStretch(stop, p - byClass.begin());
             appendWholePrimitive(subset, pieces, *p, localPoint.data());
         }
     }
@@ -84,6 +89,7 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
         double low = std::numeric_limits<double>::infinity();
         double high = -low;
         for (int64_t q = classStart[k]; q < classStart[k + 1]; ++q) {
+            checkStretch(stop, q);
             const double z = library.P()->getAsDouble(q, 2);
             low = std::min(low, z);
             high = std::max(high, z);
@@ -91,6 +97,7 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
         library.groupTables[0].remove("__chain_piece");
         ElementGroup* group = library.addGroup(AttributeOwner::Point, "__chain_piece", false, false);
         for (int64_t q = classStart[k]; q < classStart[k + 1]; ++q) {
+            checkStretch(stop, q);
             group->add(q);
         }
         const bool moved = transformDetail(library, math::translate({0, 0, -(low + high) * 0.5}), target,

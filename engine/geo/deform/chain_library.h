@@ -15,7 +15,8 @@ namespace zv::geo::deform {
 // point shared by several classes is copied into each) and then those
 // primitives, in ascending order. False, with error set, when a centring
 // transform fails; kCookInterrupted when the stop is requested (it is
-// checked before every class's transform).
+// checked before every class's transform and along the loops over the
+// primitives and points).
 bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& library, TrackedString& error,
                        PatternScratch& patterns, const CookStop& stop = {});
 

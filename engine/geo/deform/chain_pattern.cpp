@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/container_to_string.h"
+#include "core/cook_stop_stretch.h"
 #include "core/page_values.h"
 #include "geo/curve/basis.h"
 #include "geo/curve/basis_of.h"
@@ -24,6 +25,8 @@ constexpr const char* kTooMany = "Too many pieces along the curve.";
 constexpr int32_t kSamplesPerSpan = 128;
 // Placements laid between two looks at the stop.
 constexpr size_t kPlacementsPerStopCheck = 4096;
+// Pattern records that random choices walk between two looks at the stop.
+constexpr int64_t kRecordsWalkedPerStopCheck = int64_t{1} << 20;
 
 // A decimal class text as strtol reads it, saturated to int.
 int32_t decimalClass(const TrackedString& text) {
@@ -82,12 +85,14 @@ void buildClassTable(const Detail& pieces, const ChainPatternSettings& s, ChainP
             const Attribute* w = pieces.findAttribute(AttributeOwner::Primitive, s.weightAttrib);
             hasWeights = w != nullptr;
             for (int64_t p = 0; w && p < prims; ++p) {
+                checkStretch(s.stop, p);
                 weights[p] = static_cast<float>(attributeValueAsDouble(*w, p));
             }
         }
     }
     int32_t classCount = 0;
     for (int64_t p = 0; p < prims; ++p) {
+        checkStretch(s.stop, p);
         classCount = std::max(classCount, primitiveClass(clsAttrib, p) + 1);
     }
     TrackedVector<int64_t> first(static_cast<size_t>(classCount), -1);
@@ -96,6 +101,7 @@ void buildClassTable(const Detail& pieces, const ChainPatternSettings& s, ChainP
     TrackedVector<Range> inBounds(static_cast<size_t>(classCount));
     const Attribute* P = pieces.P();
     for (int64_t p = 0; p < prims; ++p) {
+        checkStretch(s.stop, p);
         const int32_t c = primitiveClass(clsAttrib, p);
         if (c < 0) {
             continue;
@@ -120,6 +126,7 @@ void buildClassTable(const Detail& pieces, const ChainPatternSettings& s, ChainP
     plan.widthByClass.assign(static_cast<size_t>(classCount), 0.0f);
     plan.offsetByClass.assign(static_cast<size_t>(classCount), 0.0f);
     for (int32_t c = 0; c < classCount; ++c) {
+        checkStretch(s.stop, c);
         if (first[c] < 0) {
             continue;
         }
@@ -282,13 +289,20 @@ public:
         }
         const float u = unitRandom(static_cast<uint32_t>(curve_.count), stream_);
         float sum = 0.0f;
+        const ChainClass* chosen = nullptr;
         for (const ChainClass& r : pattern) {
             sum += r.weight;
             if (sum >= u) {
-                return &r;
+                chosen = &r;
+                break;
             }
         }
-        return nullptr;
+        walked_ += chosen ? chosen - pattern.data() + 1 : static_cast<int64_t>(pattern.size());
+        if (walked_ >= kRecordsWalkedPerStopCheck) {
+            walked_ = 0;
+            s_.stop.check();
+        }
+        return chosen;
     }
 
     float cursor() const { return cursor_; }
@@ -300,6 +314,8 @@ private:
     uint32_t stream_;
     float cursor_ = 0.0f;
     int64_t cycle_ = 0;
+    // Records walked by random choices since the last look at the stop.
+    int64_t walked_ = 0;
 };
 
 // The class widths as the bound test of every curve needs them: the largest
@@ -415,7 +431,9 @@ size_t expectedPlacements(const ChainPatternSettings& s, const ChainPlan& plan,
             s.repeat <= kRepeatClasses ? width / static_cast<double>(plan.pattern.size()) : width * r.weight;
     }
     double expected = 0.0;
-    for (const CurveInput& input : inputs) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        checkStretch(s.stop, static_cast<int64_t>(i));
+        const CurveInput& input = inputs[i];
         double count = static_cast<double>(n) + caps;
         if (!s.explicitCount) {
             count =
@@ -430,8 +448,10 @@ size_t expectedPlacements(const ChainPatternSettings& s, const ChainPlan& plan,
     return expected <= static_cast<double>(kMaxChainPlacements) ? static_cast<size_t>(expected) : 0;
 }
 
-void trimCurves(ChainPlan& plan) {
-    for (ChainCurve& curve : plan.curves) {
+void trimCurves(ChainPlan& plan, const CookStop& stop) {
+    for (size_t r = 0; r < plan.curves.size(); ++r) {
+        checkStretch(stop, static_cast<int64_t>(r));
+        ChainCurve& curve = plan.curves[r];
         if (curve.trim >= 0) {
             continue;
         }
@@ -453,6 +473,7 @@ void addEndCaps(const ChainPatternSettings& s, ChainPlan& plan) {
         return;
     }
     for (size_t r = 0; r < plan.curves.size(); ++r) {
+        checkStretch(s.stop, static_cast<int64_t>(r));
         ChainCurve& curve = plan.curves[r];
         ChainPlacement p;
         p.cls = plan.endCapClass;
@@ -471,13 +492,14 @@ void addEndCaps(const ChainPatternSettings& s, ChainPlan& plan) {
 // By curve, then class, then creation. The curve records run in ascending
 // curve number, each with its placements in creation order and its end cap
 // created after them, so sorting each record's run by class orders them all.
-void orderKept(ChainPlan& plan) {
+void orderKept(ChainPlan& plan, const CookStop& stop) {
     plan.kept.clear();
     plan.kept.reserve(plan.placements.size());
     const auto byClass = [&](const ChainKept& a, const ChainKept& b) {
         return plan.placements[a.placement].cls < plan.placements[b.placement].cls;
     };
     for (size_t r = 0; r < plan.curves.size(); ++r) {
+        checkStretch(stop, static_cast<int64_t>(r));
         const auto curve = static_cast<int32_t>(r);
         const size_t first = plan.kept.size();
         for (const int32_t index : plan.curves[r].placements) {
@@ -567,6 +589,7 @@ const char* planPlacements(const Detail& curves, const ChainPatternSettings& s, 
         s.scaleAttrib.empty() ? nullptr : curves.findAttribute(AttributeOwner::Primitive, s.scaleAttrib);
     TrackedVector<CurveInput> inputs;
     for (int64_t c = 0; c < curves.primitiveCount(); ++c) {
+        checkStretch(s.stop, c);
         float scale = s.uniformScale;
         if (scaleAttrib) {
             scale *= static_cast<float>(scaleAttrib->getAsDouble(c, 0));
@@ -588,9 +611,9 @@ const char* planPlacements(const Detail& curves, const ChainPatternSettings& s, 
         }
         plan.curves.push_back(std::move(curve));
     }
-    trimCurves(plan);
+    trimCurves(plan, s.stop);
     addEndCaps(s, plan);
-    orderKept(plan);
+    orderKept(plan, s.stop);
     plan.rotation = static_cast<float>(static_cast<double>(s.pieceRotation) * 3.141592653589793 / 180.0);
     return nullptr;
 }

@@ -121,7 +121,8 @@ struct ChainPlan {
 };
 
 // The class table, caps and pattern of the pieces; null or the pattern's
-// failure text.
+// failure text. Throws kCookInterrupted when the settings' stop is
+// requested.
 const char* planPattern(const Detail& pieces, const ChainPatternSettings& settings, ChainPlan& plan);
 // The placements of the planned pattern along every primitive of `curves`;
 // null or "Too many pieces along the curve.". Throws kCookInterrupted when

@@ -6,6 +6,7 @@
 
 #include "core/build_subset.h"
 #include "core/container_to_string.h"
+#include "core/cook_stop_stretch.h"
 #include "core/element_selection.h"
 #include "core/math/orient.h"
 #include "core/page_values.h"
@@ -98,12 +99,14 @@ bool addWorkingGroups(Detail& copy, const ChainGroupPatterns& patterns, int32_t 
     return true;
 }
 
-void extractPrimitiveGroup(Detail& out, const Detail& source, const ElementGroup& group) {
+void extractPrimitiveGroup(Detail& out, const Detail& source, const ElementGroup& group,
+                           const CookStop& stop) {
     const int64_t points = source.pointCount();
     const int64_t prims = source.primitiveCount();
     TrackedVector<uint8_t> used(static_cast<size_t>(points), 0);
     TrackedVector<uint8_t> kept(static_cast<size_t>(points), 0);
     for (int64_t p = 0; p < prims; ++p) {
+        checkStretch(stop, p);
         const PrimitiveInfo info = source.primitiveInfo(p);
         const bool member = group.contains(p);
         for (int32_t v = 0; v < info.vertexCount; ++v) {
@@ -115,17 +118,20 @@ void extractPrimitiveGroup(Detail& out, const Detail& source, const ElementGroup
     SubsetPlan plan;
     plan.pointMap.assign(static_cast<size_t>(points), -1);
     for (int64_t p = 0; p < points; ++p) {
+        checkStretch(stop, p);
         if (kept[p] || !used[p]) {
             plan.pointMap[p] = static_cast<int32_t>(plan.pointSources.size());
             plan.pointSources.push_back(static_cast<int32_t>(p));
         }
     }
     for (int64_t p = 0; p < prims; ++p) {
+        checkStretch(stop, p);
         if (!group.contains(p)) {
             continue;
         }
         appendWholePrimitive(plan, source, p, plan.pointMap.data());
     }
+    stop.check();
     buildSubset(out, source, plan);
 }
 
@@ -188,19 +194,22 @@ PieceFrame pieceFrame(const math::Vec3<float>& forward, const math::Vec3<float>&
         frame.forward = forward;
         return frame;
     }
+    // The rows of the rotation that turns +Z onto forward are the images of
+    // the axes; as the frame's rows they turn forward back onto +Z.
     const math::Mat3<float> r = math::rotationBetween({0, 0, 1}, forward);
-    frame.side = r.column(0);
-    frame.up = r.column(1);
-    frame.forward = r.column(2);
+    frame.side = r.row(0);
+    frame.up = r.row(1);
+    frame.forward = r.row(2);
     return frame;
 }
 
 void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string& attribs,
-                     bool keepNormalLength, bool recomputeNormals) {
+                     bool keepNormalLength, bool recomputeNormals, const CookStop& stop) {
     const ElementGroup* selected = pieces.groupTables[2].find("__tmp_group");
     ElementGroup points(pieces.strings(), "", AttributeOwner::Point, pieces.pointCount(), false, false);
     ElementGroup vertices(pieces.strings(), "", AttributeOwner::Vertex, pieces.vertexCount(), false, false);
     for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         if (selected && !selected->contains(p)) {
             continue;
         }
@@ -210,12 +219,14 @@ void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string&
         }
     }
     for (int64_t v = 0; v < pieces.vertexCount(); ++v) {
+        checkStretch(stop, v);
         if (points.contains(pieces.vertexPoint.get(v, 0))) {
             vertices.add(v);
         }
     }
     PageAttribute<float>& P = pieces.positions();
     for (int64_t p = 0; p < pieces.pointCount(); ++p) {
+        checkStretch(stop, p);
         if (!points.contains(p)) {
             continue;
         }
@@ -224,6 +235,7 @@ void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string&
         P.set(p, 1, dot(frame.up, q));
         P.set(p, 2, dot(frame.forward, q));
     }
+    stop.check();
     if (deformattribs::needsJacobians(pieces, attribs)) {
         const float jacobian[9] = {frame.side.x,    frame.up.x,   frame.forward.x, frame.side.y,   frame.up.y,
                                    frame.forward.y, frame.side.z, frame.up.z,      frame.forward.z};
@@ -235,6 +247,7 @@ void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string&
                                            keepNormalLength);
     }
     if (recomputeNormals) {
+        stop.check();
         ElementGroup affected(pieces.strings(), "", AttributeOwner::Point, pieces.pointCount(), false, false);
         TrackedVector<float> normals;
         normals::NormalScratch scratch;
@@ -242,11 +255,12 @@ void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string&
     }
 }
 
-void classesByConnectivity(Detail& pieces) {
+void classesByConnectivity(Detail& pieces, const CookStop& stop) {
     TrackedVector<int32_t> classes;
-    connectivityClasses(pieces, classes);
+    connectivityClasses(pieces, classes, stop);
     Attribute* cls = findOrCreateIntAttribute(pieces, AttributeOwner::Primitive, "__class");
     for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         cls->setFromDouble(p, 0, classes[p]);
     }
     if (pieces.findAttribute(AttributeOwner::Primitive, "__class_raw")) {
@@ -255,16 +269,18 @@ void classesByConnectivity(Detail& pieces) {
     Attribute* raw =
         pieces.addAttribute(AttributeOwner::Primitive, "__class_raw", Storage::String, 1, 0, nullptr);
     for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         setText(*raw, p, toString(classes[p]));
     }
 }
 
-void classesByAttribute(Detail& pieces, AttributeOwner owner, const Attribute* attribute,
-                        ChainClassMap& map) {
+void classesByAttribute(Detail& pieces, AttributeOwner owner, const Attribute* attribute, ChainClassMap& map,
+                        const CookStop& stop) {
     const int64_t count = elementCount(pieces, owner);
     TrackedVector<TrackedString> texts;
     texts.reserve(static_cast<size_t>(count));
     for (int64_t e = 0; e < count; ++e) {
+        checkStretch(stop, e);
         texts.push_back(attribute ? attributeValueText(*pieces.strings(), *attribute, e)
                                   : TrackedString("0"));
     }
@@ -272,19 +288,24 @@ void classesByAttribute(Detail& pieces, AttributeOwner owner, const Attribute* a
     if (attribute && attribute->storage == Storage::String) {
         TrackedVector<TrackedString> sorted = texts;
         std::sort(sorted.begin(), sorted.end());
+        stop.check();
         sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
         for (size_t k = 0; k < sorted.size(); ++k) {
+            checkStretch(stop, static_cast<int64_t>(k));
             map.emplace(sorted[k], static_cast<int32_t>(k));
         }
     } else if (attribute) {
         TrackedVector<long long> values;
         values.reserve(static_cast<size_t>(count));
         for (int64_t e = 0; e < count; ++e) {
+            checkStretch(stop, e);
             values.push_back(fromDouble<long long>(attributeValueAsDouble(*attribute, e)));
         }
         std::sort(values.begin(), values.end());
+        stop.check();
         values.erase(std::unique(values.begin(), values.end()), values.end());
         for (size_t k = 0; k < values.size(); ++k) {
+            checkStretch(stop, static_cast<int64_t>(k));
             map.emplace(toString(values[k]), static_cast<int32_t>(k));
         }
     }
@@ -294,23 +315,26 @@ void classesByAttribute(Detail& pieces, AttributeOwner owner, const Attribute* a
     Attribute* cls = findOrCreateIntAttribute(pieces, owner, "__class");
     Attribute* raw = findOrCreateString(pieces, owner, "__class_raw");
     for (int64_t e = 0; e < count; ++e) {
+        checkStretch(stop, e);
         const auto it = map.find(texts[e]);
         cls->setFromDouble(e, 0, it == map.end() ? 0 : it->second);
         setText(*raw, e, texts[e]);
     }
 }
 
-AttributeOwner writeRigidPieceNames(Detail& pieces, std::string_view name) {
+AttributeOwner writeRigidPieceNames(Detail& pieces, std::string_view name, const CookStop& stop) {
     const StringsTable& strings = *pieces.strings();
     if (const Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
         TrackedVector<TrackedString> texts;
         for (int64_t p = 0; p < pieces.pointCount(); ++p) {
+            checkStretch(stop, p);
             texts.push_back(attributeValueText(strings, *a, p));
         }
         pieces.attributes(AttributeOwner::Point).remove("__rigid_piece");
         Attribute* rigid =
             pieces.addAttribute(AttributeOwner::Point, "__rigid_piece", Storage::String, 1, 0, nullptr);
         for (int64_t p = 0; p < pieces.pointCount(); ++p) {
+            checkStretch(stop, p);
             std::get<PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
         }
         return AttributeOwner::Point;
@@ -318,6 +342,7 @@ AttributeOwner writeRigidPieceNames(Detail& pieces, std::string_view name) {
     const Attribute* source = pieces.findAttribute(AttributeOwner::Primitive, name);
     TrackedVector<TrackedString> texts;
     for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         texts.push_back(source ? attributeValueText(strings, *source, p) : TrackedString("0"));
     }
     Attribute* rigid = pieces.findAttribute(AttributeOwner::Primitive, "__rigid_piece");
@@ -331,6 +356,7 @@ AttributeOwner writeRigidPieceNames(Detail& pieces, std::string_view name) {
     }
     rigid->typeInfo = 0;
     for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         std::get<PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
     }
     return AttributeOwner::Primitive;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "core/element_selection_scratch.h"
@@ -46,8 +47,10 @@ struct PieceFrame {
 };
 
 // The members of `group` with the points they use, and every point that no
-// primitive of `source` uses, in source order.
-void extractPrimitiveGroup(Detail& out, const Detail& source, const ElementGroup& group);
+// primitive of `source` uses, in source order. The loops over the elements
+// look at the stop (kCookInterrupted) here and in the functions below.
+void extractPrimitiveGroup(Detail& out, const Detail& source, const ElementGroup& group,
+                           const CookStop& stop = {});
 
 // The live int (float of `tupleSize`) attribute of the name, else a new one
 // replacing any namesake.
@@ -66,19 +69,20 @@ PieceFrame pieceFrame(const math::Vec3<float>& forward, const math::Vec3<float>&
 // With recomputeNormals the point normals that attribs matches are
 // recomputed around the turned points.
 void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string& attribs,
-                     bool keepNormalLength, bool recomputeNormals);
+                     bool keepNormalLength, bool recomputeNormals, const CookStop& stop = {});
 
 // "__rigid_piece", the texts of the rigid piece attribute `name`: on the
 // points when they have it, else on the primitives from the primitive
 // attribute ("0" without one). Answers the owner written.
-AttributeOwner writeRigidPieceNames(Detail& pieces, std::string_view name);
+AttributeOwner writeRigidPieceNames(Detail& pieces, std::string_view name, const CookStop& stop = {});
 
 // "__class" and "__class_raw" on the primitives from their connectivity.
-void classesByConnectivity(Detail& pieces);
+void classesByConnectivity(Detail& pieces, const CookStop& stop = {});
 
 // "__class" and "__class_raw" on the elements of `owner` (point or
 // primitive) from the texts of `attribute` (null: every element "0"); the
 // map gets the class of every text. Point classes still need promoting.
-void classesByAttribute(Detail& pieces, AttributeOwner owner, const Attribute* attribute, ChainClassMap& map);
+void classesByAttribute(Detail& pieces, AttributeOwner owner, const Attribute* attribute, ChainClassMap& map,
+                        const CookStop& stop = {});
 
 }  // namespace zv::geo::deform

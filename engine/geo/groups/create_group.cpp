@@ -87,14 +87,17 @@ bool selectElements(Detail& d, const GroupCreateJob& job, Topology& t, PatternSc
     if (s.bounding) {
         fillPassSet(t.pass, owner, n, [&](int64_t e) { return regionPasses(c, s, t, e); });
         combinePass(t, true, hasSelection);
+        t.stop.check();
     }
     if (s.byNormal) {
         fillPassSet(t.pass, owner, n, [&](int64_t e) { return normalPasses(c, s, t, e); });
         combinePass(t, true, hasSelection);
+        t.stop.check();
     }
     if (s.byEdges) {
         fillPassSet(t.pass, owner, n, [&](int64_t e) { return elementQualifiesByEdges(c, s, t, e); });
         combinePass(t, false, hasSelection);
+        t.stop.check();
     }
     if (s.random) {
         const Attribute* seed = seedAttribute(d, owner, s);
@@ -182,9 +185,10 @@ bool selectEdges(Detail& d, const GroupCreateJob& job, Topology& t, PatternScrat
 }  // namespace
 
 bool createGroup(Detail& detail, const GroupCreateJob& job, Topology& t, PatternScratch* scratch,
-                 TrackedString& error) {
-    t.bind(&detail);
+                 TrackedString& error, const CookStop& stop) {
+    t.bind(&detail, stop);
     buildTables(job.groupClass, job.settings, t);
+    stop.check();
     if (job.groupClass == GroupClass::Edge) {
         return selectEdges(detail, job, t, scratch, error);
     }

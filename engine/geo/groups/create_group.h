@@ -4,6 +4,7 @@
 // edge depth, the filters in the order bounding region, normals, edges and
 // random, and the merge into the named group of the geometry.
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/memory_tracker.h"
@@ -14,8 +15,9 @@ namespace zv::geo::groups {
 
 // Builds the job's group in detail with t as scratch (rebound here). False
 // with the reason in error when a pattern fails or the group cannot be made;
-// detail is then unchanged.
+// detail is then unchanged. The stop is looked at between the filters and
+// along the builds of the tables (kCookInterrupted).
 bool createGroup(Detail& detail, const GroupCreateJob& job, Topology& t, PatternScratch* scratch,
-                 TrackedString& error);
+                 TrackedString& error, const CookStop& stop = {});
 
 }  // namespace zv::geo::groups

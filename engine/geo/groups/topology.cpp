@@ -7,6 +7,7 @@
 #include <tbb/parallel_sort.h>
 
 #include "core/attribute.h"
+#include "core/cook_stop_stretch.h"
 #include "core/page_attribute.h"
 
 namespace zv::geo::groups {
@@ -45,8 +46,9 @@ Topology::Topology()
       selectionEdges(nullptr, {}, false),
       allEdges(nullptr, {}, false) {}
 
-void Topology::bind(Detail* d) {
+void Topology::bind(Detail* d, const CookStop& cookStop) {
     detail = d;
+    stop = cookStop;
     positionsBuilt = false;
     primNormalsBuilt = false;
     pointNormalsBuilt = false;
@@ -68,6 +70,7 @@ void Topology::buildPositions() {
     }
     const auto* values = std::get_if<PageAttribute<float>>(&p->values);
     for (int64_t i = 0; i < n; ++i) {
+        checkStretch(stop, i);
         if (values) {
             positions[i] = {values->get(i, 0), values->get(i, 1), values->get(i, 2)};
         } else {
@@ -84,6 +87,7 @@ void Topology::buildPrimNormals() {
     buildPositions();
     const int64_t n = detail->primitiveCount();
     primNormals.resize(static_cast<std::size_t>(n));
+    stop.check();
     parallelForPages(n, [&](int64_t first, int64_t last) {
         for (int64_t prim = first; prim < last; ++prim) {
             const PrimitiveInfo info = detail->primitiveInfo(prim);
@@ -112,6 +116,7 @@ void Topology::buildPointNormals() {
     const Attribute* given = detail->findAttribute(AttributeOwner::Point, "N");
     if (given && given->storage != Storage::String && given->tupleSize >= 3) {
         for (int64_t i = 0; i < n; ++i) {
+            checkStretch(stop, i);
             pointNormals[i] =
                 unitOrZero({given->getAsDouble(i, 0), given->getAsDouble(i, 1), given->getAsDouble(i, 2)});
         }
@@ -120,6 +125,7 @@ void Topology::buildPointNormals() {
     buildPrimNormals();
     const int64_t prims = detail->primitiveCount();
     for (int64_t prim = 0; prim < prims; ++prim) {
+        checkStretch(stop, prim);
         const PrimitiveInfo info = detail->primitiveInfo(prim);
         if (!info.closed || info.vertexCount < 3 || detail->primitiveKind(prim) != 0) {
             continue;
@@ -135,8 +141,9 @@ void Topology::buildPointNormals() {
             pointNormals[c] += primNormals[prim] * alpha;
         }
     }
-    for (math::Vec3<double>& normal : pointNormals) {
-        normal = unitOrZero(normal);
+    for (std::size_t i = 0; i < pointNormals.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
+        pointNormals[i] = unitOrZero(pointNormals[i]);
     }
 }
 
@@ -150,6 +157,7 @@ void Topology::buildEdges() {
     items.reserve(static_cast<std::size_t>(detail->vertexCount()));
     const int64_t prims = detail->primitiveCount();
     for (int64_t prim = 0; prim < prims; ++prim) {
+        checkStretch(stop, prim);
         const PrimitiveInfo info = detail->primitiveInfo(prim);
         const int32_t count = info.vertexCount;
         const int32_t uses = count - 1 + (info.closed && count >= 3 ? 1 : 0);
@@ -162,12 +170,16 @@ void Topology::buildEdges() {
             items.push_back({std::min(a, b), std::max(a, b), prim});
         }
     }
+    stop.check();
     if (items.size() >= kParallelSortItems) {
         tbb::parallel_sort(items.begin(), items.end(), ItemLess{});
     } else {
         std::sort(items.begin(), items.end(), ItemLess{});
     }
-    for (const Item& item : items) {
+    stop.check();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
+        const Item& item = items[i];
         if (edges.empty() || edges.back().a != item.a || edges.back().b != item.b) {
             edges.push_back({item.a, item.b, -1, -1, 0});
         }
@@ -195,6 +207,7 @@ void Topology::buildPointEdges() {
     }
     pointEdges.resize(static_cast<std::size_t>(detail->pointCount()));
     for (std::size_t e = 0; e < edges.size(); ++e) {
+        checkStretch(stop, static_cast<int64_t>(e));
         pointEdges[edges[e].a].push_back(static_cast<int64_t>(e));
         pointEdges[edges[e].b].push_back(static_cast<int64_t>(e));
     }

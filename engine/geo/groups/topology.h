@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
@@ -38,8 +39,9 @@ public:
     Topology(const Topology&) = delete;
     Topology& operator=(const Topology&) = delete;
 
-    // Binds the tables to detail and marks every table unbuilt.
-    void bind(Detail* detail);
+    // Binds the tables to detail and marks every table unbuilt; the builds
+    // look at the stop along their loops (kCookInterrupted).
+    void bind(Detail* detail, const CookStop& stop = {});
 
     void buildPositions();
     void buildPrimNormals();
@@ -51,6 +53,7 @@ public:
     int64_t findEdge(int64_t a, int64_t b) const;
 
     Detail* detail = nullptr;
+    CookStop stop;
     TrackedVector<math::Vec3<double>> positions;
     TrackedVector<math::Vec3<double>> primNormals;
     TrackedVector<math::Vec3<double>> pointNormals;

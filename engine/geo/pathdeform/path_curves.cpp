@@ -4,6 +4,7 @@
 #include <cmath>
 #include <variant>
 
+#include "core/cook_stop_stretch.h"
 #include "geo/curve/basis_of.h"
 #include "geo/curve/evaluate.h"
 #include "geo/pathdeform/piece_key_table.h"
@@ -111,13 +112,15 @@ math::Vec3f PositionReader::slow(int64_t point) const {
             static_cast<float>(attribute_->getAsDouble(point, 2))};
 }
 
-void planCurveSubset(const Detail& in, const ElementGroup& selection, bool reverse, SubsetPlan& plan) {
+void planCurveSubset(const Detail& in, const ElementGroup& selection, bool reverse, SubsetPlan& plan,
+                     const CookStop& stop) {
     plan.clear();
     const int64_t points = in.pointCount();
     const int64_t prims = in.primitiveCount();
     // Bit 0: used by a selected primitive; bit 1: used by another one.
     TrackedVector<uint8_t> used(static_cast<size_t>(points), 0);
     for (int64_t p = 0; p < prims; ++p) {
+        checkStretch(stop, p);
         const PrimitiveInfo info = in.primitiveInfo(p);
         const uint8_t mark = selection.contains(p) ? 1 : 2;
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
@@ -126,6 +129,7 @@ void planCurveSubset(const Detail& in, const ElementGroup& selection, bool rever
     }
     plan.pointMap.resize(points);
     for (int64_t p = 0; p < points; ++p) {
+        checkStretch(stop, p);
         const bool kept = (used[p] & 1) != 0 || (used[p] & 2) == 0;
         plan.pointMap[p] = kept ? static_cast<int32_t>(plan.pointSources.size()) : -1;
         if (kept) {
@@ -133,6 +137,7 @@ void planCurveSubset(const Detail& in, const ElementGroup& selection, bool rever
         }
     }
     for (int64_t p = 0; p < prims; ++p) {
+        checkStretch(stop, p);
         if (!selection.contains(p)) {
             continue;
         }
@@ -180,7 +185,7 @@ void mirrorKnots(Detail& curves) {
     }
 }
 
-void readFrames(PathDeformScratch& s, std::string_view name) {
+void readFrames(PathDeformScratch& s, std::string_view name, const CookStop& stop) {
     Detail& d = s.curveGeo;
     s.frames.assign(static_cast<size_t>(d.pointCount()), Frame::zero());
     AttributeSet& set = d.attributes(AttributeOwner::Point);
@@ -190,6 +195,7 @@ void readFrames(PathDeformScratch& s, std::string_view name) {
     }
     const int64_t components = std::min<int64_t>(a->tupleSize, 9);
     for (int64_t p = 0; p < d.pointCount(); ++p) {
+        checkStretch(stop, p);
         for (int64_t k = 0; k < components; ++k) {
             s.frames[p].m[k] = static_cast<float>(a->getAsDouble(p, k));
         }
@@ -197,11 +203,12 @@ void readFrames(PathDeformScratch& s, std::string_view name) {
     set.remove(name);
 }
 
-void blendTangents(PathDeformScratch& s, float strength, int64_t iterations) {
+void blendTangents(PathDeformScratch& s, float strength, int64_t iterations, const CookStop& stop) {
     const Detail& d = s.curveGeo;
     const int64_t points = d.pointCount();
     TrackedVector<uint64_t> pairs;
     for (int64_t p = 0; p < d.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         const PrimitiveInfo info = d.primitiveInfo(p);
         const int64_t n = info.vertexCount;
         const int64_t edges = info.closed ? n : n - 1;
@@ -215,10 +222,12 @@ void blendTangents(PathDeformScratch& s, float strength, int64_t iterations) {
         }
     }
     std::sort(pairs.begin(), pairs.end());
+    stop.check();
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     s.adjacencyOffsets.assign(static_cast<size_t>(points + 1), 0);
     s.adjacency.resize(pairs.size());
     for (size_t i = 0; i < pairs.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         ++s.adjacencyOffsets[(pairs[i] >> 32) + 1];
         s.adjacency[i] = static_cast<int32_t>(pairs[i] & 0xFFFFFFFFu);
     }
@@ -230,7 +239,9 @@ void blendTangents(PathDeformScratch& s, float strength, int64_t iterations) {
     }
     TrackedVector<Frame> next(s.frames);
     for (int64_t pass = 0; pass < iterations; ++pass) {
+        stop.check();
         for (int64_t p = 0; p < points; ++p) {
+            checkStretch(stop, p);
             const Frame& f = s.frames[p];
             math::Vec3f sum{0, 0, 0};
             const int32_t first = s.adjacencyOffsets[p];
@@ -266,9 +277,11 @@ math::Vec3f constantUpVector(const PathDeformScratch& s, int64_t controlUp, cons
     }
 }
 
-void measureFrames(PathDeformScratch& s, bool constantUp, const math::Vec3f& up, bool orthoTangent) {
+void measureFrames(PathDeformScratch& s, bool constantUp, const math::Vec3f& up, bool orthoTangent,
+                   const CookStop& stop) {
     s.frameScales.assign(s.frames.size(), math::Vec3f{0, 0, 0});
     for (size_t p = 0; p < s.frames.size(); ++p) {
+        checkStretch(stop, static_cast<int64_t>(p));
         Frame& f = s.frames[p];
         s.frameScales[p] = {length(f.row(0)), length(f.row(1)), length(f.row(2))};
         if (!constantUp) {
@@ -283,13 +296,16 @@ void measureFrames(PathDeformScratch& s, bool constantUp, const math::Vec3f& up,
     }
 }
 
-bool buildCurveRecords(PathDeformScratch& s, const CurvePieceSource& pieces) {
+bool buildCurveRecords(PathDeformScratch& s, const CurvePieceSource& pieces, const CookStop& stop) {
     const Detail& d = s.curveGeo;
     s.curves.clear();
+    // One record per primitive: growing a long list would copy it whole.
+    s.curves.reserve(static_cast<size_t>(d.primitiveCount()));
     s.polylineLengths.clear();
     s.samplings.clear();
     int64_t source = -1;
     for (int64_t p = 0; p < d.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         do {
             ++source;
         } while (source < s.curveSelection.bits.size() && !s.curveSelection.contains(source));

@@ -214,7 +214,8 @@ bool deform(PathDeformScratch& s, Detail& out, const PathDeformSettings& setting
 }  // namespace
 
 bool deformAlongCurves(Detail& out, const Detail& in, PathDeformScratch& s,
-                       const PathDeformSettings& settings, PatternScratch* patterns, TrackedString& error) {
+                       const PathDeformSettings& settings, PatternScratch* patterns, TrackedString& error,
+                       const CookStop& stop) {
     s.workGeo = in;
     bool selectAll = false;
     if (!selectDeformed(s, settings.group, settings.groupType, selectAll, &error, patterns)) {
@@ -228,16 +229,20 @@ bool deformAlongCurves(Detail& out, const Detail& in, PathDeformScratch& s,
         error = quotedFailure("Invalid piece attribute ", settings.pieceAttrib);
         return false;
     }
+    stop.check();
     measurePieces(s);
     placeOrigins(s, settings.origin, alignment);
+    stop.check();
 
     if (!captureRigidPieces(s, in, settings.rigid, patterns, error)) {
         return false;
     }
-    matchPieceCurves(s, settings.usePiece);
+    stop.check();
+    matchPieceCurves(s, settings.usePiece, stop);
     RangeSettings ranges = settings.ranges;
     ranges.usePiece = settings.usePiece;
-    mapCurveRanges(s, ranges);
+    mapCurveRanges(s, ranges, stop);
+    stop.check();
 
     const bool multi = hasMultipleCopies(s);
     if (multi) {
@@ -248,6 +253,7 @@ bool deformAlongCurves(Detail& out, const Detail& in, PathDeformScratch& s,
         }
     }
     buildCopies(s, out, multi);
+    stop.check();
     return deform(s, out, settings, alignment, error);
 }
 

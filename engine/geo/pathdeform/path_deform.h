@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/math/vec3.h"
@@ -121,8 +122,10 @@ struct PathDeformSettings {
 // out becomes in deformed along the curves prepared in s, whose working
 // part the run fills. False, with the message in error, on a rejected group
 // pattern, a missing piece or rigid piece attribute, too many elements or a
-// badly named output attribute.
+// badly named output attribute. The stop is looked at between the steps and
+// along the loops over the curve records (kCookInterrupted).
 bool deformAlongCurves(Detail& out, const Detail& in, PathDeformScratch& s,
-                       const PathDeformSettings& settings, PatternScratch* patterns, TrackedString& error);
+                       const PathDeformSettings& settings, PatternScratch* patterns, TrackedString& error,
+                       const CookStop& stop = {});
 
 }  // namespace zv::geo::pathdeform

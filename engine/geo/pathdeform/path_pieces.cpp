@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/cook_stop_stretch.h"
 #include "core/page_attribute.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/piece_key_table.h"
@@ -259,7 +260,7 @@ void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const ma
     });
 }
 
-void matchPieceCurves(PathDeformScratch& s, bool usePiece) {
+void matchPieceCurves(PathDeformScratch& s, bool usePiece, const CookStop& stop) {
     const size_t pieces = s.pieceKeys.size();
     s.pieceCurveStart.assign(pieces + 1, 0);
     s.pieceCurves.clear();
@@ -272,6 +273,7 @@ void matchPieceCurves(PathDeformScratch& s, bool usePiece) {
             table.indexOf(s.pieceKeys[k], keys);
         }
         for (size_t r = 0; r < s.curves.size(); ++r) {
+            checkStretch(stop, static_cast<int64_t>(r));
             const int32_t k = table.indexOf(s.curves[r].piece, keys);
             curvePiece[r] = k < static_cast<int32_t>(pieces) ? k : -1;
         }
@@ -282,9 +284,10 @@ void matchPieceCurves(PathDeformScratch& s, bool usePiece) {
             }
         }
     }
-    for (const int32_t k : curvePiece) {
-        if (k >= 0) {
-            ++s.pieceCurveStart[k + 1];
+    for (size_t r = 0; r < curvePiece.size(); ++r) {
+        checkStretch(stop, static_cast<int64_t>(r));
+        if (curvePiece[r] >= 0) {
+            ++s.pieceCurveStart[curvePiece[r] + 1];
         }
     }
     for (size_t k = 0; k < pieces; ++k) {
@@ -293,6 +296,7 @@ void matchPieceCurves(PathDeformScratch& s, bool usePiece) {
     s.pieceCurves.resize(static_cast<size_t>(s.pieceCurveStart[pieces]));
     TrackedVector<int32_t> fill(s.pieceCurveStart.begin(), s.pieceCurveStart.end() - 1);
     for (size_t r = 0; r < s.curves.size(); ++r) {
+        checkStretch(stop, static_cast<int64_t>(r));
         if (curvePiece[r] >= 0) {
             s.pieceCurves[fill[curvePiece[r]]++] = static_cast<int32_t>(r);
         }

@@ -4,6 +4,7 @@
 // and the curves each piece is laid along.
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/math/mat3.h"
 #include "core/math/vec3.h"
 #include "geo/pathdeform/path_deform_scratch.h"
@@ -34,6 +35,7 @@ void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const ma
 
 // pieceCurveStart and pieceCurves: with matching, the records whose key is
 // the piece's; without, every record for piece (0, 0) and none for the rest.
-void matchPieceCurves(PathDeformScratch& s, bool usePiece);
+// The loops over the records look at the stop.
+void matchPieceCurves(PathDeformScratch& s, bool usePiece, const CookStop& stop = {});
 
 }  // namespace zv::geo::pathdeform

@@ -1,5 +1,6 @@
 #include "geo/pathdeform/path_ranges.h"
 
+#include "core/cook_stop_stretch.h"
 #include "geo/pathdeform/piece_key_table.h"
 
 namespace zv::geo::pathdeform {
@@ -49,14 +50,16 @@ CurveAttrib findCurveAttrib(const PathDeformScratch& s, std::string_view name) {
     return {};
 }
 
-void mapCurveRanges(PathDeformScratch& s, const RangeSettings& settings) {
+void mapCurveRanges(PathDeformScratch& s, const RangeSettings& settings, const CookStop& stop) {
     PieceKeyTable table;
     TrackedVector<PieceKey> keys;
     for (const PieceKey& key : s.pieceKeys) {
         table.indexOf(key, keys);
     }
     const auto pieces = static_cast<int32_t>(s.pieceKeys.size());
-    for (PathCurve& c : s.curves) {
+    for (size_t r = 0; r < s.curves.size(); ++r) {
+        checkStretch(stop, static_cast<int64_t>(r));
+        PathCurve& c = s.curves[r];
         const PieceKey key = settings.usePiece ? c.piece : kWholePiece;
         const int32_t k = table.indexOf(key, keys);
         float scale = settings.uniformScale;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/pathdeform/path_deform_scratch.h"
 
@@ -45,7 +46,8 @@ struct RangeSettings {
     int64_t offsetUnit = 0;
 };
 
-// captureStart to uncapturedScale of every curve record from its piece's bounds.
-void mapCurveRanges(PathDeformScratch& s, const RangeSettings& settings);
+// captureStart to uncapturedScale of every curve record from its piece's
+// bounds; the loop over the records looks at the stop.
+void mapCurveRanges(PathDeformScratch& s, const RangeSettings& settings, const CookStop& stop = {});
 
 }  // namespace zv::geo::pathdeform

@@ -126,23 +126,13 @@ void promoteOne(Detail& d, const SplitAttribute& entry, const SplitPointsScratch
         }
         return s.vertexPrims[static_cast<size_t>(b)];
     };
-    if (name == "P") {
-        if (source->storage != Storage::String) {
-            Attribute* p = d.P();
-            const int64_t count = std::min<int64_t>(source->tupleSize, 3);
-            for (int64_t i = 0; i < points; ++i) {
-                const int64_t e = element(i);
-                for (int64_t c = 0; e >= 0 && c < count; ++c) {
-                    p->setFromDouble(i, c, source->getAsDouble(e, c));
-                }
-            }
-        }
-    } else {
+    Attribute* target = d.P();
+    if (name != "P") {
         TrackedVector<double> defaults;
         sourceDefaultsAsDoubles(*source, defaults);
         AttributeSet& pointSet = d.attributes(AttributeOwner::Point);
         pointSet.remove(name);
-        Attribute* target =
+        target =
             pointSet.create(name, source->storage, std::max<int64_t>(source->tupleSize, 1), source->typeInfo,
                             source->storage == Storage::String ? nullptr : defaults.data());
         if (source->storage == Storage::String && target->storage == Storage::String && target->strings) {
@@ -152,16 +142,18 @@ void promoteOne(Detail& d, const SplitAttribute& entry, const SplitPointsScratch
                 }
             }
         }
-        const int64_t count = source->tupleSize;
-        std::visit(
-            [&](auto& to) {
-                using Store = std::decay_t<decltype(to)>;
-                if (const auto* from = std::get_if<Store>(&source->values)) {
-                    promoteValues(to, *from, count, points, element);
-                }
-            },
-            target->values);
     }
+    // The positions keep their storage: only a source of the same storage
+    // writes them, at most as many components as they have.
+    const int64_t count = std::min(source->tupleSize, target->tupleSize);
+    std::visit(
+        [&](auto& to) {
+            using Store = std::decay_t<decltype(to)>;
+            if (const auto* from = std::get_if<Store>(&source->values)) {
+                promoteValues(to, *from, count, points, element);
+            }
+        },
+        target->values);
     d.attributes(entry.isPrimitive ? AttributeOwner::Primitive : AttributeOwner::Vertex).remove(name);
 }
 

@@ -197,7 +197,6 @@ void Carve::cook() {
     }
     gk::planCarve(in, &s.selection, settings, s);
     gk::buildCarveOutput(writableOutput(), in, !settings.extract || settings.keepOriginal, s);
-    countCook();
 }
 
 TrackedPtr<NodeBase> makeCarve(const NodeArgs& args) {

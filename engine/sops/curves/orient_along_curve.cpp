@@ -15,6 +15,7 @@
 #include "geo/frame/frame_outputs.h"
 #include "geo/frame/frame_parms.h"
 #include "geo/frame/output_attribute.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -350,8 +351,12 @@ void OrientAlongCurve::cook() {
     // read what the preparation changes.
     const bool ownPoints =
         !vertices && frame::framesReadOnlyPositions(settings) && frame::verticesHaveOwnPoints(out);
+    // The stop is looked at between the passes over the curves.
+    const CookStop stop = cookStop(*this);
     if (!ownPoints) {
+        stop.check();
         frame::computeCurveFrames(out, settings, choice, !vertices, s);
+        stop.check();
         if (!vertices) {
             frame::buildPointRuns(out, s);
         }
@@ -359,6 +364,7 @@ void OrientAlongCurve::cook() {
     frame::FrameOutputTarget targets[frame::kOutputKinds];
     const std::span<const frame::FrameOutputTarget> written(targets,
                                                             prepareOutputs(parms(), out, owner, targets));
+    stop.check();
     if (vertices) {
         frame::writeVertexOutputs(s, written);
     } else if (!ownPoints) {

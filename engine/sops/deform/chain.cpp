@@ -21,6 +21,7 @@
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
+#include "nodes/stop_lookup.h"
 #include "sops/attributes/attrib_promote.h"
 #include "sops/cleanup/fuse.h"
 #include "sops/copy/copy_to_points.h"
@@ -400,8 +401,14 @@ math::Vec3<float> readAxisParm(const params::ParmsList& list, const char* menu, 
 class ChainStages {
 public:
     ChainStages(uint32_t id, StringsTable* strings, const params::ParmsList& list,
-                geo::PatternScratch* scratch, TrackedString& error)
-        : id_(id), strings_(strings), list_(list), scratch_(scratch), error_(error) {}
+                geo::PatternScratch* scratch, TrackedString& error, const CookStop& stop)
+        : id_(id),
+          strings_(strings),
+          list_(list),
+          scratch_(scratch),
+          error_(error),
+          stop_(stop),
+          lookup_(stop) {}
 
     bool workingGroups(geo::Detail& copy, const ChainModes& m) {
         gd::ChainGroupPatterns patterns;
@@ -416,6 +423,7 @@ public:
 
     bool unsharedEdgeGroup(geo::Detail& pieces) {
         InternalNode<GroupCreate> inner(id_, strings_, 1);
+        inner.node.setNodeLookup(&lookup_);
         inner.setInput(0, pieces);
         inner.setString("groupname", 0, "__fuse_group");
         inner.setInt("grouptype", 0, 1);
@@ -427,6 +435,7 @@ public:
 
     bool promote(geo::Detail& pieces, const char* name, int32_t from, int32_t to, int32_t method) {
         InternalNode<AttribPromote> inner(id_, strings_, 1);
+        inner.node.setNodeLookup(&lookup_);
         inner.setInput(0, pieces);
         inner.setString("inname", 0, name);
         inner.setInt("inclass", 0, from);
@@ -440,7 +449,7 @@ public:
     // Primitive names are promoted to the points.
     bool rigidNames(geo::Detail& pieces) {
         const TrackedString& name = params::readText(list_, "rigidpieceattrib");
-        return gd::writeRigidPieceNames(pieces, name) == geo::AttributeOwner::Point ||
+        return gd::writeRigidPieceNames(pieces, name, stop_) == geo::AttributeOwner::Point ||
                promote(pieces, "__rigid_piece", 1, 2, 8);
     }
 
@@ -449,16 +458,16 @@ public:
         gd::findOrCreateIntAttribute(pieces, AttributeOwner::Primitive, "__class");
         byAttribute = params::readInt(list_, kGeoClassMethod) != 0;
         if (!byAttribute) {
-            gd::classesByConnectivity(pieces);
+            gd::classesByConnectivity(pieces, stop_);
             return true;
         }
         const TrackedString& name = params::readText(list_, kClassAttrib);
         if (const geo::Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
-            gd::classesByAttribute(pieces, AttributeOwner::Point, a, map);
+            gd::classesByAttribute(pieces, AttributeOwner::Point, a, map, stop_);
             return promote(pieces, "__class", 2, 1, -1) && promote(pieces, "__class_raw", 2, 1, -1);
         }
         gd::classesByAttribute(pieces, AttributeOwner::Primitive,
-                               pieces.findAttribute(AttributeOwner::Primitive, name), map);
+                               pieces.findAttribute(AttributeOwner::Primitive, name), map, stop_);
         return true;
     }
 
@@ -470,19 +479,23 @@ public:
             if (!workingGroups(copy, m)) {
                 return false;
             }
-            gd::extractPrimitiveGroup(pieces, copy, *copy.groupTables[2].find("__tmp_group"));
+            stop_.check();
+            gd::extractPrimitiveGroup(pieces, copy, *copy.groupTables[2].find("__tmp_group"), stop_);
         }
+        stop_.check();
         if (m.fuseMethod == 2 && !unsharedEdgeGroup(pieces)) {
             return false;
         }
+        stop_.check();
         const math::Vec3<float> forward = readAxisParm(list_, "geo_controlaxis", "geo_axisvector", 2);
         const math::Vec3<float> up = readAxisParm(list_, "geo_controlup", "geo_upvector", 1);
         gd::applyPieceFrame(
             pieces, gd::pieceFrame(forward, up), std::string(params::readText(list_, "attribs")),
-            params::readToggle(list_, "preserveNlength"), params::readToggle(list_, "recomputeN"));
+            params::readToggle(list_, "preserveNlength"), params::readToggle(list_, "recomputeN"), stop_);
         if (m.rigidity && m.pieceAttribute && !rigidNames(pieces)) {
             return false;
         }
+        stop_.check();
         return classes(pieces, map, byAttribute);
     }
 
@@ -490,6 +503,7 @@ public:
     // taking the piece of its own "__class".
     bool copies(const geo::Detail& library, const geo::Detail& points, geo::Detail& result) {
         InternalNode<CopyToPoints> inner(id_, strings_, 2);
+        inner.node.setNodeLookup(&lookup_);
         inner.setInput(0, library);
         inner.setInput(1, points);
         inner.setToggle("useidattrib", 0, true);
@@ -545,6 +559,7 @@ public:
     // of copies at different indices.
     bool fuse(geo::Detail& result, const ChainModes& m) {
         InternalNode<Fuse> inner(id_, strings_, 1);
+        inner.node.setNodeLookup(&lookup_);
         inner.setInput(0, result);
         inner.setString("querygroup", 0, "__fuse_group");
         inner.setFloat("tol3d", 0, params::readSingle(list_, "tol3d"));
@@ -594,11 +609,11 @@ private:
             return false;
         }
         pd::PathDeformScratch scratch(strings_);
-        if (!preparePathCurves(scratch, curves, settings.curves, &error_, scratch_, id_, strings_)) {
+        if (!preparePathCurves(scratch, curves, settings.curves, &error_, scratch_, id_, strings_, stop_)) {
             return false;
         }
         geo::Detail deformed(strings_);
-        if (!pd::deformAlongCurves(deformed, input, scratch, settings, scratch_, error_)) {
+        if (!pd::deformAlongCurves(deformed, input, scratch, settings, scratch_, error_, stop_)) {
             return false;
         }
         result = deformed;
@@ -610,6 +625,9 @@ private:
     const params::ParmsList& list_;
     geo::PatternScratch* scratch_;
     TrackedString& error_;
+    const CookStop& stop_;
+    // The private nodes' lookup: they see the cook's stop.
+    StopLookup lookup_;
 };
 
 gd::ChainPatternSettings readPatternSettings(const params::ParmsList& list, const ChainModes& m,
@@ -665,14 +683,14 @@ void Chain::cook() {
     }
     const params::ParmsList& list = parms();
     const ChainModes modes = readModes(list);
-    ChainStages stages(id(), strings(), list, &usePatternScratch(), errorText());
+    const CookStop stop = cookStop(*this);
+    ChainStages stages(id(), strings(), list, &usePatternScratch(), errorText(), stop);
     geo::Detail pieces(strings());
     gd::ChainClassMap classMap;
     bool byAttribute = false;
     if (!stages.pieces(*shapes, modes, pieces, classMap, byAttribute)) {
         failCook(errorText().c_str());
     }
-    const CookStop stop = cookStop(*this);
     gd::ChainPatternSettings settings = readPatternSettings(list, modes, byAttribute, &classMap);
     settings.stop = stop;
     gd::ChainPlan plan;
@@ -682,7 +700,7 @@ void Chain::cook() {
     geo::Detail curves(strings());
     TrackedVector<int64_t> curveNumbers;
     if (!gd::extractChainCurves(curves, *paths, params::readText(list, "curvegroup"), curveNumbers,
-                                &usePatternScratch(), errorText())) {
+                                &usePatternScratch(), errorText(), stop)) {
         failCook(errorText().c_str());
     }
     if (const char* failure = gd::planPlacements(curves, settings, plan)) {

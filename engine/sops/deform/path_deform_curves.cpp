@@ -4,6 +4,7 @@
 #include "geo/pathdeform/path_curves.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
+#include "nodes/stop_lookup.h"
 #include "sops/curves/orient_along_curve.h"
 #include "sops/deform/path_deform.h"
 #include "sops/deform/path_deform_settings.h"
@@ -44,12 +45,15 @@ bool reverseNormals(pd::PathDeformScratch& s, TrackedString* error, uint32_t nod
 }
 
 // The frames of curveGeo's points from a private orient-along-curve node, as
-// the nine-float point attribute kFrameAttrib.
+// the nine-float point attribute kFrameAttrib; the private node sees the
+// stop.
 bool orientFrames(const pd::CurveSettings& settings, pd::PathDeformScratch& s, TrackedString* error,
-                  uint32_t nodeId, StringsTable* strings) {
+                  uint32_t nodeId, StringsTable* strings, const CookStop& stop) {
     const int64_t controlUp = settings.controlUp;
     const math::Vec3f& up = settings.customUp;
+    StopLookup lookup(stop);
     InternalNode<OrientAlongCurve> inner(nodeId, strings, 1);
+    inner.node.setNodeLookup(&lookup);
     inner.setInt("transformbyattribs", 0, settings.orientPointAttribs ? 1 : 0);
     inner.setInt("upvectortype", 0, controlUp == 4 ? 5 : controlUp);
     inner.setInt("useendupvector", 0, settings.controlAtEnd && !settings.constantUp ? 1 : 0);
@@ -77,7 +81,7 @@ bool orientFrames(const pd::CurveSettings& settings, pd::PathDeformScratch& s, T
 
 bool preparePathCurves(pd::PathDeformScratch& s, const geo::Detail& curves, const pd::CurveSettings& settings,
                        TrackedString* error, geo::PatternScratch* patterns, uint32_t nodeId,
-                       StringsTable* strings) {
+                       StringsTable* strings, const CookStop& stop) {
     s.curveSelection.resize(curves.primitiveCount());
     s.curveSelection.clear();
     const TrackedString& pattern = settings.group;
@@ -88,7 +92,9 @@ bool preparePathCurves(pd::PathDeformScratch& s, const geo::Detail& curves, cons
         return false;
     }
 
-    pd::planCurveSubset(curves, s.curveSelection, settings.reverse, s.subsetPlan);
+    stop.check();
+    pd::planCurveSubset(curves, s.curveSelection, settings.reverse, s.subsetPlan, stop);
+    stop.check();
     geo::buildSubset(s.curveGeo, curves, s.subsetPlan);
     if (settings.reverse) {
         pd::mirrorKnots(s.curveGeo);
@@ -98,17 +104,20 @@ bool preparePathCurves(pd::PathDeformScratch& s, const geo::Detail& curves, cons
         return false;
     }
 
-    if (!orientFrames(settings, s, error, nodeId, strings)) {
+    stop.check();
+    if (!orientFrames(settings, s, error, nodeId, strings, stop)) {
         return false;
     }
-    pd::readFrames(s, kFrameAttrib);
+    stop.check();
+    pd::readFrames(s, kFrameAttrib, stop);
     if (settings.blendTangents) {
-        pd::blendTangents(s, settings.blendStrength, settings.blendIterations);
+        pd::blendTangents(s, settings.blendStrength, settings.blendIterations, stop);
     }
     const math::Vec3f up = pd::constantUpVector(s, settings.controlUp, settings.customUp);
-    pd::measureFrames(s, settings.constantUp, up, settings.orthoTangent);
+    pd::measureFrames(s, settings.constantUp, up, settings.orthoTangent, stop);
 
-    if (!pd::buildCurveRecords(s, curvePieces(settings, s.curveGeo))) {
+    stop.check();
+    if (!pd::buildCurveRecords(s, curvePieces(settings, s.curveGeo), stop)) {
         *error = "Invalid curve.";
         return false;
     }

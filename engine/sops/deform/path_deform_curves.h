@@ -5,6 +5,7 @@
 // the curve records and arc-length tables.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/memory_tracker.h"
@@ -16,9 +17,11 @@ namespace zv::sops::deform {
 
 // The curve part of s from curves. False, with the message in error, on a
 // rejected curve group, a failed private cook or a curve without a valid
-// basis. The private nodes take the caller's node id and string table.
+// basis. The private nodes take the caller's node id and string table. The
+// stop is looked at between the steps and along their loops.
 bool preparePathCurves(geo::pathdeform::PathDeformScratch& s, const geo::Detail& curves,
                        const geo::pathdeform::CurveSettings& settings, TrackedString* error,
-                       geo::PatternScratch* patterns, uint32_t nodeId, StringsTable* strings);
+                       geo::PatternScratch* patterns, uint32_t nodeId, StringsTable* strings,
+                       const CookStop& stop = {});
 
 }  // namespace zv::sops::deform

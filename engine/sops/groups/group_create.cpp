@@ -4,6 +4,7 @@
 
 #include "core/valid_name.h"
 #include "geo/groups/create_group.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -253,7 +254,8 @@ void GroupCreate::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<gg::Topology>();
     }
-    if (!gg::createGroup(writableOutput(), job, *scratch_, &usePatternScratch(), errorText())) {
+    if (!gg::createGroup(writableOutput(), job, *scratch_, &usePatternScratch(), errorText(),
+                         cookStop(*this))) {
         failCook(errorText().c_str());
     }
     countCook();

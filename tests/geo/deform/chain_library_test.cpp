@@ -90,6 +90,27 @@ TEST_F(ChainLibraryTest, StopsBeforeEachClassIsCentred) {
     EXPECT_EQ(values(2), (std::vector<double>{0.5, 0.5, -0.5, -1, 1, 1}));
 }
 
+// One class of 20,000 triangles: the loops over its primitives and points
+// look at the stop before its centring does.
+TEST_F(ChainLibraryTest, StopsWithinALargeClass) {
+    constexpr int64_t kTriangles = 20000;
+    std::vector<double> z;
+    std::vector<std::vector<int64_t>> triangles;
+    for (int64_t t = 0; t < kTriangles; ++t) {
+        z.insert(z.end(), {0, 1, static_cast<double>(t % 7)});
+        triangles.push_back({3 * t, 3 * t + 1, 3 * t + 2});
+    }
+    build(z, triangles, std::vector<double>(kTriangles, 0));
+    const zv::test::StopAfterPolls oncePolled(1);
+    EXPECT_TRUE(zv::test::stopsInterrupted(
+        [&] { buildPieceLibrary(pieces, plan, library, error, patterns, oncePolled.stop()); }));
+    ASSERT_TRUE(buildPieceLibrary(pieces, plan, library, error, patterns)) << error;
+    const std::vector<double> whole = values(2);
+    const zv::test::StopAfterPolls never(1000);
+    ASSERT_TRUE(buildPieceLibrary(pieces, plan, library, error, patterns, never.stop())) << error;
+    EXPECT_EQ(values(2), whole);
+}
+
 TEST_F(ChainLibraryTest, ExistingWorkingGroupIsReplaced) {
     build({0, 2, 2}, {{0, 1, 2}}, {0});
     ElementGroup* old = pieces.addGroup(AttributeOwner::Point, "__chain_piece", false, false);

@@ -476,6 +476,44 @@ TEST_F(ChainPatternTest, StopsBetweenCurves) {
     EXPECT_EQ(kept(), whole);
 }
 
+// Random choices walk the pattern: with 2000 classes of depth 1 along one
+// curve of length 2000 they walk about two million records for fewer
+// placements than the placement count between two looks, and the walk looks
+// at the stop on its own.
+TEST_F(ChainPatternTest, StopsWhileRandomChoicesWalkThePattern) {
+    constexpr int64_t kClasses = 2000;
+    std::vector<std::vector<int64_t>> quads;
+    std::vector<double> classes;
+    for (int64_t c = 0; c < kClasses; ++c) {
+        quads.push_back({4 * c, 4 * c + 1, 4 * c + 2, 4 * c + 3});
+        classes.push_back(static_cast<double>(c));
+    }
+    chain_test::buildPolygons(pieces, 4 * kClasses, quads);
+    for (int64_t c = 0; c < kClasses; ++c) {
+        pieces.P()->setFromDouble(4 * c + 2, 2, 1);
+        pieces.P()->setFromDouble(4 * c + 3, 2, 1);
+    }
+    chain_test::setNumbers(pieces, AttributeOwner::Primitive, "__class", Storage::Int, classes);
+    chain_test::buildPolygons(curves, 2, {{0, 1}});
+    curves.primClosed.set(0, 0, 0);
+    curves.P()->setFromDouble(1, 0, static_cast<double>(kClasses));
+    settings.repeat = kRepeatRandom;
+    ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
+    const std::vector<Kept> whole = kept();
+    ASSERT_GT(whole.size(), 1000u);
+    ASSERT_LT(whole.size(), 4096u);
+    // The first poll is the curve's.
+    const zv::test::StopAfterPolls inWalk(1);
+    settings.stop = inWalk.stop();
+    plan = ChainPlan();
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { planChain(pieces, curves, settings, plan); }));
+    const zv::test::StopAfterPolls never(1000);
+    settings.stop = never.stop();
+    plan = ChainPlan();
+    ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
+    EXPECT_EQ(kept(), whole);
+}
+
 TEST(ChainCurveLengthTest, PolygonsAlongTheirVertices) {
     StringsTable strings;
     Detail d{&strings};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/type_info.h"
 #include "geo/deform/chain_classes.h"
 #include "geo/deform/chain_test_geometry.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::deform {
 namespace {
@@ -283,6 +285,60 @@ TEST_F(ChainPiecesTest, RigidPieceNamesFromPointsElseFromPrimitives) {
     ASSERT_NE(points, nullptr);
     EXPECT_EQ(points->storage, Storage::String);
     EXPECT_EQ(attributeValueText(strings, *points, 3), "9");
+}
+
+// Every step of the pieces looks at the stop along its loops: on 20,000
+// triangles a stop asked from the first look, or from the second, ends it.
+TEST_F(ChainPiecesTest, LongLoopsLookAtTheStop) {
+    constexpr int64_t kTriangles = 20000;
+    std::vector<std::vector<int64_t>> triangles;
+    for (int64_t t = 0; t < kTriangles; ++t) {
+        triangles.push_back({3 * t, 3 * t + 1, 3 * t + 2});
+    }
+    using Step = std::function<void(const CookStop&)>;
+    ChainClassMap map;
+    const struct {
+        const char* what;
+        Step step;
+    } steps[] = {
+        {"extraction",
+         [&](const CookStop& stop) {
+             Detail out{&strings};
+             ElementGroup all(&strings, "", AttributeOwner::Primitive, kTriangles, false, false);
+             all.bits.setRange(0, kTriangles, true);
+             extractPrimitiveGroup(out, d, all, stop);
+         }},
+        {"frame",
+         [&](const CookStop& stop) {
+             applyPieceFrame(d, pieceFrame({1, 0, 0}, {0, 1, 0}), "", true, false, stop);
+         }},
+        {"rigid names",
+         [&](const CookStop& stop) {
+             writeRigidPieceNames(d, "name", stop);
+         }},
+        {"classes by connectivity",
+         [&](const CookStop& stop) {
+             classesByConnectivity(d, stop);
+         }},
+        {"classes by attribute",
+         [&](const CookStop& stop) {
+             classesByAttribute(d, AttributeOwner::Primitive,
+                                d.findAttribute(AttributeOwner::Primitive, "id"), map, stop);
+         }},
+    };
+    for (const auto& s : steps) {
+        for (const int64_t polls : {0, 1}) {
+            chain_test::buildPolygons(d, 3 * kTriangles, triangles);
+            chain_test::setNumbers(d, AttributeOwner::Primitive, "id", Storage::Int,
+                                   std::vector<double>(kTriangles, 3));
+            const zv::test::StopAfterPolls asked(polls);
+            EXPECT_TRUE(zv::test::stopsInterrupted([&] { s.step(asked.stop()); })) << s.what << " " << polls;
+        }
+        chain_test::buildPolygons(d, 3 * kTriangles, triangles);
+        chain_test::setNumbers(d, AttributeOwner::Primitive, "id", Storage::Int,
+                               std::vector<double>(kTriangles, 3));
+        EXPECT_FALSE(zv::test::stopsInterrupted([&] { s.step(CookStop()); })) << s.what;
+    }
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "core/type_info.h"
+#include "nodes/stop_lookup.h"
 #include "sops/curves/orient_along_curve.h"
 #include "sops/sop_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv {
 namespace {
@@ -175,6 +177,24 @@ TEST_F(OrientAlongCurveTest, VertexClassWritesEachVertexItsOwnFrame) {
         expectTuple(tupleOf(d, AttributeOwner::Vertex, "N", v), {v < 3 ? 1.0 : -1.0, 0, 0},
                     "vertex " + std::to_string(v));
     }
+}
+
+// The cook looks at the session's stop before the frames, after them and
+// before writing the outputs; a stop at any of those looks fails it.
+TEST_F(OrientAlongCurveTest, TheSessionsStopEndsTheCook) {
+    // Two curves sharing point 2.
+    sop_test::setPolylines(in(), {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 2, 0}},
+                           {{0, 1, 2}, {2, 3, 4}});
+    for (const int64_t polls : {0, 1, 2}) {
+        const test::StopAfterPolls asked(polls);
+        StopLookup lookup(asked.stop());
+        node.setNodeLookup(&lookup);
+        EXPECT_EQ(cookFailure(node), kCookInterrupted) << polls;
+    }
+    const test::StopAfterPolls never(100);
+    StopLookup lookup(never.stop());
+    node.setNodeLookup(&lookup);
+    cook();
 }
 
 TEST_F(OrientAlongCurveTest, InputWithoutPrimitivesGetsZeroOutputs) {

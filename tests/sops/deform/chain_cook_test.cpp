@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/strings_table.h"
 #include "geo/deform/chain_test_geometry.h"
@@ -240,6 +241,35 @@ TEST(ChainCookTest, FailuresLeaveThePreviousOutput) {
         EXPECT_EQ(rig.node.cookCount(), 0);
         EXPECT_EQ(rig.node.output()->pointCount(), 3);
         EXPECT_EQ(rig.node.output()->primitiveCount(), 1);
+    }
+}
+
+// The triangle (0,0,0) (2,0,0) (0,1,0), forward along X, copied along a
+// straight curve on Z: the forward direction runs along the curve whether or
+// not the up direction lies along it.
+TEST(ChainCookTest, ForwardRunsAlongTheCurveWhateverTheUp) {
+    for (const int up : {1, 0}) {
+        StringsTable strings;
+        ChainRig t(&strings);
+        geo::Detail& piece = *t.shapes.output();
+        chain_test::buildPolygons(piece, 3, {{0, 1, 2}});
+        piece.P()->setFromDouble(1, 0, 2);
+        piece.P()->setFromDouble(2, 0, 0);
+        piece.P()->setFromDouble(2, 1, 1);
+        geo::Detail& curve = *t.paths.output();
+        curve.P()->setFromDouble(1, 0, 0);
+        curve.P()->setFromDouble(1, 2, 10);
+        sop_test::setParm(t.node, "enabledeformation", 0, 0);
+        sop_test::setParm(t.node, "geo_controlaxis", 0, 0);
+        sop_test::setParm(t.node, "geo_controlup", 0, up);
+        ASSERT_EQ(sop_test::cookFailure(t.node), "no failure") << up;
+        const geo::Detail& out = *t.node.outputGeo(0);
+        ASSERT_GE(out.pointCount(), 3) << up;
+        std::vector<double> z;
+        for (int64_t p = 0; p < 3; ++p) {
+            z.push_back(out.P()->getAsDouble(p, 2));
+        }
+        EXPECT_EQ(z, (std::vector<double>{0, 2, 0})) << "up " << up;
     }
 }
 

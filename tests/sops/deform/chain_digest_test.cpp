@@ -185,6 +185,16 @@ const std::vector<ChainCase>& chainCases() {
         {"one curve, forward along X",
          {{"curvegroup", 0, 0, "1"}, {"geo_controlaxis", 0, 0}, {"attribs", 0, 0, "N"}},
          0x22f8483f9d241d32},
+        {"custom forward, fused by start and end groups",
+         {{"geo_controlaxis", 0, 3},
+          {"geo_axisvector", 0, 1},
+          {"geo_axisvector", 1, 0.5},
+          {"geo_axisvector", 2, 2},
+          {"fusemethod", 0, 1},
+          {"fusestartgroup", 0, 0, "0-3"},
+          {"fuseendgroup", 0, 0, "4-6"},
+          {"tol3d", 0, 0.5}},
+         0xd2c2f743f795f94a},
     };
     return table;
 }
@@ -221,6 +231,9 @@ TEST(ChainDigest, ManyPiecesStayBitForBit) {
         {"random classes, scaled",
          {{"repeatpatterntype", 0, 2}, {"seed", 0, 5}, {"uniformscale", 0, 0.5}},
          0xb16ec67bc71cd251},
+        {"random weighted by attribute",
+         {{"repeatpatterntype", 0, 4}, {"weightattrib", 0, 0, "class"}},
+         0x8b1e10c0b02d9aa5},
     };
     for (const ChainCase& c : cases) {
         expectDigest(c, buildManyPieces, 30);

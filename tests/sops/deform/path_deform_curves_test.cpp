@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "core/strings_table.h"
 #include "geo/curve/curve_test_geometry.h"
 #include "geo/pathdeform/path_curves.h"
 #include "sops/deform/path_deform.h"
+#include "sops/deform/path_deform_curves.h"
 #include "sops/sop_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv {
 namespace {
@@ -73,6 +76,46 @@ TEST_F(PathDeformCurvesTest, SelectionKeepsCurvesAndUnusedPoints) {
     EXPECT_TRUE(none.curves.empty());
     ASSERT_EQ(none.curveGeo.pointCount(), 1);
     EXPECT_EQ(sop_test::position(none.curveGeo, 0).x, 4);
+}
+
+// Counts the looks at a stop that is never requested.
+struct CountedLooks {
+    bool cookInterrupted() const {
+        ++looks;
+        return false;
+    }
+    mutable int64_t looks = 0;
+};
+
+// The preparation of 20,000 curves looks at the stop between its steps and
+// along its loops; a stop asked from any of those looks on ends it.
+TEST_F(PathDeformCurvesTest, TheStopEndsThePreparation) {
+    std::vector<math::Vec3d> points;
+    std::vector<Prim> prims;
+    for (int64_t c = 0; c < 20000; ++c) {
+        points.push_back({0, static_cast<double>(c), 0});
+        points.push_back({1, static_cast<double>(c), 0});
+        prims.push_back({0, false, {2 * c, 2 * c + 1}});
+    }
+    curve_test::build(curves, points, prims);
+    const pd::CurveSettings settings;
+    TrackedString error;
+    const CountedLooks counted;
+    ASSERT_TRUE(sops::deform::preparePathCurves(s, curves, settings, &error, &patterns, 1, &strings,
+                                                CookStop(&counted)))
+        << error;
+    EXPECT_EQ(s.curves.size(), 20000u);
+    EXPECT_GT(counted.looks, 5);
+    for (int64_t polls = 0; polls < counted.looks; ++polls) {
+        const zv::test::StopAfterPolls asked(polls);
+        error.clear();
+        bool prepared = true;
+        const bool thrown = zv::test::stopsInterrupted([&] {
+            prepared = sops::deform::preparePathCurves(s, curves, settings, &error, &patterns, 1, &strings,
+                                                       asked.stop());
+        });
+        EXPECT_TRUE(thrown || (!prepared && error == kCookInterrupted)) << polls;
+    }
 }
 
 TEST_F(PathDeformCurvesTest, RejectedPatternKeepsTheParsersText) {

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/cook_stop.h"
 #include "core/strings_table.h"
+#include "nodes/stop_lookup.h"
 #include "sops/groups/group_create.h"
 #include "sops/groups/group_test_support.h"
 #include "sops/sop_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv {
 namespace {
@@ -433,6 +436,24 @@ TEST_F(GroupCreateTest, InternalGroupOfTheNameFailsAsAnInvalidName) {
     group_test::buildGrid(input(), 2, 2);
     input().addGroup(AttributeOwner::Primitive, "group1", false, true);
     EXPECT_EQ(failure(), "Invalid group name: \"group1\".");
+}
+
+// The tables of 130 x 130 quads look at the session's stop along their
+// loops and between the filters; a stop at any of those looks fails the cook.
+TEST_F(GroupCreateTest, TheSessionsStopEndsTheCook) {
+    group_test::buildGrid(input(), 131, 131);
+    set("grouptype", kPointClass);
+    set("groupbase", 0);
+    set("groupedges", 1);
+    set("unshared", 1);
+    for (const int64_t polls : {0, 1, 4}) {
+        const test::StopAfterPolls asked(polls);
+        StopLookup lookup(asked.stop());
+        node.setNodeLookup(&lookup);
+        EXPECT_EQ(failure(), kCookInterrupted) << polls;
+    }
+    node.setNodeLookup(nullptr);
+    EXPECT_EQ(cooked(AttributeOwner::Point).size(), 4u * 130);
 }
 
 TEST_F(GroupCreateTest, ReleaseReturnsTheScratchMemory) {

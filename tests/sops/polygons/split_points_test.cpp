@@ -8,6 +8,7 @@
 
 #include "nodes/params/parm_reads.h"
 #include "sops/polygons/split_points.h"
+#include "sops/sop_digest.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
@@ -31,12 +32,23 @@ void setLines(geo::Detail& d, int64_t points, const std::vector<std::vector<int6
     sop_test::setPolylines(d, positions, lines, closed);
 }
 
+// values holds tupleSize components per element, element after element.
 void setVertexValues(geo::Detail& d, const char* name, Storage storage, const std::vector<double>& values,
-                     AttributeOwner owner = AttributeOwner::Vertex) {
-    geo::Attribute* a = d.addAttribute(owner, name, storage, 1, 0, nullptr);
+                     AttributeOwner owner = AttributeOwner::Vertex, int64_t tupleSize = 1) {
+    geo::Attribute* a = d.addAttribute(owner, name, storage, tupleSize, 0, nullptr);
     for (size_t i = 0; i < values.size(); ++i) {
-        a->setFromDouble(static_cast<int64_t>(i), 0, values[i]);
+        const auto t = static_cast<size_t>(tupleSize);
+        a->setFromDouble(static_cast<int64_t>(i / t), static_cast<int64_t>(i % t), values[i]);
     }
+}
+
+// 10, 11, ... for the components of every vertex of twoTriangles.
+std::vector<double> countingFrom10(int64_t tupleSize) {
+    std::vector<double> values;
+    for (int64_t i = 0; i < 6 * tupleSize; ++i) {
+        values.push_back(static_cast<double>(10 + i));
+    }
+    return values;
 }
 
 std::vector<int64_t> vertexPoints(const geo::Detail& d) {
@@ -333,6 +345,89 @@ TEST_F(SplitPointsTest, PromotedPositionsAndVertexBeforePrimitive) {
     EXPECT_EQ(xs(out()), (std::vector<double>{10, 11, 12, 15}));
     EXPECT_EQ(sop_test::tupleOf(out(), AttributeOwner::Point, "v", 3), (std::vector<double>{5}));
     EXPECT_EQ(sop_test::tupleOf(out(), AttributeOwner::Point, "v", 0), (std::vector<double>{4}));
+}
+
+// A vertex "P" writes the positions only when it is stored as they are; any
+// other is removed and leaves them alone.
+TEST_F(SplitPointsTest, PromotedPositionsOnlyFromTheirOwnStorage) {
+    const std::vector<double> untouched = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0};
+    const struct {
+        Storage storage;
+        std::vector<double> positions;
+    } cases[] = {
+        {Storage::Float, {10, 11, 12, 13, 14, 15, 16, 17, 18, 25, 26, 27}},
+        {Storage::Double, untouched},
+        {Storage::Int, untouched},
+    };
+    for (const auto& c : cases) {
+        twoTriangles();
+        setVertexValues(in(), "P", c.storage, countingFrom10(3), AttributeOwner::Vertex, 3);
+        compare("P", 100);
+        setParm(node, "promote", 0, 1);
+        cook();
+        std::vector<double> positions;
+        for (int64_t p = 0; p < out().pointCount(); ++p) {
+            const std::vector<double> xyz = sop_test::tupleOf(out(), AttributeOwner::Point, "P", p);
+            positions.insert(positions.end(), xyz.begin(), xyz.end());
+        }
+        EXPECT_EQ(positions, c.positions) << static_cast<int>(c.storage);
+        EXPECT_EQ(out().findAttribute(AttributeOwner::Vertex, "P"), nullptr) << static_cast<int>(c.storage);
+    }
+}
+
+// Promotions whose outputs stay as they are, on twoTriangles.
+TEST_F(SplitPointsTest, PromotionDigests) {
+    struct Case {
+        const char* what;
+        void (*attributes)(geo::Detail&);
+        const char* compared;
+        double tol;
+        bool promote;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"float vertex P of three",
+         [](geo::Detail& d) {
+             setVertexValues(d, "P", Storage::Float, countingFrom10(3), AttributeOwner::Vertex, 3);
+         },
+         "P", 100, true, 0xdf3c7a7098a91a96},
+        {"float vertex P of three, split",
+         [](geo::Detail& d) {
+             setVertexValues(d, "P", Storage::Float, countingFrom10(3), AttributeOwner::Vertex, 3);
+         },
+         "P", 0.001, true, 0x843b87b8de85a6b5},
+        {"float vertex P of one and primitive v",
+         [](geo::Detail& d) {
+             setVertexValues(d, "P", Storage::Float, countingFrom10(1));
+             setVertexValues(d, "v", Storage::Float, {4, 5}, AttributeOwner::Primitive);
+         },
+         "v P", 0.5, true, 0xf1ce93c2a96ee9a6},
+        {"double vertex N over an int point N, primitive text",
+         [](geo::Detail& d) {
+             setVertexValues(d, "N", Storage::Double, countingFrom10(3), AttributeOwner::Vertex, 3);
+             setVertexValues(d, "N", Storage::Int, {7, 7, 7, 7}, AttributeOwner::Point);
+             geo::Attribute* label =
+                 d.addAttribute(AttributeOwner::Primitive, "label", Storage::String, 1, 0, nullptr);
+             auto& ids = std::get<geo::PageAttribute<int>>(label->values);
+             ids.set(0, 0, label->addString("a"));
+             ids.set(1, 0, label->addString("b"));
+         },
+         "N label", 0.001, true, 0x04517cb6a38b08a5},
+        {"64-bit vertex values, not promoted",
+         [](geo::Detail& d) {
+             setVertexValues(d, "w", Storage::Int64, {1, 1, 1, 2, 1, 1});
+         },
+         "w", 0.5, false, 0xf8ec72b83ef1bdeb},
+    };
+    for (const Case& c : cases) {
+        twoTriangles();
+        c.attributes(in());
+        compare(c.compared, c.tol);
+        setParm(node, "promote", 0, c.promote ? 1 : 0);
+        cook();
+        EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(out())), sop_test::hexDigest(c.digest))
+            << c.what;
+    }
 }
 
 TEST_F(SplitPointsTest, Failures) {
