@@ -262,6 +262,7 @@ void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool s
     s.rhs.assign(size, 0.0);
     s.powerBufferA.resize(size);
     s.powerBufferB.resize(size);
+    stop.check();
     const int activeCount =
         n <= 0 ? 0 : static_cast<int>(std::count(s.active.begin(), s.active.begin() + n, 1));
     if (activeCount == 0) {
@@ -277,6 +278,7 @@ void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool s
             }
         }
         g = applyGPower(s, tupleSize, filterQuality, s.residual.data());
+        stop.check();
     }
     forBlocks(n, [&](int, int first, int end) {
         for (int i = first; i < end; ++i) {
@@ -296,6 +298,7 @@ void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool s
     s.direction.resize(size);
     s.product.resize(size);
     s.preconditioned.resize(size);
+    stop.check();
     applyA(s, tupleSize, filterQuality, strength, s.solution.data(), s.product.data());
     forBlocks(n, [&](int, int first, int end) {
         for (int64_t j = first * t; j < end * t; ++j) {
