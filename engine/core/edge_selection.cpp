@@ -9,6 +9,9 @@ namespace zv::geo {
 
 namespace {
 
+// Edges added between two looks at the stop.
+constexpr int64_t kEdgesPerStopCheck = 1 << 16;
+
 int64_t pointOf(const Detail& detail, int64_t vertex) {
     return detail.vertexPoint.get(vertex, 0);
 }
@@ -114,11 +117,15 @@ bool parseEdgePattern(const Detail& detail, std::string_view pattern, EdgeGroup&
     return true;
 }
 
-void addAllEdges(const Detail& detail, EdgeGroup& group) {
+void addAllEdges(const Detail& detail, EdgeGroup& group, const CookStop& stop) {
     group.reserve(detail.vertexCount() + group.count());
     const int64_t primitives = detail.primitiveCount();
+    int64_t edges = 0;
     for (int64_t p = 0; p < primitives; ++p) {
         forEachPrimitiveEdge(detail, p, [&](int64_t v, int64_t w) {
+            if (++edges % kEdgesPerStopCheck == 0) {
+                stop.check();
+            }
             group.add(pointOf(detail, v), pointOf(detail, w));
             return true;
         });

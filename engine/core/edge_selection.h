@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_selection_scratch.h"
@@ -23,8 +24,9 @@ bool parseEdgePattern(const Detail& detail, std::string_view pattern, EdgeGroup&
 
 // Adds every edge of the detail (consecutive vertices of each primitive, and
 // last to first of a closed one with 3 or more vertices) to group, each at
-// its first occurrence; existing edges stay.
-void addAllEdges(const Detail& detail, EdgeGroup& group);
+// its first occurrence; existing edges stay. Throws CookError
+// kCookInterrupted once a stop is requested.
+void addAllEdges(const Detail& detail, EdgeGroup& group, const CookStop& stop = {});
 
 // fn(v, w) for every edge of primitive p, in order: from vertex v to the
 // next vertex w of the primitive, and from the last vertex to the first when

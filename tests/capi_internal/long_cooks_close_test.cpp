@@ -139,6 +139,18 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1500, "cols": 1500}}, )" +
          op("chain", "{}", {"grid", "grid"}),
      Run::Cook},
+    {"dissolve of every edge of a 600 x 600 grid",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 600, "cols": 600}}, )" +
+         op("dissolve", "{}", {"grid"}),
+     Run::Cook},
+    {"fuse of a 300 x 300 grid within 10",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 300, "cols": 300}}, )" +
+         op("fuse", R"({"tol3d": 10})", {"grid"}),
+     Run::Cook},
+    {"smooth of a 1500 x 1500 grid, strong and of high filter quality",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1500, "cols": 1500}}, )" +
+         op("smooth", R"({"filterquality": 5, "strength": 50})", {"grid"}),
+     Run::Cook},
 };
 
 std::string text(uint32_t session, ZV_StatusType type) {

@@ -12,6 +12,7 @@
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "selection_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo {
 namespace {
@@ -136,6 +137,28 @@ TEST_F(SelectionAllEdgesTest, ListsEachEdgeOnceInWalkOrder) {
     group.add(5, 4);
     addAllEdges(detail, group);
     EXPECT_EQ(edgesOf(group), (Edges{{5, 4}, {0, 1}, {0, 2}, {2, 1}}));
+}
+
+// An open polyline of 200,000 points: the stop is looked at between runs of
+// edges, three times here. A stop fails the walk; one never requested
+// lists every edge.
+TEST_F(SelectionAllEdgesTest, StopsBetweenRunsOfEdges) {
+    constexpr int64_t kPoints = 200000;
+    detail.setPointCount(kPoints);
+    detail.setVertexAndPrimitiveCounts(kPoints, 1);
+    for (int64_t p = 0; p < kPoints; ++p) {
+        detail.setVertexPoint(p, p);
+    }
+    detail.setPrimitive(0, 0, static_cast<int32_t>(kPoints), false);
+    for (const int64_t polls : {0, 2}) {
+        const test::StopAfterPolls asked(polls);
+        EdgeGroup group(&strings, "all", false);
+        EXPECT_TRUE(test::stopsInterrupted([&] { addAllEdges(detail, group, asked.stop()); })) << polls;
+    }
+    const test::StopAfterPolls never(1 << 30);
+    EdgeGroup group(&strings, "all", false);
+    addAllEdges(detail, group, never.stop());
+    EXPECT_EQ(group.count(), kPoints - 1);
 }
 
 TEST_F(SelectionAllEdgesTest, ClosedTwoVertexPrimitiveHasOneEdge) {

@@ -22,6 +22,12 @@ namespace zv::geo::attributes {
 namespace {
 
 constexpr int64_t kMaxEntries = 2147483647;
+// Run entries compared between two looks at the stop: the run of a point
+// on many polygons is searched again for each neighbour offered.
+constexpr int64_t kComparisonsPerStopCheck = 1 << 16;
+// Proximity queries between two looks at the stop: a query can visit every
+// point of a dense cluster.
+constexpr int64_t kQueriesPerStopCheck = 16;
 
 template <class T>
 void release(TrackedVector<T>& v) {
@@ -158,7 +164,7 @@ int64_t readCorners(const Detail& rest, int64_t nR, RestCorners& rc) {
 // Each point's neighbours in the order in which the polygons offer them: by
 // primitive, then vertex, the previous neighbour before the next, without
 // repeats and without the point itself. Points are handled in parallel.
-bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
+bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s, const CookStop& stop) {
     RestCorners rc;
     if (2 * readCorners(rest, nR, rc) > kMaxEntries) {
         return false;
@@ -177,12 +183,18 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
             const int64_t last = std::min(nR, first + kPageSize);
             int32_t* const pageRuns = runs.data() + 2 * int64_t{starts[first]};
             int32_t* run = pageRuns;
+            int64_t comparisons = 0;
             for (int64_t p = first; p < last; ++p) {
                 int32_t count = 0;
                 // Runs are short: a plain scan beats a general search.
                 auto offer = [&](int32_t q) {
                     if (q < 0 || q == p) {
                         return;
+                    }
+                    comparisons += count;
+                    if (comparisons >= kComparisonsPerStopCheck) {
+                        comparisons = 0;
+                        stop.check();
                     }
                     for (int32_t e = 0; e < count; ++e) {
                         if (run[e] == q) {
@@ -382,6 +394,9 @@ bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& 
                 TrackedVector<int32_t>& list = lists[page];
                 const int64_t end = std::min(nR, (page + 1) << kPageShift);
                 for (int64_t slot = page << kPageShift; slot < end; ++slot) {
+                    if (slot % kQueriesPerStopCheck == 0) {
+                        settings.stop.check();
+                    }
                     const float* p = slotPositions.data() + 3 * slot;
                     q.x = p[0];
                     q.y = p[1];
@@ -527,7 +542,8 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
     // Both builds write every later offset.
     s.offsets.resize(static_cast<size_t>(nR) + 1);
     s.offsets[0] = 0;
-    const bool built = settings.proximity ? buildProximity(nR, settings, s) : buildConnectivity(rest, nR, s);
+    const bool built =
+        settings.proximity ? buildProximity(nR, settings, s) : buildConnectivity(rest, nR, s, settings.stop);
     if (!built) {
         release(s.positions);
         return false;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/attributes/blur_scratch.h"
 
@@ -24,12 +25,15 @@ struct NeighbourSettings {
     // within the radius; none when not positive.
     int64_t maxNeighbours = 0;
     float radius = 0;
+    // Looked at while the neighbours of the points are gathered.
+    CookStop stop;
 };
 
 // Fills border, mask, offsets, neighbours and weights of the scratch for
 // n points; scratch.selection holds the selected points of rest. A point
 // whose edge-length weights sum to 0 gets mobility 0. Returns false, with
-// the runs unusable, when their entries would pass 2^31 - 1.
+// the runs unusable, when their entries would pass 2^31 - 1. Throws
+// CookError kCookInterrupted once s.stop is requested.
 bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings& s, BlurScratch& scratch);
 
 }  // namespace zv::geo::attributes

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/cleanup/dissolve_scratch.h"
 
@@ -18,7 +19,8 @@ namespace zv::geo::cleanup {
 void setupLoops(const Detail& in, DissolveScratch& s);
 
 // Dissolves every edge of s.dissolveSet in list order; sorts the edge keys.
-void dissolveEdges(const Detail& in, DissolveScratch& s);
+// Throws CookError kCookInterrupted once a stop is requested.
+void dissolveEdges(const Detail& in, DissolveScratch& s, const CookStop& stop = {});
 
 // Removes the points of dissolved edges whose two neighbours turn by no
 // more than coltol degrees from the loops of 4 or more vertices.

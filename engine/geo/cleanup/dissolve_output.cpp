@@ -154,7 +154,7 @@ int32_t outerLoop(const Detail& in, const DissolveScratch& s) {
     return best;
 }
 
-void planBridged(const Detail& in, DissolveScratch& s, int32_t b, int32_t outer) {
+void planBridged(const Detail& in, DissolveScratch& s, int32_t b, int32_t outer, const CookStop& stop) {
     BridgeScratch& bridge = s.bridge;
     bridge.beginLoops();
     for (int32_t loop = -1; loop < faceLoopCount(s); ++loop) {
@@ -167,7 +167,7 @@ void planBridged(const Detail& in, DissolveScratch& s, int32_t b, int32_t outer)
         }
         bridge.endLoop(false);
     }
-    bridgeLoops(bridge, in, false);
+    bridgeLoops(bridge, in, false, stop);
     if (bridge.polygon.size() < 3) {
         return;
     }
@@ -206,7 +206,8 @@ void planOpenLoops(DissolveScratch& s, int32_t b) {
     }
 }
 
-void planFaceSet(const Detail& in, DissolveScratch& s, int32_t b, const DissolveOutputFlags& flags) {
+void planFaceSet(const Detail& in, DissolveScratch& s, int32_t b, const DissolveOutputFlags& flags,
+                 const CookStop& stop) {
     if (findFaceSet(s, b) != b || s.faceOffsets[at(b)] == s.faceOffsets[at(b) + 1]) {
         return;
     }
@@ -222,7 +223,7 @@ void planFaceSet(const Detail& in, DissolveScratch& s, int32_t b, const Dissolve
     }
     const int32_t outer = outerLoop(in, s);
     if (flags.holes == HoleMode::Bridge) {
-        planBridged(in, s, b, outer);
+        planBridged(in, s, b, outer, stop);
     } else if (flags.holes == HoleMode::Disjoint) {
         emitLoop(s, outer, b);
         for (int32_t loop = 0; loop < faceLoopCount(s); ++loop) {
@@ -292,8 +293,8 @@ void removeDissolvedEdges(Detail& out, const DissolveScratch& s) {
 
 }  // namespace
 
-void buildDissolveOutput(Detail& out, const Detail& in, DissolveScratch& s,
-                         const DissolveOutputFlags& flags) {
+void buildDissolveOutput(Detail& out, const Detail& in, DissolveScratch& s, const DissolveOutputFlags& flags,
+                         const CookStop& stop) {
     SubsetPlan& plan = s.plan;
     plan.clear();
     const int64_t points = in.pointCount();
@@ -314,7 +315,7 @@ void buildDissolveOutput(Detail& out, const Detail& in, DissolveScratch& s,
             continue;
         }
         if (s.face[at(b)]) {
-            planFaceSet(in, s, static_cast<int32_t>(b), flags);
+            planFaceSet(in, s, static_cast<int32_t>(b), flags, stop);
         } else {
             planCutCurve(in, s, static_cast<int32_t>(b));
         }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/cleanup/dissolve_scratch.h"
 
@@ -22,7 +23,9 @@ struct DissolveOutputFlags {
     bool removeUnusedPoints = true;
 };
 
-// Builds out from in and the loops that dissolveEdges left in s.
-void buildDissolveOutput(Detail& out, const Detail& in, DissolveScratch& s, const DissolveOutputFlags& flags);
+// Builds out from in and the loops that dissolveEdges left in s. Throws
+// CookError kCookInterrupted once a stop is requested, before out changes.
+void buildDissolveOutput(Detail& out, const Detail& in, DissolveScratch& s, const DissolveOutputFlags& flags,
+                         const CookStop& stop = {});
 
 }  // namespace zv::geo::cleanup

@@ -82,6 +82,7 @@ SnapSearch nearSearch(const FuseSettings& c, const Sources& src, FuseScratch& s,
             search.targetMatch = nullptr;
         }
     }
+    search.stop = c.stop;
     search.mismatch = c.mismatch;
     search.matchTolerance = c.matchTolerance;
     search.queryCount = static_cast<int32_t>(src.input->pointCount());
@@ -141,7 +142,7 @@ const char* findTargets(const FuseSettings& c, const Sources& src, bool second, 
             pickListTargets(s, search);
         }
     }
-    relateTargets(s, modes, targetCount);
+    relateTargets(s, modes, targetCount, c.stop);
     return nullptr;
 }
 

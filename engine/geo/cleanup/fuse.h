@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/memory_tracker.h"
@@ -66,6 +67,8 @@ struct FuseSettings {
     TrackedString attribName;
     TrackedVector<AttribMerge> attribs;
     TrackedVector<GroupMerge> groups;
+    // Looked at within the search and the following of targets.
+    CookStop stop;
 };
 
 // out, holding a copy of input on entry, becomes the fused input; target
@@ -75,7 +78,8 @@ struct FuseSettings {
 // name: " with the quoted name, "Target Class other than Points is not
 // supported.", a rejected group pattern's text, all before out changes, or
 // "Concatenate is not supported: array attributes are not available."
-// after some attributes were merged.
+// after some attributes were merged. Throws CookError kCookInterrupted once
+// settings.stop is requested.
 const char* fusePoints(Detail& out, const Detail& input, const Detail* target, const FuseSettings& settings,
                        FuseScratch& scratch, PatternScratch& patterns, TrackedString& error);
 

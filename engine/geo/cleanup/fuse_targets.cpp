@@ -10,6 +10,10 @@ namespace zv::geo::cleanup {
 
 namespace {
 
+// Steps along chains of targets between two looks at the stop: a chain can
+// run through every point.
+constexpr int64_t kStepsPerStopCheck = 1 << 16;
+
 // Every destination followed to a point that is its own destination; a
 // cycle makes its lowest point that point. stack and state are work arrays.
 void resolveDestinations(FuseScratch& s, int32_t n) {
@@ -70,7 +74,7 @@ void specifiedTargets(FuseScratch& s, const Attribute& names, const FuseModes& m
     }
 }
 
-void relateTargets(FuseScratch& s, const FuseModes& modes, int32_t targetCount) {
+void relateTargets(FuseScratch& s, const FuseModes& modes, int32_t targetCount, const CookStop& stop) {
     const int32_t n = modes.pointCount;
     if (modes.clustered) {
         resetUnion(s, n);
@@ -90,6 +94,7 @@ void relateTargets(FuseScratch& s, const FuseModes& modes, int32_t targetCount) 
     if (!modes.sameGeometry) {
         s.representatives.assign(at(targetCount), -1);
     }
+    int64_t steps = 0;
     for (int32_t p = 0; p < n; ++p) {
         const int32_t b = s.bestTarget[at(p)];
         if (b < 0) {
@@ -98,6 +103,9 @@ void relateTargets(FuseScratch& s, const FuseModes& modes, int32_t targetCount) 
         int32_t f = b;
         if (modes.sameGeometry) {
             for (int32_t step = 0; step < n; ++step) {
+                if (++steps % kStepsPerStopCheck == 0) {
+                    stop.check();
+                }
                 const int32_t next = s.bestTarget[at(f)];
                 if (next < 0 || next == f || next == p) {
                     break;

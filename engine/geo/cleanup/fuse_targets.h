@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "geo/cleanup/fuse_propagate.h"
 #include "geo/cleanup/fuse_scratch.h"
 
@@ -18,7 +19,8 @@ void specifiedTargets(FuseScratch& s, const Attribute& names, const FuseModes& m
 
 // Clustered: joins best targets and builds the clusters, flagging their
 // members. Single-target: final targets, flags and fuse destinations; the
-// destinations of a cycle of targets all become its lowest point.
-void relateTargets(FuseScratch& s, const FuseModes& modes, int32_t targetCount);
+// destinations of a cycle of targets all become its lowest point. Throws
+// CookError kCookInterrupted once a stop is requested.
+void relateTargets(FuseScratch& s, const FuseModes& modes, int32_t targetCount, const CookStop& stop = {});
 
 }  // namespace zv::geo::cleanup

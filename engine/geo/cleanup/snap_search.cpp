@@ -16,6 +16,16 @@ namespace zv::geo::cleanup {
 namespace {
 
 constexpr int32_t kBlock = 1024;
+// Target tests between two looks at the stop: one search can test every
+// target when the reach covers them all.
+constexpr int64_t kTestsPerStopCheck = 1 << 14;
+
+// Counts one more test; every kTestsPerStopCheck-th looks at the stop.
+void countTest(const SnapSearch& search, int64_t& tests) {
+    if (++tests % kTestsPerStopCheck == 0) {
+        search.stop.check();
+    }
+}
 
 // The multipliers of the three coordinates in a cell key.
 constexpr std::array<uint64_t, 3> kAxisMix{0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
@@ -267,9 +277,11 @@ struct CellsAround {
 // Offers q every target near enough to be tested: those of the cells
 // around it, or every selected target without cells.
 void searchTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, double rq,
-                   const CellsAround& around, PointSearch& state, TrackedVector<int32_t>* list) {
+                   const CellsAround& around, PointSearch& state, TrackedVector<int32_t>* list,
+                   int64_t& tests) {
     if (!search.useCells) {
         for (int32_t t = 0; t < search.targetCount; ++t) {
+            countTest(search, tests);
             if (s.targetSelection.contains(t)) {
                 testSnapTarget(search, q, rq, t, targetPosition(search, t), state, list);
             }
@@ -279,6 +291,7 @@ void searchTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, do
     for (int32_t c = 0; c < around.count; ++c) {
         const CellRange& range = around.ranges[static_cast<size_t>(c)];
         for (int64_t i = range.begin; i < range.end; ++i) {
+            countTest(search, tests);
             const CellPoint& target = s.cells.points[static_cast<size_t>(i)];
             testSnapTarget(search, q, rq, target.index, target.position, state, list);
         }
@@ -286,6 +299,8 @@ void searchTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, do
 }
 
 void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
+    search.stop.check();
+    int64_t tests = 0;
     const int32_t first = block * kBlock;
     const int32_t end = std::min(first + kBlock, search.queryCount);
     TrackedVector<int32_t>* list = search.listMode ? &s.candidates[static_cast<size_t>(block)] : nullptr;
@@ -368,7 +383,7 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
         PointSearch state;
         const size_t before = list ? list->size() : 0;
         if (searched) {
-            searchTargets(s, search, q, rq, ring[static_cast<size_t>(q % kRing)].around, state, list);
+            searchTargets(s, search, q, rq, ring[static_cast<size_t>(q % kRing)].around, state, list, tests);
         }
         if (!list) {
             s.bestTarget[static_cast<size_t>(q)] = state.best;
@@ -392,11 +407,12 @@ bool qualifies(const FuseScratch& s, int32_t c) {
 }
 
 // The first accepted target of q, in ascending order, that qualifies.
-int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q) {
+int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, int64_t& tests) {
     const double rq = queryRadiusOf(search, q);
     double rank = 0.0;
     if (!search.useCells) {
         for (int32_t t = 0; t < search.targetCount; ++t) {
+            countTest(search, tests);
             if (s.targetSelection.contains(t) && accepts(search, q, rq, t, targetPosition(search, t), rank) &&
                 qualifies(s, t)) {
                 return t;
@@ -407,6 +423,7 @@ int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q) {
     std::array<CellRange, 27> ranges{};
     const int32_t count = cellsAround(s, search, q, ranges);
     while (true) {
+        countTest(search, tests);
         int32_t head = -1;
         for (int32_t c = 0; c < count; ++c) {
             const CellRange& r = ranges[static_cast<size_t>(c)];
@@ -568,7 +585,9 @@ void findSnapTargets(FuseScratch& s, const SnapSearch& search) {
 
 void pickListTargets(FuseScratch& s, const SnapSearch& search) {
     const int32_t blocks = (search.queryCount + kBlock - 1) / kBlock;
+    int64_t tests = 0;
     for (int32_t b = 0; b < blocks; ++b) {
+        search.stop.check();
         const int32_t first = b * kBlock;
         const int32_t end = std::min(first + kBlock, search.queryCount);
         const bool deferred = s.deferredBlocks[static_cast<size_t>(b)] != 0;
@@ -579,7 +598,7 @@ void pickListTargets(FuseScratch& s, const SnapSearch& search) {
                 continue;
             }
             if (deferred) {
-                s.bestTarget[static_cast<size_t>(p)] = walkTargets(s, search, p);
+                s.bestTarget[static_cast<size_t>(p)] = walkTargets(s, search, p, tests);
                 continue;
             }
             const auto k = static_cast<size_t>(s.candidateCounts[static_cast<size_t>(p)]);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/cleanup/fuse_scratch.h"
 
@@ -30,6 +31,8 @@ struct SnapSearch {
     // Entries a block of list mode may store per point before it defers its
     // points to the pick.
     int64_t listBudgetPerPoint = 32;
+    // Looked at between runs of target tests.
+    CookStop stop;
     // Set by prepareCells.
     bool useCells = false;
     double cellSize = 1.0;
@@ -50,10 +53,12 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search);
 
 // Best targets (or, in list mode, candidate lists and counts) of every
 // member of the search selection, in parallel over blocks of 1024 points.
+// Throws CookError kCookInterrupted once search.stop is requested.
 void findSnapTargets(FuseScratch& s, const SnapSearch& search);
 
 // List mode: each searching point, in ascending order, takes its first
-// candidate that has not snapped elsewhere.
+// candidate that has not snapped elsewhere. Throws CookError
+// kCookInterrupted once search.stop is requested.
 void pickListTargets(FuseScratch& s, const SnapSearch& search);
 
 }  // namespace zv::geo::cleanup

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/math/mat4.h"
 #include "core/memory_tracker.h"
 #include "geo/extrude/extrude_scratch.h"
@@ -72,6 +73,8 @@ struct FaceSettings {
     GroupRequest frontSeamGroup;
     GroupRequest backSeamGroup;
     NormalSettings normals;
+    // Looked at within the search of each cluster's smallest rectangle.
+    CookStop stop;
 };
 
 // The attribute named name with a numeric storage and at least minSize

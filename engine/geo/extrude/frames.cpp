@@ -24,6 +24,9 @@ using math::normalized;
 // Clusters with at least this many points run their point loops in
 // parallel.
 constexpr int32_t kParallelPoints = 8192;
+// Hull points measured between two looks at the stop: each hull edge
+// measures every hull point.
+constexpr size_t kMeasuresPerStopCheck = 1 << 16;
 
 // One fan triangle's area and its area-weighted centroid.
 struct TriangleTerm {
@@ -169,8 +172,8 @@ Vec3d frameAxisX(const Positions& P, const FaceSettings& fs, const CookScratch& 
             add(s.frontSrcPoints[static_cast<size_t>(g)]);
         }
     }
-    const Vec3d dd =
-        minimumRectangleDirection(hull.points, normalized(Vec3d{dot(e, u), dot(e, w), 0}), hull.buffer);
+    const Vec3d dd = minimumRectangleDirection(hull.points, normalized(Vec3d{dot(e, u), dot(e, w), 0}),
+                                               hull.buffer, fs.stop);
     const Vec3d D = u * dd.x + w * dd.y;
     const Vec3d E = normalized(e - z * dot(e, z));
     const Vec3d zd = cross(z, D);
@@ -326,7 +329,7 @@ void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cl
 }  // namespace
 
 Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallback,
-                                TrackedVector<Vec3d>& hull) {
+                                TrackedVector<Vec3d>& hull, const CookStop& stop) {
     // By x, then y; NaN after every number, so that the order stays strict.
     const auto less = [](double a, double b) {
         return std::isnan(a) ? false : (std::isnan(b) || a < b);
@@ -359,7 +362,13 @@ Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallb
     }
     const size_t h = k - 1;
     double best = std::numeric_limits<double>::infinity();
+    size_t measures = 0;
     for (size_t i = 0; i < h; ++i) {
+        measures += h;
+        if (measures >= kMeasuresPerStopCheck) {
+            measures = 0;
+            stop.check();
+        }
         const Vec3d d = normalized(hull[i + 1 < h ? i + 1 : 0] - hull[i]);
         if (d.x == 0 && d.y == 0) {
             continue;

@@ -12,6 +12,10 @@ namespace zv::geo::fracture {
 
 namespace {
 
+// Candidates offered to a cell between two looks at the stop: the shells
+// around a site whose cell reaches far can hold most of the sites.
+constexpr int64_t kCandidatesPerStopCheck = 1024;
+
 // Four times the largest squared distance from p to a corner of the cell:
 // no site farther than this can cut it.
 double reach(const ConvexCell& cell, const double* p) {
@@ -189,13 +193,18 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
         // Only a clip that cuts changes the cell and its reach.
         double cellReach = reach(cell, p);
         for (int32_t r = 0;; ++r) {
+            stop.check();
             candidates.clear();
             if (balls.active()) {
                 balls.take(cell, p);
             }
             shell.gather(i, g, r, cellReach + eps, candidates);
             sortKeyIndex(candidates);
+            int64_t offered = 0;
             for (const KeyIndex& c : candidates) {
+                if (++offered % kCandidatesPerStopCheck == 0) {
+                    stop.check();
+                }
                 if (cell.empty()) {
                     break;
                 }

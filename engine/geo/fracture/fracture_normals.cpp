@@ -9,8 +9,10 @@
 
 namespace zv::geo::fracture {
 
-bool computeVertexNormals(Detail& geometry, const char* group, double cuspAngle, TrackedString& message) {
+bool computeVertexNormals(Detail& geometry, const char* group, double cuspAngle, TrackedString& message,
+                          const CookStop& stop) {
     normals::NormalEdit edit;
+    edit.stop = stop;
     edit.cuspAngle = static_cast<float>(cuspAngle);
     edit.keepIfZero = false;
     ElementGroup selection(nullptr, {}, AttributeOwner::Vertex, geometry.vertexCount(), false, true);

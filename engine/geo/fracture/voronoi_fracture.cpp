@@ -127,7 +127,7 @@ void voronoiFracture(const Detail& source, const Detail& sites, const FractureSe
     tbb::parallel_invoke(
         [&] {
             if (cusp && part.primitiveCount() > 0) {
-                normalsDone = computeVertexNormals(part, nullptr, *cusp, message);
+                normalsDone = computeVertexNormals(part, nullptr, *cusp, message, stop);
             }
             if (normalsDone && cutting) {
                 prepareInput(part, arrays);

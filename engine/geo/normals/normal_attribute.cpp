@@ -88,11 +88,11 @@ void vertexNormalsOf(const Detail& d, const NormalEdit& edit, const ElementGroup
     const int64_t vertices = d.vertexCount();
     if (!selection) {
         normals::vertexNormals(topo, vertices, edit.method, edit.cuspAngle, nullptr, topo.normals,
-                               topo.chunks, nullptr);
+                               topo.chunks, nullptr, edit.stop);
         return;
     }
     normals::vertexNormals(topo, vertices, edit.method, edit.cuspAngle, &topo.primMask, topo.normals,
-                           topo.chunks, nullptr);
+                           topo.chunks, nullptr, edit.stop);
     if (!isNew) {
         return;
     }
@@ -224,7 +224,7 @@ void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGrou
     }
     if (asComputed && edit.owner == AttributeOwner::Vertex && !selection) {
         normals::vertexNormals(topo, d.vertexCount(), edit.method, edit.cuspAngle, store, topo.chunks,
-                               nullptr);
+                               nullptr, edit.stop);
         return;
     }
     if (asComputed) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "geo/normals/normals.h"
@@ -24,6 +25,8 @@ struct NormalEdit {
     bool keepIfZero = true;
     bool reverse = false;
     bool normalize = false;
+    // Looked at within the grouping of the corners around each point.
+    CookStop stop;
 };
 
 // The owner an in-place edit works on: `chosen` when it has an attribute of
@@ -36,7 +39,8 @@ AttributeOwner existingAttributeOwner(const Detail& d, std::string_view name, At
 // that name on other owners are removed (never point "P"). Only members of
 // selection are written (null: all); a new attribute is written everywhere,
 // and vertices outside the selection then take their point's normal. Throws
-// CookError "Too many vertices to compute normals." before any change.
+// CookError "Too many vertices to compute normals." before any change, and
+// kCookInterrupted once edit.stop is requested.
 void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGroup* selection,
                             NormalScratch& scratch);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/math/vec3.h"
@@ -67,14 +68,16 @@ void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math:
 
 // out becomes vertexCount zero vectors; then every corner whose primitive
 // passes the mask (null: all) gets the normal of its smoothing group.
+// Throws CookError kCookInterrupted once stop is requested, here and below.
 void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
                    const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<math::Vec3<float>>& out,
-                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges);
+                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges,
+                   const CookStop& stop = {});
 // The same normals of every corner, straight into elements 0 .. vertexCount
 // - 1 of a three-component store (zero where a vertex gets none), page by
 // page in parallel; a store of another tuple size is left alone.
 void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
                    geo::PageAttribute<float>& out, TrackedVector<VertexChunk>& chunks,
-                   const geo::EdgeGroup* hardEdges);
+                   const geo::EdgeGroup* hardEdges, const CookStop& stop = {});
 
 }  // namespace zv::geo::normals

@@ -14,6 +14,20 @@ namespace {
 
 using math::Vec3;
 
+// Corner pairs made or compared between two looks at the stop: a point on
+// many primitives pairs every corner with every other.
+constexpr int64_t kPairsPerStopCheck = 1 << 16;
+
+// Adds the work done; looks at the stop whenever it passes
+// kPairsPerStopCheck.
+void countPairs(const CookStop& stop, int64_t& pairs, int64_t done) {
+    pairs += done;
+    if (pairs >= kPairsPerStopCheck) {
+        pairs = 0;
+        stop.check();
+    }
+}
+
 // cos(cusp angle) less a margin, the angle limited to 0 .. 180 degrees
 // (NaN counts as 0).
 double cuspThreshold(double degrees) {
@@ -79,7 +93,7 @@ bool groupsAgree(const VertexChunk& c, int64_t g, int64_t h, double threshold) {
     return true;
 }
 
-void mergeGroups(VertexChunk& c, double threshold) {
+void mergeGroups(VertexChunk& c, double threshold, const CookStop& stop) {
     const std::size_t n = c.incident.size();
     if (c.members.size() < n) {
         c.members.resize(n);
@@ -88,9 +102,12 @@ void mergeGroups(VertexChunk& c, double threshold) {
         c.groupOf.push_back(static_cast<int64_t>(i));
         c.members[i].assign(1, static_cast<int64_t>(i));
     }
+    int64_t pairs = 0;
     for (const auto& [i, j] : c.pairs) {
         const int64_t g = c.groupOf[i];
         const int64_t h = c.groupOf[j];
+        countPairs(stop, pairs,
+                   1 + (g == h ? 0 : static_cast<int64_t>(c.members[g].size() * c.members[h].size())));
         if (g == h || !groupsAgree(c, g, h, threshold)) {
             continue;
         }
@@ -306,7 +323,7 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
 template <class Out>
 void pointVertexNormals(const Topology& topo, int64_t point, int weighting, double threshold,
                         const TrackedVector<uint8_t>* primMask, const geo::EdgeGroup* hardEdges,
-                        VertexChunk& c, Out& out) {
+                        VertexChunk& c, Out& out, const CookStop& stop) {
     if (!hardEdges && smallPointVertexNormals(topo, point, weighting, threshold, primMask, out)) {
         return;
     }
@@ -332,13 +349,15 @@ void pointVertexNormals(const Topology& topo, int64_t point, int weighting, doub
     if (hardEdges) {
         edgePairs(topo, point, *hardEdges, c);
     } else {
+        int64_t pairs = 0;
         for (int64_t i = 0; i < n; ++i) {
+            countPairs(stop, pairs, n - i);
             for (int64_t j = i + 1; j < n; ++j) {
                 c.pairs.emplace_back(i, j);
             }
         }
     }
-    mergeGroups(c, threshold);
+    mergeGroups(c, threshold, stop);
     c.sums.resize(static_cast<std::size_t>(n));
     // The angle-weighted contributions reuse the frames measured above.
     const bool framed = !hardEdges && (weighting == kWeightAngle || weighting == kWeightAngleFace);
@@ -370,7 +389,8 @@ void zeroInParallel(geo::UnfilledVector<Vec3<float>>& out, std::size_t n) {
 template <class Out>
 void eachPointVertexNormals(const Topology& topo, int weighting, double cuspAngle,
                             const TrackedVector<uint8_t>* primMask, Out& out,
-                            TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
+                            TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges,
+                            const CookStop& stop) {
     const double threshold = cuspThreshold(cuspAngle);
     const int64_t points = topo.pointCount;
     const int64_t tasks = taskCount(points);
@@ -382,7 +402,8 @@ void eachPointVertexNormals(const Topology& topo, int weighting, double cuspAngl
                 const int64_t first = k * points / tasks;
                 const int64_t last = (k + 1) * points / tasks;
                 for (int64_t p = first; p < last; ++p) {
-                    pointVertexNormals(topo, p, weighting, threshold, primMask, hardEdges, chunks[k], out);
+                    pointVertexNormals(topo, p, weighting, threshold, primMask, hardEdges, chunks[k], out,
+                                       stop);
                 }
             }
         },
@@ -393,20 +414,21 @@ void eachPointVertexNormals(const Topology& topo, int weighting, double cuspAngl
 
 void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
                    const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<Vec3<float>>& out,
-                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
+                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges,
+                   const CookStop& stop) {
     zeroInParallel(out, static_cast<std::size_t>(std::max<int64_t>(vertexCount, 0)));
     ListNormals list(out);
-    eachPointVertexNormals(topo, weighting, cuspAngle, primMask, list, chunks, hardEdges);
+    eachPointVertexNormals(topo, weighting, cuspAngle, primMask, list, chunks, hardEdges, stop);
 }
 
 void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
                    geo::PageAttribute<float>& out, TrackedVector<VertexChunk>& chunks,
-                   const geo::EdgeGroup* hardEdges) {
+                   const geo::EdgeGroup* hardEdges, const CookStop& stop) {
     if (out.tupleSize() != 3) {
         return;
     }
     PageNormals pages(out, vertexCount);
-    eachPointVertexNormals(topo, weighting, cuspAngle, nullptr, pages, chunks, hardEdges);
+    eachPointVertexNormals(topo, weighting, cuspAngle, nullptr, pages, chunks, hardEdges, stop);
 }
 
 }  // namespace zv::geo::normals

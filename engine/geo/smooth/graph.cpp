@@ -10,6 +10,24 @@ namespace zv::geo::smooth {
 
 namespace {
 
+// Row entries read between two looks at the stop: the row of a point on
+// many primitives is read again for each of its edges.
+constexpr int64_t kEntriesPerStopCheck = 1 << 16;
+// Unknowns between two looks at the stop while the filter diagonal is
+// found: the power of one unknown next to a point on many primitives reads
+// that point's whole row.
+constexpr int kUnknownsPerStopCheck = 16;
+
+// Adds the entries read; looks at the stop whenever they pass
+// kEntriesPerStopCheck.
+void countEntries(const CookStop& stop, int64_t& entries, int64_t read) {
+    entries += read;
+    if (entries >= kEntriesPerStopCheck) {
+        entries = 0;
+        stop.check();
+    }
+}
+
 struct Primitive {
     int64_t start;
     int64_t size;
@@ -168,10 +186,11 @@ double absCotangent(const double* a, const double* b, const double* c) {
 // Each corner (previous A, corner B, next C) adds |cot A| to the entry of C
 // in the row of B and |cot C| to the entry of A; open primitives skip their
 // end corners.
-void addCurvatureWeights(Scratch& s, const Detail& d, bool clusters) {
+void addCurvatureWeights(Scratch& s, const Detail& d, bool clusters, const CookStop& stop) {
     const auto position = [&](int u) {
         return &s.positions[3 * static_cast<int64_t>(s.elementPoint[u])];
     };
+    int64_t entries = 0;
     for (int64_t p = 0; p < d.primitiveCount(); ++p) {
         const Primitive pr = primitive(d, p);
         const int64_t m = pr.size;
@@ -185,6 +204,7 @@ void addCurvatureWeights(Scratch& s, const Detail& d, bool clusters) {
             if (u == up || u == un) {
                 continue;
             }
+            countEntries(stop, entries, 1 + 2 * static_cast<int64_t>(s.rowStart[u + 1] - s.rowStart[u]));
             const double* a = position(up);
             const double* b = position(u);
             const double* cn = position(un);
@@ -194,7 +214,7 @@ void addCurvatureWeights(Scratch& s, const Detail& d, bool clusters) {
     }
 }
 
-void buildGraph(Scratch& s, const Detail& d, int method, bool clusters) {
+void buildGraph(Scratch& s, const Detail& d, int method, bool clusters, const CookStop& stop) {
     const int n = s.count;
     const int64_t prims = d.primitiveCount();
     s.rowStart.assign(n + 1, 0);
@@ -212,6 +232,7 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters) {
     s.neighbours.assign(s.rowStart[n], 0);
     s.edgeUse.assign(s.rowStart[n], 0);
     s.rowFill.assign(n, 0);
+    int64_t entries = 0;
     for (int64_t p = 0; p < prims; ++p) {
         const Primitive pr = primitive(d, p);
         if (pr.size < 2) {
@@ -224,6 +245,7 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters) {
             if (a == b) {
                 continue;
             }
+            countEntries(stop, entries, 1 + static_cast<int64_t>(s.rowFill[a]) + s.rowFill[b]);
             const int ab = entryOf(s, a, b);
             const int ba = entryOf(s, b, a);
             if (pr.closed) {
@@ -247,7 +269,7 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters) {
     s.rowFill = {};
     s.edgeWeights.assign(total, 0.0);
     if (method == 2) {
-        addCurvatureWeights(s, d, clusters);
+        addCurvatureWeights(s, d, clusters, stop);
         return;
     }
     tbb::parallel_for(tbb::blocked_range<int>(0, n, 1024), [&](const tbb::blocked_range<int>& r) {
@@ -305,17 +327,17 @@ void setFlags(Scratch& s, const Detail& d, bool allPrimitives, int boundaryMode,
 
 }  // namespace
 
-void buildPointGraph(Scratch& s, const Detail& d, int method) {
+void buildPointGraph(Scratch& s, const Detail& d, int method, const CookStop& stop) {
     s.count = static_cast<int>(d.pointCount());
     s.elementPoint.resize(s.count);
     for (int i = 0; i < s.count; ++i) {
         s.elementPoint[i] = i;
     }
-    buildGraph(s, d, method, false);
+    buildGraph(s, d, method, false, stop);
 }
 
-void buildClusterGraph(Scratch& s, const Detail& d, int method) {
-    buildGraph(s, d, method, true);
+void buildClusterGraph(Scratch& s, const Detail& d, int method, const CookStop& stop) {
+    buildGraph(s, d, method, true, stop);
 }
 
 void setPointFlags(Scratch& s, const Detail& d, bool allPrimitives, int boundaryMode) {
@@ -326,7 +348,8 @@ void setClusterFlags(Scratch& s, const Detail& d, bool allPrimitives, int bounda
     setFlags(s, d, allPrimitives, boundaryMode, true);
 }
 
-void setupSystem(Scratch& s, int method, int filterQuality, double strength, bool useWeights) {
+void setupSystem(Scratch& s, int method, int filterQuality, double strength, bool useWeights,
+                 const CookStop& stop) {
     const int n = s.count;
     s.diagonal.assign(n, 0.0);
     s.valence.assign(n, 1.0);
@@ -350,6 +373,9 @@ void setupSystem(Scratch& s, int method, int filterQuality, double strength, boo
         SparseVector v;
         SparseVector next;
         for (int i = r.begin(); i != r.end(); ++i) {
+            if ((i - r.begin()) % kUnknownsPerStopCheck == 0) {
+                stop.check();
+            }
             if (held(s, i) || s.diagonal[i] == 0) {
                 continue;
             }

@@ -125,7 +125,7 @@ void smoothAttributes(Detail& out, const TrackedVector<Target>& targets, const S
         } else {
             s.weights.clear();
         }
-        setupSystem(s, method, quality, strength, useWeights);
+        setupSystem(s, method, quality, strength, useWeights, settings.stop);
     };
     readPositions(out, s);
     bool pointGraph = false;
@@ -135,13 +135,13 @@ void smoothAttributes(Detail& out, const TrackedVector<Target>& targets, const S
             continue;
         }
         if (!pointGraph) {
-            buildPointGraph(s, out, method);
+            buildPointGraph(s, out, method, settings.stop);
             setPointFlags(s, out, allPrimitives, boundary);
             setup();
             pointGraph = true;
         }
         readPointValues(*a, s);
-        solve(s, static_cast<int>(a->tupleSize), quality, strength, method != 2);
+        solve(s, static_cast<int>(a->tupleSize), quality, strength, method != 2, settings.stop);
         writePointValues(*a, s);
     }
     bool positionsRead = false;
@@ -159,11 +159,11 @@ void smoothAttributes(Detail& out, const TrackedVector<Target>& targets, const S
             buildPointVertexLists(out, s);
             vertexLists = true;
         }
-        clusterVertices(out, *a, s);
-        buildClusterGraph(s, out, method);
+        clusterVertices(out, *a, s, settings.stop);
+        buildClusterGraph(s, out, method, settings.stop);
         setClusterFlags(s, out, allPrimitives, boundary);
         setup();
-        solve(s, static_cast<int>(a->tupleSize), quality, strength, method != 2);
+        solve(s, static_cast<int>(a->tupleSize), quality, strength, method != 2, settings.stop);
         writeVertexValues(*a, s);
     }
     const bool smoothedN =

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "geo/smooth/smooth_scratch.h"
@@ -39,9 +40,12 @@ struct SmoothSettings {
     // Recompute the point and vertex normals "N" around the points moved
     // when "P" is smoothed and "N" is not.
     bool updateNormals = true;
+    // Looked at within the graph building, the system set-up and the solver.
+    CookStop stop;
 };
 
-// Smooths the targets of out in order.
+// Smooths the targets of out in order. Throws CookError kCookInterrupted
+// once settings.stop is requested.
 void smoothAttributes(Detail& out, const TrackedVector<Target>& targets, const SmoothSettings& settings,
                       Scratch& s);
 

@@ -61,7 +61,7 @@ void sumProducts(Scratch& s, int64_t t, const Values& x, const Values& y, double
     });
 }
 
-void conjugateGradients(Scratch& s, int64_t t, int q, double strength, Components& k) {
+void conjugateGradients(Scratch& s, int64_t t, int q, double strength, Components& k, const CookStop& stop) {
     const int n = s.count;
     const int m = static_cast<int>(t);
     Values rho(t, 0.0), pAp(t, 0.0), alpha(t, 0.0), beta(t, 0.0), pair(2 * t, 0.0);
@@ -87,6 +87,7 @@ void conjugateGradients(Scratch& s, int64_t t, int q, double strength, Component
         return;
     }
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+        stop.check();
         s.iterations = iteration + 1;
         applyA(s, m, q, strength, s.direction.data(), s.product.data());
         reduce(s, n, m, pAp.data(), [&](int first, int end, double* sums) {
@@ -133,7 +134,8 @@ void conjugateGradients(Scratch& s, int64_t t, int q, double strength, Component
     }
 }
 
-void biconjugateGradients(Scratch& s, int64_t t, int q, double strength, Components& k) {
+void biconjugateGradients(Scratch& s, int64_t t, int q, double strength, Components& k,
+                          const CookStop& stop) {
     const int n = s.count;
     const int m = static_cast<int>(t);
     const size_t size = static_cast<size_t>(n) * t;
@@ -152,6 +154,7 @@ void biconjugateGradients(Scratch& s, int64_t t, int q, double strength, Compone
         return;
     }
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+        stop.check();
         s.iterations = iteration + 1;
         sumProducts(s, t, s.shadowResidual, s.residual, rho.data());
         for (int64_t c = 0; c < t; ++c) {
@@ -249,7 +252,8 @@ void biconjugateGradients(Scratch& s, int64_t t, int q, double strength, Compone
 
 }  // namespace
 
-void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool symmetric) {
+void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool symmetric,
+           const CookStop& stop) {
     const int n = s.count;
     const int64_t t = tupleSize;
     s.iterations = 0;
@@ -258,6 +262,7 @@ void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool s
     s.rhs.assign(size, 0.0);
     s.powerBufferA.resize(size);
     s.powerBufferB.resize(size);
+    stop.check();
     const int activeCount =
         n <= 0 ? 0 : static_cast<int>(std::count(s.active.begin(), s.active.begin() + n, 1));
     if (activeCount == 0) {
@@ -273,6 +278,7 @@ void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool s
             }
         }
         g = applyGPower(s, tupleSize, filterQuality, s.residual.data());
+        stop.check();
     }
     forBlocks(n, [&](int, int first, int end) {
         for (int i = first; i < end; ++i) {
@@ -292,6 +298,7 @@ void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool s
     s.direction.resize(size);
     s.product.resize(size);
     s.preconditioned.resize(size);
+    stop.check();
     applyA(s, tupleSize, filterQuality, strength, s.solution.data(), s.product.data());
     forBlocks(n, [&](int, int first, int end) {
         for (int64_t j = first * t; j < end * t; ++j) {
@@ -299,9 +306,9 @@ void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool s
         }
     });
     if (symmetric) {
-        conjugateGradients(s, t, filterQuality, strength, k);
+        conjugateGradients(s, t, filterQuality, strength, k, stop);
     } else {
-        biconjugateGradients(s, t, filterQuality, strength, k);
+        biconjugateGradients(s, t, filterQuality, strength, k, stop);
     }
     for (int i = 0; i < n; ++i) {
         if (!s.active[i]) {

@@ -4,6 +4,7 @@
 // gradients in the valence-weighted inner product for symmetric weights,
 // left-scaled BiCGSTAB otherwise, every global sum in a fixed block order.
 
+#include "core/cook_stop.h"
 #include "geo/smooth/smooth_scratch.h"
 #include "geo/smooth/system_ops.h"
 
@@ -33,7 +34,9 @@ void reduce(Scratch& s, int n, int m, double* out, F&& f) {
 }
 
 // Solves A x = M v + held terms for the staged pointValues into solution;
-// inactive rows keep their staged values.
-void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool symmetric);
+// inactive rows keep their staged values. Throws CookError
+// kCookInterrupted once a stop is requested, looked at every iteration.
+void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool symmetric,
+           const CookStop& stop = {});
 
 }  // namespace zv::geo::smooth

@@ -12,6 +12,10 @@ namespace zv::geo::smooth {
 
 namespace {
 
+// Value comparisons at one point between two looks at the stop: a point
+// on many primitives compares each of its vertices with the ones before.
+constexpr int64_t kComparisonsPerStopCheck = 1 << 16;
+
 template <class F>
 void forRange(int64_t n, F&& body) {
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 1024), [&](const tbb::blocked_range<int64_t>& r) {
@@ -84,7 +88,7 @@ void buildPointVertexLists(const Detail& d, Scratch& s) {
     s.rowFill = {};
 }
 
-void clusterVertices(const Detail& d, const Attribute& a, Scratch& s) {
+void clusterVertices(const Detail& d, const Attribute& a, Scratch& s, const CookStop& stop) {
     const int64_t points = d.pointCount();
     const int64_t vertices = d.vertexCount();
     const int64_t t = a.tupleSize;
@@ -96,9 +100,13 @@ void clusterVertices(const Detail& d, const Attribute& a, Scratch& s) {
     s.clusterStart.assign(points + 1, 0);
     forRange(points, [&](int64_t p) {
         int clusters = 0;
+        int64_t comparisons = 0;
         for (int k = s.pointVertexStart[p]; k < s.pointVertexStart[p + 1]; ++k) {
             const int v = s.pointVertices[k];
             for (int j = s.pointVertexStart[p]; j < k; ++j) {
+                if (++comparisons % kComparisonsPerStopCheck == 0) {
+                    stop.check();
+                }
                 const int u = s.pointVertices[j];
                 if (sameValues(s, t, u, v)) {
                     s.vertexCluster[v] = s.vertexCluster[u];

@@ -6,6 +6,7 @@
 // recomputed normals. Writes make every page of their range private.
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/smooth/smooth_scratch.h"
 
@@ -30,7 +31,8 @@ void buildPointVertexLists(const Detail& d, Scratch& s);
 // vertices that share a point and equal values (compared per component, so
 // 0 and -0 agree and a NaN stands alone), numbered point by point; stages
 // each cluster's values from its first vertex.
-void clusterVertices(const Detail& d, const Attribute& a, Scratch& s);
+// Throws CookError kCookInterrupted once a stop is requested.
+void clusterVertices(const Detail& d, const Attribute& a, Scratch& s, const CookStop& stop = {});
 // The solution into a for every vertex whose cluster is active.
 void writeVertexValues(Attribute& a, const Scratch& s);
 

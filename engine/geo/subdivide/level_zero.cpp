@@ -10,6 +10,9 @@ namespace zv::geo::subdivide {
 namespace {
 
 constexpr int kLevelZeroGrain = 16384;
+// Corners passed over between two looks at the stop: the corners of the
+// edges from one point are searched for each of them.
+constexpr int64_t kStepsPerStopCheck = 1 << 16;
 
 bool takesPart(const Detail& in, int64_t prim) {
     return in.primClosed.get(prim, 0) != 0 && in.primitiveKind(prim) == 0 &&
@@ -86,7 +89,7 @@ void buildFaces(const Detail& in, const TrackedVector<uint8_t>& taking, Scheme s
 // Numbers each undirected point pair once, in face order; the legacy order
 // takes each face's closing edge first. Each corner finds the first corner
 // of its pair among those sharing its lower end point.
-void buildEdges(bool legacyEdgeOrder, Level& level) {
+void buildEdges(bool legacyEdgeOrder, Level& level, const CookStop& stop) {
     const int corners = level.cornerCount();
     // Per visit: the corner and its two end points.
     UnfilledVector<int> visitCorner(static_cast<size_t>(corners));
@@ -123,10 +126,14 @@ void buildEdges(bool legacyEdgeOrder, Level& level) {
     parallelRange(
         corners,
         [&](int begin, int end) {
+            int64_t steps = 0;
             for (int i = begin; i < end; ++i) {
                 const int hi = std::max(from[i], to[i]);
                 int r = lowStart[std::min(from[i], to[i])];
                 while (std::max(from[byLow[r]], to[byLow[r]]) != hi) {
+                    if (++steps % kStepsPerStopCheck == 0) {
+                        stop.check();
+                    }
                     ++r;
                 }
                 visitEdge[i] = byLow[r];
@@ -151,7 +158,7 @@ void buildEdges(bool legacyEdgeOrder, Level& level) {
 }  // namespace
 
 int64_t buildLevelZero(const Detail& in, const ElementGroup* selection, Scheme scheme, bool legacyEdgeOrder,
-                       Level& level) {
+                       Level& level, const CookStop& stop) {
     level = Level();
     TrackedVector<uint8_t> taking(static_cast<size_t>(in.primitiveCount()), 0);
     int64_t selected = 0;
@@ -173,7 +180,7 @@ int64_t buildLevelZero(const Detail& in, const ElementGroup* selection, Scheme s
     level.faceStart.reserve(prims + 1);
     level.faceOrigin.reserve(prims);
     buildFaces(in, taking, scheme, pointMap, level);
-    buildEdges(legacyEdgeOrder, level);
+    buildEdges(legacyEdgeOrder, level, stop);
     level.edgeSharpness.assign(static_cast<size_t>(level.edgeCount()), 0.0f);
     level.pointSharpness.assign(static_cast<size_t>(level.numPoints), 0.0f);
     return selected;

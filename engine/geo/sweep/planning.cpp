@@ -218,6 +218,7 @@ void planPieces(const Settings& s, Scratch& scratch, Totals& totals, bool refuse
     Piece piece;
     const auto add = [&](bool isSingle, int64_t crossPrim, const CrossSet& set,
                          const TrackedVector<int32_t>& allList, int64_t backbone) {
+        s.stop.check();
         if (describePiece(s, scratch, isSingle, cursor, crossPrim, set, allList, backbone, piece)) {
             layoutPiece(s, scratch, piece, totals, refuseSurfaces);
         }

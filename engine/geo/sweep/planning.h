@@ -63,7 +63,8 @@ bool describePiece(const Settings& s, Scratch& scratch, bool single, CrossCursor
                    Piece& piece);
 
 // Plans every piece and lays each out at once (layoutPiece), from empty
-// piece, grid and flat lists and zero totals.
+// piece, grid and flat lists and zero totals. Throws CookError
+// kCookInterrupted once s.stop is requested.
 void planPieces(const Settings& s, Scratch& scratch, Totals& totals, bool refuseSurfaces);
 
 }  // namespace zv::geo::sweep

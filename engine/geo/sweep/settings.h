@@ -2,6 +2,7 @@
 // The construction settings of a sweep, read once per cook.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "core/memory_tracker.h"
@@ -53,6 +54,8 @@ struct Settings {
     int64_t capDivisions = 0;
     bool triangularPoles = false;
     bool swapRowsColumns = false;
+    // Looked at before each piece is planned.
+    CookStop stop = {};
 };
 
 // Triangles, Quads, AlternatingTriangles or ReverseTriangles.

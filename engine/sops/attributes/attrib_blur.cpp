@@ -285,6 +285,7 @@ void AttribBlur::cook() {
             ns.edgeLength = c.edgeLength;
             ns.maxNeighbours = c.maxNeighbours;
             ns.radius = c.radius;
+            ns.stop = cookStop(*this);
             if (!ga::buildNeighbourhoods(rest, n, ns, s)) {
                 failCook("Too many elements.");
             }

@@ -10,6 +10,7 @@
 #include "geo/cleanup/dissolve_edges.h"
 #include "geo/cleanup/dissolve_output.h"
 #include "geo/normals/normals.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -62,8 +63,20 @@ bool namesEdgeGroup(const geo::Detail& d, std::string_view text) {
     return false;
 }
 
-void addPrimitiveEdges(const geo::Detail& d, int64_t prim, geo::EdgeGroup& set) {
+// Edges added between two looks at the stop.
+constexpr int64_t kEdgesPerStopCheck = 1 << 16;
+
+// Counts one more edge; every kEdgesPerStopCheck-th looks at the stop.
+void countEdge(const CookStop& stop, int64_t& edges) {
+    if (++edges % kEdgesPerStopCheck == 0) {
+        stop.check();
+    }
+}
+
+void addPrimitiveEdges(const geo::Detail& d, int64_t prim, geo::EdgeGroup& set, const CookStop& stop,
+                       int64_t& edges) {
     geo::forEachPrimitiveEdge(d, prim, [&](int64_t v, int64_t w) {
+        countEdge(stop, edges);
         set.add(d.vertexPoint.get(v, 0), d.vertexPoint.get(w, 0));
         return true;
     });
@@ -94,10 +107,10 @@ void Dissolve::warnInvalidGroup(const TrackedString& group) {
     copyInputGeometry(*this, 0);
 }
 
-bool Dissolve::selectEdges(const geo::Detail& in, const TrackedString& group) {
+bool Dissolve::selectEdges(const geo::Detail& in, const TrackedString& group, const CookStop& stop) {
     gc::DissolveScratch& s = *scratch_;
     if (blank(group)) {
-        geo::addAllEdges(in, s.selectionSet);
+        geo::addAllEdges(in, s.selectionSet, stop);
         return true;
     }
     bool edges = false;
@@ -119,9 +132,10 @@ bool Dissolve::selectEdges(const geo::Detail& in, const TrackedString& group) {
                                  selection, all, &errorText(), &usePatternScratch())) {
             failCook(errorText().c_str());
         }
+        int64_t added = 0;
         for (int64_t p = 0; p < in.primitiveCount(); ++p) {
             if (all || selection.contains(p)) {
-                addPrimitiveEdges(in, p, s.selectionSet);
+                addPrimitiveEdges(in, p, s.selectionSet, stop, added);
             }
         }
     } else {
@@ -182,19 +196,25 @@ void Dissolve::cook() {
     const bool invert = params::readInt(list, "invertsel") == 1;
     s.dissolveSet.clear();
     s.selectionSet.clear();
-    if (!selectEdges(*in, group)) {
+    const CookStop stop = cookStop(*this);
+    if (!selectEdges(*in, group, stop)) {
         return;
     }
+    int64_t edges = 0;
     if (invert) {
         s.allEdges.clear();
-        geo::addAllEdges(*in, s.allEdges);
+        geo::addAllEdges(*in, s.allEdges, stop);
         s.allEdges.forEachEdge([&](int64_t a, int64_t b) {
+            countEdge(stop, edges);
             if (!s.selectionSet.contains(a, b)) {
                 s.dissolveSet.add(a, b);
             }
         });
     } else {
-        s.selectionSet.forEachEdge([&](int64_t a, int64_t b) { s.dissolveSet.add(a, b); });
+        s.selectionSet.forEachEdge([&](int64_t a, int64_t b) {
+            countEdge(stop, edges);
+            s.dissolveSet.add(a, b);
+        });
     }
     if (s.dissolveSet.count() == 0) {
         copyInputGeometry(*this, 0);
@@ -202,7 +222,7 @@ void Dissolve::cook() {
     }
 
     gc::setupLoops(*in, s);
-    gc::dissolveEdges(*in, s);
+    gc::dissolveEdges(*in, s, stop);
     if (params::readToggle(list, "reminlinepts")) {
         gc::removeInlinePoints(*in, s, params::readFloat(list, "coltol"));
     }
@@ -214,7 +234,7 @@ void Dissolve::cook() {
     flags.boundaryCurves = params::readToggle(list, "boundarycurves");
     flags.removeUnusedPoints = params::readToggle(list, "remunusedpts");
     geo::Detail& out = writableOutput();
-    gc::buildDissolveOutput(out, *in, s, flags);
+    gc::buildDissolveOutput(out, *in, s, flags, stop);
     if (params::readToggle(list, "compnorms")) {
         recomputeNormals(out);
     }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "geo/cleanup/dissolve_scratch.h"
@@ -29,7 +30,7 @@ public:
 
 private:
     // Fills the selection set; false after the invalid-group warning.
-    bool selectEdges(const geo::Detail& in, const TrackedString& group);
+    bool selectEdges(const geo::Detail& in, const TrackedString& group, const CookStop& stop);
     void warnInvalidGroup(const TrackedString& group);
     void recomputeNormals(geo::Detail& out);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "geo/cleanup/fuse.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -297,7 +298,8 @@ void Fuse::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<gc::FuseScratch>();
     }
-    const gc::FuseSettings settings = readParms(parms());
+    gc::FuseSettings settings = readParms(parms());
+    settings.stop = cookStop(*this);
     if (const char* failure = gc::fusePoints(writableOutput(), *inputGeo(0), inputGeo(1), settings, *scratch_,
                                              usePatternScratch(), errorText())) {
         failCook(failure);

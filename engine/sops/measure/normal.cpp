@@ -7,6 +7,7 @@
 #include "core/valid_name.h"
 #include "geo/normals/normal_attribute.h"
 #include "nodes/group_selection.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -122,6 +123,7 @@ void Normal::cook() {
     edit.keepIfZero = c.keepIfZero;
     edit.reverse = c.reverse;
     edit.normalize = c.normalize;
+    edit.stop = cookStop(*this);
 
     const geo::AttributeOwner selectOwner =
         edit.owner == geo::AttributeOwner::Detail ? geo::AttributeOwner::Point : edit.owner;

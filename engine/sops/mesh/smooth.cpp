@@ -8,6 +8,7 @@
 #include "core/group_type_selection.h"
 #include "core/name_pattern.h"
 #include "geo/smooth/smooth.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -174,6 +175,7 @@ void Smooth::cook() {
         settings.weights = w && w->storage != geo::Storage::String ? w : nullptr;
     }
     settings.updateNormals = params::readToggle(parms(), kUpdateNormals);
+    settings.stop = cookStop(*this);
     geo::smooth::smoothAttributes(out, targets, settings, s);
 }
 

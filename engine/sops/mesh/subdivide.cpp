@@ -11,6 +11,7 @@
 #include "geo/subdivide/refine_levels.h"
 #include "geo/subdivide/scheme.h"
 #include "geo/subdivide/weights.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -193,7 +194,7 @@ void Subdivide::cook() {
     }
     geo::subdivide::Level level;
     const int64_t selected = geo::subdivide::buildLevelZero(*in, all ? nullptr : &selection, settings.scheme,
-                                                            settings.legacyEdgeOrder, level);
+                                                            settings.legacyEdgeOrder, level, cookStop(*this));
     if (!geo::subdivide::levelsFit(level, settings.scheme, settings.depth)) {
         failCook("Too many primitives.");
     }

@@ -23,6 +23,7 @@
 #include "geo/extrude/face_settings.h"
 #include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/spine_input.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -556,6 +557,7 @@ void PolyExtrude::cook() {
     } else {
         ge::FaceSettings fs = faceSettings(list, *working, c, s);
         fs.normals.refresh = refreshNormals_;
+        fs.stop = cookStop(*this);
         result = ge::extrudeFaces(writableOutput(), *working, fs, s, errorText());
     }
     switch (result) {

@@ -6,11 +6,13 @@
 #include "core/element_group.h"
 #include "geo/merge/merge_details.h"
 #include "geo/topology/shell_groups.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/shared_menus.h"
 #include "nodes/params/type_codes.h"
+#include "nodes/stop_lookup.h"
 #include "sops/attributes/attrib_blur.h"
 #include "sops/cleanup/dissolve.h"
 #include "sops/cleanup/fuse.h"
@@ -162,12 +164,14 @@ void markMiddleSeamPoints(geo::Detail& halves) {
 // cook's text in error.
 class ThickenStages {
 public:
-    ThickenStages(uint32_t id, StringsTable* strings, const CookParms& c, TrackedString& error)
-        : id_(id), strings_(strings), c_(c), error_(error) {}
+    ThickenStages(uint32_t id, StringsTable* strings, const CookParms& c, TrackedString& error,
+                  const CookStop& stop)
+        : id_(id), strings_(strings), c_(c), error_(error), lookup_(stop) {}
 
     // Pass 0 keeps the selection, pass 1 the rest.
     bool split(const geo::Detail& in, int pass, geo::Detail& result) {
         InternalNode<Blast> blast(id_, strings_, 1);
+        blast.node.setNodeLookup(&lookup_);
         blast.setInput(0, in);
         blast.setString("group", 0, c_.group.c_str());
         blast.setNumeric("grouptype", 0, static_cast<double>(c_.groupType));
@@ -178,6 +182,7 @@ public:
     // Point normals, blurred.
     bool prepare(const geo::Detail& part, geo::Detail& result) {
         InternalNode<Normal> normal(id_, strings_, 1);
+        normal.node.setNodeLookup(&lookup_);
         normal.setInput(0, part);
         normal.setNumeric("type", 0, 0);
         normal.setToggle("origifzero", 0, false);
@@ -185,6 +190,7 @@ public:
             return false;
         }
         InternalNode<AttribBlur> blur(id_, strings_, 1);
+        blur.node.setNodeLookup(&lookup_);
         blur.setInput(0, *normal.output());
         blur.setString("attributes", 0, "N");
         blur.setNumeric("iterations", 0, 5);
@@ -195,6 +201,7 @@ public:
     // The extrusion against the normals, reversed.
     bool backHalf(const geo::Detail& prepared, geo::Detail& shell) {
         InternalNode<PolyExtrude> extrude(id_, strings_, 1);
+        extrude.node.setNodeLookup(&lookup_);
         extrude.setString("frontgrp", 0, kBack);
         extrude.setToggle("outputback", 0, !c_.bothDirections);
         extrude.setToggle("outputbackgrp", 0, true);
@@ -204,6 +211,7 @@ public:
             return false;
         }
         InternalNode<Reverse> reverse(id_, strings_, 1);
+        reverse.node.setNodeLookup(&lookup_);
         reverse.setInput(0, *extrude.output());
         return reverse.cookInto(shell, error_);
     }
@@ -212,6 +220,7 @@ public:
     // seam, which is dissolved when asked.
     bool frontHalf(const params::ParmsList& list, const geo::Detail& prepared, geo::Detail& shell) {
         InternalNode<PolyExtrude> extrude(id_, strings_, 1);
+        extrude.node.setNodeLookup(&lookup_);
         extrude.setString("frontgrp", 0, kFront);
         extrude.setString("frontseamgrp", 0, kFrontSeam);
         if (!runExtrusion(extrude, prepared, c_.depth)) {
@@ -222,6 +231,7 @@ public:
         mergeDetails(halves, halvesSources, 2);
         markMiddleSeamPoints(halves);
         InternalNode<Fuse> fuse(id_, strings_, 1);
+        fuse.node.setNodeLookup(&lookup_);
         fuse.setInput(0, halves);
         fuse.setString("querygroup", 0, kMiddleSeam);
         fuse.setFloat("tol3d", 0, static_cast<double>(kFuseDistance));
@@ -233,6 +243,7 @@ public:
             return true;
         }
         InternalNode<Dissolve> dissolve(id_, strings_, 1);
+        dissolve.node.setNodeLookup(&lookup_);
         dissolve.setInput(0, *fuse.output());
         dissolve.setString("group", 0, kMiddleSeam);
         dissolve.setNumeric("bridge", 0, 1);
@@ -242,6 +253,7 @@ public:
     // The final normals of the shell.
     bool normals(const geo::Detail& shell, geo::Detail& result) {
         InternalNode<Normal> normal(id_, strings_, 1);
+        normal.node.setNodeLookup(&lookup_);
         normal.setInput(0, shell);
         normal.setNumeric("type", 0, static_cast<double>(c_.normalType));
         normal.setFloat("cuspangle", 0, static_cast<double>(c_.cuspAngle));
@@ -271,6 +283,8 @@ private:
     StringsTable* strings_;
     const CookParms& c_;
     TrackedString& error_;
+    // The private nodes' lookup: they see the cook's stop.
+    StopLookup lookup_;
 };
 
 }  // namespace
@@ -290,7 +304,7 @@ void Thicken::cook() {
     }
     countCook();
     const CookParms c = readParms(parms());
-    ThickenStages stages(id(), strings(), c, errorText());
+    ThickenStages stages(id(), strings(), c, errorText(), cookStop(*this));
     geo::Detail part(strings());
     geo::Detail passed(strings());
     geo::Detail prepared(strings());

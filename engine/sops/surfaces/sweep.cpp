@@ -20,6 +20,7 @@
 #include "geo/sweep/transfer.h"
 #include "geo/sweep/uv_setup.h"
 #include "geo/sweep/write_labels.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
@@ -251,7 +252,8 @@ void Sweep::cook() {
                           .crossList = scratch.crossList,
                           .backboneList = scratch.backboneList,
                           .surfaceShape = shape,
-                          .orderAttrib = scratch.orderAttrib};
+                          .orderAttrib = scratch.orderAttrib,
+                          .stop = cookStop(*this)};
     readSettings(list, settings, scratch);
 
     const bool refuseSurfaces = primType == kPrimMesh || primType == kPrimNurbs || primType == kPrimBezier ||

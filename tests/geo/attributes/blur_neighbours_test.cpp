@@ -13,6 +13,7 @@
 #include "geo/attributes/blur_neighbours.h"
 #include "geo/attributes/blur_scratch.h"
 #include "geo/normals/normals_test_geometry.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::attributes {
 namespace {
@@ -233,6 +234,42 @@ TEST_F(BlurNeighboursTest, NanPositionsKeepTheTreeOrderStrict) {
     run(p);
     for (int64_t i = 0; i < 400; ++i) {
         EXPECT_LE(runOf(i).size(), 4u) << i;
+    }
+}
+
+// A fan of 3000 triangles around point 0: the centre's run is searched for
+// every neighbour it is offered. By proximity, each point's query gathers
+// its 64 nearest. Both gatherings look at the stop within that work, the
+// queries between runs of them; a stop fails them, one never requested
+// gives the runs of a build without a stop.
+TEST_F(BlurNeighboursTest, GatheringsStopWithinTheirSearches) {
+    constexpr int32_t kRim = 3000;
+    std::vector<std::array<float, 3>> points = {{0, 0, 0}};
+    std::vector<BlurPoly> fan;
+    for (int32_t i = 0; i < kRim; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kRim;
+        points.push_back({std::cos(a), std::sin(a), std::fmod(0.37f * static_cast<float>(i), 1.0f)});
+        fan.push_back({{0, 1 + i, 1 + (i + 1) % kRim}});
+    }
+    build(points, fan);
+    NeighbourSettings proximity;
+    proximity.proximity = true;
+    proximity.maxNeighbours = 64;
+    proximity.radius = 10;
+    for (NeighbourSettings settings : {NeighbourSettings{}, proximity}) {
+        run(settings);
+        const std::vector<int32_t> whole(s.neighbours.begin(), s.neighbours.end());
+        for (const int64_t polls : {0, 3}) {
+            const zv::test::StopAfterPolls asked(polls);
+            settings.stop = asked.stop();
+            EXPECT_TRUE(zv::test::stopsInterrupted([&] { run(settings); }))
+                << settings.proximity << " " << polls;
+        }
+        const zv::test::StopAfterPolls never(1 << 30);
+        settings.stop = never.stop();
+        run(settings);
+        EXPECT_EQ(std::vector<int32_t>(s.neighbours.begin(), s.neighbours.end()), whole)
+            << settings.proximity;
     }
 }
 

@@ -9,7 +9,9 @@
 #include "core/strings_table.h"
 #include "geo/cleanup/fuse_clusters.h"
 #include "geo/cleanup/fuse_scratch.h"
+#include "geo/cleanup/fuse_targets.h"
 #include "geo/cleanup/snap_search.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::cleanup {
 namespace {
@@ -30,7 +32,8 @@ Cloud randomCloud(int32_t n, double extent, uint32_t seed) {
 }
 
 // Best targets of a same-geometry list-mode search with the given budget.
-std::vector<int32_t> listPicks(const Cloud& cloud, double distance, int64_t budget) {
+std::vector<int32_t> listPicks(const Cloud& cloud, double distance, int64_t budget,
+                               const CookStop& stop = {}) {
     StringsTable strings;
     Detail d(&strings);
     const int32_t n = cloud.count();
@@ -52,6 +55,7 @@ std::vector<int32_t> listPicks(const Cloud& cloud, double distance, int64_t budg
     search.queryCount = n;
     search.targetCount = n;
     search.listBudgetPerPoint = budget;
+    search.stop = stop;
     readAttributeVec3d(*d.P(), n, s.queryPositions);
     search.queryPositions = s.queryPositions.data();
     search.targetPositions = s.queryPositions.data();
@@ -161,6 +165,57 @@ TEST(SnapSearch, ThreePointsOnALinePickTheLowestUnsnappedPoint) {
     for (const int64_t budget : {32, 0}) {
         EXPECT_EQ(listPicks(line, 0.001f, budget), (std::vector<int32_t>{0, 0, 2})) << budget;
     }
+}
+
+// 3000 points a unit apart on a line, each reaching a thousand on either
+// side: every search tests all the targets of its cells, and with nothing
+// stored each pick walks past the points that snapped elsewhere. A stop
+// from the first poll or a later one, in the search or in the walks, fails
+// the search; one never requested changes no pick.
+TEST(SnapSearch, StopsBetweenRunsOfTargetTests) {
+    Cloud line;
+    for (int32_t p = 0; p < 3000; ++p) {
+        line.positions.insert(line.positions.end(), {static_cast<double>(p), 0, 0});
+    }
+    for (const int64_t budget : {int64_t{1} << 30, int64_t{0}}) {
+        const std::vector<int32_t> whole = listPicks(line, 1000, budget);
+        for (const int64_t polls : {0, 1, 3, 20}) {
+            const zv::test::StopAfterPolls asked(polls);
+            EXPECT_TRUE(zv::test::stopsInterrupted([&] { listPicks(line, 1000, budget, asked.stop()); }))
+                << budget << " " << polls;
+        }
+        const zv::test::StopAfterPolls never(1 << 30);
+        EXPECT_EQ(listPicks(line, 1000, budget, never.stop()), whole) << budget;
+    }
+}
+
+// Each of 2000 points snaps to the one before it: following the chain from
+// every point takes some two million steps. A stop fails the following;
+// one never requested leaves every point fused into point 0.
+TEST(FuseTargets, StopsAlongChainsOfTargets) {
+    const int32_t n = 2000;
+    FuseModes modes;
+    modes.pointCount = n;
+    const auto relate = [&](FuseScratch& s, const CookStop& stop) {
+        s.bestTarget.resize(n);
+        s.destination.resize(n);
+        for (int32_t p = 0; p < n; ++p) {
+            s.bestTarget[static_cast<size_t>(p)] = p - 1;
+            s.destination[static_cast<size_t>(p)] = p;
+        }
+        s.snapped.assign(n, 0);
+        relateTargets(s, modes, n, stop);
+    };
+    for (const int64_t polls : {0, 1, 10}) {
+        const zv::test::StopAfterPolls asked(polls);
+        FuseScratch s;
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { relate(s, asked.stop()); })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    FuseScratch s;
+    relate(s, never.stop());
+    EXPECT_EQ(std::vector<int32_t>(s.destination.begin(), s.destination.end()), std::vector<int32_t>(n, 0));
+    EXPECT_EQ(s.finalTarget[static_cast<size_t>(n - 1)], 0);
 }
 
 TEST(SnapSearch, CellCoordinatesSaturate) {

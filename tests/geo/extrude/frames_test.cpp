@@ -10,6 +10,7 @@
 #include "geo/extrude/directions.h"
 #include "geo/extrude/extrude_rig.h"
 #include "geo/extrude/frames.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::extrude::test {
 namespace {
@@ -145,6 +146,33 @@ TEST(ExtrudeFrames, DegenerateBoundariesFallBackToTheFirstEdge) {
     const math::Vec3d d = minimumRectangleDirection(diamond, {1, 0, 0}, hull);
     EXPECT_NEAR(std::fabs(d.x), std::sqrt(0.5), 1e-12);
     EXPECT_NEAR(std::fabs(d.y), std::sqrt(0.5), 1e-12);
+}
+
+// 2000 points on a circle, every one on the hull: each hull edge measures
+// every hull point, four million measures in all. A stop fails the search;
+// one never requested gives the direction of a search without a stop.
+TEST(ExtrudeFrames, RectangleSearchStopsBetweenRunsOfMeasures) {
+    const auto circle = [] {
+        TrackedVector<math::Vec3d> points;
+        for (int i = 0; i < 2000; ++i) {
+            const double a = 2 * kPi * i / 2000;
+            points.push_back({std::cos(a), std::sin(a), 0});
+        }
+        return points;
+    };
+    TrackedVector<math::Vec3d> hull;
+    TrackedVector<math::Vec3d> points = circle();
+    const math::Vec3d whole = minimumRectangleDirection(points, {1, 0, 0}, hull);
+    for (const int64_t polls : {0, 3}) {
+        const zv::test::StopAfterPolls asked(polls);
+        points = circle();
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+            minimumRectangleDirection(points, {1, 0, 0}, hull, asked.stop());
+        })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    points = circle();
+    EXPECT_EQ(minimumRectangleDirection(points, {1, 0, 0}, hull, never.stop()), whole);
 }
 
 TEST(ExtrudeFrames, TwistTurnsTheFrontAboutItsCentre) {

@@ -400,6 +400,39 @@ TEST(NeighbourPhase, ARequestedStopEndsTheSearch) {
     EXPECT_TRUE(zv::test::stopsInterrupted([&] { runNeighbourPhase(buffers, kUnitBox, 1, asked.stop()); }));
 }
 
+// 4000 sites on a circle: the cell of each is a thin wedge that reaches the
+// box, so the shells around one site hold most of the others. The search
+// of that one site looks at the stop between its shells and its runs of
+// candidates; a stop fails it, one never requested finds the neighbours of
+// a search without a stop.
+TEST(NeighbourPhase, StopsWithinTheShellsOfOneSite) {
+    constexpr int64_t n = 4000;
+    std::vector<double> sites;
+    for (int64_t i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * static_cast<double>(i) / n;
+        sites.insert(sites.end(), {0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a), 0.5});
+    }
+    double padded[6];
+    padFractureBox(kUnitBox, 1, padded);
+    SiteGrid grid;
+    buildSiteGrid(sites.data(), n, 1, grid);
+    const auto search = [&](const CookStop& stop) {
+        CookBuffers buffers;
+        buffers.workSites.assign(sites.begin(), sites.end());
+        buffers.neighbours.resize(static_cast<size_t>(n));
+        findCellNeighbours(&buffers, padded, grid, 1, 0, 1, stop);
+        return std::vector<int32_t>(buffers.neighbours[0].begin(), buffers.neighbours[0].end());
+    };
+    const std::vector<int32_t> whole = search({});
+    ASSERT_FALSE(whole.empty());
+    for (const int64_t polls : {1, 4}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { search(asked.stop()); })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(search(never.stop()), whole);
+}
+
 TEST(NeighbourPhase, PadsTheBoxByAHundredthOfTheLengthAndABillionth) {
     const double box[6] = {-1, 0, 2, 3, 4, 2};
     double padded[6];

@@ -10,6 +10,7 @@
 #include "geo/normals/normals.h"
 #include "geo/normals/normals_test_geometry.h"
 #include "geo/normals/normals_topology.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::normals {
 namespace {
@@ -210,6 +211,38 @@ TEST_F(VertexNormalsTest, MaskedPrimitivesNeitherGetNorGiveNormals) {
     for (int64_t v = 4; v < 8; ++v) {
         EXPECT_EQ(out[v], (Vec3<float>{})) << v;
     }
+}
+
+// A cone of 1500 triangles around point 0, its rim rising and falling: the
+// 1500 corners at the apex are paired with one another and their groups
+// merged. Both look at the stop between runs of pairs; a stop fails the
+// normals, one never requested gives those of a run without a stop.
+TEST_F(VertexNormalsTest, CornersOfABusyPointStopBetweenRunsOfPairs) {
+    constexpr int64_t kRim = 1500;
+    std::vector<Vec3<float>> points = {{0, 1, 0}};
+    std::vector<normals_test::Prim> prims;
+    for (int64_t i = 0; i < kRim; ++i) {
+        const double a = 2 * std::numbers::pi * static_cast<double>(i) / kRim;
+        points.push_back({static_cast<float>(std::cos(a)), static_cast<float>(0.3 * std::sin(7 * a)),
+                          static_cast<float>(std::sin(a))});
+        prims.push_back({{0, 1 + i, 1 + (i + 1) % kRim}});
+    }
+    build(geo, points, prims);
+    normals::Topology topo;
+    normals::buildTopology(geo, topo, false);
+    TrackedVector<normals::VertexChunk> chunks;
+    const auto run = [&](const CookStop& stop) {
+        geo::UnfilledVector<Vec3<float>> out;
+        normals::vertexNormals(topo, geo.vertexCount(), 1, 30.0, nullptr, out, chunks, nullptr, stop);
+        return std::vector<Vec3<float>>(out.begin(), out.end());
+    };
+    const std::vector<Vec3<float>> whole = run({});
+    for (const int64_t polls : {0, 3}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { run(asked.stop()); })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(run(never.stop()), whole);
 }
 
 // A bumpy strip of 700 quads (2,800 vertices over three pages) with every

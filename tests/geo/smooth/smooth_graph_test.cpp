@@ -15,6 +15,7 @@
 #include "geo/smooth/graph.h"
 #include "geo/smooth/solver.h"
 #include "geo/smooth/staging.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::smooth {
 namespace {
@@ -340,6 +341,92 @@ TEST_F(SmoothGraphTest, SolverOverBlocksComponentsAndThreads) {
             EXPECT_NEAR(s.solution[i], many[i * t + 1], 1e-9) << i;
         }
     }
+}
+
+// A ring of 2000 points held at one: the solver runs many iterations and
+// looks at the stop before each. A stop fails the solve; one never
+// requested changes no bit of the solution.
+TEST_F(SmoothGraphTest, SolverStopsBetweenIterations) {
+    build(2000, ring(2000), 0, {}, {7});
+    setupSystem(s, 0, 2, 50.0, false);
+    TrackedVector<double> values(2000);
+    for (int64_t k = 0; k < 2000; ++k) {
+        values[k] = std::sin(0.37 * static_cast<double>(k));
+    }
+    for (const bool symmetric : {true, false}) {
+        s.pointValues = values;
+        solve(s, 1, 2, 50.0, symmetric);
+        const TrackedVector<double> whole = s.solution;
+        ASSERT_GT(s.iterations, 10) << symmetric;
+        for (const int64_t polls : {0, 1, 10}) {
+            const zv::test::StopAfterPolls asked(polls);
+            s.pointValues = values;
+            EXPECT_TRUE(zv::test::stopsInterrupted([&] { solve(s, 1, 2, 50.0, symmetric, asked.stop()); }))
+                << symmetric << " " << polls;
+        }
+        const zv::test::StopAfterPolls never(1 << 30);
+        s.pointValues = values;
+        solve(s, 1, 2, 50.0, symmetric, never.stop());
+        EXPECT_EQ(s.solution, whole) << symmetric;
+    }
+}
+
+// A fan of 3000 triangles around point 0, each vertex with its own value:
+// the centre's row is read again for each of its edges, the filter power of
+// every rim point reads it, and the centre's vertices are compared with
+// one another. The builders look at the stop within that work; a stop
+// fails each, one never requested changes nothing.
+TEST_F(SmoothGraphTest, BuildersStopWithinTheWorkOfAPointOnManyPrimitives) {
+    constexpr int64_t kRim = 3000;
+    std::vector<Prim> fan;
+    for (int64_t i = 0; i < kRim; ++i) {
+        fan.push_back({{0, 1 + i, 1 + (i + 1) % kRim}, true});
+    }
+    setMesh(d, kRim + 1, fan);
+    readPositions(d, s);
+    s.primitiveGroup.clear();
+    s.constrainedGroup.clear();
+    Attribute* value = d.addAttribute(AttributeOwner::Vertex, "value", Storage::Float, 1, 0, nullptr);
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
+        value->setFromDouble(v, 0, static_cast<double>(v));
+    }
+    for (const int method : {0, 2}) {
+        buildPointGraph(s, d, method);
+        const TrackedVector<double> weights = s.edgeWeights;
+        for (const int64_t polls : {0, 3}) {
+            const zv::test::StopAfterPolls asked(polls);
+            EXPECT_TRUE(zv::test::stopsInterrupted([&] { buildPointGraph(s, d, method, asked.stop()); }))
+                << method << " " << polls;
+        }
+        const zv::test::StopAfterPolls never(1 << 30);
+        buildPointGraph(s, d, method, never.stop());
+        EXPECT_EQ(s.edgeWeights, weights) << method;
+    }
+    setPointFlags(s, d, true, 0);
+    const TrackedVector<uint8_t> flags = s.flags;
+    setupSystem(s, 0, 3, 2.0, false);
+    const TrackedVector<double> filter = s.filterDiagonal;
+    for (const int64_t polls : {0, 3}) {
+        const zv::test::StopAfterPolls asked(polls);
+        s.flags = flags;
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { setupSystem(s, 0, 3, 2.0, false, asked.stop()); }))
+            << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    s.flags = flags;
+    setupSystem(s, 0, 3, 2.0, false, never.stop());
+    EXPECT_EQ(s.filterDiagonal, filter);
+
+    buildPointVertexLists(d, s);
+    clusterVertices(d, *value, s);
+    const TrackedVector<int> clusters = s.vertexCluster;
+    for (const int64_t polls : {0, 3}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { clusterVertices(d, *value, s, asked.stop()); }))
+            << polls;
+    }
+    clusterVertices(d, *value, s, never.stop());
+    EXPECT_EQ(s.vertexCluster, clusters);
 }
 
 TEST_F(SmoothGraphTest, ReduceAddsBlockSumsInBlockOrder) {

@@ -8,6 +8,7 @@
 #include "core/strings_table.h"
 #include "geo/subdivide/level.h"
 #include "geo/subdivide/level_zero.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::subdivide {
 namespace {
@@ -147,6 +148,30 @@ TEST_F(SubdivisionLevelZeroTest, SharedEdgesAreNumberedOnce) {
     buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level);
     EXPECT_EQ(levelInts(level.edgeVerts), (std::vector<int>{0, 1, 1, 2, 2, 0, 1, 3, 3, 2}));
     EXPECT_EQ(levelInts(level.faceEdges), (std::vector<int>{0, 1, 2, 1, 3, 4}));
+}
+
+// A fan of 2000 triangles around point 0: every edge from the centre is
+// found among the edges of the centre, some millions of steps. The search
+// looks at the stop between runs of them; a stop fails it, one never
+// requested numbers the edges as a run without a stop.
+TEST_F(SubdivisionLevelZeroTest, EdgeSearchStopsBetweenRunsOfSteps) {
+    constexpr int kRim = 2000;
+    std::vector<Prim> fan;
+    for (int i = 0; i < kRim; ++i) {
+        fan.push_back({{0, 1 + i, 1 + (i + 1) % kRim}});
+    }
+    setPrims(d, kRim + 1, fan);
+    buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level);
+    const std::vector<int> whole = levelInts(level.faceEdges);
+    for (const int64_t polls : {0, 3}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+            buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level, asked.stop());
+        })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level, never.stop());
+    EXPECT_EQ(levelInts(level.faceEdges), whole);
 }
 
 }  // namespace

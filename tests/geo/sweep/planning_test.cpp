@@ -7,6 +7,7 @@
 #include "core/strings_table.h"
 #include "geo/sweep/order_attrib.h"
 #include "geo/sweep/planning.h"
+#include "support/stop_requests.h"
 #include "sweep_fixture.h"
 
 namespace zv::geo::sweep {
@@ -265,6 +266,29 @@ TEST_F(SweepPlanningTest, OrderAttributeLookUps) {
     ElementGroup onlyZero(nullptr, "", AttributeOwner::Primitive, 2, false, false);
     onlyZero.add(0);
     EXPECT_EQ(rig.scratch.orderAttrib.lookup(1, &onlyZero, 2), -1);
+}
+
+// Two cross sections copied onto each of 3 backbones: six pieces, and the
+// stop looked at before each. A stop fails the planning; one never
+// requested plans the pieces of a run without a stop.
+TEST_F(SweepPlanningTest, StopsBeforeEachPiece) {
+    setCurves(backbones, 9, {run(0, 3), run(3, 3), run(6, 3)});
+    setCurves(cross, 8, {run(0, 4), run(4, 4)});
+    rig.select(&backbones, &cross);
+    rig.settings.copyOrder = kOrderEach;
+    plan();
+    ASSERT_EQ(pieces().size(), 6u);
+    const int64_t points = totals.points;
+    for (const int64_t polls : {0, 1, 5}) {
+        const zv::test::StopAfterPolls asked(polls);
+        rig.settings.stop = asked.stop();
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { plan(); })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    rig.settings.stop = never.stop();
+    plan();
+    EXPECT_EQ(pieces().size(), 6u);
+    EXPECT_EQ(totals.points, points);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/edge_selection.h"
+#include "geo/cleanup/dissolve_edges.h"
 #include "sops/cleanup/dissolve_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv::dissolve_test {
 namespace {
@@ -136,6 +139,36 @@ TEST_F(DissolveTest, OpenPolylineIsCutAfterTheUnchangedPrimitives) {
     EXPECT_EQ(outId->getAsDouble(0, 0), 9);
     EXPECT_EQ(outId->getAsDouble(1, 0), 7);
     EXPECT_EQ(outId->getAsDouble(2, 0), 7);
+}
+
+// Every edge of a 60 x 60 grid, quad by quad: each join relabels the loop
+// grown over the quads joined so far, some hundred thousand steps in all.
+// A stop from the first poll or a later one fails the dissolving; one never
+// requested leaves the loops as a run without a stop does.
+TEST_F(DissolveTest, StopsWithinTheJoiningOfAGrowingLoop) {
+    namespace gc = geo::cleanup;
+    setGrid(input(), 60, 60);
+    const auto run = [&](gc::DissolveScratch& s, const CookStop& stop) {
+        geo::addAllEdges(input(), s.dissolveSet);
+        gc::setupLoops(input(), s);
+        gc::dissolveEdges(input(), s, stop);
+    };
+    gc::DissolveScratch whole;
+    run(whole, {});
+    for (const int64_t polls : {0, 1, 3}) {
+        const test::StopAfterPolls asked(polls);
+        gc::DissolveScratch s;
+        EXPECT_TRUE(test::stopsInterrupted([&] { run(s, asked.stop()); })) << polls;
+    }
+    const test::StopAfterPolls never(1 << 30);
+    gc::DissolveScratch s;
+    run(s, never.stop());
+    EXPECT_EQ(s.next, whole.next);
+    EXPECT_EQ(s.loopId, whole.loopId);
+    EXPECT_EQ(s.alive, whole.alive);
+    EXPECT_EQ(s.blocked, whole.blocked);
+    EXPECT_EQ(s.loopSize, whole.loopSize);
+    EXPECT_EQ(s.edgeKeys, whole.edgeKeys);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <vector>
 
+#include "geo/cleanup/dissolve_edges.h"
+#include "geo/cleanup/dissolve_output.h"
 #include "sops/cleanup/dissolve_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv::dissolve_test {
 namespace {
@@ -81,6 +84,45 @@ TEST_F(DissolveTest, DissolvedEdgesLeaveEdgeGroups) {
     EXPECT_EQ(group->count(), 2);
     EXPECT_TRUE(group->contains(1, 4));
     EXPECT_TRUE(group->contains(4, 5));
+}
+
+// A 7 x 3 grid without quads 8, 10 and 12, its shared edges dissolved: one
+// face with three holes. The bridging looks at the stop before it attaches
+// each hole; a stop fails the output, one never requested changes nothing.
+TEST_F(DissolveTest, StopsBetweenTheHolesItBridges) {
+    namespace gc = geo::cleanup;
+    const std::vector<int> holes = {8, 10, 12};
+    setGrid(input(), 7, 3, holes);
+    const auto present = [&](int i, int j) {
+        return i < 7 && j < 3 && std::find(holes.begin(), holes.end(), 7 * j + i) == holes.end();
+    };
+    gc::DissolveScratch s;
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 7; ++i) {
+            const int64_t p = 8 * j + i;
+            if (present(i, j) && present(i + 1, j)) {
+                s.dissolveSet.add(p + 1, p + 9);
+            }
+            if (present(i, j) && present(i, j + 1)) {
+                s.dissolveSet.add(p + 8, p + 9);
+            }
+        }
+    }
+    gc::setupLoops(input(), s);
+    gc::dissolveEdges(input(), s);
+    const auto build = [&](const CookStop& stop) {
+        geo::Detail result(&strings);
+        gc::buildDissolveOutput(result, input(), s, gc::DissolveOutputFlags{}, stop);
+        return primitivesOf(result);
+    };
+    const Prims whole = build({});
+    ASSERT_EQ(whole.size(), 1u);
+    for (const int64_t polls : {0, 1, 2}) {
+        const test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(test::stopsInterrupted([&] { build(asked.stop()); })) << polls;
+    }
+    const test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(build(never.stop()), whole);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
+#include "nodes/stop_lookup.h"
 #include "sops/polygons/thicken.h"
 #include "sops/sop_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv::sop_test {
 namespace {
@@ -333,6 +336,22 @@ TEST_F(ThickenTest, CuspAngleClampsAndDepthDoesNot) {
     EXPECT_EQ(node.findParm("cuspangle")->evalNumeric(0), 180);
     setParm(node, "depth", 0, 5);
     EXPECT_EQ(node.findParm("depth")->evalNumeric(0), 5);
+}
+
+// A 60 x 60 grid of quads thickened both ways: the private blur, fusing
+// and dissolving look at the session's stop, so a stop at any of those
+// looks fails the thickening.
+TEST_F(ThickenTest, PrivateCooksSeeTheSessionsStop) {
+    setQuadGrid(input(), 60, 60);
+    set("both_directions", 1);
+    for (const int64_t polls : {0, 2, 6}) {
+        const zv::test::StopAfterPolls asked(polls);
+        StopLookup lookup(asked.stop());
+        node.setNodeLookup(&lookup);
+        EXPECT_EQ(cookFailure(node), kCookInterrupted) << polls;
+    }
+    node.setNodeLookup(nullptr);
+    cook();
 }
 
 }  // namespace
