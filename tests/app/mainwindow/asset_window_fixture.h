@@ -11,42 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "app/qt_warnings.h"
 #include "engine_session.h"
 #include "window_fixture.h"
 
 // The window's warnings in batch mode while it exists, "title: text" each.
-class WarningLog {
+class WarningLog : public QtWarnings {
 public:
-    WarningLog() : previous_(qInstallMessageHandler(&WarningLog::record)) { lines().clear(); }
-    ~WarningLog() { qInstallMessageHandler(previous_); }
-    WarningLog(const WarningLog&) = delete;
-    WarningLog& operator=(const WarningLog&) = delete;
-
-    // The lines with one of the window's asset or graph titles, then cleared.
+    // The lines with one of the window's asset or graph titles, then every warning is cleared.
     static QStringList take() {
         QStringList ours;
-        for (const QString& line : lines()) {
+        for (const QString& line : QtWarnings::take()) {
             if (line.startsWith("Export Asset: ") || line.startsWith("Import Asset: ") ||
                 line.startsWith("Open Graph: ")) {
                 ours.append(line);
             }
         }
-        lines().clear();
         return ours;
     }
-
-private:
-    static QStringList& lines() {
-        static QStringList all;
-        return all;
-    }
-    static void record(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg) {
-            lines().append(text);
-        }
-    }
-
-    QtMessageHandler previous_;
 };
 
 class AssetWindowTest : public WindowTest {

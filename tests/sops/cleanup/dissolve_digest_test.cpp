@@ -10,21 +10,14 @@
 #include "core/strings_table.h"
 #include "core/type_info.h"
 #include "sops/cleanup/dissolve.h"
-#include "sops/sop_digest.h"
-#include "sops/sop_test_support.h"
+#include "sops/sop_digest_table.h"
 
 namespace zv::dissolve_digest {
 namespace {
 
-using sop_test::ParmWrite;
+using sop_test::DigestCase;
 using Owner = geo::AttributeOwner;
 using Storage = geo::Storage;
-
-struct DissolveCase {
-    const char* label;
-    std::vector<ParmWrite> writes;
-    uint64_t digest;
-};
 
 constexpr int kColumns = 14;
 constexpr int kRows = 12;
@@ -138,8 +131,8 @@ void buildInput(geo::Detail& d) {
     mix->add(gridPoint(14, 7), gridPoint(14, 8));
 }
 
-const std::vector<DissolveCase>& dissolveCases() {
-    static const std::vector<DissolveCase> table = {
+const std::vector<DigestCase>& dissolveCases() {
+    static const std::vector<DigestCase> table = {
         {"every edge", {}, 0xeaef126c8460a25e},
         {"primitive group on the boundary, boundary curves",
          {{"group", 0, 0, "band"}, {"boundarycurves", 0, 1}},
@@ -177,18 +170,7 @@ const std::vector<DissolveCase>& dissolveCases() {
 }
 
 TEST(DissolveDigest, OutputsStayBitForBit) {
-    for (const DissolveCase& c : dissolveCases()) {
-        SCOPED_TRACE(c.label);
-        StringsTable strings;
-        sop_test::SourceSop source{&strings, 9};
-        buildInput(*source.output());
-        Dissolve node{11, TrackedString("dissolve1"), &strings, 0};
-        ASSERT_TRUE(node.connect(0, &source, 0));
-        ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
-        ASSERT_EQ(sop_test::cookFailure(node), "no failure");
-        EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(*node.outputGeo(0))),
-                  sop_test::hexDigest(c.digest));
-    }
+    sop_test::expectDigests<Dissolve>(dissolveCases(), buildInput, 11, "dissolve1");
 }
 
 }  // namespace

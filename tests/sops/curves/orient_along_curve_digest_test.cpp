@@ -7,19 +7,12 @@
 
 #include "core/strings_table.h"
 #include "sops/curves/orient_along_curve.h"
-#include "sops/sop_digest.h"
-#include "sops/sop_test_support.h"
+#include "sops/sop_digest_table.h"
 
 namespace zv {
 namespace {
 
-using sop_test::ParmWrite;
-
-struct OrientCase {
-    const char* label;
-    std::vector<ParmWrite> writes;
-    uint64_t digest;
-};
+using sop_test::DigestCase;
 
 // An open helix of 24 points, a closed wavy ring of 16 and a polyline of
 // two points.
@@ -44,7 +37,7 @@ void buildCurves(geo::Detail& d) {
 }
 
 TEST(OrientAlongCurveDigest, OutputsStayBitForBit) {
-    const OrientCase cases[] = {
+    const std::vector<DigestCase> cases = {
         {"defaults", {}, 0xacd2a167788caf2c},
         {"every output on the vertices",
          {{"class", 0, 1},
@@ -69,18 +62,7 @@ TEST(OrientAlongCurveDigest, OutputsStayBitForBit) {
           {"transform3name", 0, 0, "__pd_transform"}},
          0x253ab58b8ad0bcce},
     };
-    for (const OrientCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        StringsTable strings;
-        sop_test::SourceSop source{&strings};
-        buildCurves(*source.output());
-        OrientAlongCurve node{1, TrackedString("orient1"), &strings, 0};
-        ASSERT_TRUE(node.connect(0, &source, 0));
-        ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
-        ASSERT_EQ(sop_test::cookFailure(node), "no failure");
-        EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(*node.outputGeo(0))),
-                  sop_test::hexDigest(c.digest));
-    }
+    sop_test::expectDigests<OrientAlongCurve>(cases, buildCurves, 1, "orient1");
 }
 
 }  // namespace

@@ -7,19 +7,12 @@
 
 #include "core/strings_table.h"
 #include "sops/groups/group_create.h"
-#include "sops/sop_digest.h"
-#include "sops/sop_test_support.h"
+#include "sops/sop_digest_table.h"
 
 namespace zv {
 namespace {
 
-using sop_test::ParmWrite;
-
-struct GroupCreateCase {
-    const char* label;
-    std::vector<ParmWrite> writes;
-    uint64_t digest;
-};
+using sop_test::DigestCase;
 
 // A 12 x 9 grid of quads bumped along z, without four quads in its middle
 // row, so that it has inner unshared edges too.
@@ -45,7 +38,7 @@ void buildInput(geo::Detail& d) {
 }
 
 TEST(GroupCreateDigest, OutputsStayBitForBit) {
-    const GroupCreateCase cases[] = {
+    const std::vector<DigestCase> cases = {
         {"unshared edges as points",
          {{"grouptype", 0, 1}, {"groupbase", 0, 0}, {"groupedges", 0, 1}, {"unshared", 0, 1}},
          0xe21c8c31d9c5363b},
@@ -78,18 +71,7 @@ TEST(GroupCreateDigest, OutputsStayBitForBit) {
          {{"grouptype", 0, 1}, {"groupnormal", 0, 1}, {"angle", 0, 30}},
          0x9bbc31c6fce6476b},
     };
-    for (const GroupCreateCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        StringsTable strings;
-        sop_test::SourceSop source{&strings};
-        buildInput(*source.output());
-        GroupCreate node{3, TrackedString("groupcreate1"), &strings, 0};
-        ASSERT_TRUE(node.connect(0, &source, 0));
-        ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
-        ASSERT_EQ(sop_test::cookFailure(node), "no failure");
-        EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(*node.outputGeo(0))),
-                  sop_test::hexDigest(c.digest));
-    }
+    sop_test::expectDigests<GroupCreate>(cases, buildInput, 3, "groupcreate1");
 }
 
 }  // namespace

@@ -9,20 +9,13 @@
 #include "core/strings_table.h"
 #include "core/type_info.h"
 #include "sops/mesh/subdivide.h"
-#include "sops/sop_digest.h"
-#include "sops/sop_test_support.h"
+#include "sops/sop_digest_table.h"
 
 namespace zv::subdivide_digest {
 namespace {
 
-using sop_test::ParmWrite;
+using sop_test::DigestCase;
 using Owner = geo::AttributeOwner;
-
-struct SubdivideCase {
-    const char* label;
-    std::vector<ParmWrite> writes;
-    uint64_t digest;
-};
 
 // A wavy 6 x 5 grid of quads with one quad left out, and beside it a fan of
 // 40 triangles around one point; points carry "Cd", vertices "uv", and the
@@ -73,8 +66,8 @@ void buildInput(geo::Detail& d) {
     }
 }
 
-const std::vector<SubdivideCase>& subdivideCases() {
-    static const std::vector<SubdivideCase> table = {
+const std::vector<DigestCase>& subdivideCases() {
+    static const std::vector<DigestCase> table = {
         {"defaults", {}, 0x7795d5d22743e9e9},
         {"two levels", {{"iterations", 0, 2}}, 0x8a5edf732fc0e439},
         {"classic", {{"algorithm", 0, 0}, {"iterations", 0, 2}}, 0x3c56191d507b3be5},
@@ -87,18 +80,7 @@ const std::vector<SubdivideCase>& subdivideCases() {
 }
 
 TEST(SubdivideDigest, OutputsStayBitForBit) {
-    for (const SubdivideCase& c : subdivideCases()) {
-        SCOPED_TRACE(c.label);
-        StringsTable strings;
-        sop_test::SourceSop source{&strings, 9};
-        buildInput(*source.output());
-        Subdivide node{11, TrackedString("subdivide1"), &strings, 0};
-        ASSERT_TRUE(node.connect(0, &source, 0));
-        ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
-        ASSERT_EQ(sop_test::cookFailure(node), "no failure");
-        EXPECT_EQ(sop_test::hexDigest(sop_test::geometryDigest(*node.outputGeo(0))),
-                  sop_test::hexDigest(c.digest));
-    }
+    sop_test::expectDigests<Subdivide>(subdivideCases(), buildInput, 11, "subdivide1");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Shared helpers of the assistant tests: settings in a temporary XDG_CONFIG_HOME, scoped
 // environment variables, bounded waits, a recorder of a client's single outcome, a client
-// that never answers and a log of Qt's warnings.
+// that never answers, and the log of Qt's warnings.
 #pragma once
 
 #include <QFile>
@@ -11,6 +11,8 @@
 #include <QTest>
 #include <optional>
 #include <ostream>
+
+#include "app/qt_warnings.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -105,29 +107,4 @@ public:
 
 private:
     QTemporaryDir dir;
-};
-
-// The Qt warnings logged while it exists.
-class QtWarnings {
-public:
-    QtWarnings() : previous(qInstallMessageHandler(&QtWarnings::record)) { lines().clear(); }
-    ~QtWarnings() { qInstallMessageHandler(previous); }
-    QtWarnings(const QtWarnings&) = delete;
-    QtWarnings& operator=(const QtWarnings&) = delete;
-
-    // The warnings that contain the text.
-    static QStringList containing(const QString& text) { return lines().filter(text); }
-
-private:
-    static QStringList& lines() {
-        static QStringList all;
-        return all;
-    }
-    static void record(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg) {
-            lines().append(text);
-        }
-    }
-
-    QtMessageHandler previous;
 };
