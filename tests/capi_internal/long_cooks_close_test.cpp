@@ -175,8 +175,8 @@ int32_t cookState(uint32_t session, ZV_NodeId node) {
     return state;
 }
 
-// Loads the case into a new session and starts its cook or bake; closes it
-// half a second later (the stop as the close gives it, then the close) and
+// Loads the case into a new session, cooks the operator's inputs and starts
+// its cook or bake; closes it half a second later (the stop as the close gives it, then the close) and
 // checks what the stopped run reported.
 void runAndClose(const LongCook& c) {
     int32_t id = -1;
@@ -191,6 +191,17 @@ void runAndClose(const LongCook& c) {
     std::vector<ZV_NodeId> ids(static_cast<size_t>(count));
     ASSERT_EQ(zvGetComposedChildNodeList(session, 0, ids.data(), count), ZV_RESULT_SUCCESS);
     const ZV_NodeId node = ids.back();
+    // The operator's inputs cook first, so that the close lands in the
+    // operator itself: a large input may take longer than the wait.
+    for (size_t i = 0; i + 1 < ids.size(); ++i) {
+        ZV_NodeInfo info{};
+        ASSERT_EQ(zvGetNodeInfo(session, ids[i], &info), ZV_RESULT_SUCCESS);
+        if (info.childCount == 0) {
+            ASSERT_EQ(zvCookNode(session, ids[i], nullptr), ZV_RESULT_SUCCESS);
+            ASSERT_EQ(zvWaitCook(session, ids[i], -1), ZV_RESULT_SUCCESS);
+            ASSERT_EQ(cookState(session, ids[i]), 3);
+        }
+    }
 
     std::atomic<bool> rendered{false};
     ZV_Result renderResult = ZV_RESULT_SUCCESS;
@@ -216,7 +227,7 @@ void runAndClose(const LongCook& c) {
         while (cookState(session, node) != 4 && Clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        // The node or one upstream was cooking: it alone reports.
+        // The operator was cooking: it alone reports.
         std::vector<std::string> reports;
         for (const ZV_NodeId n : ids) {
             if (std::string report = cookResult(session, n); !report.empty()) {
