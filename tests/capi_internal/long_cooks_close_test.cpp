@@ -131,6 +131,10 @@ const LongCook kLongCooks[] = {
      Run::Cook},
     {"chain of 50,000 loose triangles along themselves",
      kLooseTriangles + op("chain", "{}", {"tris", "tris"}), Run::Cook},
+    {"boolean of a torus of 100 x 100 on itself",
+     R"({"path": "/obj/g/torus", "type": "torus", "parms": {"rows": 100, "cols": 100}}, )" +
+         op("boolean", "{}", {"torus", "torus"}),
+     Run::Cook},
 };
 
 std::string text(uint32_t session, ZV_StatusType type) {
