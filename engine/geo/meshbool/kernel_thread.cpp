@@ -60,8 +60,9 @@ public:
             }
             finished_.wait_for(lock, kStopPoll);
         }
-        if (error_) {
-            std::rethrow_exception(error_);
+        // The cook's thread alone keeps what it takes from here on.
+        if (const std::exception_ptr error = std::exchange(error_, nullptr)) {
+            std::rethrow_exception(error);
         }
         return std::move(held_);
     }
