@@ -151,6 +151,10 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1500, "cols": 1500}}, )" +
          op("smooth", R"({"filterquality": 5, "strength": 50})", {"grid"}),
      Run::Cook},
+    {"boolean of a torus of 100 x 100 on itself",
+     R"({"path": "/obj/g/torus", "type": "torus", "parms": {"rows": 100, "cols": 100}}, )" +
+         op("boolean", "{}", {"torus", "torus"}),
+     Run::Cook},
 };
 
 std::string text(uint32_t session, ZV_StatusType type) {

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int64_t kTriangleLimit = 357913941;  // 2^30 / 3
 constexpr double kWeldScale = 1.1920928955078125e-7;
+// Candidate pairs of the weld between two looks at the stop.
+constexpr size_t kPairsPerStopCheck = 1 << 16;
 
 std::atomic<int> nextMeshId{0};
 
@@ -261,7 +263,8 @@ int findRoot(TrackedVector<int>& parent, int i) {
 
 // Welds the points on unpaired edges that lie within m 2^-23 of each other,
 // m being the largest absolute coordinate. Empty when nothing merges.
-TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t>& keys) {
+TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t>& keys,
+                                  const CookStop& stop) {
     const TrackedVector<double>& pos = mesh.positions;
     double m = 0;
     for (double v : pos) {
@@ -287,8 +290,12 @@ TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t
     TrackedVector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
     bool merged = false;
+    size_t pairs = 0;
     for (size_t i = 0; i < open.size(); ++i) {
         for (size_t j = i + 1; j < open.size() && x(open[j]) - x(open[i]) <= tolerance; ++j) {
+            if (++pairs % kPairsPerStopCheck == 0) {
+                stop.check();
+            }
             const double* a = &pos[3 * static_cast<size_t>(open[i])];
             const double* b = &pos[3 * static_cast<size_t>(open[j])];
             const double dy = a[1] - b[1];
@@ -314,22 +321,23 @@ TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t
     return parent;
 }
 
-bool buildSolid(Mesh& mesh) {
+bool buildSolid(Mesh& mesh, const CookStop& stop) {
     const size_t points = mesh.positions.size() / 3;
     listSolidTriangles(mesh, nullptr);
     {
-        const EdgeTable edges(mesh.triangles, points);
+        const EdgeTable edges(mesh.triangles, points, stop);
         if (edges.closed()) {
             mesh.pinched = edges.pinched();
             return true;
         }
     }
-    const TrackedVector<int> remap = weldOpenPoints(mesh, sortedEdges(mesh.triangles));
+    const TrackedVector<int> remap = weldOpenPoints(mesh, sortedEdges(mesh.triangles), stop);
     if (remap.empty()) {
         return false;
     }
+    stop.check();
     listSolidTriangles(mesh, &remap);
-    const EdgeTable edges(mesh.triangles, points);
+    const EdgeTable edges(mesh.triangles, points, stop);
     if (!edges.closed()) {
         return false;
     }
@@ -338,7 +346,7 @@ bool buildSolid(Mesh& mesh) {
 }
 
 // The zero-thickness shell of a sheet: front, reversed back copy, boundary strips.
-bool buildShell(Mesh& mesh, int operandIndex) {
+bool buildShell(Mesh& mesh, int operandIndex, const CookStop& stop) {
     const Detail& d = *mesh.geo;
     const int n = static_cast<int>(d.pointCount());
     const int T = static_cast<int>(mesh.triPrims.size());
@@ -359,7 +367,7 @@ bool buildShell(Mesh& mesh, int operandIndex) {
     if (hasDuplicate(keys)) {
         return false;
     }
-    mesh.pinched = EdgeTable(front, static_cast<size_t>(n)).pinched();
+    mesh.pinched = EdgeTable(front, static_cast<size_t>(n), stop).pinched();
     TrackedVector<uint64_t> boundary;
     for (uint64_t key : keys) {
         if (!paired(keys, key)) {
@@ -389,7 +397,8 @@ bool buildShell(Mesh& mesh, int operandIndex) {
         mesh.triNumbers[2 * K + 2 * j] = ~operandIndex;
         mesh.triNumbers[2 * K + 2 * j + 1] = ~operandIndex;
     }
-    return EdgeTable(mesh.triangles, 2 * static_cast<size_t>(n)).closed();
+    stop.check();
+    return EdgeTable(mesh.triangles, 2 * static_cast<size_t>(n), stop).closed();
 }
 
 bool finitePositions(const Mesh& mesh) {
@@ -424,7 +433,7 @@ int64_t countTriangles(const Input& input) {
 }
 
 bool buildMesh(const Input& input, const char* name, double tolerance, int operandIndex, int triOffset,
-               Mesh& mesh, TrackedString& error) {
+               Mesh& mesh, TrackedString& error, const CookStop& stop) {
     mesh.geo = input.geo;
     mesh.surface = input.surface;
     mesh.triOffset = triOffset;
@@ -436,14 +445,15 @@ bool buildMesh(const Input& input, const char* name, double tolerance, int opera
     if (mesh.triPrims.empty()) {
         return true;
     }
+    stop.check();
     fillPositions(*input.geo, input.surface, mesh.positions);
     mesh.meshId = nextMeshId.fetch_add(1, std::memory_order_relaxed);
     if (input.surface) {
-        if (!buildShell(mesh, operandIndex)) {
+        if (!buildShell(mesh, operandIndex, stop)) {
             fail(error, name, " is not a manifold oriented surface.");
             return false;
         }
-    } else if (!buildSolid(mesh)) {
+    } else if (!buildSolid(mesh, stop)) {
         fail(error, name, " is not a closed manifold surface. Only closed solids are supported.");
         return false;
     }
@@ -451,9 +461,10 @@ bool buildMesh(const Input& input, const char* name, double tolerance, int opera
         fail(error, name, " has non-finite positions.");
         return false;
     }
+    stop.check();
     if (input.surface) {
-        makeExactSurface(mesh);
-    } else if (!makeExactSolid(mesh)) {
+        makeExactSurface(mesh, stop);
+    } else if (!makeExactSolid(mesh, stop)) {
         fail(error, name, " is not a closed manifold surface. Only closed solids are supported.");
         return false;
     }

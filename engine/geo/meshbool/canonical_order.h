@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/cook_stop.h"
 #include "geo/meshbool/cgal_mesh.h"
 
 namespace zv::geo::meshbool {
@@ -36,17 +37,20 @@ inline void roundedPoint(const Kernel::Point_3& p, double* out) {
 // (which follows addresses): faces by number, then by their corners, each
 // face from its least corner; vertices in order of first use, unused ones
 // last. Points compare by their rounded coordinates (x, then y, then z),
-// and exactly where those are equal.
+// and exactly where those are equal. The stop is looked at per point and
+// between the steps.
 class CanonicalOrder {
     using Face = SurfaceMesh::Face_index;
     using Vertex = SurfaceMesh::Vertex_index;
     using Halfedge = SurfaceMesh::Halfedge_index;
 
 public:
-    explicit CanonicalOrder(const ExactMesh& exact) : mesh_(exact.mesh) {
+    CanonicalOrder(const ExactMesh& exact, const CookStop& stop) : mesh_(exact.mesh) {
         const SurfaceMesh& m = mesh_;
         positions_.resize(3 * m.number_of_vertices());
         for (Vertex v : m.vertices()) {
+            // A point the kernel constructed may need its exact value.
+            stop.check();
             roundedPoint(m.point(v), &positions_[3 * static_cast<size_t>(v)]);
         }
         struct Entry {
@@ -64,6 +68,7 @@ public:
             }
             entries.push_back({exact.numbers[f], first});
         }
+        stop.check();
         std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
             if (x.number != y.number) {
                 return x.number < y.number;
@@ -80,6 +85,7 @@ public:
             }
             return false;
         });
+        stop.check();
         firsts_.reserve(entries.size());
         for (const Entry& e : entries) {
             firsts_.push_back(e.first);

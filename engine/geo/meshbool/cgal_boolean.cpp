@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "geo/meshbool/canonical_order.h"
 #include "geo/meshbool/cgal_mesh.h"
 #include "geo/meshbool/corefined.h"
+#include "geo/meshbool/counted_points.h"
+#include "geo/meshbool/kernel_thread.h"
 #include "geo/meshbool/result_mesh.h"
 
 namespace zv::geo::meshbool {
@@ -30,9 +33,17 @@ using Vertex = SurfaceMesh::Vertex_index;
 using Halfedge = SurfaceMesh::Halfedge_index;
 using Point = Kernel::Point_3;
 
-// Hands every split or copied face the operand triangle number of its source.
+// The kernel's work also looks whether it was abandoned every so many
+// point reads.
+using KernelReads = ReadCounter<Abandon>;
+using KernelPoints = CountedPoints<SurfaceMesh::Property_map<Vertex, Point>, KernelReads>;
+
+// Hands every split or copied face the operand triangle number of its source,
+// and looks whether the work was abandoned at each progress call and stage.
 class NumberVisitor : public PMP::Corefinement::Default_visitor<SurfaceMesh> {
 public:
+    explicit NumberVisitor(const Abandon& stop) : stop_(&stop) {}
+
     void add(ExactMesh& m) { meshes_.push_back(&m); }
 
     void before_subface_creations(Face old, SurfaceMesh& tm) { current_ = numbers(tm)[old]; }
@@ -40,6 +51,31 @@ public:
     void after_face_copy(Face old, const SurfaceMesh& source, Face copy, SurfaceMesh& target) {
         numbers(target)[copy] = numbers(source)[old];
     }
+
+    void start_filtering_intersections() const { stop_->check(); }
+    void progress_filtering_intersections(double) const { stop_->check(); }
+    void end_filtering_intersections() const { stop_->check(); }
+    void start_handling_intersection_of_coplanar_faces(std::size_t) const { stop_->check(); }
+    void intersection_of_coplanar_faces_step() const { stop_->check(); }
+    void end_handling_intersection_of_coplanar_faces() const { stop_->check(); }
+    void start_handling_edge_face_intersections(std::size_t) const { stop_->check(); }
+    void edge_face_intersections_step() const { stop_->check(); }
+    void end_handling_edge_face_intersections() const { stop_->check(); }
+    void start_triangulating_faces(std::size_t) const { stop_->check(); }
+    void triangulating_faces_step() const { stop_->check(); }
+    void end_triangulating_faces() const { stop_->check(); }
+    void start_building_output() const { stop_->check(); }
+    void filter_coplanar_edges() const { stop_->check(); }
+    void detect_patches() const { stop_->check(); }
+    void classify_patches() const { stop_->check(); }
+    void classify_intersection_free_patches(const SurfaceMesh&) const { stop_->check(); }
+    void out_of_place_operation(PMP::Corefinement::Boolean_operation_type) const { stop_->check(); }
+    void in_place_operation(PMP::Corefinement::Boolean_operation_type) const { stop_->check(); }
+    void in_place_operations(PMP::Corefinement::Boolean_operation_type,
+                             PMP::Corefinement::Boolean_operation_type) const {
+        stop_->check();
+    }
+    void end_building_output() const { stop_->check(); }
 
 private:
     FaceNumbers& numbers(const SurfaceMesh& tm) {
@@ -51,14 +87,15 @@ private:
         throw std::logic_error("face numbers of an unknown mesh");
     }
 
+    const Abandon* stop_;
     std::vector<ExactMesh*> meshes_;
     int current_ = -1;
 };
 
-void readResult(ExactMesh& exact, double tolerance, ResultMesh& out) {
+void readResult(ExactMesh& exact, double tolerance, ResultMesh& out, const CookStop& stop) {
     SurfaceMesh& sm = exact.mesh;
     sm.collect_garbage();
-    const CanonicalOrder order(exact);
+    const CanonicalOrder order(exact, stop);
     const size_t faces = order.faces().size();
     out.positions.resize(3 * order.vertices().size());
     double m = 0;
@@ -110,7 +147,8 @@ void readResult(ExactMesh& exact, double tolerance, ResultMesh& out) {
 
 }  // namespace
 
-void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<ResultMesh, 4>& parts) {
+void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<ResultMesh, 4>& parts,
+                const CookStop& stop) {
     const double tolerance = std::max(a.tolerance, b.tolerance);
     if (!a.impl || !b.impl) {
         // Nothing to cut: the union and each operand minus the other are that operand.
@@ -118,27 +156,49 @@ void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<
                                                  b.impl.get()};
         for (size_t p = 0; p < 4; ++p) {
             if (wanted[p] && whole[p]) {
-                readResult(*whole[p], tolerance, parts[p]);
+                readResult(*whole[p], tolerance, parts[p], stop);
             }
         }
         return;
     }
-    ExactMesh& ea = *a.impl;
-    ExactMesh& eb = *b.impl;
-    std::array<ExactMesh, 4> outputs;
-    NumberVisitor visitor;
-    visitor.add(ea);
-    visitor.add(eb);
-    std::array<boost::optional<SurfaceMesh*>, 4> targets;
-    for (size_t p = 0; p < 4; ++p) {
-        if (wanted[p]) {
-            visitor.add(outputs[p]);
-            targets[p] = &outputs[p].mesh;
-        }
-    }
-    // Part order: union, intersection, A minus B, B minus A, as the kernel's.
-    const std::array<bool, 4> built = PMP::corefine_and_compute_boolean_operations(
-        ea.mesh, eb.mesh, targets, PMP::parameters::visitor(visitor));
+    // Both operands and the four parts, owned by the kernel's thread while it cuts.
+    struct Cut {
+        std::unique_ptr<ExactMesh, ExactMeshDeleter> a;
+        std::unique_ptr<ExactMesh, ExactMeshDeleter> b;
+        std::array<ExactMesh, 4> outputs;
+        std::array<bool, 4> built{};
+    };
+    auto held = std::make_shared<Cut>();
+    Cut& cut = *held;
+    cut.a = std::move(a.impl);
+    cut.b = std::move(b.impl);
+    const std::shared_ptr<void> kept = runOnKernelThread(
+        std::move(held),
+        [&cut, wanted](const Abandon& abandon) {
+            ExactMesh& ea = *cut.a;
+            ExactMesh& eb = *cut.b;
+            KernelReads reads(abandon);
+            NumberVisitor visitor(abandon);
+            visitor.add(ea);
+            visitor.add(eb);
+            std::array<boost::optional<SurfaceMesh*>, 4> targets;
+            for (size_t p = 0; p < 4; ++p) {
+                if (wanted[p]) {
+                    visitor.add(cut.outputs[p]);
+                    targets[p] = &cut.outputs[p].mesh;
+                }
+            }
+            // Part order: union, intersection, A minus B, B minus A, as the kernel's.
+            cut.built = PMP::corefine_and_compute_boolean_operations(
+                ea.mesh, eb.mesh, targets,
+                PMP::parameters::visitor(visitor).vertex_point_map(KernelPoints(ea.mesh.points(), reads)),
+                PMP::parameters::vertex_point_map(KernelPoints(eb.mesh.points(), reads)));
+        },
+        stop);
+    a.impl = std::move(cut.a);
+    b.impl = std::move(cut.b);
+    const std::array<bool, 4>& built = cut.built;
+    std::array<ExactMesh, 4>& outputs = cut.outputs;
     for (size_t p = 0; p < 4; ++p) {
         if (!wanted[p]) {
             continue;
@@ -147,7 +207,7 @@ void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<
             parts[p].status = 2;
             continue;
         }
-        readResult(outputs[p], tolerance, parts[p]);
+        readResult(outputs[p], tolerance, parts[p], stop);
     }
 }
 
@@ -250,7 +310,8 @@ uint8_t cornerSide(const CutMesh& x, const CutMesh& y, Halfedge in) {
 }
 
 // Per face: inside the closed solid, one test per patch between seam edges.
-void classify(const CutMesh& x, const SurfaceMesh& solid, TrackedVector<uint8_t>& inside) {
+void classify(const CutMesh& x, const SurfaceMesh& solid, TrackedVector<uint8_t>& inside,
+              const CookStop& stop) {
     const SurfaceMesh& m = *x.mesh;
     constexpr uint8_t kUnknown = 2;
     inside.assign(m.number_of_faces(), kUnknown);
@@ -265,6 +326,7 @@ void classify(const CutMesh& x, const SurfaceMesh& solid, TrackedVector<uint8_t>
         if (inside[static_cast<size_t>(seed)] != kUnknown) {
             continue;
         }
+        stop.check();
         const Point c =
             CGAL::centroid(m.point(m.source(h)), m.point(m.target(h)), m.point(m.target(m.next(h))));
         const uint8_t in = side(c) == CGAL::ON_BOUNDED_SIDE ? 1 : 0;
@@ -314,7 +376,8 @@ void markBorders(const CutMesh& x, TrackedVector<uint8_t>& border) {
 }
 
 // The faces in the mesh's canonical order, each from its first corner.
-void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, CorefinedOperand& out) {
+void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, CorefinedOperand& out,
+                 const CookStop& stop) {
     const SurfaceMesh& m = *x.mesh;
     const CanonicalOrder& order = *x.order;
     const size_t faces = order.faces().size();
@@ -322,6 +385,8 @@ void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, Cor
     out.numbers.resize(faces);
     out.sides.assign(3 * faces, 0);
     for (size_t t = 0; t < faces; ++t) {
+        // Each corner on a seam walks around its point.
+        stop.check();
         Halfedge h = order.faces()[t];
         out.numbers[t] = exact.numbers[m.face(h)];
         for (size_t k = 0; k < 3; ++k) {
@@ -336,7 +401,7 @@ void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, Cor
     out.inside.assign(faces, 0);
     if (!y.surface && !y.mesh->is_empty()) {
         TrackedVector<uint8_t> inside;
-        classify(x, *y.mesh, inside);
+        classify(x, *y.mesh, inside, stop);
         for (size_t t = 0; t < faces; ++t) {
             out.inside[t] = inside[static_cast<size_t>(m.face(order.faces()[t]))];
         }
@@ -348,6 +413,7 @@ void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, Cor
     // Each seam edge once, from the first face that holds it.
     std::vector<uint8_t> listed(m.number_of_edges(), 0);
     for (size_t t = 0; t < faces; ++t) {
+        stop.check();
         for (const Halfedge h : m.halfedges_around_face(order.faces()[t])) {
             const Edge e = m.edge(h);
             const Halfedge o = m.opposite(h);
@@ -368,7 +434,7 @@ void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, Cor
 
 }  // namespace
 
-void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out) {
+void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out, const CookStop& stop) {
     ExactMesh emptyA;
     ExactMesh emptyB;
     ExactMesh& ea = a.impl ? *a.impl : emptyA;
@@ -382,20 +448,42 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out) {
         c.seam = c.mesh->add_property_map<Edge, bool>("e:seam", false).first;
     }
     if (!ea.mesh.is_empty() && !eb.mesh.is_empty()) {
-        NumberVisitor visitor;
-        visitor.add(ea);
-        visitor.add(eb);
-        PMP::corefine(ea.mesh, eb.mesh,
-                      PMP::parameters::visitor(visitor)
-                          .edge_is_constrained_map(cut[0].seam)
-                          .throw_on_self_intersection(true),
-                      PMP::parameters::edge_is_constrained_map(cut[1].seam));
+        // Both operands, owned by the kernel's thread while it cuts them.
+        struct Operands {
+            std::unique_ptr<ExactMesh, ExactMeshDeleter> a;
+            std::unique_ptr<ExactMesh, ExactMeshDeleter> b;
+        };
+        auto held = std::make_shared<Operands>();
+        Operands& both = *held;
+        both.a = std::move(a.impl);
+        both.b = std::move(b.impl);
+        const SeamMarks seamA = cut[0].seam;
+        const SeamMarks seamB = cut[1].seam;
+        const std::shared_ptr<void> kept = runOnKernelThread(
+            std::move(held),
+            [&both, seamA, seamB](const Abandon& abandon) {
+                KernelReads reads(abandon);
+                NumberVisitor visitor(abandon);
+                visitor.add(*both.a);
+                visitor.add(*both.b);
+                PMP::corefine(both.a->mesh, both.b->mesh,
+                              PMP::parameters::visitor(visitor)
+                                  .vertex_point_map(KernelPoints(both.a->mesh.points(), reads))
+                                  .edge_is_constrained_map(seamA)
+                                  .throw_on_self_intersection(true),
+                              PMP::parameters::vertex_point_map(KernelPoints(both.b->mesh.points(), reads))
+                                  .edge_is_constrained_map(seamB));
+            },
+            stop);
+        a.impl = std::move(both.a);
+        b.impl = std::move(both.b);
     }
     const ExactMesh* exact[2] = {&ea, &eb};
     for (size_t x = 0; x < 2; ++x) {
         CutMesh& c = cut[x];
+        stop.check();
         c.mesh->collect_garbage();
-        c.order.emplace(*exact[x]);
+        c.order.emplace(*exact[x], stop);
         c.shared.assign(c.mesh->number_of_vertices(), -1);
         c.onSeam.assign(c.mesh->number_of_vertices(), 0);
         for (Edge e : c.mesh->edges()) {
@@ -405,6 +493,7 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out) {
             }
         }
     }
+    stop.check();
     // Shared numbers: A's vertices, then B's that are not seam points of A.
     std::map<Point, int, PointLess> seamPoints;
     out.positions.clear();
@@ -430,6 +519,7 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out) {
         }
         cut[1].shared[static_cast<size_t>(v)] = id >= 0 ? id : addPosition(*cut[1].order, v);
     }
+    stop.check();
     const size_t shared = static_cast<size_t>(out.vertexCount());
     for (CutMesh& c : cut) {
         c.local.assign(shared, -1);
@@ -441,7 +531,8 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out) {
         }
     }
     for (size_t x = 0; x < 2; ++x) {
-        readOperand(cut[x], cut[1 - x], *exact[x], out.operand[x]);
+        stop.check();
+        readOperand(cut[x], cut[1 - x], *exact[x], out.operand[x], stop);
         out.border[x].assign(shared, 0);
         if (cut[x].surface) {
             markBorders(cut[x], out.border[x]);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "geo/meshbool/cgal_mesh.h"
+#include "geo/meshbool/counted_points.h"
 #include "geo/meshbool/exact_mesh.h"
 
 namespace zv::geo::meshbool {
@@ -28,17 +29,25 @@ using Inexact = CGAL::Exact_predicates_inexact_constructions_kernel;
 // Whether the closed mesh bounds a volume (no self-intersection, outward),
 // tested on its double positions with exact predicates only: every position
 // of an operand is a float, so nothing is rounded.
-bool boundsVolume(SurfaceMesh& sm) {
+bool boundsVolume(SurfaceMesh& sm, const CookStop& stop) {
     if (!CGAL::is_closed(sm)) {
         return false;
     }
-    auto points = sm.add_property_map<SurfaceMesh::Vertex_index, Inexact::Point_3>("v:double").first;
+    using Points = SurfaceMesh::Property_map<SurfaceMesh::Vertex_index, Inexact::Point_3>;
+    Points points = sm.add_property_map<SurfaceMesh::Vertex_index, Inexact::Point_3>("v:double").first;
     for (SurfaceMesh::Vertex_index v : sm.vertices()) {
         const Kernel::Point_3& p = sm.point(v);
         points[v] = {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())};
     }
-    const auto np = PMP::parameters::vertex_point_map(points).geom_traits(Inexact());
-    const bool bounds = !PMP::does_self_intersect(sm, np) && PMP::does_bound_a_volume(sm, np);
+    // The self-intersection test compares the pairs of faces whose boxes
+    // meet: the stop is looked at every so many point reads.
+    ReadCounter<CookStop> reads(stop);
+    const auto np =
+        PMP::parameters::vertex_point_map(CountedPoints<Points, ReadCounter<CookStop>>(points, reads))
+            .geom_traits(Inexact());
+    bool bounds = !PMP::does_self_intersect(sm, np);
+    stop.check();
+    bounds = bounds && PMP::does_bound_a_volume(sm, np);
     sm.remove_property_map(points);
     return bounds;
 }
@@ -53,7 +62,7 @@ namespace {
 
 // The exact mesh of the first count triangles over the points they use,
 // renumbered in point order.
-std::unique_ptr<ExactMesh, ExactMeshDeleter> exactMesh(const Mesh& mesh, size_t count) {
+std::unique_ptr<ExactMesh, ExactMeshDeleter> exactMesh(const Mesh& mesh, size_t count, const CookStop& stop) {
     const size_t n = mesh.positions.size() / 3;
     std::vector<int> index(n, -1);
     for (size_t i = 0; i < 3 * count; ++i) {
@@ -77,6 +86,7 @@ std::unique_ptr<ExactMesh, ExactMeshDeleter> exactMesh(const Mesh& mesh, size_t 
     // already consistent, so no face turns.
     if (mesh.pinched) {
         PMP::orient_polygon_soup(points, faces);
+        stop.check();
     }
     auto exact = std::unique_ptr<ExactMesh, ExactMeshDeleter>(new ExactMesh);
     SurfaceMesh& sm = exact->mesh;
@@ -85,6 +95,7 @@ std::unique_ptr<ExactMesh, ExactMeshDeleter> exactMesh(const Mesh& mesh, size_t 
     for (SurfaceMesh::Face_index f : sm.faces()) {
         exact->numbers[f] = mesh.triNumbers[t++];
     }
+    stop.check();
     PMP::remove_degenerate_faces(sm);
     sm.collect_garbage();
     return exact;
@@ -92,16 +103,17 @@ std::unique_ptr<ExactMesh, ExactMeshDeleter> exactMesh(const Mesh& mesh, size_t 
 
 }  // namespace
 
-bool makeExactSolid(Mesh& mesh) {
-    auto exact = exactMesh(mesh, mesh.triNumbers.size());
-    if (!boundsVolume(exact->mesh)) {
+bool makeExactSolid(Mesh& mesh, const CookStop& stop) {
+    auto exact = exactMesh(mesh, mesh.triNumbers.size(), stop);
+    stop.check();
+    if (!boundsVolume(exact->mesh, stop)) {
         return false;
     }
     mesh.impl = std::move(exact);
     return true;
 }
 
-void makeExactSurface(Mesh& mesh) {
+void makeExactSurface(Mesh& mesh, const CookStop& stop) {
     // The shell lists its front triangles first.
     const int front = static_cast<int>(mesh.triPrims.size());
     size_t count = 0;
@@ -109,7 +121,7 @@ void makeExactSurface(Mesh& mesh) {
            mesh.triNumbers[count] < mesh.triOffset + front) {
         ++count;
     }
-    mesh.impl = exactMesh(mesh, count);
+    mesh.impl = exactMesh(mesh, count, stop);
 }
 
 }  // namespace zv::geo::meshbool

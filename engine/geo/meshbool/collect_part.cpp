@@ -46,6 +46,7 @@ public:
     void side(int side) {
         for (int pass = 0; pass < 2; ++pass) {
             for (const PieceChunk& chunk : c_.chunks) {
+                c_.stop.check();
                 for (const PiecePolygon& polygon : chunk.polygons) {
                     if ((polygon.unchanged != 0) == (pass == 0)) {
                         polygonOf(side, chunk, polygon);
@@ -173,6 +174,7 @@ void collectPart(const Mesh& a, const Mesh& b, const ResultMesh& mesh, int partI
     c.result = &mesh;
     c.mode = options.detriangulate;
     c.removeInline = options.removeInlinePoints;
+    c.stop = options.stop;
     recoverPolygons(c);
     size_t polygons = 0;
     size_t corners = 0;
@@ -187,6 +189,7 @@ void collectPart(const Mesh& a, const Mesh& b, const ResultMesh& mesh, int partI
     const int first = part == Part::Union || part == Part::BMinusA ? 1 : 0;
     assembly.side(first);
     assembly.side(1 - first);
+    options.stop.check();
     const int seamSide =
         !a.surface && b.surface && (part == Part::Intersect || part == Part::BMinusA) ? 1 : 0;
     assembly.seams(seamSide);

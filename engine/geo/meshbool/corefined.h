@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/meshbool/operand.h"
 
@@ -40,7 +41,8 @@ struct Corefined {
 };
 
 // Cuts both operands' meshes along each other (at least one is a surface).
-// Throws when the exact kernel finds a self-intersection near the cut.
-void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out);
+// Throws when the exact kernel finds a self-intersection near the cut, and
+// CookError kCookInterrupted once stop is requested.
+void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out, const CookStop& stop);
 
 }  // namespace zv::geo::meshbool

@@ -20,7 +20,7 @@ int findEdgeRoot(TrackedVector<int>& parent, int i) {
 
 }  // namespace
 
-EdgeTable::EdgeTable(const TrackedVector<int>& triangles, size_t pointCount)
+EdgeTable::EdgeTable(const TrackedVector<int>& triangles, size_t pointCount, const CookStop& stop)
     : triangles_(triangles),
       points_(pointCount),
       offsets_(pointCount + 1, 0),
@@ -37,6 +37,7 @@ EdgeTable::EdgeTable(const TrackedVector<int>& triangles, size_t pointCount)
     tbb::parallel_for(tbb::blocked_range<size_t>(0, triangles.size(), kGrain),
                       [&](const tbb::blocked_range<size_t>& r) {
                           for (size_t h = r.begin(); h < r.end(); ++h) {
+                              stop.check();
                               const int a = to(h);
                               const int b = from(h);
                               int found = -1;

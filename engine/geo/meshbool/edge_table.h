@@ -6,14 +6,17 @@
 
 #include <cstddef>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 
 namespace zv::geo::meshbool {
 
 class EdgeTable {
 public:
-    // triangles: three point numbers below pointCount per triangle; kept by reference.
-    EdgeTable(const TrackedVector<int>& triangles, size_t pointCount);
+    // triangles: three point numbers below pointCount per triangle; kept by
+    // reference. The stop is looked at per halfedge, whose reverse is sought
+    // among the halfedges of its end point.
+    EdgeTable(const TrackedVector<int>& triangles, size_t pointCount, const CookStop& stop = {});
 
     // Every directed edge used once, and its reverse once.
     bool closed() const;

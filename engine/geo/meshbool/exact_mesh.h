@@ -10,12 +10,13 @@ namespace zv::geo::meshbool {
 // Builds mesh.impl from mesh.positions, mesh.triangles and mesh.triNumbers of
 // a solid: a point whose faces do not form one disk is split, degenerate
 // faces are removed, survivors keeping their numbers. False when the result
-// does not bound a volume (inside out or self-intersecting).
-bool makeExactSolid(Mesh& mesh);
+// does not bound a volume (inside out or self-intersecting). The stop is
+// asked between the steps.
+bool makeExactSolid(Mesh& mesh, const CookStop& stop);
 
 // Builds mesh.impl from the front triangles of a surface's shell, an open
 // mesh: a point whose faces do not form one fan is split, degenerate faces
 // are removed, survivors keeping their numbers.
-void makeExactSurface(Mesh& mesh);
+void makeExactSurface(Mesh& mesh, const CookStop& stop);
 
 }  // namespace zv::geo::meshbool

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/cook_stop.h"
 #include "core/element_group.h"
 #include "core/memory_tracker.h"
 
@@ -30,6 +31,7 @@ struct Options {
     bool uniqueSeams = false;
     bool removeInlinePoints = true;
     double collapseLength = 0;
+    CookStop stop;  // asked between bounded steps, the exact kernel's own among them
 };
 
 // Up to three source elements with barycentric weights.
@@ -68,7 +70,8 @@ struct Result {
 };
 
 // Appends one result part per entry of options.parts. False with a message
-// in error when an operand cannot be used or the Boolean fails.
+// in error when an operand cannot be used or the Boolean fails. Throws
+// CookError kCookInterrupted once options.stop is requested.
 bool run(const Input& a, const Input& b, const Options& options, Result& result, TrackedString& error);
 
 }  // namespace zv::geo::meshbool

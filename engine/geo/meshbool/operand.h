@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/meshbool/meshbool.h"
 
@@ -45,7 +46,8 @@ struct Mesh {
 int64_t countTriangles(const Input& input);
 
 // Fills mesh from the operand. False with error set when it cannot take part.
+// Throws CookError kCookInterrupted once stop is requested.
 bool buildMesh(const Input& input, const char* name, double tolerance, int operandIndex, int triOffset,
-               Mesh& mesh, TrackedString& error);
+               Mesh& mesh, TrackedString& error, const CookStop& stop = {});
 
 }  // namespace zv::geo::meshbool

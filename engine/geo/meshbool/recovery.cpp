@@ -333,6 +333,8 @@ bool Region::emitLoops(const TrackedVector<int>& corners, const TrackedVector<in
             if (removable(host->corners[static_cast<size_t>(k)])) {
                 continue;
             }
+            // The nearest pair of corners is sought among all pairs.
+            c_.stop.check();
             const double* a = point(host->corners[static_cast<size_t>(k)]);
             for (int j = 0; j < holeCount; ++j) {
                 if (removable(hole[j])) {
@@ -504,13 +506,17 @@ void recoverPolygons(PartContext& c) {
     c.nA = static_cast<int>(c.a->geo ? c.a->geo->primitiveCount() : 0);
     c.nB = static_cast<int>(c.b->geo ? c.b->geo->primitiveCount() : 0);
     decodeTriangles(c);
+    c.stop.check();
     barycentricTable(c);
+    c.stop.check();
     buckets(c);
+    c.stop.check();
     const int triangles = c.result->triangleCount();
     c.visited.assign(3 * static_cast<size_t>(triangles), 0);
     c.component.assign(static_cast<size_t>(triangles), -1);
     if (c.mode == 2) {
         seamPoints(c);
+        c.stop.check();
     } else {
         c.touch.clear();
         c.removable.clear();
@@ -527,6 +533,7 @@ void recoverPolygons(PartContext& c) {
                 const size_t first = static_cast<size_t>(chunk) * kKeysPerChunk;
                 const size_t last = std::min(c.usedKeys.size(), first + kKeysPerChunk);
                 for (size_t i = first; i < last; ++i) {
+                    c.stop.check();
                     processKey(c, c.usedKeys[i], c.chunks[static_cast<size_t>(chunk)], corners, offsets);
                 }
             }

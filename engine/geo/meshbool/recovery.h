@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/meshbool/meshbool.h"
 #include "geo/meshbool/operand.h"
@@ -34,6 +35,7 @@ struct PartContext {
     const ResultMesh* result = nullptr;
     int mode = 2;
     bool removeInline = true;
+    CookStop stop;  // asked between steps and per source key
     int nA = 0;
     int nB = 0;
 
@@ -57,7 +59,8 @@ struct PartContext {
     Sources cornerSources(int halfedge) const;
 };
 
-// Fills the context's tables and chunks for one part.
+// Fills the context's tables and chunks for one part. Throws CookError
+// kCookInterrupted once the context's stop is requested.
 void recoverPolygons(PartContext& context);
 
 }  // namespace zv::geo::meshbool

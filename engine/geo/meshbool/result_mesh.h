@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/meshbool/operand.h"
 
@@ -27,8 +28,10 @@ struct ResultMesh {
 
 // The four parts of two solids, in the order of Part's values, computed in
 // one pass; only those marked wanted are filled. The operands' exact meshes
-// are cut along their intersection.
-void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<ResultMesh, 4>& parts);
+// are cut along their intersection. Throws CookError kCookInterrupted once
+// stop is requested.
+void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<ResultMesh, 4>& parts,
+                const CookStop& stop);
 
 // One part of two operands of which at least one is a surface: the part of
 // each surface's zero-thickness shell (front wall, reversed back wall, welded

@@ -17,6 +17,7 @@ bool run(const Input& a, const Input& b, const Options& options, Result& result,
     result.corners.clear();
     result.points.clear();
     result.seams.clear();
+    const CookStop& stop = options.stop;
     try {
         Mesh meshA;
         Mesh meshB;
@@ -31,10 +32,10 @@ bool run(const Input& a, const Input& b, const Options& options, Result& result,
         bool builtA = false;
         bool builtB = false;
         tbb::parallel_invoke(
-            [&] { builtA = buildMesh(a, "Set A", options.collapseLength, 0, 0, meshA, errorA); },
+            [&] { builtA = buildMesh(a, "Set A", options.collapseLength, 0, 0, meshA, errorA, stop); },
             [&] {
                 builtB = buildMesh(b, "Set B", options.collapseLength, 1, static_cast<int>(offsetB), meshB,
-                                   errorB);
+                                   errorB, stop);
             });
         if (!builtA || !builtB) {
             error = builtA ? errorB : errorA;
@@ -50,15 +51,16 @@ bool run(const Input& a, const Input& b, const Options& options, Result& result,
         std::array<ResultMesh, 4> parts;
         if (a.surface || b.surface) {
             Corefined cut;
-            corefineWithSurface(meshA, meshB, cut);
+            corefineWithSurface(meshA, meshB, cut, stop);
             const double tolerance = std::max(meshA.tolerance, meshB.tolerance);
             for (size_t p = 0; p < 4; ++p) {
                 if (wanted[p]) {
+                    stop.check();
                     shellPart(meshA, meshB, cut, static_cast<Part>(p), tolerance, parts[p]);
                 }
             }
         } else {
-            solidParts(meshA, meshB, wanted, parts);
+            solidParts(meshA, meshB, wanted, parts, stop);
         }
         for (size_t i = 0; i < options.parts.size(); ++i) {
             const Part p = options.parts[i];
@@ -70,6 +72,7 @@ bool run(const Input& a, const Input& b, const Options& options, Result& result,
                 return false;
             }
             if (mesh.triangleCount() > 0) {
+                stop.check();
                 collectPart(meshA, meshB, mesh, static_cast<int>(i), p, options, result);
             }
         }

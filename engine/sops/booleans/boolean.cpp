@@ -10,6 +10,7 @@
 #include "geo/boolean/boolean_options.h"
 #include "geo/boolean/boolean_output.h"
 #include "geo/meshbool/meshbool.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -346,7 +347,8 @@ void Boolean::cook() {
     geo::boolean::BooleanScratch& s = *scratch_;
     const geo::meshbool::Input inputA{a, selectSetGroup(kAGroup, *a, s.groupA), aSurface};
     const geo::meshbool::Input inputB{b, selectSetGroup(kBGroup, *b, s.groupB), bSurface};
-    const CookParms p = readParms(list, operation, aSurface, bSurface);
+    CookParms p = readParms(list, operation, aSurface, bSurface);
+    p.options.stop = cookStop(*this);
     errorText().clear();
     if (!geo::meshbool::run(inputA, inputB, p.options, s.result, errorText())) {
         failCook(errorText().c_str());

@@ -2,13 +2,18 @@
 
 // Checks on the polygons of a mesh Boolean's result.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "geo/meshbool/meshbool.h"
+#include "support/stop_requests.h"
 
 namespace zv::test {
 
@@ -127,6 +132,51 @@ inline std::vector<Polygons> components(const Result& r, const Polygons& polygon
         out.push_back(std::move(group));
     }
     return out;
+}
+
+// Every field of the two results alike, floats bit for bit.
+inline bool sameResult(const Result& x, const Result& y) {
+    auto sameSources = [](const geo::meshbool::Sources& s, const geo::meshbool::Sources& t) {
+        return s.count == t.count && std::equal(s.index, s.index + 3, t.index) &&
+               std::memcmp(s.weight, t.weight, sizeof s.weight) == 0;
+    };
+    auto samePolygon = [](const Result::Polygon& p, const Result::Polygon& q) {
+        return p.firstCorner == q.firstCorner && p.cornerCount == q.cornerCount &&
+               p.sourcePrim == q.sourcePrim && p.operand == q.operand && p.partIndex == q.partIndex &&
+               p.closed == q.closed && p.reversed == q.reversed;
+    };
+    auto sameCorner = [&](const Result::Corner& c, const Result::Corner& d) {
+        return c.point == d.point && c.operand == d.operand && c.reversed == d.reversed &&
+               sameSources(c.sources, d.sources);
+    };
+    auto samePoint = [&](const Result::Point& p, const Result::Point& q) {
+        return std::memcmp(p.position, q.position, sizeof p.position) == 0 &&
+               p.reversedMask == q.reversedMask && sameSources(p.sources[0], q.sources[0]) &&
+               sameSources(p.sources[1], q.sources[1]);
+    };
+    return std::equal(x.polygons.begin(), x.polygons.end(), y.polygons.begin(), y.polygons.end(),
+                      samePolygon) &&
+           std::equal(x.corners.begin(), x.corners.end(), y.corners.begin(), y.corners.end(), sameCorner) &&
+           std::equal(x.points.begin(), x.points.end(), y.points.begin(), y.points.end(), samePoint) &&
+           x.seams == y.seams;
+}
+
+// Runs boolean with a stop from its n-th poll on, for n = 0, 1, ... until a
+// run needs fewer polls than n: every run before it fails with the
+// interruption text. That run must give the result of one without a stop,
+// whole. Returns how many runs were interrupted.
+inline int64_t interruptedRuns(const std::function<bool(const CookStop&, Result&)>& boolean,
+                               const Result& whole) {
+    for (int64_t polls = 0;; ++polls) {
+        const StopAfterPolls asked(polls);
+        Result r;
+        bool ok = false;
+        if (!stopsInterrupted([&] { ok = boolean(asked.stop(), r); })) {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(sameResult(r, whole)) << polls;
+            return polls;
+        }
+    }
 }
 
 }  // namespace zv::test

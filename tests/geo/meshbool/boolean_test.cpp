@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -176,6 +177,26 @@ TEST_F(BooleanTest, OverlappingBoxesInAllFourParts) {
             }
         }
     }
+}
+
+// A stop lands in the operands' preparation, while the exact kernel cuts
+// them (the run leaves it to end on its own thread) and in each part's
+// collection; a stop never requested changes nothing.
+TEST_F(BooleanTest, StopsAtEveryCheckAndChangesNothingOtherwise) {
+    addBox(a, {0, 0, 0}, {2, 2, 2});
+    addBox(b, {1, 1, 1}, {3, 3, 3});
+    Options o;
+    o.parts = {Part::AMinusB, Part::BMinusA, Part::Intersect};
+    Result whole;
+    TrackedString error;
+    ASSERT_TRUE(run(Input{&a, nullptr, false}, Input{&b, nullptr, false}, o, whole, error)) << error;
+    const int64_t interrupted = test::interruptedRuns(
+        [&](const CookStop& stop, Result& r) {
+            o.stop = stop;
+            return run(Input{&a, nullptr, false}, Input{&b, nullptr, false}, o, r, error);
+        },
+        whole);
+    EXPECT_GT(interrupted, 0);
 }
 
 TEST_F(BooleanTest, UniqueSeamsGiveEachOperandItsOwnPoints) {

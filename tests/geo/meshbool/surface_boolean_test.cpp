@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,6 +133,24 @@ struct SheetPartCase {
     double area;  // of B's front wall
     int seamOperand;
 };
+
+// The same stops when a sheet cuts a box.
+TEST_F(SurfaceBooleanTest, StopsAtEveryCheckAndChangesNothingOtherwise) {
+    addBox(a, {0, 0, 0}, {2, 2, 2});
+    addSheet(b, 1, -1, 3, -1, 3);
+    Options o;
+    o.parts = {Part::AMinusB, Part::Intersect};
+    Result whole;
+    TrackedString error;
+    ASSERT_TRUE(run(Input{&a, nullptr, false}, Input{&b, nullptr, true}, o, whole, error)) << error;
+    const int64_t interrupted = test::interruptedRuns(
+        [&](const CookStop& stop, Result& r) {
+            o.stop = stop;
+            return run(Input{&a, nullptr, false}, Input{&b, nullptr, true}, o, r, error);
+        },
+        whole);
+    EXPECT_GT(interrupted, 0);
+}
 
 TEST_F(SurfaceBooleanTest, SheetThroughBoxInEachPart) {
     addBox(a, {0, 0, 0}, {2, 2, 2});

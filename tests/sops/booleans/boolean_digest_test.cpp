@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/type_info.h"
+#include "geo/generators/box.h"
 #include "geo/generators/sphere.h"
+#include "geo/generators/torus.h"
 #include "sops/booleans/boolean.h"
 #include "sops/sop_test_support.h"
 #include "support/detail_digest.h"
@@ -58,11 +60,45 @@ void setSphere(geo::Detail& d, int32_t f, const float t[3], const char* group) {
     }
 }
 
+// A closed box of quads of that size at the origin.
+void setBox(geo::Detail& d, float sx, float sy, float sz) {
+    geo::generators::BoxShape shape;
+    shape.surfType = 4;
+    shape.consolidatePoints = true;
+    shape.size = {sx, sy, sz};
+    shape.scale = 1;
+    geo::generators::BoxBuilder().build(d, shape, nullptr);
+}
+
+void setTorus(geo::Detail& d) {
+    geo::generators::TorusBuilder().build(d, geo::generators::TorusShape{}, nullptr);
+}
+
 struct Case {
     const char* name;
     std::vector<std::pair<const char*, double>> numbers;
     uint64_t digest;
 };
+
+// Cooks each case on the operands that fill makes and compares its digest.
+template <class Fill>
+void expectDigests(const std::vector<Case>& cases, Fill&& fill) {
+    for (const Case& c : cases) {
+        StringsTable strings;
+        SourceSop a(&strings, 9);
+        SourceSop b(&strings, 10);
+        Boolean node(11, TrackedString("boolean1"), &strings, 0);
+        ASSERT_TRUE(node.connect(0, &a, 0));
+        ASSERT_TRUE(node.connect(1, &b, 0));
+        fill(*a.output(), *b.output());
+        for (const auto& [name, value] : c.numbers) {
+            setParm(node, name, 0, value);
+        }
+        ASSERT_EQ(cookFailure(node), "no failure") << c.name;
+        EXPECT_GT(node.outputGeo(0)->primitiveCount(), 0) << c.name;
+        EXPECT_EQ(test::digestOf(*node.outputGeo(0)), c.digest) << c.name;
+    }
+}
 
 const std::vector<std::pair<const char*, double>> kEveryGroup = {
     {"usebinsidea", 1},    {"useboutsidea", 1},  {"useaboverlap", 1},     {"useaonlypieces", 1},
@@ -76,7 +112,7 @@ std::vector<std::pair<const char*, double>> withEveryGroup(std::vector<std::pair
 }
 
 TEST(BooleanDigest, OutputsStayBitForBit) {
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"union", {}, 17233929645683888088ull},
         {"union, every group", kEveryGroup, 11920013397969756213ull},
         {"intersect", {{"booleanop", 1}}, 15609450131585823809ull},
@@ -92,22 +128,44 @@ TEST(BooleanDigest, OutputsStayBitForBit) {
     };
     const float zero[3] = {0, 0, 0};
     const float moved[3] = {0.5f, 0.3f, 0.2f};
-    for (const Case& c : cases) {
-        StringsTable strings;
-        SourceSop a(&strings, 9);
-        SourceSop b(&strings, 10);
-        Boolean node(11, TrackedString("boolean1"), &strings, 0);
-        ASSERT_TRUE(node.connect(0, &a, 0));
-        ASSERT_TRUE(node.connect(1, &b, 0));
-        setSphere(*a.output(), 5, zero, "ga");
-        setSphere(*b.output(), 4, moved, "gb");
-        for (const auto& [name, value] : c.numbers) {
-            setParm(node, name, 0, value);
-        }
-        ASSERT_EQ(cookFailure(node), "no failure") << c.name;
-        EXPECT_GT(node.outputGeo(0)->primitiveCount(), 0) << c.name;
-        EXPECT_EQ(test::digestOf(*node.outputGeo(0)), c.digest) << c.name;
-    }
+    expectDigests(cases, [&](geo::Detail& a, geo::Detail& b) {
+        setSphere(a, 5, zero, "ga");
+        setSphere(b, 4, moved, "gb");
+    });
+}
+
+// Both inputs the same torus: every face meets a coincident one.
+TEST(BooleanDigest, CoincidentOperandsStayBitForBit) {
+    const std::vector<Case> cases = {
+        {"union", {}, 7673234592458755604ull},
+        {"shatter", withEveryGroup({{"booleanop", 3}, {"shatterchoices", 2}}), 4807902908397666048ull},
+        {"intersect, triangles kept", {{"booleanop", 1}, {"detriangulate", 0}}, 8100160307869347031ull},
+        {"b as a surface", {{"bsurface", 1}}, 6152671815792154677ull},
+        {"a as a surface", withEveryGroup({{"booleanop", 0}, {"asurface", 1}}), 14540700283504235187ull},
+    };
+    expectDigests(cases, [](geo::Detail& a, geo::Detail& b) {
+        setTorus(a);
+        setTorus(b);
+    });
+}
+
+// A box with a thin bar through its top and bottom faces: those faces come
+// out with holes.
+TEST(BooleanDigest, PiercedFacesStayBitForBit) {
+    const std::vector<Case> cases = {
+        {"union", {}, 18319129335007922812ull},
+        {"union, seam points kept", {{"removeinlinepoints", 0}}, 14840408814573427263ull},
+        {"subtract, unchanged polygons only", withEveryGroup({{"booleanop", 2}, {"detriangulate", 1}}),
+         5675951183970188950ull},
+        {"shatter, unique seams",
+         {{"booleanop", 3}, {"shatterchoices", 2}, {"uniqueseams", 1}},
+         1394247719883344338ull},
+        {"b as a surface", {{"booleanop", 2}, {"bsurface", 1}}, 12849162956919543432ull},
+    };
+    expectDigests(cases, [](geo::Detail& a, geo::Detail& b) {
+        setBox(a, 2, 2, 2);
+        setBox(b, 0.5f, 3, 0.5f);
+    });
 }
 
 }  // namespace
