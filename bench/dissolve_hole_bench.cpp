@@ -1,5 +1,7 @@
 // Dissolve merging the quads of a grid in pairs (every other edge between
-// neighbouring columns: 100,000 and 1,000,000 quads), and Hole bridging
+// neighbouring columns: 100,000 and 1,000,000 quads) and dissolving every
+// edge of a grid (200 x 200 and 400 x 400 quads, where the joins' walks of
+// the growing loop dominate), and Hole bridging
 // square frames (an outline and its hole: 10,000 and 100,000 frames).
 
 #include <benchmark/benchmark.h>
@@ -72,6 +74,24 @@ void BM_DissolveGridPairs(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * columns * rows);
 }
 BENCHMARK(BM_DissolveGridPairs)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every edge of a side x side grid, the operator's defaults: the joins walk
+// one loop that grows to the whole grid.
+void BM_DissolveGridAllEdges(benchmark::State& state) {
+    StringsTable strings;
+    FixedSource source(&strings);
+    const int64_t side = state.range(0);
+    fillGrid(*source.output(), side, side);
+    Dissolve node(2, TrackedString("dissolve"), &strings, 0);
+    node.connect(0, &source, 0);
+    for (auto _ : state) {
+        node.cook();
+        benchmark::DoNotOptimize(node.outputGeo(0)->primitiveCount());
+    }
+    state.counters["primitives_left"] = static_cast<double>(node.outputGeo(0)->primitiveCount());
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_DissolveGridAllEdges)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Frames in a square layout: an outline of side 1 and a hole of side 0.5
 // inside it, both counter-clockwise.

@@ -6,6 +6,11 @@
 #                                            CASE / BASE with its spread. CASE and BASE are full benchmark
 #                                            names; PROGRAM is a program of build/release/bench (default
 #                                            zorvan_bench).
+#   bench.sh trees CASE BASE_PROGRAM [REPS]  one case of zorvan_bench against the same case in another
+#                                            tree's build of it (BASE_PROGRAM), REPS rounds (default 9)
+#                                            of one process each in random order, then the median ratio.
+#   bench.sh sweep [ARGS]                    the close sweep: every operator on large sources, closed at
+#                                            several moments of its cook (zorvan_close_sweep --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -32,6 +37,18 @@ if [ "${1:-}" = "pair" ]; then
   python3 scripts/bench_pair.py "$out" "$case_name" "$base_name"
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
   exit 0
+fi
+
+if [ "${1:-}" = "trees" ]; then
+  [ $# -ge 3 ] || { echo "usage: bench.sh trees CASE BASE_PROGRAM [REPS]" >&2; exit 2; }
+  python3 scripts/bench_trees.py "$2" build/release/bench/zorvan_bench "$3" "${4:-9}"
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
+
+if [ "${1:-}" = "sweep" ]; then
+  shift
+  exec build/release/bench/zorvan_close_sweep "$@"
 fi
 
 build/release/bench/zorvan_bench

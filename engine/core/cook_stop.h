@@ -1,6 +1,7 @@
 // How a long loop of a cook learns that the cook is to stop: it asks the
 // source that runs the cook (a session closing) between steps, and the cook
-// fails with kCookInterrupted.
+// fails with kCookInterrupted. A cook's stop is also the current stop of the
+// thread that runs it, for the shared passes that no stop is handed to.
 #pragma once
 
 #include "core/cook_error.h"
@@ -29,9 +30,27 @@ public:
         }
     }
 
+    // The stop of the cook that this thread runs (see CookStopScope); one
+    // that is never requested outside a cook.
+    static CookStop current() noexcept;
+
 private:
     const void* source_ = nullptr;
     bool (*poll_)(const void*) = nullptr;
+};
+
+// Makes a stop the current stop of this thread for the scope's life, and
+// the one before it current again at its end.
+class CookStopScope {
+public:
+    explicit CookStopScope(const CookStop& stop) noexcept;
+    ~CookStopScope();
+    CookStopScope(const CookStopScope&) = delete;
+    CookStopScope& operator=(const CookStopScope&) = delete;
+
+private:
+    CookStop stop_;
+    const CookStop* before_;
 };
 
 }  // namespace zv

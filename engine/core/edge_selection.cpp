@@ -2,19 +2,13 @@
 
 #include <optional>
 
+#include "core/cook_stop_work.h"
 #include "core/edge_selection_path.h"
 #include "core/element_selection_tokens.h"
 
 namespace zv::geo {
 
 namespace {
-
-// Edges added between two looks at the stop.
-constexpr int64_t kEdgesPerStopCheck = 1 << 16;
-
-int64_t pointOf(const Detail& detail, int64_t vertex) {
-    return detail.vertexPoint.get(vertex, 0);
-}
 
 // The edges named by the pattern's point paths that the detail has, found in
 // one walk over the primitives that ends once every named edge is found.
@@ -44,8 +38,8 @@ void findPathEdges(const Detail& detail, std::string_view pattern, EdgeGroup& ex
     const int64_t primitives = detail.primitiveCount();
     for (int64_t p = 0; p < primitives && existing.count() < candidates.count(); ++p) {
         forEachPrimitiveEdge(detail, p, [&](int64_t v, int64_t w) {
-            const int64_t a = pointOf(detail, v);
-            const int64_t b = pointOf(detail, w);
+            const int64_t a = detail.vertexPoint.get(v, 0);
+            const int64_t b = detail.vertexPoint.get(w, 0);
             if (isMarked(a) && isMarked(b) && candidates.contains(a, b)) {
                 existing.add(a, b);
             }
@@ -120,13 +114,12 @@ bool parseEdgePattern(const Detail& detail, std::string_view pattern, EdgeGroup&
 void addAllEdges(const Detail& detail, EdgeGroup& group, const CookStop& stop) {
     group.reserve(detail.vertexCount() + group.count());
     const int64_t primitives = detail.primitiveCount();
-    int64_t edges = 0;
+    // A step is a table insertion, costly beside the count.
+    StopCounter edges(stop, kRecordsPerLook);
     for (int64_t p = 0; p < primitives; ++p) {
         forEachPrimitiveEdge(detail, p, [&](int64_t v, int64_t w) {
-            if (++edges % kEdgesPerStopCheck == 0) {
-                stop.check();
-            }
-            group.add(pointOf(detail, v), pointOf(detail, w));
+            edges.add(1);
+            group.add(detail.vertexPoint.get(v, 0), detail.vertexPoint.get(w, 0));
             return true;
         });
     }

@@ -15,6 +15,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "core/cook_stop_work.h"
 #include "core/memory_tracker.h"
 #include "core/page_slot.h"
 #include "core/page_values.h"
@@ -32,17 +33,28 @@ inline int64_t drawDataId() noexcept {
 // then a multiple of 1024.
 int64_t capacityFor(int64_t n) noexcept;
 
-// Runs body(first, last) in parallel over whole pages of [0, count).
+// Runs body(first, last) in parallel over whole pages of [0, count), at most
+// a stretch of kStopStretch elements a call. A loop longer than one stretch
+// looks at the current stop before every call but the first of its range,
+// and its calls run with that stop current.
 template <class Body>
 void parallelForPages(int64_t count, Body&& body) {
     if (count < 1) {
         return;
     }
+    constexpr int64_t kStretchPages = kStopStretch >> kPageShift;
     const int64_t pages = (count + kPageMask) >> kPageShift;
+    const CookStop stop = pages > kStretchPages ? CookStop::current() : CookStop();
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, pages, 1),
         [&](const tbb::blocked_range<int64_t>& r) {
-            body(r.begin() << kPageShift, std::min(r.end() << kPageShift, count));
+            const CookStopScope scope(stop);
+            for (int64_t p = r.begin(); p < r.end(); p += kStretchPages) {
+                if (p != 0) {
+                    stop.check();
+                }
+                body(p << kPageShift, std::min(std::min(r.end(), p + kStretchPages) << kPageShift, count));
+            }
         },
         tbb::auto_partitioner());
 }

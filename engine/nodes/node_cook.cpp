@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include <tbb/task_arena.h>
+
 #include "core/cook_error.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/sop_node.h"
 
 namespace zv {
@@ -10,11 +13,16 @@ namespace zv {
 void runCook(NodeBase& node) {
     auto* sop = dynamic_cast<SopNode*>(&node);
     try {
-        if (sop && sop->useSetGeometry()) {
-            sop->cookFromSetGeometry();
-        } else {
-            node.cook();
-        }
+        // The cook's tasks run isolated, so that no thread runs another
+        // cook's task with this cook's stop current.
+        const CookStopScope scope(cookStop(node));
+        tbb::this_task_arena::isolate([&] {
+            if (sop && sop->useSetGeometry()) {
+                sop->cookFromSetGeometry();
+            } else {
+                node.cook();
+            }
+        });
     } catch (const CookError& error) {
         addNodeMessage(node, kMessageError, error.message && *error.message ? error.message : "Cook error");
         throw;

@@ -3,34 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "core/index_at.h"
 #include "core/page_attribute.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-// Loop steps and point-index entries between two looks at the stop: one
-// join relabels the whole joined loop, which can hold most of the mesh, and
-// one edge reads every vertex at its two points.
-constexpr int64_t kStepsPerStopCheck = 1 << 16;
-
-// The steps taken so far; every kStepsPerStopCheck-th looks at the stop.
-class Steps {
-public:
-    explicit Steps(const CookStop& stop) : stop_(stop) {}
-
-    void take() {
-        if (++count_ == kStepsPerStopCheck) {
-            count_ = 0;
-            stop_.check();
-        }
-    }
-
-private:
-    const CookStop& stop_;
-    int64_t count_ = 0;
-};
 
 void resetArrays(DissolveScratch& s, int64_t vertices, int64_t primitives, int64_t points) {
     const size_t v = at(vertices);
@@ -68,10 +47,9 @@ void buildPointIndex(DissolveScratch& s, int64_t points) {
 }
 
 // The alive vertices at a whose half-edge runs to b.
-void halfEdges(const DissolveScratch& s, int32_t a, int32_t b, TrackedVector<int32_t>& out, Steps& steps) {
+void halfEdges(const DissolveScratch& s, int32_t a, int32_t b, TrackedVector<int32_t>& out) {
     out.clear();
     for (int32_t i = s.pointOffsets[at(a)]; i < s.pointOffsets[at(a) + 1]; ++i) {
-        steps.take();
         const int32_t v = s.pointVertices[at(i)];
         if (s.alive[at(v)] && s.point[at(s.next[at(v)])] == b) {
             out.push_back(v);
@@ -80,9 +58,8 @@ void halfEdges(const DissolveScratch& s, int32_t a, int32_t b, TrackedVector<int
 }
 
 // Blocks the segments of open (non-face) polygons that run from a to b.
-void markSegments(const Detail& in, DissolveScratch& s, int32_t a, int32_t b, Steps& steps) {
+void markSegments(const Detail& in, DissolveScratch& s, int32_t a, int32_t b) {
     for (int32_t i = s.pointOffsets[at(a)]; i < s.pointOffsets[at(a) + 1]; ++i) {
-        steps.take();
         const int32_t v = s.pointVertices[at(i)];
         const int32_t prim = s.primitive[at(v)];
         if (s.face[at(prim)] || in.primitiveKind(prim) != 0) {
@@ -96,10 +73,9 @@ void markSegments(const Detail& in, DissolveScratch& s, int32_t a, int32_t b, St
     }
 }
 
-void relabel(DissolveScratch& s, int32_t from, int32_t id, Steps& steps) {
+void relabel(DissolveScratch& s, int32_t from, int32_t id) {
     int32_t v = from;
     do {
-        steps.take();
         s.loopId[at(v)] = id;
         v = s.next[at(v)];
     } while (v != from);
@@ -115,7 +91,8 @@ void retire(DissolveScratch& s, int32_t v, int32_t successor, int32_t loop, int3
     }
 }
 
-void join(DissolveScratch& s, int32_t h1, int32_t h2, Steps& steps) {
+// Returns the steps of its walk: the joined loop's size.
+int64_t join(DissolveScratch& s, int32_t h1, int32_t h2) {
     const int32_t l1 = s.loopId[at(h1)];
     const int32_t l2 = s.loopId[at(h2)];
     const int32_t f1 = s.next[at(h1)];
@@ -132,14 +109,15 @@ void join(DissolveScratch& s, int32_t h1, int32_t h2, Steps& steps) {
     const int32_t s1 = s.loopSize[at(l1)];
     const int32_t s2 = s.loopSize[at(l2)];
     if (s1 < s2) {
-        relabel(s, h1, l2, steps);
+        relabel(s, h1, l2);
         s.loopSize[at(l2)] = s1 + s2 - 2;
         s.loopSize[at(l1)] = 0;
     } else {
-        relabel(s, h2, l1, steps);
+        relabel(s, h2, l1);
         s.loopSize[at(l1)] = s1 + s2 - 2;
         s.loopSize[at(l2)] = 0;
     }
+    return s1 + s2 - 2;
 }
 
 // next(x) = y: the loop runs out along the edge and straight back.
@@ -158,7 +136,8 @@ void spike(DissolveScratch& s, int32_t x, int32_t y) {
     }
 }
 
-void split(DissolveScratch& s, int32_t h1, int32_t h2, Steps& steps) {
+// Returns the steps of its walks: around the smaller loop twice.
+int64_t split(DissolveScratch& s, int32_t h1, int32_t h2) {
     const int32_t l = s.loopId[at(h1)];
     const int32_t p1 = s.prev[at(h1)];
     const int32_t p2 = s.prev[at(h2)];
@@ -177,7 +156,6 @@ void split(DissolveScratch& s, int32_t h1, int32_t h2, Steps& steps) {
     int32_t b = f2;
     bool firstSmaller = false;
     for (;;) {
-        steps.take();
         a = s.next[at(a)];
         ++k;
         if (a == f1) {
@@ -194,21 +172,26 @@ void split(DissolveScratch& s, int32_t h1, int32_t h2, Steps& steps) {
     const auto id = static_cast<int32_t>(s.loopSize.size());
     s.loopSize.push_back(k - 2);
     s.loopStart.push_back(smaller);
-    relabel(s, smaller, id, steps);
+    relabel(s, smaller, id);
     s.loopSize[at(l)] -= k;
     s.loopStart[at(l)] = other;
+    return 2 * int64_t{k};
 }
 
-void dissolveEdge(const Detail& in, DissolveScratch& s, int32_t a, int32_t b, Steps& steps) {
+// Returns the steps it took: the vertices at both points, read twice, and
+// the walks of a join or a split.
+int64_t dissolveEdge(const Detail& in, DissolveScratch& s, int32_t a, int32_t b) {
     const uint64_t lo = static_cast<uint64_t>(std::min(a, b));
     const uint64_t hi = static_cast<uint64_t>(std::max(a, b));
     s.edgeKeys.push_back(lo << 32 | hi);
     s.touched[at(a)] = 1;
     s.touched[at(b)] = 1;
-    halfEdges(s, a, b, s.firstSide, steps);
-    markSegments(in, s, a, b, steps);
-    halfEdges(s, b, a, s.secondSide, steps);
-    markSegments(in, s, b, a, steps);
+    halfEdges(s, a, b, s.firstSide);
+    markSegments(in, s, a, b);
+    halfEdges(s, b, a, s.secondSide);
+    markSegments(in, s, b, a);
+    const int64_t steps = 2 * int64_t{s.pointOffsets[at(a) + 1] - s.pointOffsets[at(a)] +
+                                      s.pointOffsets[at(b) + 1] - s.pointOffsets[at(b)]};
     if (s.firstSide.size() != 1 || s.secondSide.size() != 1) {
         for (const TrackedVector<int32_t>* side : {&s.firstSide, &s.secondSide}) {
             for (const int32_t v : *side) {
@@ -216,7 +199,7 @@ void dissolveEdge(const Detail& in, DissolveScratch& s, int32_t a, int32_t b, St
                 s.changed[at(findFaceSet(s, s.primitive[at(v)]))] = 1;
             }
         }
-        return;
+        return steps;
     }
     const int32_t h1 = s.firstSide[0];
     const int32_t h2 = s.secondSide[0];
@@ -225,19 +208,20 @@ void dissolveEdge(const Detail& in, DissolveScratch& s, int32_t a, int32_t b, St
     if (r1 != r2) {
         s.parent[at(std::max(r1, r2))] = std::min(r1, r2);
         s.changed[at(std::min(r1, r2))] = 1;
-        join(s, h1, h2, steps);
-        return;
+        return steps + join(s, h1, h2);
     }
     s.changed[at(r1)] = 1;
     if (s.loopId[at(h1)] != s.loopId[at(h2)]) {
-        join(s, h1, h2, steps);
-    } else if (s.next[at(h1)] == h2) {
+        return steps + join(s, h1, h2);
+    }
+    if (s.next[at(h1)] == h2) {
         spike(s, h1, h2);
     } else if (s.next[at(h2)] == h1) {
         spike(s, h2, h1);
     } else {
-        split(s, h1, h2, steps);
+        return steps + split(s, h1, h2);
     }
+    return steps;
 }
 
 void removeVertex(DissolveScratch& s, int32_t v) {
@@ -334,13 +318,13 @@ void setupLoops(const Detail& in, DissolveScratch& s) {
 }
 
 void dissolveEdges(const Detail& in, DissolveScratch& s, const CookStop& stop) {
-    Steps steps(stop);
+    StopCounter steps(stop, kStepsPerLook);
     for (const EdgeGroup::Edge& e : s.dissolveSet.edges()) {
-        steps.take();
         if (e.a < 0 || e.a == e.b) {
+            steps.add(1);
             continue;
         }
-        dissolveEdge(in, s, static_cast<int32_t>(e.a), static_cast<int32_t>(e.b), steps);
+        steps.add(1 + dissolveEdge(in, s, static_cast<int32_t>(e.a), static_cast<int32_t>(e.b)));
     }
     std::sort(s.edgeKeys.begin(), s.edgeKeys.end());
 }

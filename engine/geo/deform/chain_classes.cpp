@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "core/container_to_string.h"
-#include "core/cook_stop_stretch.h"
+#include "core/cook_stop_work.h"
 #include "core/page_values.h"
 
 namespace zv::geo::deform {

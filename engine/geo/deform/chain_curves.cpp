@@ -1,6 +1,6 @@
 #include "geo/deform/chain_curves.h"
 
-#include "core/cook_stop_stretch.h"
+#include "core/cook_stop_work.h"
 #include "geo/deform/chain_pieces.h"
 
 namespace zv::geo::deform {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/build_subset.h"
-#include "core/cook_stop_stretch.h"
+#include "core/cook_stop_work.h"
 #include "core/math/mat4.h"
 #include "core/page_values.h"
 #include "core/subset_plan.h"

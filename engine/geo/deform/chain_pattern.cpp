@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/container_to_string.h"
-#include "core/cook_stop_stretch.h"
+#include "core/cook_stop_work.h"
 #include "core/page_values.h"
 #include "geo/curve/basis.h"
 #include "geo/curve/basis_of.h"

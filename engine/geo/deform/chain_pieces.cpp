@@ -6,7 +6,7 @@
 
 #include "core/build_subset.h"
 #include "core/container_to_string.h"
-#include "core/cook_stop_stretch.h"
+#include "core/cook_stop_work.h"
 #include "core/element_selection.h"
 #include "core/math/orient.h"
 #include "core/page_values.h"

@@ -7,7 +7,7 @@
 #include <tbb/parallel_sort.h>
 
 #include "core/attribute.h"
-#include "core/cook_stop_stretch.h"
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 
 namespace zv::geo::groups {

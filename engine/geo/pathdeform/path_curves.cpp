@@ -4,7 +4,7 @@
 #include <cmath>
 #include <variant>
 
-#include "core/cook_stop_stretch.h"
+#include "core/cook_stop_work.h"
 #include "geo/curve/basis_of.h"
 #include "geo/curve/evaluate.h"
 #include "geo/pathdeform/piece_key_table.h"

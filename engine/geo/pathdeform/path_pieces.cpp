@@ -9,7 +9,7 @@
 #include <limits>
 #include <utility>
 
-#include "core/cook_stop_stretch.h"
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/piece_key_table.h"

@@ -1,6 +1,6 @@
 #include "geo/pathdeform/path_ranges.h"
 
-#include "core/cook_stop_stretch.h"
+#include "core/cook_stop_work.h"
 #include "geo/pathdeform/piece_key_table.h"
 
 namespace zv::geo::pathdeform {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/cook_stop_work.h"
 #include "core/edge_selection.h"
 #include "core/group_type_selection.h"
 #include "core/type_info.h"
@@ -63,20 +64,9 @@ bool namesEdgeGroup(const geo::Detail& d, std::string_view text) {
     return false;
 }
 
-// Edges added between two looks at the stop.
-constexpr int64_t kEdgesPerStopCheck = 1 << 16;
-
-// Counts one more edge; every kEdgesPerStopCheck-th looks at the stop.
-void countEdge(const CookStop& stop, int64_t& edges) {
-    if (++edges % kEdgesPerStopCheck == 0) {
-        stop.check();
-    }
-}
-
-void addPrimitiveEdges(const geo::Detail& d, int64_t prim, geo::EdgeGroup& set, const CookStop& stop,
-                       int64_t& edges) {
+void addPrimitiveEdges(const geo::Detail& d, int64_t prim, geo::EdgeGroup& set, StopCounter& edges) {
     geo::forEachPrimitiveEdge(d, prim, [&](int64_t v, int64_t w) {
-        countEdge(stop, edges);
+        edges.add(1);
         set.add(d.vertexPoint.get(v, 0), d.vertexPoint.get(w, 0));
         return true;
     });
@@ -132,10 +122,10 @@ bool Dissolve::selectEdges(const geo::Detail& in, const TrackedString& group, co
                                  selection, all, &errorText(), &usePatternScratch())) {
             failCook(errorText().c_str());
         }
-        int64_t added = 0;
+        StopCounter added(stop, kRecordsPerLook);
         for (int64_t p = 0; p < in.primitiveCount(); ++p) {
             if (all || selection.contains(p)) {
-                addPrimitiveEdges(in, p, s.selectionSet, stop, added);
+                addPrimitiveEdges(in, p, s.selectionSet, added);
             }
         }
     } else {
@@ -200,19 +190,19 @@ void Dissolve::cook() {
     if (!selectEdges(*in, group, stop)) {
         return;
     }
-    int64_t edges = 0;
+    StopCounter edges(stop, kRecordsPerLook);
     if (invert) {
         s.allEdges.clear();
         geo::addAllEdges(*in, s.allEdges, stop);
         s.allEdges.forEachEdge([&](int64_t a, int64_t b) {
-            countEdge(stop, edges);
+            edges.add(1);
             if (!s.selectionSet.contains(a, b)) {
                 s.dissolveSet.add(a, b);
             }
         });
     } else {
         s.selectionSet.forEachEdge([&](int64_t a, int64_t b) {
-            countEdge(stop, edges);
+            edges.add(1);
             s.dissolveSet.add(a, b);
         });
     }

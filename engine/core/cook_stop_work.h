@@ -1,0 +1,65 @@
+// How a long loop looks at the stop: an index loop with checkStretch, any
+// other counted work with a StopCounter. Either way a look comes once per so
+// many units of work, the interval chosen by what a unit costs, so that no
+// loop runs for long between two looks and no hot loop pays for them.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cook_stop.h"
+
+namespace zv {
+
+// Units of work between two looks, by the cost of one unit. A look is an
+// indirect call and an atomic load; at these intervals the gap between two
+// looks stays well under a millisecond.
+// A record passed over in a walk of a table: under a nanosecond.
+inline constexpr int64_t kSkipsPerLook = int64_t{1} << 20;
+// A step along a loop of links, a comparison, a table entry: a few nanoseconds.
+inline constexpr int64_t kStepsPerLook = int64_t{1} << 16;
+// An element of a pass over the geometry: tens of nanoseconds.
+inline constexpr int64_t kStopStretch = int64_t{1} << 14;
+// A record built with a search or a sort: about a hundred nanoseconds.
+inline constexpr int64_t kRecordsPerLook = 4096;
+// A geometric test, a read of a point in an exact kernel: about a microsecond.
+inline constexpr int64_t kTestsPerLook = 1024;
+// A search of a neighbourhood, a triangle's transfer: tens of microseconds.
+inline constexpr int64_t kSearchesPerLook = 64;
+// A proximity query, a solve over a large neighbourhood: up to a millisecond.
+inline constexpr int64_t kQueriesPerLook = 16;
+
+// Looks at the stop when element i begins a stretch of kStopStretch elements
+// other than the first, so that a loop shorter than one stretch never asks.
+inline void checkStretch(const CookStop& stop, int64_t i) {
+    if (i != 0 && i % kStopStretch == 0) {
+        stop.check();
+    }
+}
+
+// Work counted in bulk: a loop adds what it has done (a walk's length once
+// after the walk, a chunk's size after the chunk), and the stop is looked at
+// whenever the work since the last look reaches the interval. Adding inside a
+// hot loop would make it keep the count in memory: add after it instead.
+// One thread's.
+class StopCounter {
+public:
+    StopCounter(const CookStop& stop, int64_t unitsPerLook)
+        : stop_(stop), every_(unitsPerLook), left_(unitsPerLook) {}
+
+    // Counts units more; throws CookError kCookInterrupted when a look finds
+    // the stop requested.
+    void add(int64_t units) {
+        left_ -= units;
+        if (left_ <= 0) {
+            left_ = every_;
+            stop_.check();
+        }
+    }
+
+private:
+    CookStop stop_;
+    int64_t every_;
+    int64_t left_;
+};
+
+}  // namespace zv
