@@ -4,10 +4,11 @@
 // benchmarks (scripts/bench.sh sweep).
 //
 //   zorvan_close_sweep [--ops a,b,...] [--sources s,...] [--at 0.5,1,2,4]
-//                      [--memory-gb 6] [--list]
+//                      [--parms JSON] [--memory-gb 6] [--list]
 //
 // Every input of an operator is fed the same source; the generators are
-// cooked with large parameters of their own. A case whose cook ends before
+// cooked with large parameters of their own. --parms gives the chosen
+// operators parameters (a JSON object) in place of their defaults. A case whose cook ends before
 // the first moment is printed as ended, with its cook time.
 #include <sys/resource.h>
 
@@ -189,7 +190,8 @@ bool chosen(const std::vector<std::string>& list, std::string_view name) {
     return list.empty() || std::find(list.begin(), list.end(), name) != list.end();
 }
 
-std::vector<Case> cases(const std::vector<std::string>& ops, const std::vector<std::string>& sources) {
+std::vector<Case> cases(const std::vector<std::string>& ops, const std::vector<std::string>& sources,
+                        const char* parms) {
     std::vector<Case> out;
     for (const char* type : kOperators) {
         if (!chosen(ops, type)) {
@@ -199,7 +201,7 @@ std::vector<Case> cases(const std::vector<std::string>& ops, const std::vector<s
         for (const Source& s : kSources) {
             if (chosen(sources, s.name)) {
                 out.push_back({std::string(type) + " " + s.name,
-                               std::string(s.nodes) + ", " + operatorNode(type, "{}", inputs)});
+                               std::string(s.nodes) + ", " + operatorNode(type, parms, inputs)});
             }
         }
     }
@@ -249,8 +251,9 @@ ZV_NodeId prepare(const Case& c, uint32_t& session) {
 }
 
 // The close's time, the operator closed `at` seconds into its cook; a
-// negative value when the cook ended first (its cook time, negated).
-double closeAt(const Case& c, double at, bool& failed) {
+// negative value when the cook ended first (its cook time, negated, and its
+// final state in ended).
+double closeAt(const Case& c, double at, bool& failed, int32_t& ended) {
     uint32_t session = 0;
     const ZV_NodeId op = prepare(c, session);
     failed = op < 0;
@@ -264,6 +267,7 @@ double closeAt(const Case& c, double at, bool& failed) {
     while (Clock::now() < until) {
         const int32_t state = cookState(session, op);
         if (state == 3 || state == 4) {
+            ended = state;
             const double took = seconds(Clock::now() - start);
             zvCloseSession(session);
             return -took;
@@ -282,6 +286,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> sources;
     std::vector<double> moments = {0.5, 1, 2, 4};
     double memoryGb = 6;
+    const char* parms = "{}";
     bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -298,6 +303,9 @@ int main(int argc, char** argv) {
                 moments.push_back(std::atof(m.c_str()));
             }
             ++i;
+        } else if (arg == "--parms") {
+            parms = value;
+            ++i;
         } else if (arg == "--memory-gb") {
             memoryGb = std::atof(value);
             ++i;
@@ -305,7 +313,8 @@ int main(int argc, char** argv) {
             list = true;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--ops a,b] [--sources s,t] [--at 0.5,1,2,4] [--memory-gb 6] [--list]\n",
+                         "usage: %s [--ops a,b] [--sources s,t] [--at 0.5,1,2,4] [--parms JSON] [--memory-gb "
+                         "6] [--list]\n",
                          argv[0]);
             return 2;
         }
@@ -322,7 +331,7 @@ int main(int argc, char** argv) {
     if (!out || !std::freopen("/dev/null", "w", stdout)) {
         return 1;
     }
-    const std::vector<Case> all = cases(ops, sources);
+    const std::vector<Case> all = cases(ops, sources, parms);
     if (list) {
         for (const Case& c : all) {
             std::fprintf(out, "%s\n", c.name.c_str());
@@ -340,9 +349,10 @@ int main(int argc, char** argv) {
         double worst = 0;
         bool ended = false;
         bool failed = false;
+        int32_t endState = 0;
         std::string cells;
         for (const double m : moments) {
-            const double t = ended ? 0 : closeAt(c, m, failed);
+            const double t = ended ? 0 : closeAt(c, m, failed, endState);
             if (failed) {
                 break;
             }
@@ -366,7 +376,8 @@ int main(int argc, char** argv) {
         if (!ended) {
             std::fprintf(out, " %10s", "longer");
         }
-        std::fprintf(out, "%s %8.3f%s\n", cells.c_str(), worst, worst > 1 ? "  SLOW" : "");
+        std::fprintf(out, "%s %8.3f%s%s\n", cells.c_str(), worst, worst > 1 ? "  SLOW" : "",
+                     endState == 4 ? "  (the cook failed)" : "");
         std::fflush(out);
     }
     return 0;
