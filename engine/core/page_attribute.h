@@ -33,10 +33,10 @@ inline int64_t drawDataId() noexcept {
 // then a multiple of 1024.
 int64_t capacityFor(int64_t n) noexcept;
 
-// Runs body(first, last) in parallel over whole pages of [0, count), at most
-// a stretch of kStopStretch elements a call. A loop longer than one stretch
-// looks at the current stop before every call but the first of its range,
-// and its calls run with that stop current.
+// Runs body(first, last) in parallel over whole pages of [0, count); no call
+// crosses the start of a stretch of kStopStretch elements. A loop longer
+// than one stretch looks at the current stop at the start of every stretch
+// but the first, and its calls run with that stop current.
 template <class Body>
 void parallelForPages(int64_t count, Body&& body) {
     if (count < 1) {
@@ -49,11 +49,13 @@ void parallelForPages(int64_t count, Body&& body) {
         tbb::blocked_range<int64_t>(0, pages, 1),
         [&](const tbb::blocked_range<int64_t>& r) {
             const CookStopScope scope(stop);
-            for (int64_t p = r.begin(); p < r.end(); p += kStretchPages) {
-                if (p != 0) {
+            for (int64_t p = r.begin(); p < r.end();) {
+                const int64_t next = std::min(r.end(), (p / kStretchPages + 1) * kStretchPages);
+                if (p % kStretchPages == 0 && p != 0) {
                     stop.check();
                 }
-                body(p << kPageShift, std::min(std::min(r.end(), p + kStretchPages) << kPageShift, count));
+                body(p << kPageShift, std::min(next << kPageShift, count));
+                p = next;
             }
         },
         tbb::auto_partitioner());

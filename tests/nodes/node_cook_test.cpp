@@ -149,6 +149,26 @@ TEST(NetworkNode, NamesWithSleepSleepUntilTheStop) {
     }
 }
 
+// The cook's shared passes find its stop as the thread's current one, and
+// only while it runs.
+TEST(RunCook, TheNodesStopIsCurrentWhileItCooks) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        StopLookup lookup;
+        lookup.stopped = stopped;
+        ThrowingNode node([] { CookStop::current().check(); });
+        node.setNodeLookup(&lookup);
+        if (stopped) {
+            EXPECT_THROW(runCook(node), CookError);
+        } else {
+            EXPECT_NO_THROW(runCook(node));
+        }
+        EXPECT_EQ(lookup.looks, 1);
+        EXPECT_FALSE(CookStop::current().requested());
+        EXPECT_EQ(lookup.looks, 1);
+    }
+}
+
 TEST(NetworkNode, EachCookCountsOnce) {
     NetworkNode network(0, TrackedString("sleepy"), -1);
     EXPECT_EQ(network.cookCount(), 0);

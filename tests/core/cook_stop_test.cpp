@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "core/cook_stop.h"
+#include "core/cook_stop_work.h"
+#include "core/page_attribute.h"
+#include "support/stop_requests.h"
+
+namespace zv {
+namespace {
+
+// A source that counts its polls and asks to stop from the given poll on.
+class CountingSource {
+public:
+    explicit CountingSource(int64_t stopFrom = -1) : stopFrom_(stopFrom) {}
+    bool cookInterrupted() const {
+        const int64_t poll = polls.fetch_add(1, std::memory_order_relaxed);
+        return stopFrom_ >= 0 && poll >= stopFrom_;
+    }
+    CookStop stop() const { return CookStop(this); }
+
+    mutable std::atomic<int64_t> polls{0};
+
+private:
+    int64_t stopFrom_;
+};
+
+TEST(StopCounter, LooksOnceTheWorkSinceTheLastLookReachesTheInterval) {
+    const struct {
+        std::initializer_list<int64_t> adds;
+        int64_t looks;
+    } cases[] = {
+        {{}, 0},        {{1, 1, 1}, 0},       {{1, 1, 1, 1}, 1}, {{4}, 1},          {{400}, 1},
+        {{3, 3, 3}, 1}, {{3, 3, 3, 3, 3}, 2}, {{0, 0, 0}, 0},    {{2, 2, 2, 2}, 2},
+    };
+    for (const auto& c : cases) {
+        const CountingSource source;
+        StopCounter counter(source.stop(), 4);
+        for (const int64_t units : c.adds) {
+            counter.add(units);
+        }
+        EXPECT_EQ(source.polls.load(), c.looks) << c.adds.size() << " adds";
+    }
+}
+
+TEST(StopCounter, ALookThatFindsTheStopThrowsTheInterruption) {
+    const test::StopAfterPolls stop(1);
+    StopCounter counter(stop.stop(), 10);
+    counter.add(9);
+    counter.add(1);
+    EXPECT_TRUE(test::stopsInterrupted([&] {
+        for (int i = 0; i < 10; ++i) {
+            counter.add(1);
+        }
+    }));
+}
+
+TEST(CheckStretch, LooksAtTheStartOfEveryStretchButTheFirst) {
+    const CountingSource source;
+    for (int64_t i = 0; i < 3 * kStopStretch + 1; ++i) {
+        checkStretch(source.stop(), i);
+    }
+    EXPECT_EQ(source.polls.load(), 3);
+}
+
+TEST(CookStopScope, MakesItsStopCurrentAndRestoresTheOneBefore) {
+    EXPECT_FALSE(CookStop::current().requested());
+    const CountingSource outer;
+    const CountingSource inner(0);
+    {
+        const CookStopScope a(outer.stop());
+        EXPECT_FALSE(CookStop::current().requested());
+        EXPECT_EQ(outer.polls.load(), 1);
+        {
+            const CookStopScope b(inner.stop());
+            EXPECT_TRUE(CookStop::current().requested());
+        }
+        EXPECT_FALSE(CookStop::current().requested());
+        EXPECT_EQ(outer.polls.load(), 2);
+        EXPECT_EQ(inner.polls.load(), 1);
+    }
+    EXPECT_FALSE(CookStop::current().requested());
+    EXPECT_EQ(outer.polls.load(), 2);
+}
+
+// Visits every element of [0, count) with the source's stop current; false
+// when the loop was interrupted. visits counts each element's calls.
+bool visitPages(int64_t count, const CountingSource& source, std::vector<std::atomic<int>>& visits) {
+    const CookStopScope scope(source.stop());
+    return !test::stopsInterrupted([&] {
+        geo::parallelForPages(count, [&](int64_t first, int64_t last) {
+            EXPECT_LE(last - first, kStopStretch);
+            for (int64_t i = first; i < last; ++i) {
+                visits[static_cast<size_t>(i)].fetch_add(1);
+            }
+        });
+    });
+}
+
+TEST(ParallelForPages, LooksAtTheCurrentStopBetweenStretches) {
+    const struct {
+        int64_t count;
+        int64_t stopFrom;
+        bool completes;
+    } cases[] = {
+        {kStopStretch, 0, true},       // one stretch never asks
+        {kStopStretch + 1, -1, true},  // asks, and no stop comes
+        {kStopStretch + 1, 0, false},  // the second stretch finds the stop
+        {20 * kStopStretch + 7, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const CountingSource source(c.stopFrom);
+        std::vector<std::atomic<int>> visits(static_cast<size_t>(c.count));
+        EXPECT_EQ(visitPages(c.count, source, visits), c.completes);
+        const int64_t stretches = (c.count + kStopStretch - 1) / kStopStretch;
+        if (c.completes) {
+            EXPECT_EQ(source.polls.load(), stretches - 1);
+            for (const auto& v : visits) {
+                ASSERT_EQ(v.load(), 1);
+            }
+        } else {
+            EXPECT_LT(source.polls.load(), stretches);
+        }
+    }
+}
+
+TEST(ParallelForPages, BodiesRunWithTheLoopsStopCurrentOnEveryThread) {
+    const CountingSource source;
+    const CookStopScope scope(source.stop());
+    std::atomic<int64_t> calls{0};
+    const int64_t count = 64 * kStopStretch;
+    geo::parallelForPages(count, [&](int64_t, int64_t) {
+        calls.fetch_add(1);
+        CookStop::current().check();
+    });
+    EXPECT_GE(calls.load(), 64);
+    EXPECT_EQ(source.polls.load(), 63 + calls.load());
+}
+
+}  // namespace
+}  // namespace zv
