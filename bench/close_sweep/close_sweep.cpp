@@ -8,7 +8,8 @@
 //
 // Every input of an operator is fed the same source; the generators are
 // cooked with large parameters of their own. --parms gives the chosen
-// operators parameters (a JSON object) in place of their defaults. A case whose cook ends before
+// operators parameters (a JSON object) in place of their defaults or of a
+// generator's own (the file reader has none: give it {"file": PATH}). A case whose cook ends before
 // the first moment is printed as ended, with its cook time.
 #include <sys/resource.h>
 
@@ -133,6 +134,7 @@ const Generator kGenerators[] = {
     {"metaball", "metaball", "{}"},
     {"toy", "toy", "{}"},
     {"scatterbox", "scatter", "{}"},
+    {"obj", "file", "{}"},
 };
 
 struct Case {
@@ -207,7 +209,8 @@ std::vector<Case> cases(const std::vector<std::string>& ops, const std::vector<s
     }
     for (const Generator& g : kGenerators) {
         if (chosen(ops, g.type) && chosen(sources, g.name)) {
-            out.push_back({std::string(g.type) + " " + g.name, operatorNode(g.type, g.parms, 0)});
+            const char* own = std::string_view(parms) == "{}" ? g.parms : parms;
+            out.push_back({std::string(g.type) + " " + g.name, operatorNode(g.type, own, 0)});
         }
     }
     return out;

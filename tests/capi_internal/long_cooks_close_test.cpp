@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "capi/session_table.h"
 #include "core/cook_stop.h"
 #include "core/memory_tracker.h"
+#include "support/scratch_files.h"
 #include "zorvan.h"
 
 namespace zv {
@@ -49,6 +51,28 @@ const std::string kLooseTriangles =
     R"([{"input": 0, "from": "/obj/g/split", "output": 0}]}, )";
 // /obj/g/ring: one closed polygon of 100,000 points on a circle.
 const std::string kRing = R"({"path": "/obj/g/ring", "type": "circle", "parms": {"divs": 100000}}, )";
+
+// "{bigobj}" in a case's nodes stands for an OBJ file of 200 MB: points with
+// long mantissas, which the reader parses slowest.
+constexpr char kBigObj[] = "{bigobj}";
+
+void writeBigObj(const std::string& path) {
+    std::string line = "v 0.";
+    for (int i = 0; i < 60; ++i) {
+        line += static_cast<char>('0' + (i * 7 + 3) % 10);
+    }
+    line += " 1.5 -2.25\n";
+    std::string block;
+    while (block.size() < (1u << 20)) {
+        block += line;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), file), block.size());
+    }
+    ASSERT_EQ(std::fclose(file), 0);
+}
 
 // The inputs of /obj/g/op, each from the node of that name.
 std::string inputs(std::initializer_list<const char*> from) {
@@ -151,6 +175,9 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1500, "cols": 1500}}, )" +
          op("smooth", R"({"filterquality": 5, "strength": 50})", {"grid"}),
      Run::Cook},
+    {"a 200 MB OBJ file",
+     std::string(R"({"path": "/obj/g/op", "type": "file", "parms": {"file": ")") + kBigObj + R"("}})",
+     Run::Cook},
     {"boolean of a torus of 100 x 100 on itself",
      R"({"path": "/obj/g/torus", "type": "torus", "parms": {"rows": 100, "cols": 100}}, )" +
          op("boolean", "{}", {"torus", "torus"}),
@@ -183,12 +210,19 @@ int32_t cookState(uint32_t session, ZV_NodeId node) {
 // its cook or bake; closes it half a second later (the stop as the close gives it, then the close) and
 // checks what the stopped run reported.
 void runAndClose(const LongCook& c) {
+    test::ScratchDir dir;
+    std::string nodes = c.nodes;
+    if (const size_t at = nodes.find(kBigObj); at != std::string::npos) {
+        const std::string path = dir.file("big.obj");
+        writeBigObj(path);
+        nodes.replace(at, sizeof kBigObj - 1, path);
+    }
     int32_t id = -1;
     ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
     const auto session = static_cast<uint32_t>(id);
     const std::string doc =
-        R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"}, )" +
-        c.nodes + "]}";
+        R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"}, )" + nodes +
+        "]}";
     ASSERT_EQ(zvLoadGraphString(session, doc.c_str(), 0), ZV_RESULT_SUCCESS);
     int32_t count = 0;
     ASSERT_EQ(zvComposeChildNodeList(session, 0, -1, -1, 1, &count), ZV_RESULT_SUCCESS);

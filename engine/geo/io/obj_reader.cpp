@@ -42,12 +42,14 @@ struct FileCloser {
     }
 };
 
-// Reads and parses the whole file in chunks; null or the first error.
-const char* parseFile(std::FILE* file, io::ObjData& d) {
+// Reads and parses the whole file in chunks, looking at the stop between
+// them; null or the first error.
+const char* parseFile(std::FILE* file, io::ObjData& d, const CookStop& stop) {
     TrackedVector<char>& chunk = d.chunk;
     // Newlines below this offset of chunk end continued lines.
     size_t searched = 0;
     for (;;) {
+        stop.check();
         const size_t kept = chunk.size();
         chunk.resize(kept + kChunkSize);
         const size_t got = std::fread(chunk.data() + kept, 1, kChunkSize, file);
@@ -88,7 +90,7 @@ io::ObjData* ObjReadBuffers::impl() {
     return data_.get();
 }
 
-const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffers) {
+const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffers, const CookStop& stop) {
     ObjReadBuffers own;
     io::ObjData& d = *(buffers ? buffers : &own)->impl();
     emptyLists(d);
@@ -104,7 +106,7 @@ const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffe
         // is not read.
         return opened ? "Unable to read file" : "Unable to open file";
     }
-    if (const char* error = parseFile(file.file, d)) {
+    if (const char* error = parseFile(file.file, d, stop)) {
         return error;
     }
     file.close();

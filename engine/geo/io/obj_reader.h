@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 
@@ -40,7 +41,9 @@ private:
 // "Unable to read file", "Invalid number in OBJ file", "Invalid vertex index
 // in OBJ file", "OBJ file is too large", "Vertex index out of range in OBJ
 // file"), detail then unchanged. With null buffers the call uses lists of
-// its own.
-const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffers);
+// its own. Throws CookError kCookInterrupted when the stop is requested
+// while the file is parsed (looked at between its chunks), detail unchanged.
+const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffers,
+                    const CookStop& stop = {});
 
 }  // namespace zv::geo

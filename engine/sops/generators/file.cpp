@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "geo/io/regular_file.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -105,7 +106,7 @@ void File::cook() {
         out.clear();
         failCook("Unsupported geometry file format");
     }
-    if (const char* error = geo::readObj(p.path, out, &buffers_)) {
+    if (const char* error = geo::readObj(p.path, out, &buffers_, cookStop(*this))) {
         out.clear();
         failCook(error);
     }

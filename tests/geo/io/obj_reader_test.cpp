@@ -10,6 +10,7 @@
 #include "core/strings_table.h"
 #include "geo/io/obj_reader.h"
 #include "support/scratch_files.h"
+#include "support/stop_requests.h"
 
 namespace zv::test {
 namespace {
@@ -289,6 +290,32 @@ TEST_F(ObjFile, LargeFileReadsLikeTheSameLinesInAShortOne) {
     for (size_t i = 0; i < p.size(); ++i) {
         ASSERT_EQ(p[i], static_cast<float>(positions[i])) << i;
     }
+}
+
+// The parse looks at the stop before each chunk of the file: a stop leaves
+// the container as it was, and one that never comes changes nothing.
+TEST_F(ObjFile, StopsBetweenChunksAndLeavesTheGeometryAlone) {
+    std::string text;
+    for (int i = 0; text.size() < 3u * 1024 * 1024; ++i) {
+        text += "v " + std::to_string(i) + " 0.5 " + std::to_string(i % 7) + "\nf 1 2 3\n";
+    }
+    const std::string path = dir.file("chunks.obj");
+    writeFile(path, text);
+    ASSERT_EQ(geo::readObj(path, d, nullptr), nullptr);
+    const std::vector<int64_t> whole = vertexPoints();
+    const std::vector<double> positions = values(AttributeOwner::Point, "P");
+    for (const int64_t polls : {0, 1, 2}) {
+        geo::Detail kept(&strings);
+        kept.setPointCount(3);
+        const StopAfterPolls stop(polls);
+        EXPECT_TRUE(stopsInterrupted([&] { geo::readObj(path, kept, nullptr, stop.stop()); })) << polls;
+        EXPECT_EQ(kept.pointCount(), 3);
+        EXPECT_EQ(kept.primitiveCount(), 0);
+    }
+    const StopAfterPolls never(1 << 30);
+    ASSERT_EQ(geo::readObj(path, d, nullptr, never.stop()), nullptr);
+    EXPECT_EQ(vertexPoints(), whole);
+    EXPECT_EQ(values(AttributeOwner::Point, "P"), positions);
 }
 
 TEST_F(ObjFile, OneContinuedLineLongerThanAChunk) {
