@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -283,7 +286,13 @@ void runAndClose(const LongCook& c) {
     EXPECT_LT(took, kCloseLimit) << std::chrono::duration<double>(took).count() << " s";
 }
 
-TEST(LongCooksClose, EachStopsWithinASecondAndLeavesNothing) {
+void PrintTo(const LongCook& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class LongCooksClose : public testing::TestWithParam<LongCook> {};
+
+TEST_P(LongCooksClose, EachStopsWithinASecondAndLeavesNothing) {
     // The first cook makes the process-wide registry's map, which lives
     // until unload.
     int32_t warm = -1;
@@ -295,13 +304,28 @@ TEST(LongCooksClose, EachStopsWithinASecondAndLeavesNothing) {
     ASSERT_EQ(zvCookNode(static_cast<uint32_t>(warm), sphere, nullptr), ZV_RESULT_SUCCESS);
     ASSERT_EQ(zvWaitCook(static_cast<uint32_t>(warm), sphere, -1), ZV_RESULT_SUCCESS);
     ASSERT_EQ(zvCloseSession(static_cast<uint32_t>(warm)), ZV_RESULT_SUCCESS);
-    for (const LongCook& c : kLongCooks) {
-        SCOPED_TRACE(c.what);
-        const uint64_t before = MemoryTracker::liveBytes();
-        runAndClose(c);
-        EXPECT_EQ(MemoryTracker::liveBytes(), before);
-    }
+    const uint64_t before = MemoryTracker::liveBytes();
+    runAndClose(GetParam());
+    EXPECT_EQ(MemoryTracker::liveBytes(), before);
 }
+
+// A row's name: its text with every run of other characters than letters
+// and digits as one underscore.
+std::string rowName(const testing::TestParamInfo<LongCook>& row) {
+    std::string name;
+    for (const char ch : std::string_view(row.param.what)) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) {
+            name += ch;
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
+    }
+    return name;
+}
+
+// Each row runs in a process of its own, so that the rows spread over the
+// processors.
+INSTANTIATE_TEST_SUITE_P(Rows, LongCooksClose, testing::ValuesIn(kLongCooks), rowName);
 
 }  // namespace
 }  // namespace zv
