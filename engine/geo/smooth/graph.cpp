@@ -6,27 +6,11 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::smooth {
 
 namespace {
-
-// Row entries read between two looks at the stop: the row of a point on
-// many primitives is read again for each of its edges.
-constexpr int64_t kEntriesPerStopCheck = 1 << 16;
-// Unknowns between two looks at the stop while the filter diagonal is
-// found: the power of one unknown next to a point on many primitives reads
-// that point's whole row.
-constexpr int kUnknownsPerStopCheck = 16;
-
-// Adds the entries read; looks at the stop whenever they pass
-// kEntriesPerStopCheck.
-void countEntries(const CookStop& stop, int64_t& entries, int64_t read) {
-    entries += read;
-    if (entries >= kEntriesPerStopCheck) {
-        entries = 0;
-        stop.check();
-    }
-}
 
 struct Primitive {
     int64_t start;
@@ -190,7 +174,9 @@ void addCurvatureWeights(Scratch& s, const Detail& d, bool clusters, const CookS
     const auto position = [&](int u) {
         return &s.positions[3 * static_cast<int64_t>(s.elementPoint[u])];
     };
-    int64_t entries = 0;
+    // The row entries read are counted: the row of a point on many
+    // primitives is read again for each of its corners.
+    StopCounter entries(stop, kStepsPerLook);
     for (int64_t p = 0; p < d.primitiveCount(); ++p) {
         const Primitive pr = primitive(d, p);
         const int64_t m = pr.size;
@@ -204,7 +190,7 @@ void addCurvatureWeights(Scratch& s, const Detail& d, bool clusters, const CookS
             if (u == up || u == un) {
                 continue;
             }
-            countEntries(stop, entries, 1 + 2 * static_cast<int64_t>(s.rowStart[u + 1] - s.rowStart[u]));
+            entries.add(1 + 2 * static_cast<int64_t>(s.rowStart[u + 1] - s.rowStart[u]));
             const double* a = position(up);
             const double* b = position(u);
             const double* cn = position(un);
@@ -232,7 +218,9 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters, const Co
     s.neighbours.assign(s.rowStart[n], 0);
     s.edgeUse.assign(s.rowStart[n], 0);
     s.rowFill.assign(n, 0);
-    int64_t entries = 0;
+    // The row entries read are counted: the row of a point on many
+    // primitives is read again for each of its edges.
+    StopCounter entries(stop, kStepsPerLook);
     for (int64_t p = 0; p < prims; ++p) {
         const Primitive pr = primitive(d, p);
         if (pr.size < 2) {
@@ -245,7 +233,7 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters, const Co
             if (a == b) {
                 continue;
             }
-            countEntries(stop, entries, 1 + static_cast<int64_t>(s.rowFill[a]) + s.rowFill[b]);
+            entries.add(1 + static_cast<int64_t>(s.rowFill[a]) + s.rowFill[b]);
             const int ab = entryOf(s, a, b);
             const int ba = entryOf(s, b, a);
             if (pr.closed) {
@@ -369,13 +357,14 @@ void setupSystem(Scratch& s, int method, int filterQuality, double strength, boo
         }
     }
     s.filterDiagonal.assign(n, 0.0);
+    // The power of one unknown next to a point on many primitives reads that
+    // point's whole row.
     tbb::parallel_for(tbb::blocked_range<int>(0, n, 512), [&](const tbb::blocked_range<int>& r) {
         SparseVector v;
         SparseVector next;
+        StopCounter unknowns(stop, kQueriesPerLook);
         for (int i = r.begin(); i != r.end(); ++i) {
-            if ((i - r.begin()) % kUnknownsPerStopCheck == 0) {
-                stop.check();
-            }
+            unknowns.add(1);
             if (held(s, i) || s.diagonal[i] == 0) {
                 continue;
             }

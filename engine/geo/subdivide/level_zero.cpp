@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/cook_stop_work.h"
 #include "geo/subdivide/parallel_range.h"
 
 namespace zv::geo::subdivide {
@@ -10,9 +11,6 @@ namespace zv::geo::subdivide {
 namespace {
 
 constexpr int kLevelZeroGrain = 16384;
-// Corners passed over between two looks at the stop: the corners of the
-// edges from one point are searched for each of them.
-constexpr int64_t kStepsPerStopCheck = 1 << 16;
 
 bool takesPart(const Detail& in, int64_t prim) {
     return in.primClosed.get(prim, 0) != 0 && in.primitiveKind(prim) == 0 &&
@@ -121,21 +119,21 @@ void buildEdges(bool legacyEdgeOrder, Level& level, const CookStop& stop) {
         byLow[fill[std::min(from[i], to[i])]++] = i;
     }
     // First the earliest visit of each corner's pair, then the numbering in
-    // visit order.
+    // visit order. The corners passed over are counted: the corners of the
+    // edges from one point are searched for each of them.
     UnfilledVector<int> visitEdge(static_cast<size_t>(corners));
     parallelRange(
         corners,
         [&](int begin, int end) {
-            int64_t steps = 0;
+            StopCounter steps(stop, kStepsPerLook);
             for (int i = begin; i < end; ++i) {
                 const int hi = std::max(from[i], to[i]);
-                int r = lowStart[std::min(from[i], to[i])];
+                const int low = lowStart[std::min(from[i], to[i])];
+                int r = low;
                 while (std::max(from[byLow[r]], to[byLow[r]]) != hi) {
-                    if (++steps % kStepsPerStopCheck == 0) {
-                        stop.check();
-                    }
                     ++r;
                 }
+                steps.add(r - low);
                 visitEdge[i] = byLow[r];
             }
         },
