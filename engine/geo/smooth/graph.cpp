@@ -215,9 +215,11 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters, const Co
     for (int i = 0; i < n; ++i) {
         s.rowStart[i + 1] += s.rowStart[i];
     }
+    stop.check();
     s.neighbours.assign(s.rowStart[n], 0);
     s.edgeUse.assign(s.rowStart[n], 0);
     s.rowFill.assign(n, 0);
+    stop.check();
     // The row entries read are counted: the row of a point on many
     // primitives is read again for each of its edges.
     StopCounter entries(stop, kStepsPerLook);
@@ -242,6 +244,7 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters, const Co
             }
         }
     }
+    stop.check();
     int total = 0;
     for (int i = 0; i < n; ++i) {
         const int first = s.rowStart[i];
@@ -256,6 +259,7 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters, const Co
     s.edgeUse.resize(total);
     s.rowFill = {};
     s.edgeWeights.assign(total, 0.0);
+    stop.check();
     if (method == 2) {
         addCurvatureWeights(s, d, clusters, stop);
         return;
@@ -356,6 +360,7 @@ void setupSystem(Scratch& s, int method, int filterQuality, double strength, boo
             s.flags[i] |= kHeld;
         }
     }
+    stop.check();
     s.filterDiagonal.assign(n, 0.0);
     // The power of one unknown next to a point on many primitives reads that
     // point's whole row.
@@ -372,6 +377,7 @@ void setupSystem(Scratch& s, int method, int filterQuality, double strength, boo
                 filterQuality <= 1 ? s.diagonal[i] : powerDiagonal(s, i, filterQuality, v, next);
         }
     });
+    stop.check();
     s.active.assign(n, 0);
     s.mass.assign(n, 0.0);
     s.systemDiagonal.assign(n, 1.0);
