@@ -498,6 +498,7 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
     const int32_t blocks = (search.targetCount + kBlock - 1) / kBlock;
     TrackedVector<int64_t> firstOfBlock(static_cast<size_t>(blocks) + 1, 0);
     const BitArray& selected = s.targetSelection.bits;
+    search.stop.check();
     tbb::parallel_for(tbb::blocked_range<int32_t>(0, blocks), [&](const tbb::blocked_range<int32_t>& r) {
         for (int32_t b = r.begin(); b < r.end(); ++b) {
             firstOfBlock[static_cast<size_t>(b) + 1] = selected.countRange(
@@ -510,6 +511,7 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
     s.cells.pairs.resize(static_cast<size_t>(firstOfBlock.back()));
     tbb::parallel_for(tbb::blocked_range<int32_t>(0, blocks), [&](const tbb::blocked_range<int32_t>& r) {
         for (int32_t b = r.begin(); b < r.end(); ++b) {
+            search.stop.check();
             auto at = static_cast<size_t>(firstOfBlock[static_cast<size_t>(b)]);
             const int32_t end = std::min(b * kBlock + kBlock, search.targetCount);
             for (int32_t t = b * kBlock; t < end; ++t) {
@@ -527,7 +529,9 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
         }
     });
     // By key, then point: each cell's points ascending.
+    search.stop.check();
     sortCellPairs(s.cells);
+    search.stop.check();
     CellTable& cells = s.cells;
     const size_t pairs = cells.pairs.size();
     cells.points.resize(pairs);
@@ -541,6 +545,7 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
             point.position[2] = at[2];
         }
     });
+    search.stop.check();
     fillCellSlots(cells);
 }
 
