@@ -385,6 +385,7 @@ void eachPointVertexNormals(const Topology& topo, int weighting, double cuspAngl
         tbb::blocked_range<int64_t>(0, tasks, 1),
         [&](const tbb::blocked_range<int64_t>& r) {
             for (int64_t k = r.begin(); k < r.end(); ++k) {
+                stop.check();
                 const int64_t first = k * points / tasks;
                 const int64_t last = (k + 1) * points / tasks;
                 StopCounter pairs(stop, kStepsPerLook);
