@@ -183,7 +183,7 @@ const char* fusePoints(Detail& out, const Detail& input, const Detail* target, c
     if (c.snapType == kSnapGrid) {
         modes.grid = true;
         modes.clustered = true;
-        gridSnapPoints(s, c.grid, *src.queryPositions, src.outputPositions, n);
+        gridSnapPoints(s, c.grid, *src.queryPositions, src.outputPositions, n, c.stop);
         if (c.createGroup) {
             makeSnappedGroup(out, c.groupName, s, modes);
         }
