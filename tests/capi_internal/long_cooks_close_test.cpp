@@ -181,6 +181,23 @@ const LongCook kLongCooks[] = {
     {"a 200 MB OBJ file",
      std::string(R"({"path": "/obj/g/op", "type": "file", "parms": {"file": ")") + kBigObj + R"("}})",
      Run::Cook},
+    {"reduction of a 2000 x 2000 grid",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 2000, "cols": 2000}}, )" +
+         op("polyreduce", "{}", {"grid"}),
+     Run::Cook},
+    {"remesh of a 2000 x 2000 grid",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 2000, "cols": 2000}}, )" +
+         op("remesh", "{}", {"grid"}),
+     Run::Cook},
+    {"principal curvatures per piece of the points of a 2000 x 2000 grid",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 2000, "cols": 2000}}, )" +
+         op("measure", R"({"grouptype": 0, "measure": 4, "curvaturetype": 2, "integrationdomain": 1})",
+            {"grid"}),
+     Run::Cook},
+    {"two subdivisions of a 1100 x 1100 grid",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1100, "cols": 1100}}, )" +
+         op("subdivide", R"({"iterations": 2})", {"grid"}),
+     Run::Cook},
     {"boolean of a torus of 100 x 100 on itself",
      R"({"path": "/obj/g/torus", "type": "torus", "parms": {"rows": 100, "cols": 100}}, )" +
          op("boolean", "{}", {"torus", "torus"}),

@@ -137,6 +137,7 @@ const char* findTargets(const FuseSettings& c, const Sources& src, bool second, 
         SnapSearch search = nearSearch(c, src, s, !c.closest && modes.clustered);
         search.sameGeometry = modes.sameGeometry;
         prepareCells(s, *src.target, search);
+        c.stop.check();
         findSnapTargets(s, search);
         if (search.listMode) {
             pickListTargets(s, search);
@@ -171,16 +172,18 @@ const char* fusePoints(Detail& out, const Detail& input, const Detail* target, c
     }
     const auto n = static_cast<int32_t>(src.input->pointCount());
     resetPointArrays(s, n);
+    c.stop.check();
 
     FuseModes modes;
     modes.pointCount = n;
+    modes.stop = c.stop;
     modes.consolidate = c.consolidate;
     modes.sameGeometry = !second;
     const Detail* values = src.input;
     if (c.snapType == kSnapGrid) {
         modes.grid = true;
         modes.clustered = true;
-        gridSnapPoints(s, c.grid, *src.queryPositions, src.outputPositions, n);
+        gridSnapPoints(s, c.grid, *src.queryPositions, src.outputPositions, n, c.stop);
         if (c.createGroup) {
             makeSnappedGroup(out, c.groupName, s, modes);
         }
@@ -188,6 +191,7 @@ const char* fusePoints(Detail& out, const Detail& input, const Detail* target, c
         if (const char* failure = findTargets(c, src, second, modes, s, patterns, error)) {
             return failure;
         }
+        c.stop.check();
         if (!modes.clustered) {
             values = src.target;
         }
@@ -207,6 +211,7 @@ const char* fusePoints(Detail& out, const Detail& input, const Detail* target, c
                              numericPoint(*values, c.positionWeightName));
         }
     }
+    c.stop.check();
 
     for (const AttribMerge& in : c.attribs) {
         if (!in.pattern.empty() &&
@@ -220,11 +225,13 @@ const char* fusePoints(Detail& out, const Detail& input, const Detail* target, c
             propagateGroups(out, *values, s, modes, in.pattern, in.method);
         }
     }
+    c.stop.check();
 
     bool rebuilt = false;
     if (c.consolidate) {
-        rebuilt = consolidatePoints(out, s, c.consolidateFlags);
+        rebuilt = consolidatePoints(out, s, c.consolidateFlags, c.stop);
     }
+    c.stop.check();
     if (c.recomputeNormals) {
         recomputeSnappedNormals(out, s, rebuilt ? &s.plan.pointMap : nullptr);
     }

@@ -67,7 +67,7 @@ struct FuseSettings {
     TrackedString attribName;
     TrackedVector<AttribMerge> attribs;
     TrackedVector<GroupMerge> groups;
-    // Looked at within the search and the following of targets.
+    // Looked at between the passes and along them.
     CookStop stop;
 };
 

@@ -1,6 +1,7 @@
 #include "geo/cleanup/fuse_consolidate.h"
 
 #include "core/build_subset.h"
+#include "core/cook_stop_work.h"
 #include "core/index_at.h"
 
 namespace zv::geo::cleanup {
@@ -60,7 +61,7 @@ bool planPrimitive(const Detail& out, FuseScratch& s, const ConsolidateFlags& fl
 
 }  // namespace
 
-bool consolidatePoints(Detail& out, FuseScratch& s, const ConsolidateFlags& flags) {
+bool consolidatePoints(Detail& out, FuseScratch& s, const ConsolidateFlags& flags, const CookStop& stop) {
     SubsetPlan& plan = s.plan;
     plan.clear();
     const int64_t n = out.pointCount();
@@ -68,8 +69,10 @@ bool consolidatePoints(Detail& out, FuseScratch& s, const ConsolidateFlags& flag
     s.degenerate.assign(at(n), 0);
     bool changed = false;
     for (int64_t p = 0; p < out.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         planPrimitive(out, s, flags, p, changed);
     }
+    stop.check();
     plan.pointMap.assign(at(n), -1);
     bool dropped = false;
     for (int64_t p = 0; p < n; ++p) {
@@ -89,8 +92,10 @@ bool consolidatePoints(Detail& out, FuseScratch& s, const ConsolidateFlags& flag
     for (int32_t& point : plan.vertexPoints) {
         point = plan.pointMap[at(point)];
     }
+    stop.check();
     Detail source(out.strings());
     source = out;
+    stop.check();
     buildSubset(out, source, plan);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/cleanup/fuse_scratch.h"
 
@@ -19,7 +20,8 @@ struct ConsolidateFlags {
 };
 
 // True when the output was rebuilt; s.plan.pointMap then maps old points to
-// new ones (-1 dropped).
-bool consolidatePoints(Detail& out, FuseScratch& s, const ConsolidateFlags& flags);
+// new ones (-1 dropped). Throws CookError kCookInterrupted, leaving out as
+// it was, once the stop is requested.
+bool consolidatePoints(Detail& out, FuseScratch& s, const ConsolidateFlags& flags, const CookStop& stop = {});
 
 }  // namespace zv::geo::cleanup

@@ -150,6 +150,7 @@ void propagateNumeric(FuseScratch& s, const FuseModes& modes, const Attribute& s
     if (modes.clustered) {
         tbb::parallel_for(
             tbb::blocked_range<int32_t>(0, clusterCount(s), 256), [&](const tbb::blocked_range<int32_t>& r) {
+                modes.stop.check();
                 MergeTask task;
                 forEachCluster(s, modes, r.begin(), r.end(),
                                [&](const int32_t* members, int32_t count, int32_t begin, int32_t end) {
@@ -165,6 +166,7 @@ void propagateNumeric(FuseScratch& s, const FuseModes& modes, const Attribute& s
     }
     tbb::parallel_for(
         tbb::blocked_range<int32_t>(0, modes.pointCount, 1024), [&](const tbb::blocked_range<int32_t>& r) {
+            modes.stop.check();
             MergeTask task;
             forEachSingle(s, modes, r.begin(), r.end(), [&](int32_t p) {
                 mergeNumericValues(source, &s.finalTarget[at(p)], 1, method, weight, task.work, task.merged);

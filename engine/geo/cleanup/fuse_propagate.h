@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "geo/cleanup/fuse_scratch.h"
@@ -20,6 +21,8 @@ struct FuseModes {
     bool sameGeometry = true;
     bool consolidate = false;
     int32_t pointCount = 0;
+    // Looked at along the passes over the values.
+    CookStop stop;
 };
 
 enum GroupPropagation : int32_t {

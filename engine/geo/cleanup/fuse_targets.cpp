@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "core/index_at.h"
 #include "geo/cleanup/fuse_clusters.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-// Steps along chains of targets between two looks at the stop: a chain can
-// run through every point.
-constexpr int64_t kStepsPerStopCheck = 1 << 16;
 
 // Every destination followed to a point that is its own destination; a
 // cycle makes its lowest point that point. stack and state are work arrays.
@@ -94,7 +91,9 @@ void relateTargets(FuseScratch& s, const FuseModes& modes, int32_t targetCount, 
     if (!modes.sameGeometry) {
         s.representatives.assign(at(targetCount), -1);
     }
-    int64_t steps = 0;
+    // The steps along chains of targets are counted: a chain can run through
+    // every point.
+    StopCounter steps(stop, kStepsPerLook);
     for (int32_t p = 0; p < n; ++p) {
         const int32_t b = s.bestTarget[at(p)];
         if (b < 0) {
@@ -102,16 +101,15 @@ void relateTargets(FuseScratch& s, const FuseModes& modes, int32_t targetCount, 
         }
         int32_t f = b;
         if (modes.sameGeometry) {
-            for (int32_t step = 0; step < n; ++step) {
-                if (++steps % kStepsPerStopCheck == 0) {
-                    stop.check();
-                }
+            int32_t step = 0;
+            for (; step < n; ++step) {
                 const int32_t next = s.bestTarget[at(f)];
                 if (next < 0 || next == f || next == p) {
                     break;
                 }
                 f = next;
             }
+            steps.add(step + 1);
         }
         s.finalTarget[at(p)] = f;
         s.snapped[at(p)] = 1;

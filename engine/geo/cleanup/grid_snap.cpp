@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "geo/cleanup/fuse_clusters.h"
 
 namespace zv::geo::cleanup {
@@ -53,11 +54,12 @@ bool GridSettings::valid() const {
 }
 
 void gridSnapPoints(FuseScratch& s, const GridSettings& grid, const Attribute& queryPositions,
-                    Attribute* outputPositions, int32_t n) {
+                    Attribute* outputPositions, int32_t n, const CookStop& stop) {
     s.gridPositions.assign(3 * static_cast<size_t>(n), 0.0);
     s.gridPoints.clear();
     if (grid.valid()) {
         for (int32_t p = 0; p < n; ++p) {
+            checkStretch(stop, p);
             if (s.querySelection.contains(p)) {
                 gridSnapPoint(s, grid, queryPositions, p);
             }
@@ -66,6 +68,7 @@ void gridSnapPoints(FuseScratch& s, const GridSettings& grid, const Attribute& q
     auto at = [&](int32_t p, size_t k) {
         return s.gridPositions[3 * static_cast<size_t>(p) + k];
     };
+    stop.check();
     std::sort(s.gridPoints.begin(), s.gridPoints.end(), [&](int32_t a, int32_t b) {
         for (size_t k = 0; k < 3; ++k) {
             if (at(a, k) != at(b, k)) {
@@ -74,6 +77,7 @@ void gridSnapPoints(FuseScratch& s, const GridSettings& grid, const Attribute& q
         }
         return a < b;
     });
+    stop.check();
     resetUnion(s, n);
     for (size_t i = 1; i < s.gridPoints.size(); ++i) {
         const int32_t a = s.gridPoints[i - 1];
@@ -82,14 +86,19 @@ void gridSnapPoints(FuseScratch& s, const GridSettings& grid, const Attribute& q
             joinPoints(s, a, b);
         }
     }
+    stop.check();
     if (outputPositions) {
         const int64_t components = std::min<int64_t>(outputPositions->tupleSize, 3);
-        for (const int32_t p : s.gridPoints) {
+        const auto snapped = static_cast<int64_t>(s.gridPoints.size());
+        for (int64_t i = 0; i < snapped; ++i) {
+            checkStretch(stop, i);
+            const int32_t p = s.gridPoints[static_cast<size_t>(i)];
             for (int64_t k = 0; k < components; ++k) {
                 outputPositions->setFromDouble(p, k, at(p, static_cast<size_t>(k)));
             }
         }
     }
+    stop.check();
     buildFuseClusters(s, n);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "geo/cleanup/fuse_scratch.h"
 
 namespace zv::geo::cleanup {
@@ -26,7 +27,8 @@ struct GridSettings {
 // Snaps every member of the query selection that lies within the tolerance
 // of its node, flags it and lists it; joins points on the same node, writes
 // the snapped positions into output (when given) and builds the clusters.
+// Throws CookError kCookInterrupted once the stop is requested.
 void gridSnapPoints(FuseScratch& s, const GridSettings& grid, const Attribute& queryPositions,
-                    Attribute* outputPositions, int32_t n);
+                    Attribute* outputPositions, int32_t n, const CookStop& stop = {});
 
 }  // namespace zv::geo::cleanup

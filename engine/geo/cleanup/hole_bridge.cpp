@@ -5,14 +5,12 @@
 #include <limits>
 #include <utility>
 
+#include "core/cook_stop_work.h"
 #include "core/index_at.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-// Vertex pairs measured between two looks at the stop.
-constexpr int64_t kPairsPerStopCheck = 1 << 16;
 
 void gatherPoints(BridgeScratch& s, const Detail& d) {
     const Attribute* P = d.P();
@@ -57,13 +55,13 @@ int32_t loopSize(const BridgeScratch& s, int32_t loop) {
     return s.loopOffsets[at(loop) + 1] - s.loopOffsets[at(loop)];
 }
 
-void attach(BridgeScratch& s, int32_t a, bool tieToLater, const CookStop& stop) {
+// Counts the vertex pairs measured.
+void attach(BridgeScratch& s, int32_t a, bool tieToLater, StopCounter& pairs) {
     const auto position = static_cast<int32_t>(s.attachOrder.size());
     s.attachPosition[at(a)] = position;
     s.attachOrder.push_back(a);
     const int32_t aFirst = s.loopOffsets[at(a)];
     const int32_t aCount = loopSize(s, a);
-    int64_t pairs = 0;
     for (int32_t i = 0; i < s.loopCount(); ++i) {
         const int32_t iFirst = s.loopOffsets[at(i)];
         const int32_t iCount = loopSize(s, i);
@@ -72,11 +70,7 @@ void attach(BridgeScratch& s, int32_t a, bool tieToLater, const CookStop& stop) 
         }
         BridgeScratch::NearestPair& pair = s.nearest[at(i)];
         for (int32_t j = 0; j < aCount; ++j) {
-            pairs += iCount;
-            if (pairs >= kPairsPerStopCheck) {
-                stop.check();
-                pairs = 0;
-            }
+            pairs.add(iCount);
             for (int32_t m = 0; m < iCount; ++m) {
                 const double t = squaredDistance(s, aFirst + j, iFirst + m);
                 if (replaces(pair, t, position, j, m, tieToLater)) {
@@ -101,7 +95,8 @@ bool nearer(const BridgeScratch::NearestPair& a, const BridgeScratch::NearestPai
 }
 
 void grow(BridgeScratch& s, bool tieToLater, const CookStop& stop) {
-    attach(s, 0, tieToLater, stop);
+    StopCounter pairs(stop, kStepsPerLook);
+    attach(s, 0, tieToLater, pairs);
     for (int32_t round = 1; round < s.loopCount(); ++round) {
         stop.check();
         int32_t chosen = -1;
@@ -118,7 +113,7 @@ void grow(BridgeScratch& s, bool tieToLater, const CookStop& stop) {
         const int32_t attached = s.attachOrder[at(pair.attachPosition)];
         s.bridges[at(chosen)] = {attached, pair.attachedVertex, pair.vertex};
         s.bridgeList.push_back({attached, pair.attachedVertex, chosen});
-        attach(s, chosen, tieToLater, stop);
+        attach(s, chosen, tieToLater, pairs);
     }
 }
 

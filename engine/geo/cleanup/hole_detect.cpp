@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "core/index_at.h"
 
 namespace zv::geo::cleanup {
@@ -13,18 +14,9 @@ constexpr int32_t kWideCells = 64;
 constexpr int32_t kMaxResolution = 256;
 // Slab entries per polygon vertex before the direct test answers instead.
 constexpr int64_t kSlabBudget = 32;
-// Containment tests between two looks at the stop.
-constexpr int64_t kTestsPerStopCheck = 1024;
 
 const double* positionOf(const HoleScratch& s, int64_t point) {
     return &s.positions[3 * at(point)];
-}
-
-// Looks at the stop before every kElementsPerStopCheck-th element.
-void checkAt(const CookStop& stop, int64_t element) {
-    if (element % kElementsPerStopCheck == 0) {
-        stop.check();
-    }
 }
 
 void readPositions(const Detail& in, HoleScratch& s, const CookStop& stop) {
@@ -32,7 +24,7 @@ void readPositions(const Detail& in, HoleScratch& s, const CookStop& stop) {
     const int64_t n = in.pointCount();
     s.positions.resize(3 * at(n));
     for (int64_t p = 0; p < n; ++p) {
-        checkAt(stop, p);
+        checkStretch(stop, p);
         for (int64_t k = 0; k < 3; ++k) {
             s.positions[3 * at(p) + at(k)] =
                 P ? static_cast<double>(static_cast<float>(P->getAsDouble(p, k))) : 0.0;
@@ -120,7 +112,7 @@ Grid makeGrid(const HoleScratch& s, const CookStop& stop) {
         hi[k] = s.records[0].boxMax[k];
     }
     for (size_t i = 0; i < s.records.size(); ++i) {
-        checkAt(stop, static_cast<int64_t>(i));
+        checkStretch(stop, static_cast<int64_t>(i));
         const PolygonRecord& r = s.records[i];
         sum += diagonal(r);
         for (int k = 0; k < 3; ++k) {
@@ -168,7 +160,7 @@ void binRecords(const Grid& g, HoleScratch& s, double dist, const CookStop& stop
     int32_t first[3];
     int32_t last[3];
     for (size_t i = 0; i < s.records.size(); ++i) {
-        checkAt(stop, static_cast<int64_t>(i));
+        checkStretch(stop, static_cast<int64_t>(i));
         if (!cellRange(g, s.records[i], dist, first, last)) {
             s.wide.push_back(static_cast<int32_t>(i));
             continue;
@@ -181,7 +173,7 @@ void binRecords(const Grid& g, HoleScratch& s, double dist, const CookStop& stop
     s.cellLists.resize(at(s.cellOffsets.back()));
     s.cellCursor.assign(s.cellOffsets.begin(), s.cellOffsets.end() - 1);
     for (size_t i = 0; i < s.records.size(); ++i) {
-        checkAt(stop, static_cast<int64_t>(i));
+        checkStretch(stop, static_cast<int64_t>(i));
         if (cellRange(g, s.records[i], dist, first, last)) {
             forEachCell(g, first, last, [&](int32_t cell) {
                 s.cellLists[at(s.cellCursor[at(cell)]++)] = static_cast<int32_t>(i);
@@ -405,7 +397,7 @@ void linkHoles(HoleScratch& s, const CookStop& stop) {
     s.nextHole.assign(n, -1);
     s.lastHole.assign(n, -1);
     for (size_t k = 0; k < n; ++k) {
-        checkAt(stop, static_cast<int64_t>(k));
+        checkStretch(stop, static_cast<int64_t>(k));
         const PolygonRecord& r = s.records[k];
         const int32_t o = r.best;
         if (r.containers % 2 == 1 && o >= 0 && s.records[at(o)].containers % 2 == 0) {
@@ -450,14 +442,14 @@ void detectHoles(const Detail& in, const ElementGroup* selection, double dist, d
     // the ones already built.
     int32_t count = 0;
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
-        checkAt(stop, p);
+        checkStretch(stop, p);
         if (isCandidate(in, selection, p)) {
             s.recordOf[at(p)] = count++;
         }
     }
     s.records.reserve(at(count));
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
-        checkAt(stop, p);
+        checkStretch(stop, p);
         if (s.recordOf[at(p)] >= 0) {
             s.records.push_back(makeRecord(in, s, p));
         }
@@ -470,7 +462,7 @@ void detectHoles(const Detail& in, const ElementGroup* selection, double dist, d
 
     const Grid g = makeGrid(s, stop);
     binRecords(g, s, dist, stop);
-    int64_t tests = 0;
+    StopCounter tests(stop, kTestsPerLook);
     for (size_t qi = 0; qi < s.records.size(); ++qi) {
         const PolygonRecord& q = s.records[qi];
         int32_t c[3];
@@ -479,9 +471,7 @@ void detectHoles(const Detail& in, const ElementGroup* selection, double dist, d
         }
         const int32_t cell = g.cell(c);
         const auto test = [&](int32_t ri) {
-            if (++tests % kTestsPerStopCheck == 0) {
-                stop.check();
-            }
+            tests.add(1);
             if (ri != static_cast<int32_t>(qi) &&
                 contains(in, s, ri, static_cast<int32_t>(qi), dist, cosAngle)) {
                 accept(s, ri, static_cast<int32_t>(qi));

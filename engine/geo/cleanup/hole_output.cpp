@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/build_subset.h"
+#include "core/cook_stop_work.h"
 #include "core/index_at.h"
 
 namespace zv::geo::cleanup {
@@ -251,9 +252,7 @@ int64_t buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const 
     s.snapped.clear();
     s.snappedPositions.clear();
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
-        if (p % kElementsPerStopCheck == 0) {
-            stop.check();
-        }
+        checkStretch(stop, p);
         const int32_t r = s.recordOf[at(p)];
         if (r < 0 || (s.outline[at(r)] < 0 && s.firstHole[at(r)] < 0)) {
             copyPrimitive(s.plan, in, p);

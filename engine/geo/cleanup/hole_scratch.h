@@ -14,9 +14,6 @@
 
 namespace zv::geo::cleanup {
 
-// Points, primitives or records a pass handles between two looks at the stop.
-inline constexpr int64_t kElementsPerStopCheck = 4096;
-
 // A selected closed polygon of 3 or more vertices.
 struct PolygonRecord {
     int32_t primitive;

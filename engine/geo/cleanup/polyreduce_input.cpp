@@ -1,5 +1,6 @@
 #include "geo/cleanup/polyreduce_input.h"
 
+#include "core/cook_stop_work.h"
 #include "geo/cleanup/polyreduce_kernels.h"
 #include "geo/polygons/triangulate_primitive.h"
 
@@ -19,7 +20,8 @@ void emptyInput(polyreduce::Input& in) {
 
 }  // namespace
 
-int64_t triangulateSelection(const Detail& input, const ElementGroup* selected, PolyReduceScratch& s) {
+int64_t triangulateSelection(const Detail& input, const ElementGroup* selected, PolyReduceScratch& s,
+                             const CookStop& stop) {
     const int64_t prims = input.primitiveCount();
     s.primIncluded.assign(static_cast<size_t>(prims), 0);
     int64_t included = 0;
@@ -52,6 +54,7 @@ int64_t triangulateSelection(const Detail& input, const ElementGroup* selected, 
         s.cornerVertex.push_back(static_cast<int32_t>(vertex));
     };
     for (int64_t p = 0; p < prims; ++p) {
+        checkStretch(stop, p);
         if (!s.primIncluded[static_cast<size_t>(p)]) {
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
@@ -16,8 +17,10 @@ namespace zv::geo::cleanup {
 // closed polygons of 3 or more vertices, every one when selected is null)
 // and triangulates them in primitive order into triangles, polygonStarts,
 // polySource and cornerVertex; pointUsed flags the points of the corners.
-// Returns the number of reduced primitives.
-int64_t triangulateSelection(const Detail& input, const ElementGroup* selected, PolyReduceScratch& s);
+// Returns the number of reduced primitives. Throws CookError
+// kCookInterrupted once the stop is requested.
+int64_t triangulateSelection(const Detail& input, const ElementGroup* selected, PolyReduceScratch& s,
+                             const CookStop& stop = {});
 
 // input.points from the "P" of source (the rest geometry or the reduced one),
 // which has the reduced geometry's point count.

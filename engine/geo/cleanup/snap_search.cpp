@@ -9,6 +9,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "core/cook_stop_work.h"
 #include "geo/cleanup/cell_slots.h"
 
 namespace zv::geo::cleanup {
@@ -16,16 +17,6 @@ namespace zv::geo::cleanup {
 namespace {
 
 constexpr int32_t kBlock = 1024;
-// Target tests between two looks at the stop: one search can test every
-// target when the reach covers them all.
-constexpr int64_t kTestsPerStopCheck = 1 << 14;
-
-// Counts one more test; every kTestsPerStopCheck-th looks at the stop.
-void countTest(const SnapSearch& search, int64_t& tests) {
-    if (++tests % kTestsPerStopCheck == 0) {
-        search.stop.check();
-    }
-}
 
 // The multipliers of the three coordinates in a cell key.
 constexpr std::array<uint64_t, 3> kAxisMix{0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
@@ -275,32 +266,33 @@ struct CellsAround {
 };
 
 // Offers q every target near enough to be tested: those of the cells
-// around it, or every selected target without cells.
+// around it, or every selected target without cells. Counts the tests: one
+// search can test every target when the reach covers them all.
 void searchTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, double rq,
                    const CellsAround& around, PointSearch& state, TrackedVector<int32_t>* list,
-                   int64_t& tests) {
+                   StopCounter& tests) {
     if (!search.useCells) {
         for (int32_t t = 0; t < search.targetCount; ++t) {
-            countTest(search, tests);
             if (s.targetSelection.contains(t)) {
                 testSnapTarget(search, q, rq, t, targetPosition(search, t), state, list);
             }
         }
+        tests.add(search.targetCount);
         return;
     }
     for (int32_t c = 0; c < around.count; ++c) {
         const CellRange& range = around.ranges[static_cast<size_t>(c)];
         for (int64_t i = range.begin; i < range.end; ++i) {
-            countTest(search, tests);
             const CellPoint& target = s.cells.points[static_cast<size_t>(i)];
             testSnapTarget(search, q, rq, target.index, target.position, state, list);
         }
+        tests.add(range.end - range.begin);
     }
 }
 
 void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
     search.stop.check();
-    int64_t tests = 0;
+    StopCounter tests(search.stop, kStopStretch);
     const int32_t first = block * kBlock;
     const int32_t end = std::min(first + kBlock, search.queryCount);
     TrackedVector<int32_t>* list = search.listMode ? &s.candidates[static_cast<size_t>(block)] : nullptr;
@@ -407,23 +399,25 @@ bool qualifies(const FuseScratch& s, int32_t c) {
 }
 
 // The first accepted target of q, in ascending order, that qualifies.
-int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, int64_t& tests) {
+// Counts the tests.
+int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, StopCounter& tests) {
     const double rq = queryRadiusOf(search, q);
     double rank = 0.0;
     if (!search.useCells) {
         for (int32_t t = 0; t < search.targetCount; ++t) {
-            countTest(search, tests);
             if (s.targetSelection.contains(t) && accepts(search, q, rq, t, targetPosition(search, t), rank) &&
                 qualifies(s, t)) {
+                tests.add(t + 1);
                 return t;
             }
         }
+        tests.add(search.targetCount);
         return -1;
     }
     std::array<CellRange, 27> ranges{};
     const int32_t count = cellsAround(s, search, q, ranges);
     while (true) {
-        countTest(search, tests);
+        tests.add(1);
         int32_t head = -1;
         for (int32_t c = 0; c < count; ++c) {
             const CellRange& r = ranges[static_cast<size_t>(c)];
@@ -504,6 +498,7 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
     const int32_t blocks = (search.targetCount + kBlock - 1) / kBlock;
     TrackedVector<int64_t> firstOfBlock(static_cast<size_t>(blocks) + 1, 0);
     const BitArray& selected = s.targetSelection.bits;
+    search.stop.check();
     tbb::parallel_for(tbb::blocked_range<int32_t>(0, blocks), [&](const tbb::blocked_range<int32_t>& r) {
         for (int32_t b = r.begin(); b < r.end(); ++b) {
             firstOfBlock[static_cast<size_t>(b) + 1] = selected.countRange(
@@ -516,6 +511,7 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
     s.cells.pairs.resize(static_cast<size_t>(firstOfBlock.back()));
     tbb::parallel_for(tbb::blocked_range<int32_t>(0, blocks), [&](const tbb::blocked_range<int32_t>& r) {
         for (int32_t b = r.begin(); b < r.end(); ++b) {
+            search.stop.check();
             auto at = static_cast<size_t>(firstOfBlock[static_cast<size_t>(b)]);
             const int32_t end = std::min(b * kBlock + kBlock, search.targetCount);
             for (int32_t t = b * kBlock; t < end; ++t) {
@@ -533,7 +529,9 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
         }
     });
     // By key, then point: each cell's points ascending.
+    search.stop.check();
     sortCellPairs(s.cells);
+    search.stop.check();
     CellTable& cells = s.cells;
     const size_t pairs = cells.pairs.size();
     cells.points.resize(pairs);
@@ -547,6 +545,7 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
             point.position[2] = at[2];
         }
     });
+    search.stop.check();
     fillCellSlots(cells);
 }
 
@@ -585,7 +584,7 @@ void findSnapTargets(FuseScratch& s, const SnapSearch& search) {
 
 void pickListTargets(FuseScratch& s, const SnapSearch& search) {
     const int32_t blocks = (search.queryCount + kBlock - 1) / kBlock;
-    int64_t tests = 0;
+    StopCounter tests(search.stop, kStopStretch);
     for (int32_t b = 0; b < blocks; ++b) {
         search.stop.check();
         const int32_t first = b * kBlock;

@@ -12,6 +12,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "geo/measure/measure_scratch.h"
@@ -113,15 +114,23 @@ inline void store3(TrackedVector<double>& table, int64_t i, const Vec3d& a) {
 
 // Runs body(first, last) over blocks of [0, n) of at most grain elements;
 // nothing for an empty range. Small fixed blocks keep a thread that the
-// system suspends from holding back the whole loop.
+// system suspends from holding back the whole loop. A loop of more than one
+// block looks at the current stop before every block but the first.
 template <class Body>
 void forRange(int64_t n, int64_t grain, Body&& body) {
     if (n < 1) {
         return;
     }
+    const CookStop stop = n > grain ? CookStop::current() : CookStop();
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, n, static_cast<size_t>(grain)),
-        [&](const tbb::blocked_range<int64_t>& r) { body(r.begin(), r.end()); }, tbb::simple_partitioner());
+        [&](const tbb::blocked_range<int64_t>& r) {
+            if (r.begin() != 0) {
+                stop.check();
+            }
+            body(r.begin(), r.end());
+        },
+        tbb::simple_partitioner());
 }
 
 inline constexpr int64_t kOffsetBlock = 4096;

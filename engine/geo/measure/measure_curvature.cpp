@@ -143,7 +143,10 @@ void primitiveCurvature(Context& c) {
 TrackedVector<double> edgeTensors(const Context& c) {
     const MeasureScratch& m = c.m;
     TrackedVector<double> tensors(static_cast<size_t>(c.N) * 6, 0.0);
-    for (const MeasureEdge& edge : m.edges) {
+    const auto edges = static_cast<int64_t>(m.edges.size());
+    for (int64_t e = 0; e < edges; ++e) {
+        checkStretch(c.s.stop, e);
+        const MeasureEdge& edge = m.edges[static_cast<size_t>(e)];
         if (edge.valence != 2) {
             continue;
         }
@@ -252,6 +255,7 @@ void principalTensor(Context& c) {
     TrackedVector<double> normals(static_cast<size_t>(c.N) * 3, 0.0);
     if (c.s.points) {
         for (int64_t p = 0; p < c.P; ++p) {
+            checkStretch(c.s.stop, p);
             Vec3d sum{0, 0, 0};
             forEachValidVertex(c, p, [&](int64_t, int64_t r, const PrimitiveInfo&) {
                 sum += m.primArea[static_cast<size_t>(r)] * load3(m.primNormal, r);
@@ -263,6 +267,7 @@ void principalTensor(Context& c) {
     }
     const double cutoff = c.s.umbilicCutoff;
     for (int64_t e = 0; e < c.N; ++e) {
+        checkStretch(c.s.stop, e);
         const Vec3d n = unit(load3(normals, e));
         const double area = c.area(e);
         if (math::dot(n, n) == 0 || !(area > 0)) {

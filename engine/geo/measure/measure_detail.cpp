@@ -46,6 +46,7 @@ void selectionMasks(Context& c) {
         }
     });
     for (int64_t r = 0; r < c.R; ++r) {
+        checkStretch(c.s.stop, r);
         if (!m.primMask[static_cast<size_t>(r)]) {
             continue;
         }
@@ -122,6 +123,9 @@ void writeOutputs(Context& c, Detail& detail, const std::array<double, 3>& total
 }  // namespace
 
 void measureDetail(Detail& detail, const Settings& s, const Sources& sources, MeasureScratch& scratch) {
+    // The passes' parallel loops look at the current stop.
+    const CookStopScope scope(s.stop);
+    const CookStop& stop = s.stop;
     Context c(detail, s, sources, scratch);
     MeasureScratch& m = scratch;
     c.C = outputComponents(s, sources.vectorSource);
@@ -131,7 +135,9 @@ void measureDetail(Detail& detail, const Settings& s, const Sources& sources, Me
         gatherSources(c);
     }
     selectionMasks(c);
+    stop.check();
     chooseReferencePoint(c);
+    stop.check();
     primitiveGeometry(c);
     mapVerticesToPrimitives(c);
     const bool fan = s.measure == kCurvature || s.points || s.measure == kLaplacian;
@@ -146,20 +152,26 @@ void measureDetail(Detail& detail, const Settings& s, const Sources& sources, Me
     if (edgesNeeded) {
         buildEdgeTable(c);
     }
+    stop.check();
     if (s.measure == kCurvature) {
         curvaturePasses(c);
     }
+    stop.check();
     refill(m.values, c.N * c.C, 0.0);
     c.elementAreas = s.points ? &m.pointArea : &m.primArea;
     measurementWrite(c);
     if (s.directional()) {
         principalTensor(c);
     }
+    stop.check();
     integralPass(c);
     scalePass(c);
+    stop.check();
     Pieces pieces;
     labelPieces(c, pieces);
+    stop.check();
     combinePieces(c, pieces);
+    stop.check();
     // Without a selection every element lies in a piece.
     if (sources.selection) {
         outsidePieceZero(c);
@@ -168,7 +180,9 @@ void measureDetail(Detail& detail, const Settings& s, const Sources& sources, Me
     if (s.useTotal) {
         totals = pieceTotals(c, pieces);
     }
+    stop.check();
     const TurningSums sums = curveTurningAngles(c, pieces);
+    stop.check();
     if (c.C == 1) {
         totals[0] += sums.added - sums.replaced;
     }

@@ -11,7 +11,8 @@
 namespace zv::geo::measure {
 
 // The geometry has fewer than 2^31 points, vertices and primitives, and the
-// sources were checked against the settings.
+// sources were checked against the settings. Throws CookError
+// kCookInterrupted once the settings' stop is requested.
 void measureDetail(Detail& detail, const Settings& s, const Sources& sources, MeasureScratch& scratch);
 
 }  // namespace zv::geo::measure

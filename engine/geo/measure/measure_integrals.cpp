@@ -139,6 +139,7 @@ void cotangentLaplacian(Context& c) {
     const int32_t q = c.Q;
     TrackedVector<double> laplacian(static_cast<size_t>(c.P * q), 0.0);
     for (int64_t r = 0; r < c.R; ++r) {
+        checkStretch(c.s.stop, r);
         const PrimitiveInfo i = c.info(r);
         if (!c.validPolygon(r, i)) {
             continue;
@@ -173,6 +174,7 @@ void cotangentLaplacian(Context& c) {
         return;
     }
     for (int64_t r = 0; r < c.R; ++r) {
+        checkStretch(c.s.stop, r);
         const PrimitiveInfo i = c.info(r);
         if (!c.validPolygon(r, i)) {
             continue;

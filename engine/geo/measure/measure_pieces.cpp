@@ -96,6 +96,7 @@ void uniteByAttribute(Context& c, const Attribute& a, UnionFind& sets) {
                            TrackingAllocator<std::pair<const int64_t, int32_t>>>
             roots;
         for (int64_t p = 0; p < c.N; ++p) {
+            checkStretch(c.s.stop, p);
             if (!selected(c, p)) {
                 continue;
             }
@@ -109,6 +110,7 @@ void uniteByAttribute(Context& c, const Attribute& a, UnionFind& sets) {
             return;
         }
         for (int64_t r = 0; r < c.R; ++r) {
+            checkStretch(c.s.stop, r);
             const PrimitiveInfo i = c.info(r);
             const int64_t pairs = i.closed ? i.vertexCount : i.vertexCount - 1;
             for (int64_t k = 0; k < pairs; ++k) {
@@ -120,7 +122,10 @@ void uniteByAttribute(Context& c, const Attribute& a, UnionFind& sets) {
             }
         }
     } else {
-        for (const MeasureEdge& edge : c.m.edges) {
+        const auto edges = static_cast<int64_t>(c.m.edges.size());
+        for (int64_t e = 0; e < edges; ++e) {
+            checkStretch(c.s.stop, e);
+            const MeasureEdge& edge = c.m.edges[static_cast<size_t>(e)];
             if (edge.valence > 1 && selected(c, edge.prim0) && selected(c, edge.prim1) &&
                 match(edge.prim0, edge.prim1)) {
                 sets.unite(edge.prim0, edge.prim1);
@@ -133,6 +138,7 @@ void labelByAttribute(Context& c, const Attribute& a, Pieces& pieces) {
     UnionFind sets(c.m.pieceParents, c.N);
     uniteByAttribute(c, a, sets);
     for (int64_t e = 0; e < c.N; ++e) {
+        checkStretch(c.s.stop, e);
         if (!selected(c, e)) {
             continue;
         }
@@ -150,6 +156,7 @@ double distance(const Context& c, int64_t a, int64_t b) {
 void primitivePiecePerimeters(Context& c, Pieces& pieces) {
     const MeasureScratch& m = c.m;
     for (int64_t p = 0; p < c.R; ++p) {
+        checkStretch(c.s.stop, p);
         const int32_t k = m.pieceIndex[static_cast<size_t>(p)];
         if (k < 0) {
             continue;
@@ -183,6 +190,7 @@ void primitivePiecePerimeters(Context& c, Pieces& pieces) {
 void pointPiecePerimeters(Context& c, Pieces& pieces) {
     const MeasureScratch& m = c.m;
     for (int64_t r = 0; r < c.R; ++r) {
+        checkStretch(c.s.stop, r);
         const PrimitiveInfo i = c.info(r);
         if (!c.validPolygon(r, i)) {
             continue;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/element_group.h"
 #include "core/memory_tracker.h"
 
@@ -65,6 +66,9 @@ struct Settings {
     TrackedString attribName;
     bool useTotal = false;
     TrackedString totalName;
+
+    // Looked at between the passes and along them.
+    CookStop stop;
 
     AttributeOwner owner() const { return points ? AttributeOwner::Point : AttributeOwner::Primitive; }
     // Principal curvature reported as a direction or a vector.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <variant>
 
+#include "core/cook_stop_work.h"
 #include "core/memory_tracker.h"
 #include "geo/normals/normals_corner.h"
 #include "geo/normals/normals_topology.h"
@@ -44,10 +45,11 @@ void forWrittenRuns(int64_t count, const ElementGroup* selection, Write&& write)
     });
 }
 
-Vec3<float> detailNormal(const normals::Topology& topo, int method) {
+Vec3<float> detailNormal(const normals::Topology& topo, int method, const CookStop& stop) {
     Vec3<double> sum;
     double total = 0;
     for (int64_t p = 0; p < topo.pointCount; ++p) {
+        checkStretch(stop, p);
         for (int32_t k = topo.pointStart[p]; k < topo.pointStart[p + 1]; ++k) {
             const Vec3<double> c = normals::contribution(topo, topo.corners[k], method);
             sum += c;
@@ -203,7 +205,7 @@ void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGrou
             }
             break;
         default:
-            topo.normals.assign(1, detailNormal(topo, edit.method));
+            topo.normals.assign(1, detailNormal(topo, edit.method, edit.stop));
             break;
     }
 

@@ -25,7 +25,7 @@ struct NormalEdit {
     bool keepIfZero = true;
     bool reverse = false;
     bool normalize = false;
-    // Looked at within the grouping of the corners around each point.
+    // Looked at along the vertex normals and the detail normal.
     CookStop stop;
 };
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <numbers>
 
+#include "core/cook_stop_work.h"
 #include "geo/normals/normals_corner.h"
 #include "geo/normals/normals_topology.h"
 
@@ -13,20 +14,6 @@ namespace zv::geo::normals {
 namespace {
 
 using math::Vec3;
-
-// Corner pairs made or compared between two looks at the stop: a point on
-// many primitives pairs every corner with every other.
-constexpr int64_t kPairsPerStopCheck = 1 << 16;
-
-// Adds the work done; looks at the stop whenever it passes
-// kPairsPerStopCheck.
-void countPairs(const CookStop& stop, int64_t& pairs, int64_t done) {
-    pairs += done;
-    if (pairs >= kPairsPerStopCheck) {
-        pairs = 0;
-        stop.check();
-    }
-}
 
 // cos(cusp angle) less a margin, the angle limited to 0 .. 180 degrees
 // (NaN counts as 0).
@@ -93,7 +80,9 @@ bool groupsAgree(const VertexChunk& c, int64_t g, int64_t h, double threshold) {
     return true;
 }
 
-void mergeGroups(VertexChunk& c, double threshold, const CookStop& stop) {
+// Counts the corner pairs merged or compared: a point on many primitives
+// pairs every corner with every other.
+void mergeGroups(VertexChunk& c, double threshold, StopCounter& pairs) {
     const std::size_t n = c.incident.size();
     if (c.members.size() < n) {
         c.members.resize(n);
@@ -102,12 +91,10 @@ void mergeGroups(VertexChunk& c, double threshold, const CookStop& stop) {
         c.groupOf.push_back(static_cast<int64_t>(i));
         c.members[i].assign(1, static_cast<int64_t>(i));
     }
-    int64_t pairs = 0;
     for (const auto& [i, j] : c.pairs) {
         const int64_t g = c.groupOf[i];
         const int64_t h = c.groupOf[j];
-        countPairs(stop, pairs,
-                   1 + (g == h ? 0 : static_cast<int64_t>(c.members[g].size() * c.members[h].size())));
+        pairs.add(1 + (g == h ? 0 : static_cast<int64_t>(c.members[g].size() * c.members[h].size())));
         if (g == h || !groupsAgree(c, g, h, threshold)) {
             continue;
         }
@@ -323,7 +310,7 @@ bool smallPointVertexNormals(const Topology& topo, int64_t point, int weighting,
 template <class Out>
 void pointVertexNormals(const Topology& topo, int64_t point, int weighting, double threshold,
                         const TrackedVector<uint8_t>* primMask, const geo::EdgeGroup* hardEdges,
-                        VertexChunk& c, Out& out, const CookStop& stop) {
+                        VertexChunk& c, Out& out, StopCounter& pairs) {
     if (!hardEdges && smallPointVertexNormals(topo, point, weighting, threshold, primMask, out)) {
         return;
     }
@@ -349,15 +336,14 @@ void pointVertexNormals(const Topology& topo, int64_t point, int weighting, doub
     if (hardEdges) {
         edgePairs(topo, point, *hardEdges, c);
     } else {
-        int64_t pairs = 0;
         for (int64_t i = 0; i < n; ++i) {
-            countPairs(stop, pairs, n - i);
+            pairs.add(n - i);
             for (int64_t j = i + 1; j < n; ++j) {
                 c.pairs.emplace_back(i, j);
             }
         }
     }
-    mergeGroups(c, threshold, stop);
+    mergeGroups(c, threshold, pairs);
     c.sums.resize(static_cast<std::size_t>(n));
     // The angle-weighted contributions reuse the frames measured above.
     const bool framed = !hardEdges && (weighting == kWeightAngle || weighting == kWeightAngleFace);
@@ -399,11 +385,13 @@ void eachPointVertexNormals(const Topology& topo, int weighting, double cuspAngl
         tbb::blocked_range<int64_t>(0, tasks, 1),
         [&](const tbb::blocked_range<int64_t>& r) {
             for (int64_t k = r.begin(); k < r.end(); ++k) {
+                stop.check();
                 const int64_t first = k * points / tasks;
                 const int64_t last = (k + 1) * points / tasks;
+                StopCounter pairs(stop, kStepsPerLook);
                 for (int64_t p = first; p < last; ++p) {
                     pointVertexNormals(topo, p, weighting, threshold, primMask, hardEdges, chunks[k], out,
-                                       stop);
+                                       pairs);
                 }
             }
         },

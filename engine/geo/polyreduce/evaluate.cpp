@@ -340,6 +340,7 @@ void Reducer::Impl::evaluateDirty() {
             if (!dirty[static_cast<size_t>(p)]) {
                 continue;
             }
+            checkStretch(options.stop, i);
             dirty[static_cast<size_t>(p)] = 0;
             evaluateCandidate(p, ring);
         }

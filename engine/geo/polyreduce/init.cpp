@@ -7,16 +7,19 @@ namespace zv::geo::polyreduce {
 
 void Reducer::Impl::init() {
     const Input& in = *input;
+    const CookStop& stop = options.stop;
     inputPoints = static_cast<int32_t>(in.points.size());
     triangleCount = static_cast<int32_t>(in.triangles.size() / 3);
     inputPolygons = in.polygonStarts.empty() ? 0 : static_cast<int32_t>(in.polygonStarts.size() - 1);
     const size_t points = static_cast<size_t>(inputPoints);
     const size_t cornerCount = 3 * static_cast<size_t>(triangleCount);
     cornerData.resize(cornerCount);
+    stop.check();
     for (size_t c = 0; c < cornerCount; ++c) {
         cornerData[c] = {in.triangles[c], -1, static_cast<int32_t>(c)};
     }
 
+    stop.check();
     math::Vec3d lo{1e300, 1e300, 1e300};
     math::Vec3d hi{-1e300, -1e300, -1e300};
     for (const Corner& c : cornerData) {
@@ -35,8 +38,10 @@ void Reducer::Impl::init() {
     scale = side > 0 ? 1 / side : 1;
     extent = 1 / scale;
 
+    stop.check();
     pointData.assign(points, PointData{});
     setupPositions();
+    stop.check();
 
     for (size_t c = cornerCount; c-- > 0;) {
         const size_t p = static_cast<size_t>(cornerData[c].point);
@@ -44,6 +49,7 @@ void Reducer::Impl::init() {
         pointData[p].cornerHead = static_cast<int32_t>(c);
     }
     cornerSeams.assign(in.cornerSeams.begin(), in.cornerSeams.end());
+    stop.check();
 
     const size_t triangles = static_cast<size_t>(triangleCount);
     triangleAlive.assign(triangles, 1);
@@ -63,8 +69,10 @@ void Reducer::Impl::init() {
         }
     }
 
+    stop.check();
     setupPoints();
     setupArea();
+    stop.check();
 
     nearest.assign(points, -1);
     pointCount = 0;

@@ -222,6 +222,7 @@ void Reducer::Impl::buildPolygons(TrackedVector<Reducer::Polygon>& polygons,
         corners.insert(corners.end(), {3 * t, 3 * t + 1, 3 * t + 2});
     };
     for (int32_t j = 0; j < inputPolygons; ++j) {
+        checkStretch(options.stop, j);
         const int pieces = groupPieces(j, scratch.pieces);
         const TrackedVector<int32_t>& pieceTriangles = scratch.pieces.triangles;
         const TrackedVector<int32_t>& pieceParents = scratch.pieces.parents;

@@ -43,7 +43,8 @@ struct Options {
     double equalizeLengths = 1e-10;
     double boundaryWeight = 1;
     double seamWeight = 1;
-    // Checked before every sweep and every depth of the nearest searches.
+    // Looked at between the passes of the setup, the sweeps and the output
+    // polygons, and along their loops.
     CookStop stop;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/cook_stop_work.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 #include "geo/polyreduce/reducer.h"

@@ -67,12 +67,16 @@ int64_t targetCount(const Options& options, int64_t polygons, int64_t points) {
 void Reducer::Impl::startSweeps() {
     const size_t n = pointData.size();
     const float infinity = std::numeric_limits<float>::infinity();
+    const CookStop& stop = options.stop;
     cost.assign(n, infinity);
+    stop.check();
     choices.assign(n, Choice{});
+    stop.check();
     dirty.assign(n, 1);
     ranked.clear();
     ranked.reserve(static_cast<size_t>(pointCount));
     candidates.clear();
+    stop.check();
     for (size_t p = 0; p < n; ++p) {
         if ((pointData[p].state & kAlive) && classOf(static_cast<int>(p)) != PointClass::Locked) {
             candidates.push_back(static_cast<int32_t>(p));
@@ -98,6 +102,7 @@ void Reducer::run(const Input& input, const Options& options) {
 
     const int64_t target = targetCount(options, r.polygonCount, r.pointCount);
     r.startSweeps();
+    options.stop.check();
     // 1 counts points (targets 1 and 3), 0 polygons.
     const int64_t counted = ((options.target - 1) & ~2) == 0 ? 1 : 0;
     auto count = [&] {
@@ -140,6 +145,7 @@ void Reducer::run(const Input& input, const Options& options) {
         }
     }
     r.resolveNearest();
+    options.stop.check();
     r.buildPolygons(polygons, corners);
     r.freeSweeps();
 }

@@ -195,6 +195,7 @@ void Reducer::Impl::setupPoints() {
                       [&](const tbb::blocked_range<int>& range) {
                           Ring ring;
                           for (int p = range.begin(); p != range.end(); ++p) {
+                              checkStretch(options.stop, p);
                               setupPoint(p, ring);
                           }
                       });

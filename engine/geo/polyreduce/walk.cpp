@@ -159,6 +159,7 @@ int64_t Reducer::Impl::walkRanked(int64_t counted, int64_t target, bool& reached
         if (j > limit && k > 0) {
             break;
         }
+        checkStretch(options.stop, j);
         if (j == limit + 1) {
             sortRange(sorted, ranked.end());
         }

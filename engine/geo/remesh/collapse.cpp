@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/cook_stop_work.h"
 #include "geo/remesh/remesher_impl.h"
 
 namespace zv::geo::remesh {
@@ -236,7 +237,7 @@ bool Remesher::Impl::tryCollapse(int c) {
 void Remesher::Impl::collapseShort() {
     const int triangles = cornerTotal() / 3;
     for (int t = 0; t < triangles; ++t) {
-        pollStop(t);
+        checkStretch(options.stop, t);
         for (int c = 3 * t; c < 3 * t + 3; ++c) {
             if (point(3 * t) < 0) {
                 break;

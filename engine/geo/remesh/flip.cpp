@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "geo/remesh/remesher_impl.h"
 
 namespace zv::geo::remesh {
@@ -18,7 +19,7 @@ void Remesher::Impl::flipEdges() {
         return d * d;
     };
     for (int t = 0; t < triangles; ++t) {
-        pollStop(t);
+        checkStretch(options.stop, t);
         if (point(3 * t) < 0) {
             continue;
         }

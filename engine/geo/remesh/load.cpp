@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "geo/remesh/remesher_impl.h"
 
 namespace zv::geo::remesh {
@@ -15,6 +16,7 @@ constexpr double kUnitTriangleArea = 0.4330127018922193;
 
 void Remesher::Impl::load() {
     const Input& in = *input;
+    const CookStop& stop = options.stop;
     const size_t n = in.points.size();
     const size_t corners = in.triangles.size() / 3 * 3;
     hasReference = !in.referencePoints.empty() && in.referencePoints.size() == n;
@@ -28,6 +30,7 @@ void Remesher::Impl::load() {
         pointSizes.assign(in.sizes.begin(), in.sizes.end());
     }
     cornerPoints.assign(in.triangles.begin(), in.triangles.begin() + static_cast<std::ptrdiff_t>(corners));
+    stop.check();
 
     outCorner.assign(n, -1);
     valence.assign(n, 0);
@@ -51,6 +54,7 @@ void Remesher::Impl::load() {
     }
     twins.assign(corners, -1);
     edgeFlags.assign(corners, 0);
+    stop.check();
 
     const bool hardInput = in.hardEdges.size() == corners;
     triangleNormals.assign(corners / 3, {});
@@ -87,9 +91,12 @@ void Remesher::Impl::load() {
             }
         }
     }
-    hierarchy.build(in.points, in.triangles, valid);
+    stop.check();
+    hierarchy.build(in.points, in.triangles, valid, stop);
+    stop.check();
 
     pairEdges();
+    stop.check();
     for (size_t c = 0; c < corners; ++c) {
         if (cornerPoints[c] >= 0 && twins[c] < 0) {
             edgeFlags[c] |= EdgeHard;
@@ -98,7 +105,9 @@ void Remesher::Impl::load() {
     if (options.smoothing <= 0) {
         markCreases();
     }
+    stop.check();
     splitFans();
+    stop.check();
     countValences();
     for (uint8_t& f : pointFlags) {
         f &= static_cast<uint8_t>(~PointMoved);
@@ -131,7 +140,9 @@ void Remesher::Impl::pairEdges() {
             keys.push_back({edgeKey(point(c), point(next(c))), c});
         }
     }
+    options.stop.check();
     sortEdgeKeys(keys);
+    options.stop.check();
     for (size_t i = 0; i < keys.size();) {
         size_t j = i + 1;
         while (j < keys.size() && keys[j].key == keys[i].key) {
@@ -192,7 +203,9 @@ void Remesher::Impl::splitFans() {
         }
     }
     TrackedVector<uint8_t> visited(static_cast<size_t>(corners), 0);
+    options.stop.check();
     for (size_t i = 0; i < n; ++i) {
+        checkStretch(options.stop, static_cast<int64_t>(i));
         bool first = true;
         for (int32_t k = start[i]; k < start[i + 1]; ++k) {
             const int s = list[static_cast<size_t>(k)];

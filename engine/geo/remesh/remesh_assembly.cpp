@@ -229,18 +229,23 @@ Attribute* replaceFloatAttribute(Detail& output, AttributeOwner owner, const Tra
 }  // namespace
 
 void assembleOutput(const Detail& source, const OutputOptions& options, Scratch& s, Detail& output) {
+    const CookStop& stop = options.stop;
     Layout layout;
+    stop.check();
     markKeptPoints(source, s, layout);
     numberPoints(s, layout);
+    stop.check();
     const TrackedVector<EdgeSplit> splits = listEdgeSplits(s, layout);
+    stop.check();
     listKeptPrimitives(source, s, splits, layout);
+    stop.check();
     for (const EdgeSplit& e : splits) {
         if (layout.splitEdges.empty() || layout.splitEdges.back() != e.key) {
             layout.splitEdges.push_back(e.key);
         }
     }
 
-    findNearestTriangles(source, s, options.stop);
+    findNearestTriangles(source, s, stop);
     const auto triangles = static_cast<int64_t>(s.remesher.triangles.size() / 3);
     output = Detail(output.strings());
     output.setPointCount(static_cast<int64_t>(s.outputPointSource.size()));

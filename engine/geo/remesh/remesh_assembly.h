@@ -19,7 +19,8 @@ struct OutputOptions {
     TrackedString meshQualityAttribute;
     bool adaptiveSizes = false;
     bool recomputeNormals = false;
-    // Checked while the new triangles look for their input triangles.
+    // Looked at between the passes and while the new triangles look for
+    // their input triangles.
     CookStop stop;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "core/index_at.h"
 #include "geo/polygons/triangulate_primitive.h"
 
@@ -71,7 +72,7 @@ bool exceedsInputLimits(const Detail& source, const Scratch& s) {
     return 3 * triangles > kMaxIndex;
 }
 
-void fillInputGeometry(const Detail& source, bool detach, Scratch& s) {
+void fillInputGeometry(const Detail& source, bool detach, Scratch& s, const CookStop& stop) {
     const int64_t points = source.pointCount();
     s.input = Input();
     s.sourcePoint.resize(at(points));
@@ -88,6 +89,7 @@ void fillInputGeometry(const Detail& source, bool detach, Scratch& s) {
             s.sharedPoints[p] = s.sharedPoints[p] && kept[p];
         }
     }
+    stop.check();
     s.input.points.resize(s.sourcePoint.size());
     for (size_t i = 0; i < s.sourcePoint.size(); ++i) {
         const int64_t p = s.sourcePoint[i];
@@ -102,6 +104,7 @@ void fillInputGeometry(const Detail& source, bool detach, Scratch& s) {
     s.cornerSourceVertex.reserve(at(6 * remeshed));
     for (const bool triangles : {true, false}) {
         for (int64_t p = 0; p < source.primitiveCount(); ++p) {
+            checkStretch(stop, p);
             if (s.selectedPrims[at(p)] && (source.primitiveInfo(p).vertexCount == 3) == triangles) {
                 appendTriangles(source, p, s);
             }

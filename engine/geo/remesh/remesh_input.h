@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
@@ -24,8 +25,9 @@ bool exceedsInputLimits(const Detail& source, const Scratch& s);
 
 // Resets the input with one point per source point, fills sharedPoints when
 // detach is set and some primitive is kept, and the triangles of the
-// selected primitives, triangle primitives first.
-void fillInputGeometry(const Detail& source, bool detach, Scratch& s);
+// selected primitives, triangle primitives first. Throws CookError
+// kCookInterrupted once the stop is requested.
+void fillInputGeometry(const Detail& source, bool detach, Scratch& s, const CookStop& stop = {});
 
 // Whether remeshing the input towards target edge lengths (the smallest of
 // its sizes when it has them, else target) would pass 32-bit corner ids,

@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
 #include "core/index_at.h"
 #include "core/math/closest.h"
 #include "geo/attributes/sop_xfer.h"
@@ -10,10 +11,6 @@
 namespace zv::geo::remesh {
 
 namespace {
-
-// Triangles between two looks at the stop: a search can visit many input
-// triangles of a surface that folds through itself.
-constexpr int64_t kTrianglesPerStopCheck = 64;
 
 ElementSource pairSource(int64_t a, int64_t b, float wa, float wb) {
     ElementSource s;
@@ -117,12 +114,13 @@ void findNearestTriangles(const Detail& source, Scratch& s, const CookStop& stop
     if (!needed || s.input.triangles.empty() || count < 1) {
         return;
     }
+    // A triangle's search can visit many input triangles of a surface that
+    // folds through itself.
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 1024),
                       [&](const tbb::blocked_range<int64_t>& range) {
+                          StopCounter searches(stop, kSearchesPerLook);
                           for (int64_t j = range.begin(); j < range.end(); ++j) {
-                              if ((j - range.begin()) % kTrianglesPerStopCheck == 0) {
-                                  stop.check();
-                              }
+                              searches.add(1);
                               const Remesher::Point& a = r.points[at(r.triangles[3 * at(j)])];
                               const math::Vec3d& p0 = a.position;
                               const math::Vec3d& p1 = r.points[at(r.triangles[3 * at(j) + 1])].position;

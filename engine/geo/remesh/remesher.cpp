@@ -40,14 +40,16 @@ void Remesher::run(const Input& input, const Options& options) {
     r.options = options;
     r.options.targetSize = std::max(1e-9, options.targetSize);
     try {
+        const CookStop& stop = options.stop;
         r.load();
         const bool rounds = options.iterations > 0;
         const bool moving = !options.inputPointsOnly;
         if (rounds && moving) {
+            stop.check();
             r.reserve();
+            stop.check();
             r.preSplitHard();
         }
-        const CookStop& stop = options.stop;
         for (int i = 0; i < options.iterations; ++i) {
             if (moving && options.smoothing > 0) {
                 stop.check();
@@ -158,6 +160,7 @@ void Remesher::Impl::finish(Remesher& out) {
             number[p] = count++;
         }
     }
+    options.stop.check();
     out.points.clear();
     out.points.resize(static_cast<size_t>(count));
     for (size_t p = 0; p < n; ++p) {
@@ -177,10 +180,12 @@ void Remesher::Impl::finish(Remesher& out) {
         o.segmentEnd = segmentEnd[p];
         o.segmentT = segmentT[p];
     }
+    options.stop.check();
     size_t live = 0;
     for (size_t c = 0; c < cornerPoints.size(); c += 3) {
         live += cornerPoints[c] >= 0 ? 3 : 0;
     }
+    options.stop.check();
     out.triangles.clear();
     out.hardEdges.clear();
     out.triangles.reserve(live);

@@ -38,8 +38,8 @@ struct Options {
     // Only edge flips run.
     bool inputPointsOnly = false;
     double targetSize = 0.2;
-    // Checked before every step of every round and every few thousand
-    // elements within a step.
+    // Looked at between the passes of the loading, before every step of
+    // every round and along the loops of both.
     CookStop stop;
 };
 

@@ -22,8 +22,6 @@ constexpr uint8_t EdgeCrease = 2;
 
 // Steps of one ring walk before it gives up on broken topology.
 constexpr int kRingSteps = 4096;
-// Elements a serial step visits between two looks at the stop.
-constexpr int kElementsPerStopCheck = 4096;
 
 inline int next(int c) {
     return c % 3 == 2 ? c - 2 : c + 1;
@@ -79,13 +77,6 @@ struct Remesher::Impl {
     TrackedVector<uint8_t> projected;
 
     double triangleEstimate = 0;
-
-    // Looks at the stop at every kElementsPerStopCheck-th element i.
-    void pollStop(int64_t i) const {
-        if (i % kElementsPerStopCheck == 0) {
-            options.stop.check();
-        }
-    }
 
     int pointTotal() const { return static_cast<int>(positions.size()); }
     int cornerTotal() const { return static_cast<int>(cornerPoints.size()); }

@@ -4,15 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "geo/remesh/remesher_impl.h"
 
 namespace zv::geo::remesh {
 namespace {
 
 constexpr size_t kGrain = 1024;
-// Points between two looks at the stop: a projection can visit many
-// triangles of a surface that folds through itself.
-constexpr size_t kPointsPerStopCheck = 64;
 
 }  // namespace
 
@@ -31,11 +29,12 @@ void Remesher::Impl::smooth() {
         return !(pointFlags[p] & (PointLocked | PointRemoved)) && outCorner[p] >= 0;
     };
 
+    // A point's projection is a search: it can visit many triangles of a
+    // surface that folds through itself.
     tbb::parallel_for(tbb::blocked_range<size_t>(0, n, kGrain), [&](const tbb::blocked_range<size_t>& range) {
+        StopCounter points(options.stop, kSearchesPerLook);
         for (size_t p = range.begin(); p < range.end(); ++p) {
-            if ((p - range.begin()) % kPointsPerStopCheck == 0) {
-                options.stop.check();
-            }
+            points.add(1);
             const math::Vec3d& x = positions[p];
             smoothed[p] = x;
             if (!moves(p)) {
@@ -76,10 +75,9 @@ void Remesher::Impl::smooth() {
     });
 
     tbb::parallel_for(tbb::blocked_range<size_t>(0, n, kGrain), [&](const tbb::blocked_range<size_t>& range) {
+        StopCounter points(options.stop, kSearchesPerLook);
         for (size_t p = range.begin(); p < range.end(); ++p) {
-            if ((p - range.begin()) % kPointsPerStopCheck == 0) {
-                options.stop.check();
-            }
+            points.add(1);
             if (!moves(p)) {
                 continue;
             }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/cook_stop_work.h"
 #include "geo/remesh/remesher_impl.h"
 
 namespace zv::geo::remesh {
@@ -136,7 +137,7 @@ bool Remesher::Impl::splitEdge(int c, bool onHardEdge) {
 
 void Remesher::Impl::preSplitHard() {
     for (int c = 0; c < cornerTotal(); ++c) {
-        pollStop(c);
+        checkStretch(options.stop, c);
         if (point(c) < 0 || !(edge(c) & EdgeHard) ||
             static_cast<uint32_t>(c) > static_cast<uint32_t>(twin(c))) {
             continue;
@@ -152,7 +153,7 @@ void Remesher::Impl::splitLong() {
     for (int pass = 0; pass < kSplitPasses; ++pass) {
         candidates.clear();
         for (int c = 0; c < cornerTotal(); ++c) {
-            pollStop(c);
+            checkStretch(options.stop, c);
             if (point(c) < 0 || (edge(c) & EdgeHard) ||
                 static_cast<uint32_t>(c) > static_cast<uint32_t>(twin(c))) {
                 continue;
@@ -171,7 +172,7 @@ void Remesher::Impl::splitLong() {
             return x.length2 > y.length2 || (x.length2 == y.length2 && x.corner < y.corner);
         });
         for (size_t i = 0; i < candidates.size(); ++i) {
-            pollStop(static_cast<int64_t>(i));
+            checkStretch(options.stop, static_cast<int64_t>(i));
             const SplitCandidate& s = candidates[i];
             if (point(s.corner) == s.start && point(next(s.corner)) == s.end) {
                 splitEdge(s.corner, false);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/cook_stop_work.h"
 #include "core/math/closest.h"
 #include "geo/spatial/box_tree.h"
 
@@ -22,6 +23,7 @@ struct TriBvh::Builder {
     static constexpr int32_t kParallelItems = kParallelTriangles;
 
     TriBvh& tree;
+    CookStop stop;
 
     // The float box always encloses the double triangle: each coordinate
     // widens by one float step outward.
@@ -49,7 +51,12 @@ struct TriBvh::Builder {
         out.count = end - begin;
     }
 
+    // Looks at the stop before a split of a stretch or more: a split orders
+    // its whole range.
     std::pair<Range, Range> split(int32_t begin, int32_t mid, int32_t end, Range) {
+        if (end - begin >= kStopStretch) {
+            stop.check();
+        }
         const float inf = std::numeric_limits<float>::infinity();
         float centroidLo[3] = {inf, inf, inf};
         float centroidHi[3] = {-inf, -inf, -inf};
@@ -89,7 +96,7 @@ struct TriBvh::Builder {
 };
 
 void TriBvh::build(const TrackedVector<math::Vec3d>& points, const TrackedVector<int32_t>& triangles,
-                   const TrackedVector<int32_t>& ids) {
+                   const TrackedVector<int32_t>& ids, const CookStop& stop) {
     points_ = &points;
     triangles_ = &triangles;
     ids_ = ids;
@@ -111,7 +118,8 @@ void TriBvh::build(const TrackedVector<math::Vec3d>& points, const TrackedVector
             }
         });
     nodes_.assign(static_cast<size_t>(spatial::nodeCount(n)), Node{});
-    Builder builder{*this};
+    stop.check();
+    Builder builder{*this, stop};
     spatial::buildTree<spatial::Layout::Preorder>(builder, n);
     TrackedVector<math::Vec3f>().swap(centroids_);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
@@ -21,9 +22,10 @@ public:
         int32_t count;
     };
 
-    // Holds the triangles named by ids.
+    // Holds the triangles named by ids. Throws CookError kCookInterrupted
+    // once the stop is requested.
     void build(const TrackedVector<math::Vec3d>& points, const TrackedVector<int32_t>& triangles,
-               const TrackedVector<int32_t>& ids);
+               const TrackedVector<int32_t>& ids, const CookStop& stop = {});
     // The triangle nearest to p, with the weights u and v of its second and
     // third corner (written only when one is found). With a normal n,
     // triangles whose normal has a dot product below -0.3 with it are

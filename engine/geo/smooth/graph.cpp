@@ -6,27 +6,11 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::smooth {
 
 namespace {
-
-// Row entries read between two looks at the stop: the row of a point on
-// many primitives is read again for each of its edges.
-constexpr int64_t kEntriesPerStopCheck = 1 << 16;
-// Unknowns between two looks at the stop while the filter diagonal is
-// found: the power of one unknown next to a point on many primitives reads
-// that point's whole row.
-constexpr int kUnknownsPerStopCheck = 16;
-
-// Adds the entries read; looks at the stop whenever they pass
-// kEntriesPerStopCheck.
-void countEntries(const CookStop& stop, int64_t& entries, int64_t read) {
-    entries += read;
-    if (entries >= kEntriesPerStopCheck) {
-        entries = 0;
-        stop.check();
-    }
-}
 
 struct Primitive {
     int64_t start;
@@ -190,7 +174,9 @@ void addCurvatureWeights(Scratch& s, const Detail& d, bool clusters, const CookS
     const auto position = [&](int u) {
         return &s.positions[3 * static_cast<int64_t>(s.elementPoint[u])];
     };
-    int64_t entries = 0;
+    // The row entries read are counted: the row of a point on many
+    // primitives is read again for each of its corners.
+    StopCounter entries(stop, kStepsPerLook);
     for (int64_t p = 0; p < d.primitiveCount(); ++p) {
         const Primitive pr = primitive(d, p);
         const int64_t m = pr.size;
@@ -204,7 +190,7 @@ void addCurvatureWeights(Scratch& s, const Detail& d, bool clusters, const CookS
             if (u == up || u == un) {
                 continue;
             }
-            countEntries(stop, entries, 1 + 2 * static_cast<int64_t>(s.rowStart[u + 1] - s.rowStart[u]));
+            entries.add(1 + 2 * static_cast<int64_t>(s.rowStart[u + 1] - s.rowStart[u]));
             const double* a = position(up);
             const double* b = position(u);
             const double* cn = position(un);
@@ -229,10 +215,14 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters, const Co
     for (int i = 0; i < n; ++i) {
         s.rowStart[i + 1] += s.rowStart[i];
     }
+    stop.check();
     s.neighbours.assign(s.rowStart[n], 0);
     s.edgeUse.assign(s.rowStart[n], 0);
     s.rowFill.assign(n, 0);
-    int64_t entries = 0;
+    stop.check();
+    // The row entries read are counted: the row of a point on many
+    // primitives is read again for each of its edges.
+    StopCounter entries(stop, kStepsPerLook);
     for (int64_t p = 0; p < prims; ++p) {
         const Primitive pr = primitive(d, p);
         if (pr.size < 2) {
@@ -245,7 +235,7 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters, const Co
             if (a == b) {
                 continue;
             }
-            countEntries(stop, entries, 1 + static_cast<int64_t>(s.rowFill[a]) + s.rowFill[b]);
+            entries.add(1 + static_cast<int64_t>(s.rowFill[a]) + s.rowFill[b]);
             const int ab = entryOf(s, a, b);
             const int ba = entryOf(s, b, a);
             if (pr.closed) {
@@ -254,6 +244,7 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters, const Co
             }
         }
     }
+    stop.check();
     int total = 0;
     for (int i = 0; i < n; ++i) {
         const int first = s.rowStart[i];
@@ -268,6 +259,7 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters, const Co
     s.edgeUse.resize(total);
     s.rowFill = {};
     s.edgeWeights.assign(total, 0.0);
+    stop.check();
     if (method == 2) {
         addCurvatureWeights(s, d, clusters, stop);
         return;
@@ -368,14 +360,16 @@ void setupSystem(Scratch& s, int method, int filterQuality, double strength, boo
             s.flags[i] |= kHeld;
         }
     }
+    stop.check();
     s.filterDiagonal.assign(n, 0.0);
+    // The power of one unknown next to a point on many primitives reads that
+    // point's whole row.
     tbb::parallel_for(tbb::blocked_range<int>(0, n, 512), [&](const tbb::blocked_range<int>& r) {
         SparseVector v;
         SparseVector next;
+        StopCounter unknowns(stop, kQueriesPerLook);
         for (int i = r.begin(); i != r.end(); ++i) {
-            if ((i - r.begin()) % kUnknownsPerStopCheck == 0) {
-                stop.check();
-            }
+            unknowns.add(1);
             if (held(s, i) || s.diagonal[i] == 0) {
                 continue;
             }
@@ -383,6 +377,7 @@ void setupSystem(Scratch& s, int method, int filterQuality, double strength, boo
                 filterQuality <= 1 ? s.diagonal[i] : powerDiagonal(s, i, filterQuality, v, next);
         }
     });
+    stop.check();
     s.active.assign(n, 0);
     s.mass.assign(n, 0.0);
     s.systemDiagonal.assign(n, 1.0);

@@ -258,9 +258,13 @@ void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool s
     const int64_t t = tupleSize;
     s.iterations = 0;
     const size_t size = static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max<int64_t>(t, 0));
+    // A look after each table: filling one of a large system takes long.
     s.solution.assign(size, 0.0);
+    stop.check();
     s.rhs.assign(size, 0.0);
+    stop.check();
     s.powerBufferA.resize(size);
+    stop.check();
     s.powerBufferB.resize(size);
     stop.check();
     const int activeCount =
@@ -295,8 +299,11 @@ void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool s
     });
     Components k(tupleSize);
     s.residual.resize(size);
+    stop.check();
     s.direction.resize(size);
+    stop.check();
     s.product.resize(size);
+    stop.check();
     s.preconditioned.resize(size);
     stop.check();
     applyA(s, tupleSize, filterQuality, strength, s.solution.data(), s.product.data());

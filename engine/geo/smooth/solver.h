@@ -35,7 +35,8 @@ void reduce(Scratch& s, int n, int m, double* out, F&& f) {
 
 // Solves A x = M v + held terms for the staged pointValues into solution;
 // inactive rows keep their staged values. Throws CookError
-// kCookInterrupted once a stop is requested, looked at every iteration.
+// kCookInterrupted once a stop is requested, looked at after each table
+// and every iteration.
 void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool symmetric,
            const CookStop& stop = {});
 

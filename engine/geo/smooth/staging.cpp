@@ -6,15 +6,12 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
 #include "geo/smooth/page_loops.h"
 
 namespace zv::geo::smooth {
 
 namespace {
-
-// Value comparisons at one point between two looks at the stop: a point
-// on many primitives compares each of its vertices with the ones before.
-constexpr int64_t kComparisonsPerStopCheck = 1 << 16;
 
 template <class F>
 void forRange(int64_t n, F&& body) {
@@ -98,27 +95,31 @@ void clusterVertices(const Detail& d, const Attribute& a, Scratch& s, const Cook
     // the first earlier vertex of its point with equal values.
     s.vertexCluster.assign(vertices, -1);
     s.clusterStart.assign(points + 1, 0);
-    forRange(points, [&](int64_t p) {
-        int clusters = 0;
-        int64_t comparisons = 0;
-        for (int k = s.pointVertexStart[p]; k < s.pointVertexStart[p + 1]; ++k) {
-            const int v = s.pointVertices[k];
-            for (int j = s.pointVertexStart[p]; j < k; ++j) {
-                if (++comparisons % kComparisonsPerStopCheck == 0) {
-                    stop.check();
-                }
-                const int u = s.pointVertices[j];
-                if (sameValues(s, t, u, v)) {
-                    s.vertexCluster[v] = s.vertexCluster[u];
-                    break;
-                }
-            }
-            if (s.vertexCluster[v] < 0) {
-                s.vertexCluster[v] = clusters++;
-            }
-        }
-        s.clusterStart[p + 1] = clusters;
-    });
+    // The comparisons are counted: a point on many primitives compares each
+    // of its vertices with the ones before.
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, points, 1024),
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          StopCounter comparisons(stop, kStepsPerLook);
+                          for (int64_t p = r.begin(); p != r.end(); ++p) {
+                              int clusters = 0;
+                              for (int k = s.pointVertexStart[p]; k < s.pointVertexStart[p + 1]; ++k) {
+                                  const int v = s.pointVertices[k];
+                                  int j = s.pointVertexStart[p];
+                                  for (; j < k; ++j) {
+                                      const int u = s.pointVertices[j];
+                                      if (sameValues(s, t, u, v)) {
+                                          s.vertexCluster[v] = s.vertexCluster[u];
+                                          break;
+                                      }
+                                  }
+                                  comparisons.add(j - s.pointVertexStart[p]);
+                                  if (s.vertexCluster[v] < 0) {
+                                      s.vertexCluster[v] = clusters++;
+                                  }
+                              }
+                              s.clusterStart[p + 1] = clusters;
+                          }
+                      });
     for (int64_t p = 0; p < points; ++p) {
         s.clusterStart[p + 1] += s.clusterStart[p];
     }

@@ -8,6 +8,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop.h"
 #include "geo/smooth/smooth_scratch.h"
 
 namespace zv::geo::smooth {
@@ -18,11 +19,16 @@ inline int blockCount(int n) {
     return n <= 0 ? 0 : (n + kBlockSize - 1) / kBlockSize;
 }
 
-// Calls body(block, first, end) for the blocks of 2048 unknowns, in parallel.
+// Calls body(block, first, end) for the blocks of 2048 unknowns, in
+// parallel, looking at the current stop before every block but the first.
 template <class F>
 void forBlocks(int n, F&& body) {
+    const CookStop stop = CookStop::current();
     tbb::parallel_for(tbb::blocked_range<int>(0, blockCount(n), 1), [&](const tbb::blocked_range<int>& r) {
         for (int b = r.begin(); b != r.end(); ++b) {
+            if (b != 0) {
+                stop.check();
+            }
             body(b, b * kBlockSize, std::min(b * kBlockSize + kBlockSize, n));
         }
     });

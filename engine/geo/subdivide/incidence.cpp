@@ -14,7 +14,7 @@ void accumulate(UnfilledVector<int>& rows) {
 }
 
 // The faces around each point, from the corners in face order.
-void buildPointFaces(const Level& level, Incidence& incidence) {
+void buildPointFaces(const Level& level, Incidence& incidence, const CookStop& stop) {
     const int faces = level.faceCount();
     const int corners = level.cornerCount();
     incidence.pointFaceStart.assign(static_cast<size_t>(level.numPoints) + 1, 0);
@@ -22,9 +22,11 @@ void buildPointFaces(const Level& level, Incidence& incidence) {
         ++incidence.pointFaceStart[level.faceVerts[c] + 1];
     }
     accumulate(incidence.pointFaceStart);
+    stop.check();
     incidence.pointFaces.resize(static_cast<size_t>(corners));
     incidence.pointFaceCorners.resize(static_cast<size_t>(corners));
     UnfilledVector<int> fill(incidence.pointFaceStart.begin(), incidence.pointFaceStart.end() - 1);
+    stop.check();
     for (int f = 0; f < faces; ++f) {
         for (int c = level.faceStart[f]; c < level.faceStart[f + 1]; ++c) {
             const int p = fill[level.faceVerts[c]]++;
@@ -35,7 +37,7 @@ void buildPointFaces(const Level& level, Incidence& incidence) {
 }
 
 // The faces along each edge, from the corners in face order.
-void buildEdgeFaces(const Level& level, Incidence& incidence) {
+void buildEdgeFaces(const Level& level, Incidence& incidence, const CookStop& stop) {
     const int faces = level.faceCount();
     const int corners = level.cornerCount();
     incidence.edgeFaceStart.assign(static_cast<size_t>(level.edgeCount()) + 1, 0);
@@ -43,9 +45,11 @@ void buildEdgeFaces(const Level& level, Incidence& incidence) {
         ++incidence.edgeFaceStart[level.faceEdges[c] + 1];
     }
     accumulate(incidence.edgeFaceStart);
+    stop.check();
     incidence.edgeFaces.resize(static_cast<size_t>(corners));
     incidence.edgeFaceCorners.resize(static_cast<size_t>(corners));
     UnfilledVector<int> fill(incidence.edgeFaceStart.begin(), incidence.edgeFaceStart.end() - 1);
+    stop.check();
     for (int f = 0; f < faces; ++f) {
         for (int c = level.faceStart[f]; c < level.faceStart[f + 1]; ++c) {
             const int e = fill[level.faceEdges[c]]++;
@@ -56,7 +60,7 @@ void buildEdgeFaces(const Level& level, Incidence& incidence) {
 }
 
 // The edges at each point, in edge order.
-void buildPointEdges(const Level& level, Incidence& incidence) {
+void buildPointEdges(const Level& level, Incidence& incidence, const CookStop& stop) {
     const int edges = level.edgeCount();
     incidence.pointEdgeStart.assign(static_cast<size_t>(level.numPoints) + 1, 0);
     for (int e = 0; e < edges; ++e) {
@@ -68,8 +72,10 @@ void buildPointEdges(const Level& level, Incidence& incidence) {
         }
     }
     accumulate(incidence.pointEdgeStart);
+    stop.check();
     incidence.pointEdges.resize(static_cast<size_t>(incidence.pointEdgeStart.back()));
     UnfilledVector<int> fill(incidence.pointEdgeStart.begin(), incidence.pointEdgeStart.end() - 1);
+    stop.check();
     for (int e = 0; e < edges; ++e) {
         const int a = level.edgeVerts[2 * e];
         const int b = level.edgeVerts[2 * e + 1];
@@ -83,10 +89,10 @@ void buildPointEdges(const Level& level, Incidence& incidence) {
 }  // namespace
 
 // The three tables share no output, so they fill side by side.
-void buildIncidence(const Level& level, Incidence& incidence) {
-    tbb::parallel_invoke([&] { buildPointFaces(level, incidence); },
-                         [&] { buildEdgeFaces(level, incidence); },
-                         [&] { buildPointEdges(level, incidence); });
+void buildIncidence(const Level& level, Incidence& incidence, const CookStop& stop) {
+    tbb::parallel_invoke([&] { buildPointFaces(level, incidence, stop); },
+                         [&] { buildEdgeFaces(level, incidence, stop); },
+                         [&] { buildPointEdges(level, incidence, stop); });
 }
 
 }  // namespace zv::geo::subdivide

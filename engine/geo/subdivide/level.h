@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "core/unfilled_vector.h"
 
@@ -48,7 +49,8 @@ struct Incidence {
     UnfilledVector<int> edgeFaceCorners;
 };
 
-// Fills an empty incidence from the level's points, faces and edges.
-void buildIncidence(const Level& level, Incidence& incidence);
+// Fills an empty incidence from the level's points, faces and edges. Throws
+// CookError kCookInterrupted once the stop is requested.
+void buildIncidence(const Level& level, Incidence& incidence, const CookStop& stop = {});
 
 }  // namespace zv::geo::subdivide

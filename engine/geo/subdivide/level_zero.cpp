@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/cook_stop_work.h"
 #include "geo/subdivide/parallel_range.h"
 
 namespace zv::geo::subdivide {
@@ -10,9 +11,6 @@ namespace zv::geo::subdivide {
 namespace {
 
 constexpr int kLevelZeroGrain = 16384;
-// Corners passed over between two looks at the stop: the corners of the
-// edges from one point are searched for each of them.
-constexpr int64_t kStepsPerStopCheck = 1 << 16;
 
 bool takesPart(const Detail& in, int64_t prim) {
     return in.primClosed.get(prim, 0) != 0 && in.primitiveKind(prim) == 0 &&
@@ -20,9 +18,10 @@ bool takesPart(const Detail& in, int64_t prim) {
 }
 
 void numberPoints(const Detail& in, const TrackedVector<uint8_t>& taking, Level& level,
-                  TrackedVector<int>& pointMap) {
+                  TrackedVector<int>& pointMap, const CookStop& stop) {
     pointMap.assign(static_cast<size_t>(in.pointCount()), -1);
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         if (!taking[p]) {
             continue;
         }
@@ -54,8 +53,9 @@ void closeFace(int64_t prim, Level& level) {
 // Loop splits a quad into (0, 1, 2), (2, 3, 0) and a larger polygon into a
 // fan from its first corner.
 void buildFaces(const Detail& in, const TrackedVector<uint8_t>& taking, Scheme scheme,
-                const TrackedVector<int>& pointMap, Level& level) {
+                const TrackedVector<int>& pointMap, Level& level, const CookStop& stop) {
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         if (!taking[p]) {
             continue;
         }
@@ -110,6 +110,7 @@ void buildEdges(bool legacyEdgeOrder, Level& level, const CookStop& stop) {
             }
         },
         kLevelZeroGrain);
+    stop.check();
     UnfilledVector<int> lowStart(static_cast<size_t>(level.numPoints) + 1, 0);
     for (int i = 0; i < corners; ++i) {
         ++lowStart[std::min(from[i], to[i]) + 1];
@@ -117,29 +118,32 @@ void buildEdges(bool legacyEdgeOrder, Level& level, const CookStop& stop) {
     std::partial_sum(lowStart.begin(), lowStart.end(), lowStart.begin());
     UnfilledVector<int> byLow(static_cast<size_t>(corners));
     UnfilledVector<int> fill(lowStart.begin(), lowStart.end() - 1);
+    stop.check();
     for (int i = 0; i < corners; ++i) {
         byLow[fill[std::min(from[i], to[i])]++] = i;
     }
+    stop.check();
     // First the earliest visit of each corner's pair, then the numbering in
-    // visit order.
+    // visit order. The corners passed over are counted: the corners of the
+    // edges from one point are searched for each of them.
     UnfilledVector<int> visitEdge(static_cast<size_t>(corners));
     parallelRange(
         corners,
         [&](int begin, int end) {
-            int64_t steps = 0;
+            StopCounter steps(stop, kStepsPerLook);
             for (int i = begin; i < end; ++i) {
                 const int hi = std::max(from[i], to[i]);
-                int r = lowStart[std::min(from[i], to[i])];
+                const int low = lowStart[std::min(from[i], to[i])];
+                int r = low;
                 while (std::max(from[byLow[r]], to[byLow[r]]) != hi) {
-                    if (++steps % kStepsPerStopCheck == 0) {
-                        stop.check();
-                    }
                     ++r;
                 }
+                steps.add(r - low);
                 visitEdge[i] = byLow[r];
             }
         },
         kLevelZeroGrain);
+    stop.check();
     level.faceEdges.assign(level.faceVerts.size(), 0);
     level.edgeVerts.clear();
     for (int i = 0; i < corners; ++i) {
@@ -165,6 +169,7 @@ int64_t buildLevelZero(const Detail& in, const ElementGroup* selection, Scheme s
     size_t prims = 0;
     size_t vertices = 0;
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         if (!selection || selection->contains(p)) {
             ++selected;
             taking[p] = takesPart(in, p) ? 1 : 0;
@@ -173,13 +178,14 @@ int64_t buildLevelZero(const Detail& in, const ElementGroup* selection, Scheme s
         }
     }
     TrackedVector<int> pointMap;
-    numberPoints(in, taking, level, pointMap);
+    numberPoints(in, taking, level, pointMap, stop);
     // Loop fans add corners and faces beyond these.
     level.faceVerts.reserve(vertices);
     level.cornerOrigin.reserve(vertices);
     level.faceStart.reserve(prims + 1);
     level.faceOrigin.reserve(prims);
-    buildFaces(in, taking, scheme, pointMap, level);
+    stop.check();
+    buildFaces(in, taking, scheme, pointMap, level, stop);
     buildEdges(legacyEdgeOrder, level, stop);
     level.edgeSharpness.assign(static_cast<size_t>(level.edgeCount()), 0.0f);
     level.pointSharpness.assign(static_cast<size_t>(level.numPoints), 0.0f);

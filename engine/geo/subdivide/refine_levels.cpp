@@ -30,10 +30,13 @@ void promote(Level& level, Level& child) {
 
 void refineOnce(const RefineSettings& settings, bool firstPass, Level& level, PointData& data,
                 TrackedVector<FVar>& fvars) {
+    const CookStop& stop = settings.stop;
     Incidence incidence;
-    buildIncidence(level, incidence);
+    buildIncidence(level, incidence, stop);
+    stop.check();
     Rules rules;
     computeRules(level, incidence, settings.boundaryMode, settings.chaikin, rules);
+    stop.check();
     const bool triangleWeights = firstPass && settings.smoothTriangleWeights;
     Level child;
     if (settings.scheme == Scheme::Loop) {
@@ -41,6 +44,7 @@ void refineOnce(const RefineSettings& settings, bool firstPass, Level& level, Po
     } else {
         refineQuads(level, rules, settings.legacyEdgeOrder, child);
     }
+    stop.check();
     if (data.stride >= 1) {
         UnfilledVector<double> rows(static_cast<size_t>(child.numPoints) * static_cast<size_t>(data.stride));
         evaluatePoints(level, incidence, rules, settings.scheme, triangleWeights, data.values.data(),
@@ -55,11 +59,13 @@ void refineOnce(const RefineSettings& settings, bool firstPass, Level& level, Po
         settings.linearVertexAttribs || settings.scheme == Scheme::Bilinear || settings.fvarMode == 5;
     options.legacyEdgeOrder = settings.legacyEdgeOrder;
     for (FVar& fvar : fvars) {
+        stop.check();
         FVar refined;
         refineFVar(level, incidence, rules, options, fvar, refined);
         fvar.cornerValue = std::move(refined.cornerValue);
         fvar.values = std::move(refined.values);
     }
+    stop.check();
     promote(level, child);
 }
 

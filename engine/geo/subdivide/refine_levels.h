@@ -23,6 +23,8 @@ struct RefineSettings {
     bool smoothTriangleWeights = false;
     bool linearVertexAttribs = false;
     bool legacyEdgeOrder = false;
+    // Looked at between the steps of every pass.
+    CookStop stop;
 };
 
 // False when some level up to depth would have more than 268,435,455 faces
@@ -30,7 +32,8 @@ struct RefineSettings {
 bool levelsFit(const Level& level, Scheme scheme, int64_t depth);
 
 // Refines level, data and fvars in place; stops early at a level without
-// faces.
+// faces. Throws CookError kCookInterrupted once the settings' stop is
+// requested.
 void refineLevels(const RefineSettings& settings, Level& level, PointData& data, TrackedVector<FVar>& fvars);
 
 }  // namespace zv::geo::subdivide

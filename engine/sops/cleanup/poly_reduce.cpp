@@ -291,7 +291,7 @@ void PolyReduce::cook() {
                              selection, all, &errorText(), patterns)) {
         failCook(errorText().c_str());
     }
-    gc::triangulateSelection(*in, all ? nullptr : &selection, s);
+    gc::triangulateSelection(*in, all ? nullptr : &selection, s, stop);
 
     const geo::Detail* rest = inputGeo(1);
     if (rest && rest->pointCount() != in->pointCount()) {
@@ -299,8 +299,10 @@ void PolyReduce::cook() {
         rest = nullptr;
     }
     gc::setWorkingPositions(rest ? *rest : *in, s);
+    stop.check();
 
     gc::lockPassThroughPoints(*in, s);
+    stop.check();
     geo::ElementGroup points(nullptr, {}, geo::AttributeOwner::Point, 0, false, false);
     geo::EdgeGroup edges(nullptr, {}, false);
     if (selectPointsByParm(*in, c.hardPoints, points, errorText(), patterns)) {
@@ -328,10 +330,12 @@ void PolyReduce::cook() {
     if (c.options.seamWeight > 0) {
         gc::classifySeams(*in, c.seamAttribs, s);
     }
+    stop.check();
 
     s.reducer.run(s.input, c.options);
     TrackedVector<int32_t>().swap(s.ptCornerOff);
     TrackedVector<int32_t>().swap(s.ptCorners);
+    stop.check();
 
     gc::writeReducedGeometry(*in, rest != nullptr, s, writableOutput());
 }

@@ -7,6 +7,7 @@
 #include "core/group_type_selection.h"
 #include "geo/measure/measure_detail.h"
 #include "geo/measure/measure_settings.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -316,7 +317,8 @@ void Measure::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<gm::MeasureScratch>();
     }
-    const CookParms c = readParms(parms());
+    CookParms c = readParms(parms());
+    c.settings.stop = cookStop(*this);
     const gm::Settings& s = c.settings;
     geo::Detail& out = writableOutput();
     if (out.pointCount() > kMaxElements || out.primitiveCount() > kMaxElements) {

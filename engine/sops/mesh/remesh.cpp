@@ -163,12 +163,14 @@ void Remesh::cook() {
         }
     }
     const bool detach = toggle("detachfromnongroup");
+    const CookStop stop = cookStop(*this);
 
     gr::selectRemeshedPrimitives(*in, all ? nullptr : &candidates, s);
     if (gr::exceedsInputLimits(*in, s)) {
         failCook("Too many elements.");
     }
-    gr::fillInputGeometry(*in, detach, s);
+    gr::fillInputGeometry(*in, detach, s, stop);
+    stop.check();
     if (hardEdges.count() > 0) {
         gr::fillHardEdges(hardEdges, s);
     }
@@ -206,11 +208,13 @@ void Remesh::cook() {
     options.smoothing = number("smoothing");
     options.inputPointsOnly = toggle("inputptsonly");
     options.targetSize = number("targetsize");
-    options.stop = cookStop(*this);
+    options.stop = stop;
+    stop.check();
     if (options.iterations >= 1 && !options.inputPointsOnly &&
         gr::exceedsOutputLimits(s.input, options.targetSize)) {
         failCook("Too many elements.");
     }
+    stop.check();
     s.remesher.run(s.input, options);
 
     gr::OutputOptions out;

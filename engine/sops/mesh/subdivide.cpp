@@ -105,7 +105,7 @@ bool hasFloatingAttribute(const geo::Detail& in, geo::AttributeOwner owner) {
 // Crease and corner weights, holes and face-varying channels of level 0.
 void weighLevelZero(const geo::Detail& in, const CookParms& c, const params::ParmsList& list,
                     bool creaseInput, geo::subdivide::Level& level,
-                    TrackedVector<geo::subdivide::FVar>& fvars) {
+                    TrackedVector<geo::subdivide::FVar>& fvars, const CookStop& stop) {
     if (params::readInt(list, "overridecrease") == 0) {
         geo::subdivide::applyCreaseAttributes(in, level);
     } else if (!creaseInput) {
@@ -117,7 +117,7 @@ void weighLevelZero(const geo::Detail& in, const CookParms& c, const params::Par
         return;
     }
     geo::subdivide::Incidence incidence;
-    geo::subdivide::buildIncidence(level, incidence);
+    geo::subdivide::buildIncidence(level, incidence, stop);
     if (vertexChannels) {
         geo::subdivide::buildFVars(in, level, incidence, fvars);
     }
@@ -193,13 +193,15 @@ void Subdivide::cook() {
         return;
     }
     geo::subdivide::Level level;
+    const CookStop stop = cookStop(*this);
     const int64_t selected = geo::subdivide::buildLevelZero(*in, all ? nullptr : &selection, settings.scheme,
-                                                            settings.legacyEdgeOrder, level, cookStop(*this));
+                                                            settings.legacyEdgeOrder, level, stop);
     if (!geo::subdivide::levelsFit(level, settings.scheme, settings.depth)) {
         failCook("Too many primitives.");
     }
     TrackedVector<geo::subdivide::FVar> fvars;
-    weighLevelZero(*in, settings, parms(), inputGeo(1) != nullptr, level, fvars);
+    weighLevelZero(*in, settings, parms(), inputGeo(1) != nullptr, level, fvars, stop);
+    stop.check();
     geo::subdivide::PointData data;
     geo::subdivide::stagePointData(*in, level, settings.recomputeNormals, data);
 
@@ -212,8 +214,10 @@ void Subdivide::cook() {
     refine.smoothTriangleWeights = settings.smoothTriangleWeights;
     refine.linearVertexAttribs = settings.linearVertexAttribs;
     refine.legacyEdgeOrder = settings.legacyEdgeOrder;
+    refine.stop = stop;
     const int levelZeroPoints = level.numPoints;
     geo::subdivide::refineLevels(refine, level, data, fvars);
+    stop.check();
 
     geo::subdivide::OutputSettings output;
     output.scheme = settings.scheme;

@@ -66,13 +66,13 @@ TEST(HoleOutput, HolesWithoutFiniteDistancesAreCountedAndLeftOut) {
     }
 }
 
-// 10,000 squares side by side without holes: copying them looks at the
+// 40,000 squares side by side without holes: copying them looks at the
 // stop, which fails the output and leaves it as it was.
 TEST(HoleOutput, StopsBetweenCopiedPrimitives) {
     StringsTable strings;
     Detail in(&strings);
     std::vector<Polygon> squares;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 40000; ++i) {
         const double x = 2.0 * i;
         squares.push_back({{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}});
     }
@@ -88,7 +88,7 @@ TEST(HoleOutput, StopsBetweenCopiedPrimitives) {
     }
     const zv::test::StopAfterPolls never(1 << 30);
     EXPECT_EQ(buildBridgedOutput(out, in, s, {}, never.stop()), 0);
-    EXPECT_EQ(out.primitiveCount(), 10000);
+    EXPECT_EQ(out.primitiveCount(), 40000);
 }
 
 }  // namespace

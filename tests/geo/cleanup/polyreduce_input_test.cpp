@@ -9,6 +9,7 @@
 #include "geo/cleanup/polyreduce_input.h"
 #include "geo/cleanup/polyreduce_kernels.h"
 #include "geo/cleanup/polyreduce_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::cleanup {
 namespace {
@@ -190,6 +191,26 @@ TEST_F(PolyReduceInputTest, TargetCountsIncludedPolygonsWithTriangles) {
         s.reducer.run(s.input, o);
         EXPECT_EQ(s.reducer.polygons.size(), c.polygons) << c.what;
     }
+}
+
+// A grid of 200 x 200 quads: the triangulation looks at the stop along the
+// polygons, so a stop can land between two looks.
+TEST_F(PolyReduceInputTest, TriangulationStopsAndANeverStopChangesNothing) {
+    test::quadGrid(detail, 200, 200);
+    for (const int64_t polls : {0, 1}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+            triangulateSelection(detail, nullptr, s, asked.stop());
+        })) << polls;
+    }
+    triangulateSelection(detail, nullptr, s);
+    const std::vector<int> triangles = ints(s.input.triangles);
+    const std::vector<int> corners = ints(s.cornerVertex);
+    const zv::test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(triangulateSelection(detail, nullptr, s, never.stop()), 40000);
+    EXPECT_EQ(ints(s.input.triangles), triangles);
+    EXPECT_EQ(ints(s.cornerVertex), corners);
+    EXPECT_EQ(ints(s.input.polygonStarts).back(), 80000);
 }
 
 TEST_F(PolyReduceInputTest, EveryCookStartsFromAnEmptiedInput) {

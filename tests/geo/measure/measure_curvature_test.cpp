@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "geo/measure/measure_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv::measure_test {
 namespace {
@@ -148,6 +149,37 @@ TEST_F(MeasureCurvature, PrincipalDirectionIsAUnitTangentAndUmbilicsGetNone) {
     settings.points = true;
     run();
     expectValue(4, {0, 0, 0});
+}
+
+// A wavy grid of 150 x 120 quadrilaterals: its passes look at the stop
+// along their loops, so a stop lands inside one of them.
+TEST_F(MeasureCurvature, PrincipalCurvatureStopsAndANeverStopChangesNothing) {
+    buildGrid(150, 120);
+    for (int64_t p = 0; p < detail.pointCount(); ++p) {
+        const double x = detail.P()->getAsDouble(p, 0);
+        const double y = detail.P()->getAsDouble(p, 1);
+        detail.P()->setFromDouble(p, 2, std::sin(0.3 * x) * std::cos(0.2 * y));
+    }
+    settings.points = true;
+    settings.measure = gm::kCurvature;
+    settings.curvatureType = gm::kPrincipal;
+    settings.reportAs = gm::kReportVector;
+    run();
+    std::vector<std::vector<double>> whole;
+    for (int64_t p = 0; p < detail.pointCount(); ++p) {
+        whole.push_back(value(p));
+    }
+    for (const int64_t polls : {0, 3, 30}) {
+        const zv::test::StopAfterPolls asked(polls);
+        settings.stop = asked.stop();
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { run(); })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    settings.stop = never.stop();
+    run();
+    for (int64_t p = 0; p < detail.pointCount(); ++p) {
+        ASSERT_EQ(value(p), whole[static_cast<size_t>(p)]) << p;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/edge_group.h"
 #include "geo/remesh/remesh_details.h"
 #include "geo/remesh/remesh_input.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::remesh {
 namespace {
@@ -28,6 +29,39 @@ public:
     Detail detail;
     Scratch scratch;
 };
+
+// A grid of 130 x 130 quads, over a stretch of primitives: the filling
+// looks at the stop along them.
+TEST_F(RemeshInputTest, FillingStopsAndANeverStopChangesNothing) {
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::vector<int64_t>> quads;
+    for (int j = 0; j <= 130; ++j) {
+        for (int i = 0; i <= 130; ++i) {
+            points.push_back({double(i), double(j), 0.1 * ((i + j) % 3)});
+        }
+    }
+    for (int64_t j = 0; j < 130; ++j) {
+        for (int64_t i = 0; i < 130; ++i) {
+            const int64_t a = 131 * j + i;
+            quads.push_back({a, a + 1, a + 132, a + 131});
+        }
+    }
+    test::setPolygons(detail, points, quads);
+    fill();
+    const TrackedVector<int32_t> triangles = scratch.input.triangles;
+    const TrackedVector<int32_t> corners = scratch.cornerSourceVertex;
+    for (const int64_t polls : {0, 1, 2}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+            fillInputGeometry(detail, false, scratch, asked.stop());
+        })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    fillInputGeometry(detail, false, scratch, never.stop());
+    EXPECT_EQ(scratch.input.triangles, triangles);
+    EXPECT_EQ(scratch.cornerSourceVertex, corners);
+    EXPECT_EQ(scratch.triangleSourcePrim.size(), 2u * 130 * 130);
+}
 
 TEST_F(RemeshInputTest, TrianglePrimitivesComeFirst) {
     fill();

@@ -8,13 +8,14 @@
 
 #include "core/math/closest.h"
 #include "geo/remesh/remesh_meshes.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::remesh {
 namespace {
 
 class TriBvhTest : public testing::Test {
 protected:
-    void build(const Input& in) {
+    void build(const Input& in, const CookStop& stop = {}) {
         input = in;
         normals.assign(input.triangles.size() / 3, {});
         TrackedVector<int32_t> ids;
@@ -26,7 +27,7 @@ protected:
             normals[t] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
             ids.push_back(static_cast<int32_t>(t));
         }
-        bvh.build(input.points, input.triangles, ids);
+        bvh.build(input.points, input.triangles, ids, stop);
     }
 
     int nearest(const math::Vec3d& p, const math::Vec3d* n = nullptr, int hint = -1) {
@@ -128,6 +129,33 @@ TEST_F(TriBvhTest, MatchesBruteForceOnALargeMesh) {
         const math::Vec3d& b = input.points[static_cast<size_t>(input.triangles[3 * ts + 1])];
         const math::Vec3d& c = input.points[static_cast<size_t>(input.triangles[3 * ts + 2])];
         EXPECT_DOUBLE_EQ(math::lengthSquared(a * (1 - u - v) + b * u + c * v - p), best);
+    }
+}
+
+// Over a stretch of triangles: the split of the whole range looks at the
+// stop.
+TEST_F(TriBvhTest, BuildStopsAndANeverStopChangesNothing) {
+    const Input sphere = test::bumpySphere(32);
+    build(sphere);
+    const TrackedVector<TriBvh::Node> nodes = bvh.nodes();
+    const TrackedVector<int32_t> ids = bvh.ids();
+    for (const int64_t polls : {0, 1}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { build(sphere, asked.stop()); })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    build(sphere, never.stop());
+    EXPECT_EQ(bvh.ids(), ids);
+    ASSERT_EQ(bvh.nodes().size(), nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const TriBvh::Node& a = bvh.nodes()[i];
+        const TriBvh::Node& b = nodes[i];
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(a.lo[k], b.lo[k]) << i;
+            ASSERT_EQ(a.hi[k], b.hi[k]) << i;
+        }
+        ASSERT_EQ(a.index, b.index) << i;
+        ASSERT_EQ(a.count, b.count) << i;
     }
 }
 
