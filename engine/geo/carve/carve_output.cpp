@@ -165,7 +165,7 @@ void writeTopology(Detail& out, const Detail& in, const CarveScratch& s, const C
     }
 }
 
-void placeNewPoints(Detail& out, const CarveScratch& s) {
+void placeNewPoints(Detail& out, const CarveScratch& s, const CookStop& stop) {
     PageAttribute<float>& positions = out.positions();
     Attribute* pw = out.findAttribute(AttributeOwner::Point, "Pw");
     if (pw && (pw->storage == Storage::String || pw->tupleSize < 1)) {
@@ -173,6 +173,7 @@ void placeNewPoints(Detail& out, const CarveScratch& s) {
     }
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
     for (std::size_t k = 0; k < s.newPoints.positions.size(); ++k) {
+        checkStretch(stop, static_cast<int64_t>(k));
         const std::array<double, 4>& x = s.newPoints.positions[k];
         const double w = x[3] != 0.0 ? x[3] : 1.0;
         const int64_t g = kept + static_cast<int64_t>(k);
@@ -211,7 +212,7 @@ void buildCarveOutput(Detail& out, const Detail& in, bool keepFreePoints, CarveS
     stop.check();
     writeTopology(out, in, s, stop);
     stop.check();
-    placeNewPoints(out, s);
+    placeNewPoints(out, s, stop);
 }
 
 }  // namespace zv::geo::carve
