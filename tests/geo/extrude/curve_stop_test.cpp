@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <tbb/task_arena.h>
+
 #include "geo/extrude/curve_path.h"
 #include "geo/extrude/extrude_rig.h"
 #include "support/stop_requests.h"
@@ -64,15 +66,18 @@ struct LongCurveRig : Rig {
 
 TEST(CurveExtrudeStop, EveryLookOfTheCookStopsIt) {
     LongCurveRig rig;
+    // On one thread the stretches of curves, and so the looks, are the same
+    // from one cook to the next.
+    tbb::task_arena arena(1);
     const CountedPolls counted;
     rig.cs.stop = CookStop(&counted);
-    ASSERT_EQ(rig.cook(), FacePathResult::Done);
+    arena.execute([&] { ASSERT_EQ(rig.cook(), FacePathResult::Done); });
     const int64_t looks = counted.polls.load();
     ASSERT_GT(looks, 20);
     for (int64_t polls = 0; polls < looks; polls += looks / 10) {
         const zv::test::StopAfterPolls asked(polls);
         rig.cs.stop = asked.stop();
-        EXPECT_TRUE(zv::test::stopsInterrupted([&] { rig.cook(); })) << polls;
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { arena.execute([&] { rig.cook(); }); })) << polls;
     }
 }
 

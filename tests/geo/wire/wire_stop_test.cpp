@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <tbb/task_arena.h>
+
 #include "geo/wire/build_poly_wire.h"
 #include "geo/wire/wire_rig.h"
 #include "support/stop_requests.h"
@@ -43,18 +45,22 @@ void buildWires(WireRig& rig) {
 TEST(WireStop, EveryLookOfTheBuildStopsIt) {
     WireRig rig;
     buildWires(rig);
+    // On one thread the blocks of points, and so the looks, are the same
+    // from one build to the next.
+    tbb::task_arena arena(1);
     const CountedPolls counted;
     rig.settings.stop = CookStop(&counted);
     Detail plain(&rig.strings);
-    ASSERT_EQ(buildPolyWire(plain, rig.input(), nullptr, rig.s), WireResult::Done);
+    arena.execute([&] { ASSERT_EQ(buildPolyWire(plain, rig.input(), nullptr, rig.s), WireResult::Done); });
     const int64_t looks = counted.polls.load();
     ASSERT_GT(looks, 20);
     for (int64_t polls = 0; polls < looks; polls += looks / 10) {
         const zv::test::StopAfterPolls asked(polls);
         rig.settings.stop = asked.stop();
         Detail out(&rig.strings);
-        EXPECT_TRUE(zv::test::stopsInterrupted([&] { buildPolyWire(out, rig.input(), nullptr, rig.s); }))
-            << polls;
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+            arena.execute([&] { buildPolyWire(out, rig.input(), nullptr, rig.s); });
+        })) << polls;
     }
 }
 
