@@ -36,7 +36,7 @@ private:
 // the first writes of a large list fault its pages in.
 template <class T>
 void resizeInSteps(TrackedVector<T>& v, size_t n, const CookStop& stop) {
-    if (n <= v.size()) {
+    if (n <= v.size() + static_cast<size_t>(kSkipsPerLook)) {
         v.resize(n);
         return;
     }
