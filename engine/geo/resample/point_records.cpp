@@ -241,9 +241,12 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
         if (!placePositions(w, s, p, work.table, share, work.positions)) {
             return false;
         }
+        // A long curve's places look at the stop within their loops.
+        counter.add(static_cast<int64_t>(work.positions.size()));
         work.places.clear();
-        for (const CurvePosition& at : work.positions) {
-            counter.add(1);
+        for (std::size_t i = 0; i < work.positions.size(); ++i) {
+            checkStretch(s.stop, static_cast<int64_t>(i));
+            const CurvePosition& at = work.positions[i];
             const math::Vec3d x = w.position(at.segment, at.t, false);
             work.places.push_back({x.x, x.y, x.z});
         }
@@ -251,7 +254,7 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
             solveSubdivisionControls(work.places, w.closed(), &counter);
         }
         for (std::size_t i = 0; i < work.positions.size(); ++i) {
-            counter.add(1);
+            checkStretch(s.stop, static_cast<int64_t>(i));
             const CurvePosition& at = work.positions[i];
             if (extras.sources) {
                 out.newPointSources.push_back(newPointSource(w, at));
