@@ -33,17 +33,20 @@ private:
 };
 
 // As v.resize(n), a stretch at a time with a look at the stop between two:
-// the first writes of a large list fault its pages in.
+// the first writes of a large list fault its pages in. A stretch is
+// 16 * kSkipsPerLook elements: a fill takes well under a nanosecond an
+// element, and a stretch this long streams past the caches as one fill does.
 template <class T>
 void resizeInSteps(TrackedVector<T>& v, size_t n, const CookStop& stop) {
-    if (n <= v.size() + static_cast<size_t>(kSkipsPerLook)) {
+    const auto stretch = 16 * static_cast<size_t>(kSkipsPerLook);
+    if (n <= v.size() + stretch) {
         v.resize(n);
         return;
     }
     v.reserve(n);
     while (v.size() < n) {
         stop.check();
-        v.resize(std::min(n, v.size() + static_cast<size_t>(kSkipsPerLook)));
+        v.resize(std::min(n, v.size() + stretch));
     }
 }
 
@@ -52,8 +55,10 @@ Vec3d sourceOf(const Positions& P, const CookScratch& s, const Cluster& c, int32
 }
 
 // The rings of one curve from entry `first` of the ring lists on.
-void writeRings(const Positions& P, const CurveSettings& cs, CookScratch& s, const Cluster& c, int64_t first,
-                StopCounter& counter) {
+void writeRings(const Positions& P, const CurveSettings& cs, CookScratch& s, const Cluster& c,
+                int64_t first) {
+    // The points of the rings made, for a long curve's looks between its rings.
+    StopCounter counter(cs.stop, kStopStretch);
     const double theta = c.totalRotation;
     const bool turns = isNonZero(theta);
     const Rotation back(c.axisZ, -theta);
@@ -137,10 +142,11 @@ void placeCurveRings(const Detail& input, const CurveSettings& cs, CookScratch& 
                           StopCounter counter(cs.stop, kStopStretch);
                           for (size_t ci = r.begin(); ci < r.end(); ++ci) {
                               const Cluster& c = s.clusters[ci];
-                              counter.add(1);
                               if (cs.outputSide && c.divisions >= 2) {
-                                  writeRings(P, cs, s, c, ringFirst[ci], counter);
+                                  writeRings(P, cs, s, c, ringFirst[ci]);
+                                  counter.add(int64_t{c.pointCount} * (c.divisions - 1));
                               }
+                              counter.add(1);
                           }
                       });
     arcFractions(input, cs, s);

@@ -98,17 +98,20 @@ void forRange(std::size_t n, const CookStop& stop, F&& f) {
 }
 
 // As v.resize(n), a stretch at a time with a look at the stop between two:
-// the first writes of a large table fault its pages in.
+// the first writes of a large list fault its pages in. A stretch is
+// 16 * kSkipsPerLook elements: a fill takes well under a nanosecond an
+// element, and a stretch this long streams past the caches as one fill does.
 template <class T>
 void resizeInSteps(TrackedVector<T>& v, std::size_t n, const CookStop& stop) {
-    if (n <= v.size() + static_cast<std::size_t>(kSkipsPerLook)) {
+    const auto stretch = 16 * static_cast<std::size_t>(kSkipsPerLook);
+    if (n <= v.size() + stretch) {
         v.resize(n);
         return;
     }
     v.reserve(n);
     while (v.size() < n) {
         stop.check();
-        v.resize(std::min(n, v.size() + static_cast<std::size_t>(kSkipsPerLook)));
+        v.resize(std::min(n, v.size() + stretch));
     }
 }
 
