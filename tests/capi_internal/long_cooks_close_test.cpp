@@ -202,6 +202,26 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/torus", "type": "torus", "parms": {"rows": 100, "cols": 100}}, )" +
          op("boolean", "{}", {"torus", "torus"}),
      Run::Cook},
+    {"carve of a 500 x 500 grid into 20 points a primitive",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 500, "cols": 500}}, )" +
+         op("carve", R"({"stdswitcher1": 1, "secondu": 1, "divsu": 20})", {"grid"}),
+     Run::Cook},
+    {"wire of 20 divisions along a polyline of 700,000 points",
+     R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 700000, "arc": 1}}, )" +
+         op("polywire", R"({"div": 20})", {"line"}),
+     Run::Cook},
+    {"extrusion of a polyline of 2,000,000 points in 20 divisions",
+     R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 2000000, "arc": 1}}, )" +
+         op("polyextrude", R"({"dist": 0.1, "divs": 20})", {"line"}),
+     Run::Cook},
+    {"thickening of a polyline of 1,500,000 points",
+     R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 1500000, "arc": 1}}, )" +
+         op("thicken", "{}", {"line"}),
+     Run::Cook},
+    {"resample of a 1000 x 1000 grid as interpolating curves, finely",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1000, "cols": 1000}}, )" +
+         op("resample", R"({"treatpolysas": 2, "length": 0.0007})", {"grid"}),
+     Run::Cook},
 };
 
 std::string text(uint32_t session, ZV_StatusType type) {

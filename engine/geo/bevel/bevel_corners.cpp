@@ -366,7 +366,8 @@ constexpr int32_t kChunkPoints = 2048;
 // of its own point and of the half-edges leaving it only, so the runs are
 // built in parallel into lists of their own and then joined in point order,
 // which gives the lists a point-by-point walk gives.
-void buildBevelCorners(const Detail& in, bool pointBevel, Sliding sliding, BevelScratch& s) {
+void buildBevelCorners(const Detail& in, bool pointBevel, Sliding sliding, BevelScratch& s,
+                       const CookStop& stop) {
     resetHalfEdgeMaps(in, s);
     const auto points = static_cast<int32_t>(in.pointCount());
     const auto chunks = static_cast<size_t>((points + kChunkPoints - 1) / kChunkPoints);
@@ -378,6 +379,7 @@ void buildBevelCorners(const Detail& in, bool pointBevel, Sliding sliding, Bevel
     };
     tbb::parallel_for(tbb::blocked_range<size_t>(0, chunks, 1), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t k = r.begin(); k < r.end(); ++k) {
+            stop.check();
             CornerChunk& chunk = s.cornerChunks[k];
             clearChunk(chunk);
             CornerBuilder builder(in, pointBevel, sliding, s, chunk);
@@ -394,6 +396,7 @@ void buildBevelCorners(const Detail& in, bool pointBevel, Sliding sliding, Bevel
                         bases[k].fan + static_cast<int32_t>(c.fanHalfEdges.size()),
                         bases[k].offsetPoint + static_cast<int32_t>(c.offsetPointCorner.size())};
     }
+    stop.check();
     const ChunkBase& total = bases[chunks];
     s.corners.resize(static_cast<size_t>(total.corner));
     s.sectors.resize(static_cast<size_t>(total.sector));
@@ -408,8 +411,10 @@ void buildBevelCorners(const Detail& in, bool pointBevel, Sliding sliding, Bevel
     s.offsetPointFanEdge.resize(offsetPoints);
     s.offsetPointNextFanEdge.resize(offsetPoints);
     s.offsetPointOutput.assign(offsetPoints, -1);
+    stop.check();
     tbb::parallel_for(tbb::blocked_range<size_t>(0, chunks, 1), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t k = r.begin(); k < r.end(); ++k) {
+            stop.check();
             joinChunk(s.cornerChunks[k], bases[k], static_cast<int32_t>(k) * kChunkPoints, chunkEnd(k), s);
         }
     });

@@ -4,6 +4,7 @@
 // selection touches, split into sectors by the bevelled edges, and the
 // offset points that replace the polygon corners at the point.
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/bevel/bevel_scratch.h"
 #include "geo/bevel/bevel_selection.h"
@@ -15,6 +16,7 @@ namespace zv::geo::bevel {
 // slides along (two for a boundary entry) and a pinned point after each
 // reflex polygon corner; any other sector gets one point. Offset vectors are
 // left zero.
-void buildBevelCorners(const Detail& in, bool pointBevel, Sliding sliding, BevelScratch& s);
+void buildBevelCorners(const Detail& in, bool pointBevel, Sliding sliding, BevelScratch& s,
+                       const CookStop& stop = {});
 
 }  // namespace zv::geo::bevel

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::bevel {
 
 namespace {
@@ -356,10 +358,13 @@ void computeFillets(const FilletContext& f) {
         tbb::blocked_range<size_t>(0, s.corners.size(), 256),
         [&](const tbb::blocked_range<size_t>& r) {
             f.stop.check();
+            StopCounter counter(f.stop, kRecordsPerLook);
             FilletRows fillets(f);
             TrackedVector<Vec3d> row(m);
             for (size_t i = r.begin(); i < r.end(); ++i) {
                 const BevelCorner& c = s.corners[i];
+                // The samples of the corner's rows.
+                counter.add(static_cast<int64_t>(c.offsetPointCount) * static_cast<int64_t>(m));
                 const auto first = static_cast<size_t>(c.firstOffsetPoint);
                 const auto last = first + static_cast<size_t>(c.offsetPointCount);
                 std::fill(s.filletSamplePoints.begin() + static_cast<std::ptrdiff_t>(first * m),

@@ -200,11 +200,15 @@ void gatherPointHalfEdges(const Detail& in, BevelScratch& s) {
 
 }  // namespace
 
-void buildBevelMesh(const Detail& in, BevelScratch& s) {
+void buildBevelMesh(const Detail& in, BevelScratch& s, const CookStop& stop) {
     readPositions(in, s);
+    stop.check();
     linkPolygons(in, s);
+    stop.check();
     fileEdges(in, s);
+    stop.check();
     pairHalfEdges(in, s);
+    stop.check();
     gatherPointHalfEdges(in, s);
 }
 

@@ -351,7 +351,9 @@ void OffsetBuilder::vectors() {
 void computeOffsetVectors(const Detail& in, const OffsetParms& parms, BevelScratch& s) {
     OffsetBuilder builder(in, parms, s);
     builder.pointOffsets();
+    parms.stop.check();
     builder.evenOut();
+    parms.stop.check();
     builder.vectors();
 }
 

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/bevel/bevel_scratch.h"
 #include "geo/bevel/bevel_selection.h"
@@ -19,6 +20,7 @@ struct OffsetParms {
     Sliding sliding = Sliding::Auto;
     float asymTol = 0;
     bool restrictSlides = false;
+    CookStop stop;
 };
 
 // Fills pointOffset and halfEdgeOffsetScale and writes each offset point's

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cook_stop_work.h"
 #include "core/element_source.h"
 #include "core/interpolation.h"
 #include "core/page_attribute.h"
@@ -127,6 +128,7 @@ void assembleOutput(Detail& out, const Detail& in, BevelScratch& s, const Output
     });
     stop.check();
     for (int64_t i = 0; i < polygons; ++i) {
+        checkStretch(stop, i);
         const OutputPolygon& p = s.outputPolygons[static_cast<size_t>(i)];
         if (p.kind != kCopied) {
             continue;

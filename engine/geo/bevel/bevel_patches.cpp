@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "core/cook_stop_work.h"
 #include "geo/bevel/bevel_block_scan.h"
 #include "geo/bevel/bevel_polygons.h"
 
@@ -36,7 +37,14 @@ struct PatchTarget {
 class RingPatch {
 public:
     RingPatch(const FilletContext& f, BevelCorner& c, PatchWork& work, PatchTarget target = {})
-        : f_(f), s_(f.s), c_(c), w_(c.offsetPointCount), n_(f.divisions), work_(work), target_(target) {}
+        : f_(f),
+          s_(f.s),
+          c_(c),
+          w_(c.offsetPointCount),
+          n_(f.divisions),
+          work_(work),
+          target_(target),
+          stop_(f.stop, kRecordsPerLook) {}
 
     // The fillets, ring 0 (its sample points made where missing), the
     // centre, the spokes, the inner rings and the polygons.
@@ -73,6 +81,8 @@ private:
     const int32_t n_;
     PatchWork& work_;
     PatchTarget target_;
+    // Counts the points and polygons of the patch's rings.
+    StopCounter stop_;
     Vec3d centre_;
 };
 
@@ -180,8 +190,8 @@ void RingPatch::addPolygon(std::initializer_list<int32_t> indices) {
 void RingPatch::buildPolygons() {
     work_.polygons.clear();
     for (int32_t band = 0;; ++band) {
-        f_.stop.check();
         const int32_t k = n_ - 2 * band;
+        stop_.add(int64_t{w_} * std::max(k, 1));
         const int32_t outer = work_.ringStart[static_cast<size_t>(band)];
         const auto o = [&](int32_t s, int32_t i) {
             return i == k ? outer + wrap(s + 1, w_) * k : outer + wrap(s, w_) * k + i;
@@ -241,7 +251,7 @@ void RingPatch::build() {
         buildSpokes();
     }
     for (int32_t m = 1; 2 * m <= n_; ++m) {
-        f_.stop.check();
+        stop_.add(int64_t{w_} * std::max(n_ - 2 * m, 1));
         work_.ringStart.push_back(static_cast<int32_t>(work_.points.size()));
         if (2 * m == n_) {
             if (c_.mergedPoint < 0) {
@@ -307,9 +317,7 @@ void RingPatch::emit(int32_t sourcePrim) {
         }
     }
     for (size_t at = 0, emitted = 0; at < work_.polygons.size(); ++emitted) {
-        if ((emitted & 0xffff) == 0xffff) {
-            f_.stop.check();
-        }
+        checkStretch(f_.stop, static_cast<int64_t>(emitted));
         const int32_t count = work_.polygons[at];
         work_.pending.clear();
         for (int32_t i = count; i >= 1; --i) {
@@ -471,7 +479,6 @@ bool samplesComplete(const BevelScratch& s, const TrackedVector<int32_t>& corner
 // take seconds.
 template <class Vector, class T>
 void growInSteps(Vector& v, size_t n, const T& value, const CookStop& stop) {
-    constexpr size_t kStep = size_t{1} << 22;
     if (n <= v.size()) {
         v.resize(n, value);
         return;
@@ -479,7 +486,7 @@ void growInSteps(Vector& v, size_t n, const T& value, const CookStop& stop) {
     v.reserve(n);
     while (v.size() < n) {
         stop.check();
-        v.resize(std::min(n, v.size() + kStep), value);
+        v.resize(std::min(n, v.size() + static_cast<size_t>(kSkipsPerLook)), value);
     }
 }
 
@@ -532,9 +539,12 @@ void buildCornerPatches(const FilletContext& f, bool pinned) {
         placeCaps(f);
         return;
     }
+    f.stop.check();
+    StopCounter counter(f.stop, kRecordsPerLook);
     for (const int32_t index : s.patchCorners) {
-        f.stop.check();
         BevelCorner& c = s.corners[static_cast<size_t>(index)];
+        // About the points of the corner's patch.
+        counter.add(int64_t{c.offsetPointCount} * f.divisions * f.divisions);
         const int32_t sourcePrim = patchSourcePrim(s, c);
         if (f.divisions == 1 || c.hasPinnedPoint) {
             buildCap(f, c, sourcePrim);

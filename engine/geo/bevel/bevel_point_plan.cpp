@@ -351,9 +351,13 @@ void PointPlanner::numberSector(size_t sector) {
 void planOutputPoints(const Detail& in, const PointPlanParms& parms, BevelScratch& s) {
     PointPlanner planner(in, parms, s);
     planner.keepPoints();
+    parms.stop.check();
     planner.listInputPoints();
+    parms.stop.check();
     planner.walkLoops();
+    parms.stop.check();
     planner.orderLoops();
+    parms.stop.check();
     planner.numberSectors();
     if (parms.profile) {
         s.loopEdgeOf.assign(s.edgeSelected.size(), -1);

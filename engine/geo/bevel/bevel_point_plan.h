@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/bevel/bevel_scratch.h"
 
@@ -16,6 +17,7 @@ struct PointPlanParms {
     int32_t divisions = 1;      // effective divisions
     bool middleSample = false;  // the fillets have a middle sample: a shape and even divisions
     bool profile = false;       // the fillets follow a profile: loopEdgeOf is filled
+    CookStop stop;              // looked at between the planning's passes
 };
 
 // Fills the output point lists, the loops and each corner's merged point,

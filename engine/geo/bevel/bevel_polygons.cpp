@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/cook_stop_work.h"
 #include "geo/bevel/bevel_block_scan.h"
 #include "geo/bevel/bevel_texture.h"
 
@@ -78,6 +79,7 @@ void placeRebuiltPolygons(const FilletContext& f) {
     };
     if (f.divisions > 1) {
         for (size_t prim = 0; prim < prims; ++prim) {
+            checkStretch(f.stop, static_cast<int64_t>(prim));
             forEachRebuiltVertex(f, static_cast<int64_t>(prim), skip);
         }
     }
@@ -184,6 +186,7 @@ void placeEdgeQuads(const FilletContext& f) {
     PendingVertex quad[4];
     if (f.divisions > 1) {
         for (size_t j = 0; j < quads.count(); ++j) {
+            checkStretch(f.stop, static_cast<int64_t>(j));
             edgeQuadVertices(f, quads[j].first, quads[j].second, quad);
         }
     }
@@ -197,8 +200,10 @@ void placeEdgeQuads(const FilletContext& f) {
     tbb::parallel_for(tbb::blocked_range<size_t>(0, quads.count(), 2048), [&](const tbb::blocked_range<
                                                                               size_t>& r) {
         f.stop.check();
+        StopCounter counter(f.stop, kRecordsPerLook);
         PendingVertex local[4];
         for (size_t j = r.begin(); j < r.end(); ++j) {
+            counter.add(1);
             const size_t v = firstVertex + 4 * j;
             const int32_t prim = edgeQuadVertices(f, quads[j].first, quads[j].second, local);
             s.outputPolygons[firstPolygon + j] = {prim, static_cast<int32_t>(v), 4, kEdgeFillet};
@@ -279,6 +284,7 @@ void rebuildPolygons(const FilletContext& f) {
         s.pending.push_back(p);
     };
     for (int64_t prim = 0; prim < f.in.primitiveCount(); ++prim) {
+        checkStretch(f.stop, prim);
         s.pending.clear();
         forEachRebuiltVertex(f, prim, take);
         emitPolygon(f, static_cast<int32_t>(prim),
@@ -295,9 +301,11 @@ void buildEdgeStrips(const FilletContext& f) {
         placeEdgeQuads(f);
         return;
     }
+    f.stop.check();
+    StopCounter counter(f.stop, kRecordsPerLook);
     if (n > 1) {
         for (const int32_t h : f.s.loopHalfEdges) {
-            f.stop.check();
+            counter.add(n / 2);
             for (int32_t a = 0; a < n / 2; ++a) {
                 edgeQuad(f, h, a);
             }
@@ -305,6 +313,7 @@ void buildEdgeStrips(const FilletContext& f) {
     }
     if (n % 2 == 1) {
         for (const int32_t h : f.s.loopEdges) {
+            counter.add(1);
             edgeQuad(f, h, n / 2);
         }
     }

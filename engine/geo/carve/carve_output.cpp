@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/container_list.h"
+#include "core/cook_stop_work.h"
 #include "core/interpolation.h"
 #include "core/valid_name.h"
 #include "geo/carve/carve_sources.h"
@@ -19,7 +20,7 @@ void markPrimitivePoints(const Detail& in, int64_t p, TrackedVector<uint8_t>& fl
     }
 }
 
-void keepPoints(const Detail& in, bool keepFreePoints, CarveScratch& s) {
+void keepPoints(const Detail& in, bool keepFreePoints, CarveScratch& s, const CookStop& stop) {
     const auto n = static_cast<std::size_t>(in.pointCount());
     s.pointKept.assign(n, keepFreePoints ? 1 : 0);
     if (keepFreePoints) {
@@ -27,7 +28,9 @@ void keepPoints(const Detail& in, bool keepFreePoints, CarveScratch& s) {
             s.pointKept[static_cast<std::size_t>(in.vertexPoint.get(v, 0))] = 0;
         }
     }
+    StopCounter counter(stop, kStopStretch);
     for (const CurveRecord& r : s.curves) {
+        counter.add(r.vertexCount + 1);
         if (r.cut == 0) {
             markPrimitivePoints(in, r.sourcePrimitive, s.pointKept, 1);
             continue;
@@ -49,7 +52,7 @@ void keepPoints(const Detail& in, bool keepFreePoints, CarveScratch& s) {
     }
 }
 
-void numberVertices(const Detail& in, CarveScratch& s) {
+void numberVertices(const Detail& in, CarveScratch& s, const CookStop& stop) {
     const auto kept = static_cast<int32_t>(s.keptPoints.size());
     s.primSources.clear();
     s.vertexSources.clear();
@@ -62,7 +65,9 @@ void numberVertices(const Detail& in, CarveScratch& s) {
     s.primSources.reserve(s.curves.size());
     s.vertexSources.reserve(total);
     s.vertexPoints.reserve(total);
+    StopCounter counter(stop, kStopStretch);
     for (CurveRecord& r : s.curves) {
+        counter.add(r.vertexCount + 1);
         s.primSources.push_back(r.sourcePrimitive);
         const auto first = static_cast<int32_t>(s.vertexPoints.size());
         if (r.cut != 0) {
@@ -139,11 +144,13 @@ struct WholeVertexSource {
     }
 };
 
-void writeTopology(Detail& out, const Detail& in, const CarveScratch& s) {
+void writeTopology(Detail& out, const Detail& in, const CarveScratch& s, const CookStop& stop) {
     for (std::size_t v = 0; v < s.vertexPoints.size(); ++v) {
+        checkStretch(stop, static_cast<int64_t>(v));
         out.setVertexPoint(static_cast<int64_t>(v), s.vertexPoints[v]);
     }
     for (std::size_t g = 0; g < s.curves.size(); ++g) {
+        checkStretch(stop, static_cast<int64_t>(g));
         const CurveRecord& r = s.curves[g];
         const auto p = static_cast<int64_t>(g);
         if (r.cut == 0) {
@@ -158,7 +165,7 @@ void writeTopology(Detail& out, const Detail& in, const CarveScratch& s) {
     }
 }
 
-void placeNewPoints(Detail& out, const CarveScratch& s) {
+void placeNewPoints(Detail& out, const CarveScratch& s, const CookStop& stop) {
     PageAttribute<float>& positions = out.positions();
     Attribute* pw = out.findAttribute(AttributeOwner::Point, "Pw");
     if (pw && (pw->storage == Storage::String || pw->tupleSize < 1)) {
@@ -166,6 +173,7 @@ void placeNewPoints(Detail& out, const CarveScratch& s) {
     }
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
     for (std::size_t k = 0; k < s.newPoints.positions.size(); ++k) {
+        checkStretch(stop, static_cast<int64_t>(k));
         const std::array<double, 4>& x = s.newPoints.positions[k];
         const double w = x[3] != 0.0 ? x[3] : 1.0;
         const int64_t g = kept + static_cast<int64_t>(k);
@@ -183,9 +191,10 @@ void placeNewPoints(Detail& out, const CarveScratch& s) {
 
 }  // namespace
 
-void buildCarveOutput(Detail& out, const Detail& in, bool keepFreePoints, CarveScratch& s) {
-    keepPoints(in, keepFreePoints, s);
-    numberVertices(in, s);
+void buildCarveOutput(Detail& out, const Detail& in, bool keepFreePoints, CarveScratch& s,
+                      const CookStop& stop) {
+    keepPoints(in, keepFreePoints, s, stop);
+    numberVertices(in, s, stop);
     retireEdgeGroups(out);
     const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.newPoints.sources.size());
     const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
@@ -200,8 +209,10 @@ void buildCarveOutput(Detail& out, const Detail& in, bool keepFreePoints, CarveS
     carryElementGroups(out, in, AttributeOwner::Point, pointCount, KeptPointSource{s});
     carryElementGroups(out, in, AttributeOwner::Vertex, vertexCount, WholeVertexSource{s});
     groups::carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
-    writeTopology(out, in, s);
-    placeNewPoints(out, s);
+    stop.check();
+    writeTopology(out, in, s, stop);
+    stop.check();
+    placeNewPoints(out, s, stop);
 }
 
 }  // namespace zv::geo::carve

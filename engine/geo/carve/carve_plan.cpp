@@ -4,6 +4,7 @@
 #include <cmath>
 #include <variant>
 
+#include "core/cook_stop_work.h"
 #include "geo/carve/emit_curve.h"
 #include "geo/carve/parameter_of_u.h"
 #include "geo/curve/basis.h"
@@ -263,6 +264,7 @@ void planCarve(const Detail& in, const ElementGroup* selection, const CarveSetti
     }
     Planner planner(input, settings, s);
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        checkStretch(settings.stop, p);
         planner.primitive(p, selected(selection, p));
     }
 }

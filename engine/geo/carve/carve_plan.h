@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "geo/carve/carve_scratch.h"
@@ -38,6 +39,7 @@ struct CarveSettings {
     bool secondCut = false;
     DomainValue first;
     DomainValue second;
+    CookStop stop;
 };
 
 // True when carving in would number more points than 32 bits hold: the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/cook_stop_work.h"
 #include "geo/extrude/local_attribs.h"
 #include "geo/extrude/positions.h"
 
@@ -207,10 +208,12 @@ bool placeCurveFronts(const Detail& input, const CurveSettings& cs, CookScratch&
     s.frontSrcPoints.clear();
     s.frontSrcVertices.clear();
     s.frontPositions.clear();
+    StopCounter counter(cs.stop, kStopStretch);
     for (size_t ci = 0; ci < curves; ++ci) {
         const int64_t prim = s.curvePrims[ci];
         const PrimitiveInfo info = input.primitiveInfo(prim);
         const int32_t n = static_cast<int32_t>(info.vertexCount);
+        counter.add(n);
         Cluster& c = s.clusters[ci];
         c.firstPoint = static_cast<int32_t>(s.frontSrcPoints.size());
         c.pointCount = n;
@@ -220,6 +223,7 @@ bool placeCurveFronts(const Detail& input, const CurveSettings& cs, CookScratch&
         const CurveFrame frame(input, P, info.start, n);
         Vec3d sum;
         for (int32_t v = n - 1; v >= 0; --v) {
+            checkStretch(cs.stop, v);
             const int64_t point = frame.pointOf(v);
             Vec3d d;
             if (cs.extrusionMode != kPointNormal) {

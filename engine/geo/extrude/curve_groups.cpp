@@ -1,5 +1,6 @@
 #include "geo/extrude/curve_groups.h"
 
+#include "core/cook_stop_work.h"
 #include "geo/extrude/group_requests.h"
 #include "geo/extrude/seam_edges.h"
 
@@ -10,7 +11,7 @@ namespace {
 // front: the segments between the front points; otherwise the source
 // curves' own segments.
 void makeCurveEdgeGroup(Detail& output, const GroupRequest& request, bool front, const CookScratch& s,
-                        const CurveExtrudeCounts& counts, bool frontPoints) {
+                        const CurveExtrudeCounts& counts, bool frontPoints, const CookStop& stop) {
     EdgeGroup* group = requestedEdgeGroup(output, request);
     if (!group) {
         return;
@@ -18,7 +19,11 @@ void makeCurveEdgeGroup(Detail& output, const GroupRequest& request, bool front,
     if (front && !frontPoints) {
         return;
     }
-    forEachCurveSeamEdge(s, counts.sourcePoints, front, [&](int64_t a, int64_t b) { group->add(a, b); });
+    StopCounter counter(stop, kRecordsPerLook);
+    forEachCurveSeamEdge(s, counts.sourcePoints, front, [&](int64_t a, int64_t b) {
+        counter.add(1);
+        group->add(a, b);
+    });
 }
 
 void makeSideGroup(Detail& output, const GroupRequest& request, const CurveExtrudeCounts& counts) {
@@ -36,10 +41,10 @@ void makeSideGroup(Detail& output, const GroupRequest& request, const CurveExtru
 void makeCurveOutputGroups(Detail& output, const CurveSettings& cs, const CookScratch& s,
                            const CurveExtrudeCounts& counts) {
     const bool frontPoints = cs.outputFront || cs.outputSide;
-    makeCurveEdgeGroup(output, cs.frontGroup, true, s, counts, frontPoints);
-    makeCurveEdgeGroup(output, cs.backGroup, false, s, counts, frontPoints);
-    makeCurveEdgeGroup(output, cs.frontSeamGroup, true, s, counts, frontPoints);
-    makeCurveEdgeGroup(output, cs.backSeamGroup, false, s, counts, frontPoints);
+    makeCurveEdgeGroup(output, cs.frontGroup, true, s, counts, frontPoints, cs.stop);
+    makeCurveEdgeGroup(output, cs.backGroup, false, s, counts, frontPoints, cs.stop);
+    makeCurveEdgeGroup(output, cs.frontSeamGroup, true, s, counts, frontPoints, cs.stop);
+    makeCurveEdgeGroup(output, cs.backSeamGroup, false, s, counts, frontPoints, cs.stop);
     makeSideGroup(output, cs.sideGroup, counts);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "core/cook_stop_work.h"
 #include "core/element_source.h"
 #include "core/interpolation.h"
 #include "core/page_attribute.h"
@@ -168,11 +169,14 @@ void writeCurveTopology(Detail& output, const Detail& input, const CurveSettings
     s.primSrc.assign(static_cast<size_t>(counts.primitives()), 0);
     int64_t prim = 0;
     int64_t vertex = 0;
+    StopCounter counter(cs.stop, kStopStretch);
     for (int64_t p = 0; p < input.primitiveCount(); ++p) {
+        counter.add(1);
         if (!kept(cs, s, p)) {
             continue;
         }
         const PrimitiveInfo info = input.primitiveInfo(p);
+        counter.add(info.vertexCount);
         output.setPrimitive(prim, vertex, info.vertexCount, info.closed);
         s.primSrc[static_cast<size_t>(prim)] = static_cast<int32_t>(p);
         for (int32_t j = 0; j < info.vertexCount; ++j) {
@@ -251,11 +255,16 @@ void copyCurveEdgeGroups(Detail& output, const Detail& input, const CurveSetting
             continue;
         }
         EdgeGroup* group = output.edgeGroups.create(name, source->internal());
-        source->forEachEdge([&](int64_t a, int64_t b) { group->add(a, b); });
+        StopCounter counter(cs.stop, kRecordsPerLook);
+        source->forEachEdge([&](int64_t a, int64_t b) {
+            counter.add(1);
+            group->add(a, b);
+        });
         if (!copyFronts) {
             continue;
         }
         for (const Cluster& c : s.clusters) {
+            counter.add(c.pointCount);
             for (int32_t k = 0; k + 1 < c.pointCount; ++k) {
                 const auto i = static_cast<size_t>(c.firstPoint + k);
                 if (source->contains(s.frontSrcPoints[i], s.frontSrcPoints[i + 1])) {

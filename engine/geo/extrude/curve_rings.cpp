@@ -1,9 +1,12 @@
 #include "geo/extrude/curve_rings.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
 #include "geo/extrude/positions.h"
 #include "geo/extrude/side_uvs.h"
 
@@ -29,6 +32,24 @@ private:
     double s_;
 };
 
+// As v.resize(n), a stretch at a time with a look at the stop between two:
+// the first writes of a large list fault its pages in. A stretch is
+// 16 * kSkipsPerLook elements: a fill takes well under a nanosecond an
+// element, and a stretch this long streams past the caches as one fill does.
+template <class T>
+void resizeInSteps(TrackedVector<T>& v, size_t n, const CookStop& stop) {
+    const auto stretch = 16 * static_cast<size_t>(kSkipsPerLook);
+    if (n <= v.size() + stretch) {
+        v.resize(n);
+        return;
+    }
+    v.reserve(n);
+    while (v.size() < n) {
+        stop.check();
+        v.resize(std::min(n, v.size() + stretch));
+    }
+}
+
 Vec3d sourceOf(const Positions& P, const CookScratch& s, const Cluster& c, int32_t i) {
     return P[s.frontSrcPoints[static_cast<size_t>(c.firstPoint + i)]];
 }
@@ -36,6 +57,8 @@ Vec3d sourceOf(const Positions& P, const CookScratch& s, const Cluster& c, int32
 // The rings of one curve from entry `first` of the ring lists on.
 void writeRings(const Positions& P, const CurveSettings& cs, CookScratch& s, const Cluster& c,
                 int64_t first) {
+    // The points of the rings made, for a long curve's looks between its rings.
+    StopCounter counter(cs.stop, kStopStretch);
     const double theta = c.totalRotation;
     const bool turns = isNonZero(theta);
     const Rotation back(c.axisZ, -theta);
@@ -47,6 +70,7 @@ void writeRings(const Positions& P, const CurveSettings& cs, CookScratch& s, con
         const Rotation twist(c.axisZ, cs.twistProfile(t));
         const double scale = cs.thicknessProfile(t);
         const Rotation partial(c.axisZ, theta * t);
+        counter.add(c.pointCount);
         for (int32_t i = 0; i < c.pointCount; ++i, ++at) {
             const Vec3d b = sourceOf(P, s, c, i) - c.baseCentre;
             const Vec3d g = s.frontPositions[static_cast<size_t>(c.firstPoint + i)] - c.frontCentre;
@@ -109,16 +133,22 @@ void placeCurveRings(const Detail& input, const CurveSettings& cs, CookScratch& 
             rings += int64_t{c.pointCount} * (c.divisions - 1);
         }
     }
-    s.ringSrcPoints.resize(static_cast<size_t>(rings));
-    s.ringPositions.resize(static_cast<size_t>(3 * rings));
+    resizeInSteps(s.ringSrcPoints, static_cast<size_t>(rings), cs.stop);
+    resizeInSteps(s.ringPositions, static_cast<size_t>(3 * rings), cs.stop);
     // Each curve fills its own range; the profiles are called from the
     // workers, so they must not change state.
-    tbb::parallel_for(size_t{0}, s.clusters.size(), [&](size_t ci) {
-        const Cluster& c = s.clusters[ci];
-        if (cs.outputSide && c.divisions >= 2) {
-            writeRings(P, cs, s, c, ringFirst[ci]);
-        }
-    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, s.clusters.size()),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          StopCounter counter(cs.stop, kStopStretch);
+                          for (size_t ci = r.begin(); ci < r.end(); ++ci) {
+                              const Cluster& c = s.clusters[ci];
+                              if (cs.outputSide && c.divisions >= 2) {
+                                  writeRings(P, cs, s, c, ringFirst[ci]);
+                                  counter.add(int64_t{c.pointCount} * (c.divisions - 1));
+                              }
+                              counter.add(1);
+                          }
+                      });
     arcFractions(input, cs, s);
     const double s1 = cs.thicknessProfile(1.0);
     if (s1 != 1) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/math/mat4.h"
 #include "core/memory_tracker.h"
@@ -47,6 +48,7 @@ struct CurveSettings {
     GroupRequest frontSeamGroup;
     GroupRequest backSeamGroup;
     NormalSettings normals;
+    CookStop stop;
 };
 
 // The primitive attribute named name unless it is missing or a string.

@@ -8,6 +8,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 
+#include "core/cook_stop_work.h"
 #include "geo/extrude/local_attribs.h"
 #include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
@@ -24,9 +25,6 @@ using math::normalized;
 // Clusters with at least this many points run their point loops in
 // parallel.
 constexpr int32_t kParallelPoints = 8192;
-// Hull points measured between two looks at the stop: each hull edge
-// measures every hull point.
-constexpr size_t kMeasuresPerStopCheck = 1 << 16;
 
 // One fan triangle's area and its area-weighted centroid.
 struct TriangleTerm {
@@ -362,13 +360,10 @@ Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallb
     }
     const size_t h = k - 1;
     double best = std::numeric_limits<double>::infinity();
-    size_t measures = 0;
+    // Each hull edge measures every hull point.
+    StopCounter counter(stop, kStepsPerLook);
     for (size_t i = 0; i < h; ++i) {
-        measures += h;
-        if (measures >= kMeasuresPerStopCheck) {
-            measures = 0;
-            stop.check();
-        }
+        counter.add(static_cast<int64_t>(h));
         const Vec3d d = normalized(hull[i + 1 < h ? i + 1 : 0] - hull[i]);
         if (d.x == 0 && d.y == 0) {
             continue;

@@ -8,6 +8,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
 #include "core/interpolation.h"
 #include "core/page_attribute.h"
 #include "core/page_values.h"
@@ -107,8 +108,10 @@ void fitSelected(const Detail& in, const ElementGroup* selection, const FitSetti
     TrackedVector<Fitted> fits(static_cast<std::size_t>(n));
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 16), [&](const tbb::blocked_range<int64_t>& r) {
         f.stop.check();
+        StopCounter counter(f.stop, kSearchesPerLook);
         Data data;
         for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+            counter.add(1);
             const auto i = static_cast<std::size_t>(prim);
             if (selection && !selection->contains(prim)) {
                 continue;
@@ -127,6 +130,7 @@ void fitSelected(const Detail& in, const ElementGroup* selection, const FitSetti
         }
     });
     for (std::size_t i = 0; i < fits.size(); ++i) {
+        checkStretch(f.stop, static_cast<int64_t>(i));
         if (fitted[i]) {
             w.curveStarts.push_back(w.controlPoints);
             w.controlPoints += static_cast<int64_t>(fits[i].values.size()) / w.dimension;
@@ -137,9 +141,10 @@ void fitSelected(const Detail& in, const ElementGroup* selection, const FitSetti
 
 // Points used only by replaced primitives are dropped; kept points keep
 // their order.
-void mapPoints(const Detail& in, FitWork& w) {
+void mapPoints(const Detail& in, FitWork& w, const CookStop& stop) {
     TrackedVector<uint8_t> usage(static_cast<std::size_t>(in.pointCount()), 0);
     for (int64_t prim = 0; prim < in.primitiveCount(); ++prim) {
+        checkStretch(stop, prim);
         const PrimitiveInfo info = in.primitiveInfo(prim);
         const uint8_t mark = w.consumed[static_cast<std::size_t>(prim)] ? kUsedByConsumed : kUsedByKept;
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
@@ -156,7 +161,7 @@ void mapPoints(const Detail& in, FitWork& w) {
     }
 }
 
-void writeTopology(Detail& out, const Detail& in, FitWork& w) {
+void writeTopology(Detail& out, const Detail& in, FitWork& w, const CookStop& stop) {
     int64_t keptVertices = 0;
     for (int64_t prim = 0; prim < in.primitiveCount(); ++prim) {
         if (!w.consumed[static_cast<std::size_t>(prim)]) {
@@ -173,6 +178,7 @@ void writeTopology(Detail& out, const Detail& in, FitWork& w) {
     w.vertexSources.reserve(static_cast<std::size_t>(keptVertices));
     int64_t start = 0;
     for (int64_t i = 0; i < keptPrims; ++i) {
+        checkStretch(stop, i);
         const int64_t prim = w.keptPrimitives[static_cast<std::size_t>(i)];
         const PrimitiveInfo info = in.primitiveInfo(prim);
         for (int64_t v = 0; v < info.vertexCount; ++v) {
@@ -193,6 +199,7 @@ void writeTopology(Detail& out, const Detail& in, FitWork& w) {
                                        }
                                    });
     for (std::size_t j = 0; j < w.curves.size(); ++j) {
+        checkStretch(stop, static_cast<int64_t>(j));
         const Fitted& c = w.curves[j];
         const auto count = static_cast<int32_t>(static_cast<int64_t>(c.values.size()) / w.dimension);
         out.setCurvePrimitive(keptPrims + static_cast<int64_t>(j), static_cast<int32_t>(c.kind), start, count,
@@ -214,7 +221,7 @@ void transfer(Detail& out, const Detail& in, const FitWork& w) {
 
 // The output's "P" is three floats: kept points take the first three
 // components of an input "P" of another size, zeros where it has fewer.
-void copyKeptPositions(Detail& out, const Detail& in, const FitWork& w) {
+void copyKeptPositions(Detail& out, const Detail& in, const FitWork& w, const CookStop& stop) {
     const Attribute* from = in.P();
     Attribute* to = out.P();
     if (!from || !to || from->tupleSize == 3 || from->storage == Storage::String) {
@@ -222,6 +229,7 @@ void copyKeptPositions(Detail& out, const Detail& in, const FitWork& w) {
     }
     const int64_t t = std::min<int64_t>(from->tupleSize, 3);
     for (std::size_t i = 0; i < w.pointSources.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         const int64_t source = w.pointSources[i].indices[0];
         for (int64_t k = 0; k < t; ++k) {
             to->setFromDouble(static_cast<int64_t>(i), k, from->getAsDouble(source, k));
@@ -284,11 +292,11 @@ void fitGeometry(Detail& out, const Detail& in, const ElementGroup* selection, c
     FitWork w;
     collectSampleAttributes(in, w);
     fitSelected(in, selection, settings, w);
-    mapPoints(in, w);
+    mapPoints(in, w, settings.stop);
     out.clear();
-    writeTopology(out, in, w);
+    writeTopology(out, in, w, settings.stop);
     transfer(out, in, w);
-    copyKeptPositions(out, in, w);
+    copyKeptPositions(out, in, w, settings.stop);
     groups::carryEdgeGroups(out, in, w.pointMap, [](int64_t, int64_t) { return true; });
     writeControlPoints(out, w);
 }

@@ -28,7 +28,8 @@ struct FitSettings {
     bool corners = false;
     double tolerance = 0.01;
     double smoothness = 0;
-    // Checked before every block of primitives and every refinement pass.
+    // Looked at within the blocks of primitives, every refinement pass and
+    // the output's passes.
     CookStop stop;
 };
 

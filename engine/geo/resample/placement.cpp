@@ -7,6 +7,8 @@
 
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::resample {
 namespace {
 
@@ -83,13 +85,34 @@ constexpr std::size_t kParallelSamples = std::size_t{1} << 14;
 
 // Calls f(first, last) over [0, n), in parallel when n is large.
 template <class F>
-void forRange(std::size_t n, F&& f) {
+void forRange(std::size_t n, const CookStop& stop, F&& f) {
     if (n < kParallelSamples) {
         f(std::size_t{0}, n);
         return;
     }
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, kParallelSamples / 4),
-                      [&](const tbb::blocked_range<std::size_t>& r) { f(r.begin(), r.end()); });
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                          stop.check();
+                          f(r.begin(), r.end());
+                      });
+}
+
+// As v.resize(n), a stretch at a time with a look at the stop between two:
+// the first writes of a large list fault its pages in. A stretch is
+// 16 * kSkipsPerLook elements: a fill takes well under a nanosecond an
+// element, and a stretch this long streams past the caches as one fill does.
+template <class T>
+void resizeInSteps(TrackedVector<T>& v, std::size_t n, const CookStop& stop) {
+    const auto stretch = 16 * static_cast<std::size_t>(kSkipsPerLook);
+    if (n <= v.size() + stretch) {
+        v.resize(n);
+        return;
+    }
+    v.reserve(n);
+    while (v.size() < n) {
+        stop.check();
+        v.resize(std::min(n, v.size() + stretch));
+    }
 }
 
 bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& table, BudgetShare& budget) {
@@ -104,9 +127,9 @@ bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& tabl
             return false;
         }
         const auto n = static_cast<std::size_t>(segments * c);
-        table.params.resize(n + 1);
-        table.samples.resize(n + 1);
-        forRange(n, [&](std::size_t first, std::size_t last) {
+        resizeInSteps(table.params, n + 1, s.stop);
+        resizeInSteps(table.samples, n + 1, s.stop);
+        forRange(n, s.stop, [&](std::size_t first, std::size_t last) {
             for (std::size_t k = first; k < last; ++k) {
                 const auto seg = static_cast<int32_t>(k / static_cast<std::size_t>(c));
                 const double t =
@@ -118,9 +141,9 @@ bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& tabl
         table.params[n] = segments;
         table.samples[n] = w.closed() ? table.samples.front() : w.position(segments - 1, 1.0, true);
     }
-    table.lengths.resize(table.samples.size());
+    resizeInSteps(table.lengths, table.samples.size(), s.stop);
     table.lengths[0] = 0.0;
-    forRange(table.samples.size() - 1, [&](std::size_t first, std::size_t last) {
+    forRange(table.samples.size() - 1, s.stop, [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first + 1; j <= last; ++j) {
             table.lengths[j] = distance(table.samples[j - 1], table.samples[j], s.method);
         }

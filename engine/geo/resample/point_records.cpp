@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::resample {
 namespace {
 
@@ -157,7 +159,7 @@ ElementSource newPointSource(const CurveWalker& walker, const CurvePosition& at)
     return s;
 }
 
-void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool closed) {
+void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool closed, StopCounter* counter) {
     const std::size_t m = q.size();
     if (m <= 2) {
         return;
@@ -171,6 +173,9 @@ void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool clos
         }
         if (closed) {
             for (int sweep = 0; sweep < 200; ++sweep) {
+                if (counter) {
+                    counter->add(static_cast<int64_t>(m));
+                }
                 double change = 0.0;
                 for (std::size_t i = 0; i < m; ++i) {
                     const double v = (6 * q[i][axis] - c[(i + m - 1) % m] - c[(i + 1) % m]) * 0.25;
@@ -202,9 +207,13 @@ void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool clos
 void countChunk(const ResampleSettings& s, const ElementGroup& selection, int64_t first, int64_t last,
                 PointBudget& budget, ChunkWork& work) {
     BudgetShare share(budget);
+    // A primitive and each place it is given.
+    StopCounter counter(s.stop, kRecordsPerLook);
     for (int64_t p = first; p < last && !share.exceeded(); ++p) {
+        counter.add(1);
         if (selection.contains(p) && setUpWalker(s, p, work)) {
             placePositions(work.walker, s, p, work.table, share, work.positions);
+            counter.add(static_cast<int64_t>(work.positions.size()));
         }
     }
 }
@@ -214,7 +223,10 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
     out.clear();
     BudgetShare share(budget);
     const Detail& d = *s.source;
+    // A primitive and each point it is given.
+    StopCounter counter(s.stop, kRecordsPerLook);
     for (int64_t p = first; p < last; ++p) {
+        counter.add(1);
         const auto prim = static_cast<int32_t>(p);
         if (!selection.contains(p)) {
             out.prims.push_back({prim, false, 0, 0, d.primitiveInfo(p).closed});
@@ -229,15 +241,20 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
         if (!placePositions(w, s, p, work.table, share, work.positions)) {
             return false;
         }
+        // A long curve's places look at the stop within their loops.
+        counter.add(static_cast<int64_t>(work.positions.size()));
         work.places.clear();
-        for (const CurvePosition& at : work.positions) {
+        for (std::size_t i = 0; i < work.positions.size(); ++i) {
+            checkStretch(s.stop, static_cast<int64_t>(i));
+            const CurvePosition& at = work.positions[i];
             const math::Vec3d x = w.position(at.segment, at.t, false);
             work.places.push_back({x.x, x.y, x.z});
         }
         if (s.subdPolyOutput) {
-            solveSubdivisionControls(work.places, w.closed());
+            solveSubdivisionControls(work.places, w.closed(), &counter);
         }
         for (std::size_t i = 0; i < work.positions.size(); ++i) {
+            checkStretch(s.stop, static_cast<int64_t>(i));
             const CurvePosition& at = work.positions[i];
             if (extras.sources) {
                 out.newPointSources.push_back(newPointSource(w, at));

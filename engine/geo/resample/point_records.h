@@ -3,6 +3,7 @@
 // passed through or turned into new point records.
 #include <cstdint>
 
+#include "core/cook_stop_work.h"
 #include "core/element_group.h"
 #include "geo/resample/chunk_output.h"
 #include "geo/resample/curve_walker.h"
@@ -34,7 +35,9 @@ void countChunk(const ResampleSettings& s, const ElementGroup& selection, int64_
 ElementSource newPointSource(const CurveWalker& walker, const CurvePosition& at);
 
 // Control values c with (c[i-1] + 4 c[i] + c[i+1]) / 6 = q[i], in place, one
-// coordinate of q at a time; an open curve keeps its ends.
-void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool closed);
+// coordinate of q at a time; an open curve keeps its ends. A counter, when
+// given, counts the relaxation's steps between looks at its stop.
+void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool closed,
+                              StopCounter* counter = nullptr);
 
 }  // namespace zv::geo::resample

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 
 namespace zv::geo::resample {
@@ -28,6 +29,7 @@ struct ResampleSettings {
     bool chord = false;
     bool keepLast = false;
     bool subdPolyOutput = false;
+    CookStop stop;
 };
 
 // The largest element count an output may hold.

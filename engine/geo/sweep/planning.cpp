@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/cook_stop_work.h"
 #include "geo/sweep/element_limit.h"
 
 namespace zv::geo::sweep {
@@ -216,9 +217,10 @@ void planPieces(const Settings& s, Scratch& scratch, Totals& totals, bool refuse
         return;
     }
     Piece piece;
+    StopCounter counter(s.stop, kTestsPerLook);
     const auto add = [&](bool isSingle, int64_t crossPrim, const CrossSet& set,
                          const TrackedVector<int32_t>& allList, int64_t backbone) {
-        s.stop.check();
+        counter.add(1);
         if (describePiece(s, scratch, isSingle, cursor, crossPrim, set, allList, backbone, piece)) {
             layoutPiece(s, scratch, piece, totals, refuseSurfaces);
         }

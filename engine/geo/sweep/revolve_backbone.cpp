@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::sweep {
 
 namespace {
@@ -58,9 +60,7 @@ void buildRevolveBackbone(Detail& d, const RevolveSettings& settings) {
     const double s = settings.stretch ? std::max(std::fabs(std::cos(half)), 1 / settings.maxStretch) : 1;
     const double k[3][3] = {{0, -a.z, a.y}, {a.z, 0, -a.x}, {-a.y, a.x, 0}};
     for (int64_t i = 0; i < n; ++i) {
-        if ((i & 0xffff) == 0xffff) {
-            settings.stop.check();
-        }
+        checkStretch(settings.stop, i);
         double theta = 0;
         if (type == kRevolveClosed) {
             theta = s0 + 2 * std::numbers::pi * static_cast<double>(i) / steps;

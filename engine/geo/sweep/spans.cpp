@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/cook_stop_work.h"
 #include "geo/sweep/layout.h"
 #include "geo/sweep/sweep_scratch.h"
 
@@ -35,9 +36,10 @@ Counts cellRowCounts(const Grid& g, int64_t i) {
     return c;
 }
 
-void splitIntoSpans(Scratch& scratch) {
+void splitIntoSpans(Scratch& scratch, const CookStop& stop) {
     scratch.spans.clear();
     for (size_t k = 0; k < scratch.pieces.size(); ++k) {
+        checkStretch(stop, static_cast<int64_t>(k));
         const Piece& p = scratch.pieces[k];
         const Grid& g = scratch.grids[k];
         const int64_t n = g.segments1;

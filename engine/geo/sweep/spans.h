@@ -4,6 +4,7 @@
 // its own cell rows with the primitives and vertices they make.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "geo/sweep/piece.h"
 
 namespace zv::geo::sweep {
@@ -29,7 +30,8 @@ inline constexpr int64_t kSpanRows = 256;
 // Primitives and vertices of cell row i of a surface of cells.
 Counts cellRowCounts(const Grid& g, int64_t i);
 
-// scratch.spans for the laid-out pieces.
-void splitIntoSpans(Scratch& scratch);
+// scratch.spans for the laid-out pieces. Throws CookError kCookInterrupted
+// when stop is requested.
+void splitIntoSpans(Scratch& scratch, const CookStop& stop = {});
 
 }  // namespace zv::geo::sweep

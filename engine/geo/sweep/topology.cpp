@@ -57,21 +57,25 @@ void writePieceTopology(Scratch& scratch, bool swapRowsColumns, int64_t first, i
     }
 }
 
-void buildTopology(Detail& out, Scratch& scratch, const Totals& totals, bool pointsOnly,
-                   bool swapRowsColumns) {
-    splitIntoSpans(scratch);
+void buildTopology(Detail& out, Scratch& scratch, const Totals& totals, bool pointsOnly, bool swapRowsColumns,
+                   const CookStop& stop) {
+    splitIntoSpans(scratch, stop);
     out.setPointCount(totals.points);
     if (pointsOnly) {
         return;
     }
     const auto prims = static_cast<std::size_t>(totals.primitives);
+    stop.check();
     scratch.primVertexCounts.resize(prims);
     scratch.primClosedFlags.resize(prims);
     scratch.primStartVertices.resize(prims);
+    stop.check();
     scratch.vertexPoints.resize(static_cast<std::size_t>(totals.vertices));
+    stop.check();
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, static_cast<int64_t>(scratch.spans.size()), 1),
         [&](const tbb::blocked_range<int64_t>& r) {
+            stop.check();
             writePieceTopology(scratch, swapRowsColumns, r.begin(), r.end());
         },
         tbb::auto_partitioner());

@@ -3,6 +3,7 @@
 // the slices that layout reserved, then committed to the output.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/sweep/layout.h"
 #include "geo/sweep/sweep_scratch.h"
@@ -14,8 +15,9 @@ namespace zv::geo::sweep {
 void writePieceTopology(Scratch& scratch, bool swapRowsColumns, int64_t first, int64_t last);
 
 // Splits the pieces into spans, sets the output's point count and, unless
-// pointsOnly, builds and writes the vertex and primitive tables.
-void buildTopology(Detail& out, Scratch& scratch, const Totals& totals, bool pointsOnly,
-                   bool swapRowsColumns);
+// pointsOnly, builds and writes the vertex and primitive tables. Throws
+// CookError kCookInterrupted when stop is requested.
+void buildTopology(Detail& out, Scratch& scratch, const Totals& totals, bool pointsOnly, bool swapRowsColumns,
+                   const CookStop& stop = {});
 
 }  // namespace zv::geo::sweep

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/cook_stop_work.h"
 #include "core/element_group.h"
 #include "core/valid_name.h"
 
@@ -15,7 +16,8 @@ GroupTable& table(Detail& detail, AttributeOwner owner) {
 
 }  // namespace
 
-void renameEdgeGroup(Detail& detail, std::string_view oldName, std::string_view newName) {
+void renameEdgeGroup(Detail& detail, std::string_view oldName, std::string_view newName,
+                     const CookStop& stop) {
     EdgeGroupTable& groups = detail.edgeGroups;
     const EdgeGroup* from = groups.find(oldName);
     if (!from || newName.empty() || newName == oldName) {
@@ -27,7 +29,9 @@ void renameEdgeGroup(Detail& detail, std::string_view oldName, std::string_view 
         to = groups.create(newName, false);
     }
     if (to) {
+        StopCounter counter(stop, kRecordsPerLook);
         for (const EdgeGroup::Edge& e : from->edges()) {
+            counter.add(1);
             if (e.a >= 0) {
                 to->add(e.a, e.b);
             }

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 
 namespace zv::geo::topology {
@@ -13,7 +14,9 @@ namespace zv::geo::topology {
 // (replacing a live one of that name) and removes oldName. Nothing happens
 // without an oldName group or with newName empty or equal to oldName; an
 // invalid newName makes no group but oldName still goes.
-void renameEdgeGroup(Detail& detail, std::string_view oldName, std::string_view newName);
+// Throws CookError kCookInterrupted when stop is requested.
+void renameEdgeGroup(Detail& detail, std::string_view oldName, std::string_view newName,
+                     const CookStop& stop = {});
 
 // The same for the live primitive group oldName: its members go into a new
 // unordered primitive group newName that replaces a live one of that name.

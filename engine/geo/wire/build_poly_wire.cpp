@@ -6,6 +6,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "core/cook_stop_work.h"
 #include "geo/wire/output_assembly.h"
 #include "geo/wire/tube_builder.h"
 #include "geo/wire/wire_graph.h"
@@ -41,7 +42,9 @@ WireBound wireOutputBound(const WireInput& input, const PolyWireScratch& s) {
     for (const int32_t prim : s.keptPrims) {
         bound.vertices += in.primitiveInfo(prim).vertexCount;
     }
+    StopCounter counter(input.settings.stop, kStopStretch);
     for (const int32_t e : s.chainEdges) {
+        counter.add(1);
         const EdgeBudget b = edgeBudget(input, s, s.edges[static_cast<std::size_t>(e)]);
         bound.points = add(bound.points, b.points);
         bound.primitives = add(bound.primitives, b.polygons);
@@ -74,7 +77,7 @@ WireResult buildPolyWire(Detail& out, const WireInput& input, const ElementGroup
         return WireResult::TooManyElements;
     }
     classifyPoints(input, s);
-    buildChains(s);
+    buildChains(s, input.settings.stop);
     const WireBound bound = wireOutputBound(input, s);
     if (bound.points > kMaxElements || bound.vertices > kMaxElements || bound.primitives > kMaxElements) {
         return WireResult::TooManyElements;
@@ -85,6 +88,7 @@ WireResult buildPolyWire(Detail& out, const WireInput& input, const ElementGroup
     tbb::parallel_for(tbb::blocked_range<int32_t>(0, s.tubeBatchCount, 1),
                       [&](const tbb::blocked_range<int32_t>& r) {
                           for (int32_t b = r.begin(); b < r.end(); ++b) {
+                              input.settings.stop.check();
                               buildTubes(input, s, s.batches[static_cast<std::size_t>(b)]);
                           }
                       });

@@ -6,6 +6,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
 #include "core/interpolation.h"
 #include "geo/wire/joint_hulls.h"
 #include "geo/wire/output_topology.h"
@@ -16,9 +17,10 @@ namespace zv::geo::wire {
 namespace {
 
 template <class Body>
-void forBatches(int32_t first, int32_t end, Body&& body) {
+void forBatches(int32_t first, int32_t end, const CookStop& stop, Body&& body) {
     tbb::parallel_for(tbb::blocked_range<int32_t>(first, end, 1), [&](const tbb::blocked_range<int32_t>& r) {
         for (int32_t b = r.begin(); b < r.end(); ++b) {
+            stop.check();
             body(b);
         }
     });
@@ -51,7 +53,7 @@ void gatherJointRings(PolyWireScratch& s) {
     s.jointGroupStart.push_back(n);
 }
 
-void markPointUse(const Detail& in, PolyWireScratch& s) {
+void markPointUse(const Detail& in, PolyWireScratch& s, const CookStop& stop) {
     const auto points = static_cast<std::size_t>(in.pointCount());
     s.pointMap.assign(points, -1);
     s.pointUse.assign(points, 0);
@@ -63,6 +65,7 @@ void markPointUse(const Detail& in, PolyWireScratch& s) {
         }
     };
     for (int64_t prim = 0; prim < prims; ++prim) {
+        checkStretch(stop, prim);
         mark(prim, 1);
     }
     for (const int32_t prim : s.keptPrims) {
@@ -110,11 +113,11 @@ void assembleWireOutput(const WireInput& input, PolyWireScratch& s, int64_t thre
     }
     const auto batches = static_cast<int32_t>(s.batches.size());
     if (batches > tubes) {
-        forBatches(tubes, batches,
+        forBatches(tubes, batches, input.settings.stop,
                    [&](int32_t b) { buildJointHulls(input, s, s.batches[static_cast<std::size_t>(b)]); });
     }
     if (tubes > 0) {
-        forBatches(0, tubes, [&](int32_t b) { renumberBatchVertices(s, b); });
+        forBatches(0, tubes, input.settings.stop, [&](int32_t b) { renumberBatchVertices(s, b); });
     }
 
     s.batchPrimStart.assign(1, 0);
@@ -124,7 +127,7 @@ void assembleWireOutput(const WireInput& input, PolyWireScratch& s, int64_t thre
         s.batchVertexStart.push_back(s.batchVertexStart.back() +
                                      static_cast<int64_t>(batch.polyVertices.size()));
     }
-    markPointUse(input.detail, s);
+    markPointUse(input.detail, s, input.settings.stop);
 }
 
 void writeWireOutput(Detail& out, const WireInput& input, const PolyWireScratch& s) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/cook_stop_work.h"
 #include "core/math/orient.h"
 #include "geo/wire/bend_rings.h"
 #include "geo/wire/ring_bridging.h"
@@ -49,7 +50,12 @@ int64_t saturatingMul(int64_t a, int64_t b) {
 class TubeRun {
 public:
     TubeRun(const WireInput& input, const PolyWireScratch& s, WireBatch& batch)
-        : input_(input), s_(s), w_(input.settings), batch_(batch), texture_{w_.uOffset, w_.uStart, w_.uEnd} {}
+        : input_(input),
+          s_(s),
+          w_(input.settings),
+          batch_(batch),
+          texture_{w_.uOffset, w_.uStart, w_.uEnd},
+          stop_(w_.stop, kStopStretch) {}
 
     void chain(int32_t k);
 
@@ -103,6 +109,7 @@ private:
     const WireSettings& w_;
     WireBatch& batch_;
     BridgeTexture texture_;
+    StopCounter stop_;
 };
 
 int32_t TubeRun::closingOffset(int32_t last, int32_t first) const {
@@ -178,6 +185,8 @@ void TubeRun::chain(int32_t k) {
         const int32_t n = std::max(divisions(a), divisions(b));
         const int32_t segments = edgeSegments(input_, edge);
         const double sp = std::max(segments, 1);
+        // Ring points made along this edge.
+        stop_.add(int64_t{n} * std::max(segments, 1));
 
         for (int32_t j = 1; j < segments; ++j) {
             const double f = j / sp;

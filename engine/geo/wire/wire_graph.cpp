@@ -6,6 +6,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "geo/wire/point_classification.h"
 
@@ -134,9 +135,12 @@ void buildIncidences(int64_t points, PolyWireScratch& s) {
 }
 
 template <class Body>
-void forPointBlocks(int64_t points, Body&& body) {
+void forPointBlocks(int64_t points, const CookStop& stop, Body&& body) {
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, points, kPageSize),
-                      [&](const tbb::blocked_range<int64_t>& r) { body(r.begin(), r.end()); });
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          stop.check();
+                          body(r.begin(), r.end());
+                      });
 }
 
 int32_t otherEnd(const WireEdge& e, int32_t c) {
@@ -207,7 +211,9 @@ bool buildWireGraph(const WireInput& input, const ElementGroup* selection, PolyW
     sizeEdgeIndex(s.edgeIndex, bound);
     s.edges.reserve(static_cast<std::size_t>(bound));
     EdgeInserter inserter(s);
+    StopCounter counter(input.settings.stop, kStopStretch);
     for (int64_t prim = 0; prim < prims; ++prim) {
+        counter.add(1);
         if (!wired(prim)) {
             s.keptPrims.push_back(static_cast<int32_t>(prim));
             continue;
@@ -231,6 +237,7 @@ bool buildWireGraph(const WireInput& input, const ElementGroup* selection, PolyW
             a = b;
             pa = pb;
         }
+        counter.add(edges);
     }
     inserter.drain();
     buildIncidences(in.pointCount(), s);
@@ -248,11 +255,14 @@ void classifyPoints(const WireInput& input, PolyWireScratch& s) {
     if (points == 0) {
         return;
     }
-    forPointBlocks(points, [&](int64_t first, int64_t end) { classifyWirePoints(input, s, first, end); });
-    forPointBlocks(points, [&](int64_t first, int64_t end) { computeJointOffsets(input, s, first, end); });
+    const CookStop& stop = input.settings.stop;
+    forPointBlocks(points, stop,
+                   [&](int64_t first, int64_t end) { classifyWirePoints(input, s, first, end); });
+    forPointBlocks(points, stop,
+                   [&](int64_t first, int64_t end) { computeJointOffsets(input, s, first, end); });
 }
 
-void buildChains(PolyWireScratch& s) {
+void buildChains(PolyWireScratch& s, const CookStop& stop) {
     const std::size_t edges = s.edges.size();
     s.edgeUsed.assign(edges, 0);
     s.chainPoints.clear();
@@ -262,12 +272,14 @@ void buildChains(PolyWireScratch& s) {
     s.chainEdges.reserve(edges);
     const auto points = static_cast<int32_t>(s.pointKind.size());
     for (int32_t p = 0; p < points; ++p) {
+        checkStretch(stop, p);
         const uint8_t kind = s.pointKind[static_cast<std::size_t>(p)];
         if (kind != kUnused && kind != kPassThrough) {
             walkFrom(p, s);
         }
     }
     for (int32_t p = 0; p < points; ++p) {
+        checkStretch(stop, p);
         walkFrom(p, s);
     }
     s.chainStart.push_back(static_cast<int32_t>(s.chainPoints.size()));

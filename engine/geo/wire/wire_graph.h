@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/element_group.h"
 #include "geo/wire/poly_wire_scratch.h"
 #include "geo/wire/wire_input.h"
@@ -27,8 +28,9 @@ bool buildWireGraph(const WireInput& input, const ElementGroup* selection, PolyW
 void classifyPoints(const WireInput& input, PolyWireScratch& s);
 
 // Cuts the graph into chains: first from every joint and wire end, then
-// around the loops of pass-through points left.
-void buildChains(PolyWireScratch& s);
+// around the loops of pass-through points left. Throws CookError
+// kCookInterrupted when stop is requested.
+void buildChains(PolyWireScratch& s, const CookStop& stop = {});
 
 // Edges per tube batch before it closes, for a runtime of threads workers.
 int64_t batchThreshold(int64_t edgeCount, int64_t threads);

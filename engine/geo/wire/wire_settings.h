@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/math/vec3.h"
 
 namespace zv::geo::wire {
@@ -37,6 +38,7 @@ struct WireSettings {
     int32_t smoothing = 0;
     int32_t divisionCount = 0;
     int32_t segmentCount = 0;
+    CookStop stop;
 };
 
 // x rounded half away from zero, saturated to the int range; NaN gives 0.

@@ -6,6 +6,7 @@
 #include "core/element_group.h"
 #include "geo/carve/carve_output.h"
 #include "geo/carve/carve_plan.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -188,6 +189,7 @@ void Carve::cook() {
     selectPrimitivesOrAll(in, params::readText(parms(), kGroup), s.selection);
 
     gk::CarveSettings settings = readParms(parms());
+    settings.stop = cookStop(*this);
     if (!readDomainValue(parms(), in, kFirstU, settings.firstCut, settings.first, errorText()) ||
         !readDomainValue(parms(), in, kSecondU, settings.secondCut, settings.second, errorText())) {
         failCook(errorText().c_str());
@@ -196,7 +198,7 @@ void Carve::cook() {
         failCook("Too many points.");
     }
     gk::planCarve(in, &s.selection, settings, s);
-    gk::buildCarveOutput(writableOutput(), in, !settings.extract || settings.keepOriginal, s);
+    gk::buildCarveOutput(writableOutput(), in, !settings.extract || settings.keepOriginal, s, settings.stop);
 }
 
 TrackedPtr<NodeBase> makeCarve(const NodeArgs& args) {

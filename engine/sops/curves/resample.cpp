@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "geo/resample/resample_output.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -180,7 +181,8 @@ void Resample::cook() {
     selectPrimitivesOrAll(in, params::readText(parms(), kGroup), s.selection);
 
     const params::ParmsList& list = parms();
-    const geo::resample::ResampleSettings settings = readParms(list, in);
+    geo::resample::ResampleSettings settings = readParms(list, in);
+    settings.stop = cookStop(*this);
     const geo::resample::OutputOptions options{params::readToggle(list, kMaintainPrimOrder),
                                                params::readToggle(list, kOnlyPoints)};
     const geo::resample::OptionalAttributes attributes{

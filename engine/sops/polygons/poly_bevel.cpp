@@ -346,7 +346,9 @@ void PolyBevel::cook() {
         scratch_ = makeTracked<bv::BevelScratch>();
     }
     bv::BevelScratch& s = *scratch_;
-    bv::buildBevelMesh(*in, s);
+    const CookStop stop = cookStop(*this);
+    bv::buildBevelMesh(*in, s, stop);
+    stop.check();
     const TrackedString& group = params::readText(list, "group");
     const bv::BevelClass groupClass =
         bv::resolveGroupClass(*in, c.groupType, std::string_view(group.data(), group.size()));
@@ -368,9 +370,14 @@ void PolyBevel::cook() {
                                  &usePatternScratch(), &errorText())) {
         failCook(errorText().c_str());
     }
-    bv::buildBevelCorners(*in, groupClass == bv::BevelClass::Points, c.sliding, s);
-    bv::computeOffsetVectors(*in, offsetParms(list, c), s);
+    stop.check();
+    bv::buildBevelCorners(*in, groupClass == bv::BevelClass::Points, c.sliding, s, stop);
+    bv::OffsetParms offsets = offsetParms(list, c);
+    offsets.stop = stop;
+    bv::computeOffsetVectors(*in, offsets, s);
+    stop.check();
     bv::applyOffsetLimits(*in, limitParms(c), s);
+    stop.check();
     if (exceedsIndices(bv::outputBounds(*in, c.effectiveDivisions, s))) {
         failCook("Too many elements to bevel.");
     }
@@ -384,8 +391,7 @@ void PolyBevel::cook() {
     plan.divisions = c.effectiveDivisions;
     plan.middleSample = c.filletShape != bv::kShapeNone && c.effectiveDivisions % 2 == 0;
     plan.profile = hasProfile;
-    const CookStop stop = cookStop(*this);
-    stop.check();
+    plan.stop = stop;
     bv::planOutputPoints(*in, plan, s);
     const bv::FilletContext f{*in,
                               s,

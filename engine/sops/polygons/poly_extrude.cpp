@@ -553,6 +553,7 @@ void PolyExtrude::cook() {
     if (curves) {
         ge::CurveSettings cs = curveSettings(list, *working, c);
         cs.normals.refresh = refreshNormals_;
+        cs.stop = cookStop(*this);
         result = ge::cookCurves(writableOutput(), *working, cs, s, errorText());
     } else {
         ge::FaceSettings fs = faceSettings(list, *working, c, s);

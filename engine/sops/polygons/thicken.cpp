@@ -125,14 +125,15 @@ CookParms readParms(const params::ParmsList& list) {
 }
 
 // Gives the working group of one pair the user's name when its toggle is on.
-void publishOutputGroup(const params::ParmsList& list, geo::Detail& out, const OutputGroup& g) {
+void publishOutputGroup(const params::ParmsList& list, geo::Detail& out, const OutputGroup& g,
+                        const CookStop& stop) {
     if (!params::readToggle(list, g.toggle)) {
         return;
     }
     const TrackedString& name = params::readText(list, g.name);
     const std::string_view text(name.c_str(), name.size());
     if (g.edges) {
-        gt::renameEdgeGroup(out, g.working, text);
+        gt::renameEdgeGroup(out, g.working, text, stop);
     } else {
         gt::renamePrimitiveGroup(out, g.working, text);
     }
@@ -304,7 +305,8 @@ void Thicken::cook() {
     }
     countCook();
     const CookParms c = readParms(parms());
-    ThickenStages stages(id(), strings(), c, errorText(), cookStop(*this));
+    const CookStop stop = cookStop(*this);
+    ThickenStages stages(id(), strings(), c, errorText(), stop);
     geo::Detail part(strings());
     geo::Detail passed(strings());
     geo::Detail prepared(strings());
@@ -318,7 +320,7 @@ void Thicken::cook() {
             failCook(errorText().c_str());
         }
     } else {
-        gt::renameEdgeGroup(shell, kMiddleSeam, kFrontSeam);
+        gt::renameEdgeGroup(shell, kMiddleSeam, kFrontSeam, stop);
     }
     geo::Detail finished(strings());
     if (!stages.normals(shell, finished)) {
@@ -328,7 +330,7 @@ void Thicken::cook() {
     const geo::Detail* sources[] = {&finished, &passed};
     mergeDetailsWhole(out, sources, 2);
     for (const OutputGroup& g : kOutputGroups) {
-        publishOutputGroup(parms(), out, g);
+        publishOutputGroup(parms(), out, g, stop);
     }
     gt::removeGroupsNamed(out, kWorkingGroups, 6);
 }

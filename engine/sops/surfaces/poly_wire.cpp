@@ -9,6 +9,7 @@
 #include "core/element_selection.h"
 #include "geo/wire/build_poly_wire.h"
 #include "geo/wire/wire_input.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -197,7 +198,8 @@ void PolyWire::cook() {
         scratch_ = makeTracked<gw::PolyWireScratch>();
     }
     gw::PolyWireScratch& s = *scratch_;
-    const CookParms p = readParms(parms(), *in);
+    CookParms p = readParms(parms(), *in);
+    p.settings.stop = cookStop(*this);
 
     geo::ElementGroup& selection = s.selection;
     selection.setOrdered(false);

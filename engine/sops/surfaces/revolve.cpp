@@ -11,6 +11,7 @@
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/template.h"
 #include "nodes/params/type_codes.h"
+#include "nodes/stop_lookup.h"
 #include "sops/internal_node.h"
 #include "sops/sop_factories.h"
 #include "sops/surfaces/sweep.h"
@@ -111,6 +112,8 @@ void Revolve::cook() {
         divs > geo::sweep::kElementLimit / geo::sweep::smallestProfile(*input)) {
         throw CookError{"Too many elements."};
     }
+    // The private sweep sees the cook's stop.
+    StopLookup lookup(cookStop(*this));
     InternalNode<Sweep> inner(id(), strings(), 2);
     geo::sweep::RevolveSettings settings;
     settings.type = type;
@@ -124,6 +127,7 @@ void Revolve::cook() {
     settings.stretch = params::readToggle(list, "stretcharoundturns");
     settings.maxStretch = params::readFloat(list, "maxstretcharoundturns");
     settings.stop = cookStop(*this);
+    inner.node.setNodeLookup(&lookup);
     geo::sweep::buildRevolveBackbone(*inner.sources[0]->output(), settings);
     inner.setInput(1, *input);
 

@@ -260,7 +260,7 @@ void Sweep::cook() {
                                 primType == kPrimPolySoup;
     sw::Totals totals;
     sw::planPieces(settings, scratch, totals, refuseSurfaces);
-    sw::buildTopology(out, scratch, totals, settings.pointsOnly, settings.swapRowsColumns);
+    sw::buildTopology(out, scratch, totals, settings.pointsOnly, settings.swapRowsColumns, settings.stop);
     if (totals.points == 0) {
         countCook();
         return;

@@ -103,12 +103,28 @@ TEST_F(BevelPatchTest, FourOffsetPointsTakeTheCoonsCentre) {
     EXPECT_GT(std::fabs(centre.z - mean.z), 1e-3);
 }
 
-// A stop requested in the middle of a bevel ends its fillets, strips and
-// patches, serial and parallel, with the interruption text.
+// A stop requested in the middle of a bevel ends its mesh, corners, offsets,
+// point plan, fillets, strips and patches, serial and parallel, with the
+// interruption text.
 TEST_F(BevelPatchTest, ARequestedStopEndsEveryLongPhase) {
     test::buildCube(d);
     const FilletContext f = buildToStrips({}, 0.1f, kShapeRound, 6);
     const zv::test::StopAfterPolls asked;
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { buildBevelMesh(d, s, asked.stop()); }));
+    buildBevelMesh(d, s);
+    EXPECT_TRUE(
+        zv::test::stopsInterrupted([&] { buildBevelCorners(d, false, Sliding::Auto, s, asked.stop()); }));
+    buildBevelCorners(d, false, Sliding::Auto, s);
+    OffsetParms offsets;
+    offsets.offset = 0.1f;
+    offsets.stop = asked.stop();
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { computeOffsetVectors(d, offsets, s); }));
+    offsets.stop = {};
+    computeOffsetVectors(d, offsets, s);
+    applyOffsetLimits(d, {}, s);
+    PointPlanParms plan{false, 6, true, false, asked.stop()};
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { planOutputPoints(d, plan, s); }));
+    buildToStrips({}, 0.1f, kShapeRound, 6);
     const FilletContext g{d, s, f.shape, f.divisions, f.convexity, f.pointBevel, f.profile, asked.stop()};
     EXPECT_TRUE(zv::test::stopsInterrupted([&] { computeFillets(g); }));
     EXPECT_TRUE(zv::test::stopsInterrupted([&] { buildEdgeStrips(g); }));

@@ -23,8 +23,8 @@ protected:
         parms.restrictSlides = true;
         computeOffsetVectors(d, parms, s);
         applyOffsetLimits(d, {}, s);
-        planOutputPoints(d, {selection.groupClass == BevelClass::Points, divisions, middleSample, profile},
-                         s);
+        planOutputPoints(
+            d, {selection.groupClass == BevelClass::Points, divisions, middleSample, profile, {}}, s);
     }
 };
 

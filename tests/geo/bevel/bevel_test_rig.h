@@ -45,7 +45,7 @@ struct BevelRig {
         limits.pinchStop = limits.slideEndStop = true;
         applyOffsetLimits(d, limits, s);
         const bool pointBevel = selection.groupClass == BevelClass::Points;
-        PointPlanParms plan{pointBevel, n, shape != kShapeNone && n % 2 == 0, profile != nullptr};
+        PointPlanParms plan{pointBevel, n, shape != kShapeNone && n % 2 == 0, profile != nullptr, {}};
         planOutputPoints(d, plan, s);
         const FilletContext f{d, s, shape, n, convexity, pointBevel, profile, {}};
         computeFillets(f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "core/strings_table.h"
 #include "geo/fit/data.h"
 #include "geo/fit/fitted.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::fit {
 namespace {
@@ -617,6 +619,55 @@ TEST_F(FitGeometryTest, GroupsKeepTheirKeptMembers) {
     EXPECT_EQ(members[0], std::vector<int64_t>{1});
     EXPECT_EQ(members[1], (std::vector<int64_t>{2, 0}));
     EXPECT_EQ(members[2], std::vector<int64_t>{0});
+}
+
+// A stop source that never asks and counts its polls.
+struct CountedPolls {
+    bool cookInterrupted() const {
+        polls.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    mutable std::atomic<int64_t> polls{0};
+};
+
+TEST(FitGeometryStop, EveryLookOfTheFitStopsItAndANeverComingStopChangesNothing) {
+    StringsTable strings;
+    Detail in(&strings);
+    std::vector<Prim> prims;
+    for (int64_t k = 0; k < 40000; ++k) {
+        prims.push_back({{3 * k, 3 * k + 1, 3 * k + 2}});
+    }
+    build(in, 120000, prims);
+    FitSettings f;
+    f.method = 1;
+    // On one thread the blocks of primitives, and so the looks, are the same
+    // from one fit to the next.
+    tbb::task_arena arena(1);
+    Detail plain(&strings);
+    const CountedPolls counted;
+    f.stop = CookStop(&counted);
+    arena.execute([&] { fitGeometry(plain, in, nullptr, f); });
+    const int64_t looks = counted.polls.load();
+    ASSERT_GT(looks, 20);
+    for (int64_t polls = 0; polls < looks; polls += looks / 10) {
+        const test::StopAfterPolls asked(polls);
+        f.stop = asked.stop();
+        Detail out(&strings);
+        EXPECT_TRUE(test::stopsInterrupted([&] { arena.execute([&] { fitGeometry(out, in, nullptr, f); }); }))
+            << polls;
+    }
+    const test::StopAfterPolls never(int64_t{1} << 40);
+    f.stop = never.stop();
+    Detail watched(&strings);
+    fitGeometry(watched, in, nullptr, f);
+    ASSERT_EQ(watched.pointCount(), plain.pointCount());
+    ASSERT_EQ(watched.vertexCount(), plain.vertexCount());
+    ASSERT_EQ(watched.primitiveCount(), plain.primitiveCount());
+    for (int64_t p = 0; p < plain.pointCount(); ++p) {
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_EQ(watched.P()->getAsDouble(p, c), plain.P()->getAsDouble(p, c)) << p;
+        }
+    }
 }
 
 }  // namespace

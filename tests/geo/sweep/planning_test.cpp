@@ -268,18 +268,22 @@ TEST_F(SweepPlanningTest, OrderAttributeLookUps) {
     EXPECT_EQ(rig.scratch.orderAttrib.lookup(1, &onlyZero, 2), -1);
 }
 
-// Two cross sections copied onto each of 3 backbones: six pieces, and the
-// stop looked at before each. A stop fails the planning; one never
+// Two cross sections copied onto each of 3,000 backbones: 6,000 pieces, the
+// stop looked at between runs of them. A stop fails the planning; one never
 // requested plans the pieces of a run without a stop.
-TEST_F(SweepPlanningTest, StopsBeforeEachPiece) {
-    setCurves(backbones, 9, {run(0, 3), run(3, 3), run(6, 3)});
+TEST_F(SweepPlanningTest, StopsBetweenRunsOfPieces) {
+    std::vector<std::vector<int64_t>> lines;
+    for (int64_t b = 0; b < 3000; ++b) {
+        lines.push_back(run(3 * b, 3));
+    }
+    setCurves(backbones, 9000, lines);
     setCurves(cross, 8, {run(0, 4), run(4, 4)});
     rig.select(&backbones, &cross);
     rig.settings.copyOrder = kOrderEach;
     plan();
-    ASSERT_EQ(pieces().size(), 6u);
+    ASSERT_EQ(pieces().size(), 6000u);
     const int64_t points = totals.points;
-    for (const int64_t polls : {0, 1, 5}) {
+    for (const int64_t polls : {0, 1, 4}) {
         const zv::test::StopAfterPolls asked(polls);
         rig.settings.stop = asked.stop();
         EXPECT_TRUE(zv::test::stopsInterrupted([&] { plan(); })) << polls;
@@ -287,7 +291,7 @@ TEST_F(SweepPlanningTest, StopsBeforeEachPiece) {
     const zv::test::StopAfterPolls never(1 << 30);
     rig.settings.stop = never.stop();
     plan();
-    EXPECT_EQ(pieces().size(), 6u);
+    EXPECT_EQ(pieces().size(), 6000u);
     EXPECT_EQ(totals.points, points);
 }
 

@@ -9,6 +9,7 @@
 #include "core/element_group.h"
 #include "core/strings_table.h"
 #include "geo/topology/shell_groups.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::topology {
 namespace {
@@ -102,6 +103,26 @@ TEST(RemoveGroupsNamed, RetiresEveryKind) {
     EXPECT_EQ(d.groupTables[2].find("a"), nullptr);
     EXPECT_NE(d.groupTables[2].find("keep"), nullptr);
     EXPECT_EQ(d.edgeGroups.find("a"), nullptr);
+}
+
+TEST(RenameEdgeGroup, StopsWithinALargeGroupAndOtherwiseRenamesAsBefore) {
+    StringsTable strings;
+    Edges edges;
+    for (int64_t k = 0; k < 20000; ++k) {
+        edges.emplace_back(k, k + 1);
+    }
+    for (const int64_t polls : {0, 3}) {
+        Detail d(&strings);
+        addEdges(d, "a", edges);
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { renameEdgeGroup(d, "a", "b", asked.stop()); })) << polls;
+    }
+    Detail d(&strings);
+    addEdges(d, "a", edges);
+    const zv::test::StopAfterPolls never(int64_t{1} << 40);
+    renameEdgeGroup(d, "a", "b", never.stop());
+    EXPECT_EQ(d.edgeGroups.find("a"), nullptr);
+    EXPECT_EQ(edgesOf(d, "b"), edges);
 }
 
 }  // namespace

@@ -21,28 +21,28 @@ namespace {
 
 using curve_test::Prim;
 using sop_test::cookFailure;
-using Points = std::vector<math::Vec3d>;
+using PointList = std::vector<math::Vec3d>;
 
 struct PlacementCase {
     const char* what;
-    Points points;
+    PointList points;
     std::vector<Prim> prims;
     std::vector<std::pair<const char*, double>> parms;
-    Points expected;
+    PointList expected;
 };
 
 const Prim kLine{0, false, {0, 1}};
 
-Points onX(std::initializer_list<double> xs) {
-    Points out;
+PointList onX(std::initializer_list<double> xs) {
+    PointList out;
     for (const double x : xs) {
         out.push_back({x, 0, 0});
     }
     return out;
 }
 
-const Points kTen = onX({0, 10});
-const Points kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const PointList kTen = onX({0, 10});
+const PointList kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
 const std::vector<PlacementCase> kPlacementCases = {
     {"length 3, last vertex kept",
@@ -134,11 +134,11 @@ protected:
     const geo::Detail& out() const { return *node.outputGeo(0); }
     void set(const char* name, double value) { sop_test::setParm(node, name, 0, value); }
     void cook() { ASSERT_EQ(cookFailure(node), "no failure"); }
-    void build(const Points& points, const std::vector<Prim>& prims) {
+    void build(const PointList& points, const std::vector<Prim>& prims) {
         input().clear();
         curve_test::build(input(), points, prims);
     }
-    void expectPoints(const Points& expected, double tolerance = 1e-5) {
+    void expectPoints(const PointList& expected, double tolerance = 1e-5) {
         ASSERT_EQ(out().pointCount(), static_cast<int64_t>(expected.size()));
         for (std::size_t i = 0; i < expected.size(); ++i) {
             sop_test::expectNear(sop_test::position(out(), static_cast<int64_t>(i)), expected[i], tolerance,
@@ -241,7 +241,7 @@ TEST_F(ResampleTest, PrimitiveOrderAndKeptPoints) {
 }
 
 TEST_F(ResampleTest, PassedThroughCurvesKeepTheirKindOrderAndKnots) {
-    const Points points = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}, {5, 0, 0}, {6, 0, 0}};
+    const PointList points = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}, {5, 0, 0}, {6, 0, 0}};
     const Prim bezier{2, false, {0, 1, 2, 3}, 4, {0, 1}};
     const Prim nurbs{1, false, {3, 2, 1}, 3, {0, 0, 0, 2, 2, 2}};
     build(points, {bezier, {0, false, {4, 5}}, nurbs});
@@ -407,7 +407,7 @@ TEST_F(ResampleTest, NothingConnectedFails) {
 }
 
 TEST_F(ResampleTest, SameOutputOnOneThreadAndAfterReleasingBuffers) {
-    Points points;
+    PointList points;
     std::vector<Prim> prims;
     for (int64_t i = 0; i < 300; ++i) {
         points.push_back({0, static_cast<double>(i), 0});
@@ -432,7 +432,7 @@ TEST_F(ResampleTest, SameOutputOnOneThreadAndAfterReleasingBuffers) {
 // A polygon long enough to be read and measured in parallel.
 TEST_F(ResampleTest, LongPolygonsOnEveryThreadCountAndAfterASourceChange) {
     const auto line = [&](double y) {
-        Points points;
+        PointList points;
         Prim prim{0, false, {}};
         for (int64_t i = 0; i <= 40000; ++i) {
             points.push_back({0.25 * static_cast<double>(i), y, 0});
@@ -441,7 +441,7 @@ TEST_F(ResampleTest, LongPolygonsOnEveryThreadCountAndAfterASourceChange) {
         build(points, {prim});
     };
     const auto steps = [](double y) {
-        Points expected;
+        PointList expected;
         for (int64_t k = 0; k <= 10000; ++k) {
             expected.push_back({static_cast<double>(k), y, 0});
         }
@@ -593,7 +593,7 @@ TEST_F(ResampleTest, TangentsAndDistancesAtCurveEnds) {
     const double h = std::sqrt(0.5);
     struct Case {
         const char* what;
-        Points points;
+        PointList points;
         Prim prim;
         std::vector<std::array<double, 3>> tangents;
         std::vector<double> distances;

@@ -12,8 +12,10 @@
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "nodes/params/type_codes.h"
+#include "nodes/stop_lookup.h"
 #include "sops/sop_test_support.h"
 #include "sops/surfaces/revolve.h"
+#include "support/stop_requests.h"
 
 namespace zv {
 namespace {
@@ -230,6 +232,20 @@ TEST_F(RevolveTest, LiveBytesComeBackAfterEachCook) {
     const uint64_t afterFailure = MemoryTracker::liveBytes();
     ASSERT_EQ(cookFailure(node), "Invalid group pattern.");
     EXPECT_EQ(MemoryTracker::liveBytes(), afterFailure);
+}
+
+// The private sweep looks at the session's stop, so a stop at any of its
+// looks fails the revolution; without a stop it cooks.
+TEST_F(RevolveTest, ThePrivateSweepSeesTheSessionsStop) {
+    for (const int64_t polls : {0, 1, 2}) {
+        const zv::test::StopAfterPolls asked(polls);
+        StopLookup lookup(asked.stop());
+        node.setNodeLookup(&lookup);
+        EXPECT_EQ(sop_test::cookFailure(node), kCookInterrupted) << polls;
+    }
+    node.setNodeLookup(nullptr);
+    EXPECT_EQ(sop_test::cookFailure(node), "no failure");
+    EXPECT_GT(out().primitiveCount(), 0);
 }
 
 }  // namespace
