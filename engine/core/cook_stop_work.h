@@ -4,6 +4,8 @@
 // loop runs for long between two looks and no hot loop pays for them.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/cook_stop.h"
@@ -13,6 +15,9 @@ namespace zv {
 // Units of work between two looks, by the cost of one unit. A look is an
 // indirect call and an atomic load; at these intervals the gap between two
 // looks stays well under a millisecond.
+// An element of a fill: a fraction of a nanosecond, in stretches long
+// enough to stream past the caches as one fill does.
+inline constexpr int64_t kFillsPerLook = int64_t{1} << 24;
 // A record passed over in a walk of a table: under a nanosecond.
 inline constexpr int64_t kSkipsPerLook = int64_t{1} << 20;
 // A step along a loop of links, a comparison, a table entry: a few nanoseconds.
@@ -33,6 +38,22 @@ inline constexpr int64_t kQueriesPerLook = 16;
 inline void checkStretch(const CookStop& stop, int64_t i) {
     if (i != 0 && i % kStopStretch == 0) {
         stop.check();
+    }
+}
+
+// As v.resize(n), kFillsPerLook elements at a time with a look at the stop
+// between two: the first writes of a large list fault its pages in.
+template <class Vector>
+void resizeLooking(Vector& v, size_t n, const CookStop& stop) {
+    constexpr auto kStretch = static_cast<size_t>(kFillsPerLook);
+    if (n <= v.size() + kStretch) {
+        v.resize(n);
+        return;
+    }
+    v.reserve(n);
+    while (v.size() < n) {
+        stop.check();
+        v.resize(std::min(n, v.size() + kStretch));
     }
 }
 

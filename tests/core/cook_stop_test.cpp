@@ -67,6 +67,23 @@ TEST(CheckStretch, LooksAtTheStartOfEveryStretchButTheFirst) {
     EXPECT_EQ(source.polls.load(), 3);
 }
 
+TEST(ResizeLooking, GrowsAStretchAtATimeWithALookBetweenTwo) {
+    const size_t stretch = static_cast<size_t>(kFillsPerLook);
+    for (const size_t n : {size_t{10}, stretch, 2 * stretch + 3}) {
+        const CountingSource source;
+        std::vector<uint8_t> v(5, 7);
+        resizeLooking(v, n, source.stop());
+        ASSERT_EQ(v.size(), n);
+        EXPECT_EQ(v[4], 7);
+        EXPECT_EQ(v[n - 1], 0);
+        EXPECT_EQ(source.polls.load(), n > stretch + 5 ? 2 : 0) << n;
+    }
+    const test::StopAfterPolls stop(1);
+    std::vector<uint8_t> v;
+    EXPECT_TRUE(test::stopsInterrupted([&] { resizeLooking(v, 3 * stretch, stop.stop()); }));
+    EXPECT_EQ(v.size(), stretch);
+}
+
 TEST(CookStopScope, MakesItsStopCurrentAndRestoresTheOneBefore) {
     EXPECT_FALSE(CookStop::current().requested());
     const CountingSource outer;

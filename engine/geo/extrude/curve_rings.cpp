@@ -32,24 +32,6 @@ private:
     double s_;
 };
 
-// As v.resize(n), a stretch at a time with a look at the stop between two:
-// the first writes of a large list fault its pages in. A stretch is
-// 16 * kSkipsPerLook elements: a fill takes well under a nanosecond an
-// element, and a stretch this long streams past the caches as one fill does.
-template <class T>
-void resizeInSteps(TrackedVector<T>& v, size_t n, const CookStop& stop) {
-    const auto stretch = 16 * static_cast<size_t>(kSkipsPerLook);
-    if (n <= v.size() + stretch) {
-        v.resize(n);
-        return;
-    }
-    v.reserve(n);
-    while (v.size() < n) {
-        stop.check();
-        v.resize(std::min(n, v.size() + stretch));
-    }
-}
-
 Vec3d sourceOf(const Positions& P, const CookScratch& s, const Cluster& c, int32_t i) {
     return P[s.frontSrcPoints[static_cast<size_t>(c.firstPoint + i)]];
 }
@@ -133,8 +115,8 @@ void placeCurveRings(const Detail& input, const CurveSettings& cs, CookScratch& 
             rings += int64_t{c.pointCount} * (c.divisions - 1);
         }
     }
-    resizeInSteps(s.ringSrcPoints, static_cast<size_t>(rings), cs.stop);
-    resizeInSteps(s.ringPositions, static_cast<size_t>(3 * rings), cs.stop);
+    resizeLooking(s.ringSrcPoints, static_cast<size_t>(rings), cs.stop);
+    resizeLooking(s.ringPositions, static_cast<size_t>(3 * rings), cs.stop);
     // Each curve fills its own range; the profiles are called from the
     // workers, so they must not change state.
     tbb::parallel_for(tbb::blocked_range<size_t>(0, s.clusters.size()),

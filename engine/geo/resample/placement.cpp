@@ -97,24 +97,6 @@ void forRange(std::size_t n, const CookStop& stop, F&& f) {
                       });
 }
 
-// As v.resize(n), a stretch at a time with a look at the stop between two:
-// the first writes of a large list fault its pages in. A stretch is
-// 16 * kSkipsPerLook elements: a fill takes well under a nanosecond an
-// element, and a stretch this long streams past the caches as one fill does.
-template <class T>
-void resizeInSteps(TrackedVector<T>& v, std::size_t n, const CookStop& stop) {
-    const auto stretch = 16 * static_cast<std::size_t>(kSkipsPerLook);
-    if (n <= v.size() + stretch) {
-        v.resize(n);
-        return;
-    }
-    v.reserve(n);
-    while (v.size() < n) {
-        stop.check();
-        v.resize(std::min(n, v.size() + stretch));
-    }
-}
-
 bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& table, BudgetShare& budget) {
     const int32_t segments = w.segmentCount();
     if (segments == 0) {
@@ -127,8 +109,8 @@ bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& tabl
             return false;
         }
         const auto n = static_cast<std::size_t>(segments * c);
-        resizeInSteps(table.params, n + 1, s.stop);
-        resizeInSteps(table.samples, n + 1, s.stop);
+        resizeLooking(table.params, n + 1, s.stop);
+        resizeLooking(table.samples, n + 1, s.stop);
         forRange(n, s.stop, [&](std::size_t first, std::size_t last) {
             for (std::size_t k = first; k < last; ++k) {
                 const auto seg = static_cast<int32_t>(k / static_cast<std::size_t>(c));
@@ -141,7 +123,7 @@ bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& tabl
         table.params[n] = segments;
         table.samples[n] = w.closed() ? table.samples.front() : w.position(segments - 1, 1.0, true);
     }
-    resizeInSteps(table.lengths, table.samples.size(), s.stop);
+    resizeLooking(table.lengths, table.samples.size(), s.stop);
     table.lengths[0] = 0.0;
     forRange(table.samples.size() - 1, s.stop, [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first + 1; j <= last; ++j) {
