@@ -7,6 +7,7 @@
 
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "core/interpolation.h"
 #include "core/page_attribute.h"
@@ -427,10 +428,15 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, chunkCount, 1),
         [&](const tbb::blocked_range<int64_t>& range) {
-            ChunkWork& work = works.local();
-            for (int64_t c = range.begin(); c < range.end(); ++c) {
-                countChunk(settings, s.selection, c * n / chunkCount, (c + 1) * n / chunkCount, count, work);
-            }
+            // A long curve measures in parallel; isolated, the thread waits
+            // for that loop without taking another chunk onto its own work.
+            tbb::this_task_arena::isolate([&] {
+                ChunkWork& work = works.local();
+                for (int64_t c = range.begin(); c < range.end(); ++c) {
+                    countChunk(settings, s.selection, c * n / chunkCount, (c + 1) * n / chunkCount, count,
+                               work);
+                }
+            });
         },
         tbb::auto_partitioner());
     if (count.exceeded()) {
@@ -442,16 +448,18 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, chunkCount, 1),
         [&](const tbb::blocked_range<int64_t>& range) {
-            ChunkWork& work = works.local();
-            for (int64_t c = range.begin(); c < range.end(); ++c) {
-                ChunkOutput& chunk = s.chunks[static_cast<std::size_t>(c)];
-                if (tooMany.load(std::memory_order_relaxed) ||
-                    !resampleChunk(settings, extras, s.selection, c * n / chunkCount,
-                                   (c + 1) * n / chunkCount, budget, work, chunk)) {
-                    chunk.clear();
-                    tooMany.store(true, std::memory_order_relaxed);
+            tbb::this_task_arena::isolate([&] {
+                ChunkWork& work = works.local();
+                for (int64_t c = range.begin(); c < range.end(); ++c) {
+                    ChunkOutput& chunk = s.chunks[static_cast<std::size_t>(c)];
+                    if (tooMany.load(std::memory_order_relaxed) ||
+                        !resampleChunk(settings, extras, s.selection, c * n / chunkCount,
+                                       (c + 1) * n / chunkCount, budget, work, chunk)) {
+                        chunk.clear();
+                        tooMany.store(true, std::memory_order_relaxed);
+                    }
                 }
-            }
+            });
         },
         tbb::auto_partitioner());
     if (tooMany.load()) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
 #include <cstdint>
@@ -78,6 +79,56 @@ TEST(ResampleDigest, OutputsStayBitForBit) {
          0x1189752f6b4ace95},
     };
     sop_test::expectDigests<Resample>(cases, buildCurves, 1, "resample1");
+}
+
+// Two open polygons of 200,000 points on circles, long enough to be measured
+// in parallel, before and after 3,200 short closed ones.
+void buildLongAmongShort(geo::Detail& d) {
+    std::vector<math::Vec3d> points;
+    std::vector<Prim> prims;
+    const auto circle = [&](double z) {
+        Prim& p = prims.emplace_back();
+        for (int k = 0; k < 200000; ++k) {
+            p.points.push_back(static_cast<int64_t>(points.size()));
+            const double a = 6.283185307179586 * k / 200000;
+            points.push_back({std::cos(a), std::sin(a), z});
+        }
+    };
+    circle(0);
+    for (int q = 0; q < 3200; ++q) {
+        Prim& p = prims.emplace_back();
+        p.closed = true;
+        for (int k = 0; k < 4; ++k) {
+            p.points.push_back(static_cast<int64_t>(points.size()));
+            points.push_back({0.1 * (q % 80) + 0.1 * (k == 1 || k == 2), 0.1 * (q / 80) + 0.1 * (k >= 2), 2});
+        }
+    }
+    circle(1);
+    curve_test::build(d, points, prims);
+}
+
+uint64_t resampledDigest() {
+    StringsTable strings;
+    sop_test::SourceSop source{&strings};
+    buildLongAmongShort(*source.output());
+    Resample node{1, TrackedString("resample1"), &strings, 0};
+    EXPECT_TRUE(node.connect(0, &source, 0));
+    EXPECT_TRUE(sop_test::applyWrites(node, {{"length", 0, 0.01}}));
+    EXPECT_EQ(sop_test::cookFailure(node), "no failure");
+    return sop_test::geometryDigest(*node.outputGeo(0));
+}
+
+// A thread that waits for a long curve's parallel measure never takes up
+// another run of curves with the same working records.
+TEST(ResampleDigest, LongCurvesAmongShortOnesResampleAsOnOneThread) {
+    uint64_t serial = 0;
+    {
+        const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+        serial = resampledDigest();
+    }
+    for (int run = 0; run < 8; ++run) {
+        EXPECT_EQ(sop_test::hexDigest(resampledDigest()), sop_test::hexDigest(serial)) << run;
+    }
 }
 
 }  // namespace
