@@ -10,6 +10,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "core/unfilled_vector.h"
 #include "geo/attributes/median_order.h"
@@ -22,12 +23,6 @@ namespace zv::geo::attributes {
 namespace {
 
 constexpr int64_t kMaxEntries = 2147483647;
-// Run entries compared between two looks at the stop: the run of a point
-// on many polygons is searched again for each neighbour offered.
-constexpr int64_t kComparisonsPerStopCheck = 1 << 16;
-// Proximity queries between two looks at the stop: a query can visit every
-// point of a dense cluster.
-constexpr int64_t kQueriesPerStopCheck = 16;
 
 template <class T>
 void release(TrackedVector<T>& v) {
@@ -183,7 +178,9 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s, const Coo
             const int64_t last = std::min(nR, first + kPageSize);
             int32_t* const pageRuns = runs.data() + 2 * int64_t{starts[first]};
             int32_t* run = pageRuns;
-            int64_t comparisons = 0;
+            // The run of a point on many polygons is searched again for
+            // each neighbour offered: the searches count their entries.
+            StopCounter comparisons(stop, kStepsPerLook);
             for (int64_t p = first; p < last; ++p) {
                 int32_t count = 0;
                 // Runs are short: a plain scan beats a general search.
@@ -191,11 +188,7 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s, const Coo
                     if (q < 0 || q == p) {
                         return;
                     }
-                    comparisons += count;
-                    if (comparisons >= kComparisonsPerStopCheck) {
-                        comparisons = 0;
-                        stop.check();
-                    }
+                    comparisons.add(count);
                     for (int32_t e = 0; e < count; ++e) {
                         if (run[e] == q) {
                             return;
@@ -388,15 +381,15 @@ bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& 
         tbb::blocked_range<int64_t>(0, pages, 1),
         [&](const tbb::blocked_range<int64_t>& r) {
             KdQuery& q = queries.local();
+            // A query can visit every point of a dense cluster.
+            StopCounter searches(settings.stop, kQueriesPerLook);
             int64_t pending = 0;
             for (int64_t page = r.begin(); page < r.end() && !tooMany.load(std::memory_order_relaxed);
                  ++page) {
                 TrackedVector<int32_t>& list = lists[page];
                 const int64_t end = std::min(nR, (page + 1) << kPageShift);
                 for (int64_t slot = page << kPageShift; slot < end; ++slot) {
-                    if (slot % kQueriesPerStopCheck == 0) {
-                        settings.stop.check();
-                    }
+                    searches.add(1);
                     const float* p = slotPositions.data() + 3 * slot;
                     q.x = p[0];
                     q.y = p[1];

@@ -46,7 +46,7 @@ struct BlurRun {
     BlurSteps steps;
     int64_t iterations;
     bool edgeLength;
-    // Checked before every iteration.
+    // Looked at before the iterations of every so many points.
     CookStop stop;
 };
 
