@@ -38,11 +38,14 @@ int64_t edgeKey(int64_t p, int64_t q) {
 }
 
 // Calls edge(p, q) for every polygon edge of d whose ends differ, in
-// primitive and vertex order; open polygons have no closing edge.
+// primitive and vertex order; open polygons have no closing edge. Each
+// primitive counts as one unit of work and each edge as one more, added
+// after the primitive.
 template <class Edge>
-void forEachPolygonEdge(const Detail& d, Edge&& edge) {
+void forEachPolygonEdge(const Detail& d, StopCounter& counter, Edge&& edge) {
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
         if (d.primitiveKind(prim) != 0) {
+            counter.add(1);
             continue;
         }
         const PrimitiveInfo info = d.primitiveInfo(prim);
@@ -55,16 +58,18 @@ void forEachPolygonEdge(const Detail& d, Edge&& edge) {
                 edge(p, q);
             }
         }
+        counter.add(int64_t{c} + 1);
     }
 }
 
-void markBorders(const Detail& rest, BlurScratch& s) {
+void markBorders(const Detail& rest, BlurScratch& s, const CookStop& stop) {
     s.edgeIndex.clear();
     s.edgeUses.clear();
     // The edge number of every polygon edge in visiting order, so that the
     // flagging pass needs no lookups.
     TrackedVector<int32_t> visited;
-    forEachPolygonEdge(rest, [&](int64_t p, int64_t q) {
+    StopCounter searches(stop, kRecordsPerLook);
+    forEachPolygonEdge(rest, searches, [&](int64_t p, int64_t q) {
         const int64_t key = edgeKey(p, q);
         const auto edges = static_cast<int64_t>(s.edgeUses.size());
         if (s.edgeIndex.insert(key, edges)) {
@@ -77,7 +82,8 @@ void markBorders(const Detail& rest, BlurScratch& s) {
         }
     });
     size_t k = 0;
-    forEachPolygonEdge(rest, [&](int64_t p, int64_t) {
+    StopCounter flags(stop, kStopStretch);
+    forEachPolygonEdge(rest, flags, [&](int64_t p, int64_t) {
         if (s.edgeUses[visited[k++]] != 2) {
             s.border[p] = 1;
         }
@@ -481,7 +487,7 @@ void buildEdgeWeights(int64_t nR, BlurScratch& s) {
         tbb::auto_partitioner());
 }
 
-bool tile(int64_t n, int64_t nR, bool edgeLength, BlurScratch& s) {
+bool tile(int64_t n, int64_t nR, bool edgeLength, BlurScratch& s, const CookStop& stop) {
     int64_t total = 0;
     for (int64_t i = 0; i < n; ++i) {
         const int64_t r = i % nR;
@@ -496,6 +502,7 @@ bool tile(int64_t n, int64_t nR, bool edgeLength, BlurScratch& s) {
     TrackedVector<float> mask(static_cast<size_t>(n));
     TrackedVector<float> weights(edgeLength ? static_cast<size_t>(total) : 0);
     for (int64_t i = 0; i < n; ++i) {
+        checkStretch(stop, i);
         const int64_t r = i % nR;
         const int32_t begin = s.offsets[r];
         const int32_t end = s.offsets[r + 1];
@@ -519,7 +526,7 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
     const int64_t nR = rest.pointCount();
     s.border.assign(static_cast<size_t>(nR), 0);
     if (settings.pinBorder) {
-        markBorders(rest, s);
+        markBorders(rest, s, settings.stop);
     }
     s.mask.resize(static_cast<size_t>(nR));
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 4096), [&](const tbb::blocked_range<int64_t>& r) {
@@ -548,7 +555,7 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
     }
     release(s.positions);
     s.neighbourLimit = nR;
-    return n == nR || tile(n, nR, settings.edgeLength, s);
+    return n == nR || tile(n, nR, settings.edgeLength, s, settings.stop);
 }
 
 }  // namespace zv::geo::attributes

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::attributes {
 
 namespace {
@@ -59,7 +61,8 @@ double unfolded(const Vec& p, const Vec& f, const Vec& y, double d, double df, d
 
 class Search {
 public:
-    Search(const Detail& d, DistanceScratch& s) : d_(d), s_(s) {}
+    Search(const Detail& d, DistanceScratch& s, const CookStop& stop)
+        : d_(d), s_(s), settled_(stop, kRecordsPerLook) {}
 
     void relax(int32_t point, double candidate, int32_t source) {
         if (s_.distance[point] > candidate) {
@@ -118,6 +121,7 @@ public:
             if (d > s_.distance[p]) {
                 continue;
             }
+            settled_.add(1);
             const int32_t source = s_.source[p];
             for (int32_t e = s_.incidenceStart[p]; e < s_.incidenceStart[p + 1]; ++e) {
                 if (s_.sides[2 * int64_t{e}] != kCrossed) {
@@ -134,6 +138,8 @@ public:
 private:
     const Detail& d_;
     DistanceScratch& s_;
+    // The points settled, each with a search of its faces.
+    StopCounter settled_;
 };
 
 // The side neighbours of position k of a primitive, or kCrossed for a
@@ -152,12 +158,14 @@ void sideNeighbours(const DistanceScratch& s, const PrimitiveInfo& info, int32_t
     out[1] = next >= 0 ? s.vertexPoint[info.start + next] : -1;
 }
 
-void buildIncidence(const Detail& d, DistanceScratch& s, bool surface) {
+void buildIncidence(const Detail& d, DistanceScratch& s, bool surface, const CookStop& stop) {
     const int64_t points = d.pointCount();
     const int64_t vertices = d.vertexCount();
     s.vertexPrimitive.assign(static_cast<size_t>(vertices), -1);
+    StopCounter numbered(stop, kStopStretch);
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
+        numbered.add(int64_t{info.vertexCount} + 1);
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
             s.vertexPrimitive[v] = static_cast<int32_t>(prim);
         }
@@ -179,6 +187,7 @@ void buildIncidence(const Detail& d, DistanceScratch& s, bool surface) {
     int32_t lastPrim = -1;
     PrimitiveInfo info{0, 0, false};
     for (int64_t v = 0; v < vertices; ++v) {
+        checkStretch(stop, v);
         const int32_t prim = s.vertexPrimitive[v];
         if (prim < 0) {
             continue;
@@ -220,13 +229,14 @@ HeapEntry popEntry(TrackedVector<HeapEntry>& heap) {
 }
 
 void computeGraphDistances(const Detail& d, DistanceScratch& s, const ElementGroup& starts, bool hasStarts,
-                           bool surface) {
+                           bool surface, const CookStop& stop) {
     const int64_t points = d.pointCount();
-    buildIncidence(d, s, surface);
+    buildIncidence(d, s, surface, stop);
     s.source.assign(static_cast<size_t>(points), -1);
     s.heap.clear();
     if (hasStarts) {
         for (int64_t i = 0; i < points; ++i) {
+            checkStretch(stop, i);
             if (starts.contains(i)) {
                 s.distance[i] = 0;
                 s.source[i] = static_cast<int32_t>(i);
@@ -234,7 +244,7 @@ void computeGraphDistances(const Detail& d, DistanceScratch& s, const ElementGro
             }
         }
     }
-    Search(d, s).run();
+    Search(d, s, stop).run();
     for (double& v : s.distance) {
         if (!(v < kGraphInfinity)) {
             v = -1;
