@@ -1,7 +1,9 @@
 #include <algorithm>
 
+#include "core/cook_stop_work.h"
 #include "core/edge_selection.h"
 #include "core/name_pattern.h"
+#include "geo/attributes/stop_sort.h"
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
 #include "geo/groups/group_merge.h"
@@ -84,7 +86,7 @@ void unite(ConnectivityScratch& s, int32_t x, int32_t y) {
 }  // namespace
 
 GroupText resolveSeams(const Detail& d, std::string_view text, ConnectivityScratch& s,
-                       PatternScratch* scratch, TrackedString& error) {
+                       PatternScratch* scratch, TrackedString& error, const CookStop& stop) {
     s.seamEdges.clear();
     bool isEdge = false;
     const AttributeOwner named = guessGroupClass(d, text, AttributeOwner::Primitive, isEdge, nullptr);
@@ -101,6 +103,7 @@ GroupText resolveSeams(const Detail& d, std::string_view text, ConnectivityScrat
         }
         const int64_t prims = d.primitiveCount();
         for (int64_t prim = 0; prim < prims; ++prim) {
+            checkStretch(stop, prim);
             if (blank || s.seamPrimitives.contains(prim)) {
                 addPrimitiveEdges(d, prim, s.seamEdges);
             }
@@ -116,14 +119,16 @@ GroupText resolveSeams(const Detail& d, std::string_view text, ConnectivityScrat
                : GroupText::NotAGroup;
 }
 
-void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims) {
+void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims, const CookStop& stop) {
     const int64_t prims = d.primitiveCount();
     resetForest(s.parent, prims);
     s.rank.assign(static_cast<std::size_t>(prims), 0);
     s.edgeRecords.clear();
     const bool haveSeams = s.seamEdges.count() > 0;
+    StopCounter read(stop, kStopStretch);
     for (int64_t prim = 0; prim < prims; ++prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
+        read.add(int64_t{info.vertexCount} + 1);
         if (!info.closed || !included(s.primitiveGroup, allPrims, prim)) {
             continue;
         }
@@ -142,13 +147,19 @@ void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims) {
         }
     }
     TrackedVector<EdgeRecord> sorted(s.edgeRecords);
-    std::sort(sorted.begin(), sorted.end(), [](const EdgeRecord& l, const EdgeRecord& r) {
-        return l.key != r.key ? l.key < r.key : l.index < r.index;
-    });
+    sortWithStop(
+        sorted.begin(), sorted.end(),
+        [](const EdgeRecord& l, const EdgeRecord& r) {
+            return l.key != r.key ? l.key < r.key : l.index < r.index;
+        },
+        stop);
     s.sortedPosition.resize(sorted.size());
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         s.sortedPosition[sorted[i].index] = static_cast<int32_t>(i);
     }
+    // The records of an edge that many primitives share are walked again
+    // for each of them: the walks count their records.
+    StopCounter walked(stop, kStepsPerLook);
     for (const EdgeRecord& r : s.edgeRecords) {
         const int32_t p = s.sortedPosition[r.index];
         int32_t f = p;
@@ -160,11 +171,13 @@ void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims) {
                 unite(s, r.primitive, sorted[k].primitive);
             }
         }
+        walked.add(int64_t{p - f} + 1);
     }
     TrackedVector<EdgeRecord>().swap(s.edgeRecords);
     s.firstOpenPrimitive.assign(static_cast<std::size_t>(d.pointCount()), -1);
     for (int64_t prim = 0; prim < prims; ++prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
+        read.add(int64_t{info.vertexCount} + 1);
         if (info.closed || !included(s.primitiveGroup, allPrims, prim)) {
             continue;
         }
@@ -185,7 +198,9 @@ void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims) {
         return included(s.primitiveGroup, allPrims, prim);
     };
     numberRoots(s.parent, s.rootNumber, inRange);
+    stop.check();
     for (int32_t prim = 0; prim < static_cast<int32_t>(prims); ++prim) {
+        checkStretch(stop, prim);
         if (inRange(prim)) {
             s.labels[prim] = s.rootNumber[findRoot(s.parent, prim)];
         }
