@@ -13,6 +13,7 @@
 #include "geo/groups/range_instance.h"
 #include "support/detail_digest.h"
 #include "support/stop_requests.h"
+#include "support/values_digest.h"
 
 namespace zv::geo::groups {
 namespace {
@@ -35,11 +36,7 @@ protected:
 
     // The labels of a labelling run, as a number.
     static uint64_t labelsDigest(const ConnectivityScratch& s) {
-        uint64_t h = 0xcbf29ce484222325ull;
-        for (const int32_t label : s.labels) {
-            h = (h ^ static_cast<uint32_t>(label)) * 0x100000001b3ull;
-        }
-        return h;
+        return test::ValuesDigest().addAll(s.labels).value();
     }
 
     StringsTable strings;

@@ -16,6 +16,7 @@
 #include "geo/pathdeform/path_soften.h"
 #include "support/detail_digest.h"
 #include "support/stop_requests.h"
+#include "support/values_digest.h"
 
 namespace zv {
 namespace {
@@ -23,17 +24,9 @@ namespace {
 namespace pd = geo::pathdeform;
 using geo::AttributeOwner;
 
-uint64_t mix(uint64_t h, uint64_t v) {
-    return (h ^ v) * 0x100000001b3ull;
-}
-
 template <class Values>
 uint64_t digestOfValues(const Values& values) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (const auto v : values) {
-        h = mix(h, static_cast<uint64_t>(v));
-    }
-    return h;
+    return test::ValuesDigest().addAll(values).value();
 }
 
 // A working geometry of 150 x 150 quads, all selected, with a point and a
@@ -110,14 +103,13 @@ TEST_F(PathStopsTest, EachStepStopsAndANeverStopChangesNothing) {
          [](pd::PathDeformScratch& s, const CookStop& stop) {
              EXPECT_TRUE(pd::assignPieces(s, true, "name", true));
              pd::measurePieces(s, stop);
-             std::vector<float> bounds;
+             test::ValuesDigest digest;
              for (size_t k = 0; k < s.pieceMin.size(); ++k) {
                  for (int c = 0; c < 3; ++c) {
-                     bounds.push_back(s.pieceMin[k][c]);
-                     bounds.push_back(s.pieceMax[k][c]);
+                     digest.add(s.pieceMin[k][c]).add(s.pieceMax[k][c]);
                  }
              }
-             return mix(digestOfValues(bounds), digestOfValues(s.pieceFirstPoint));
+             return digest.addAll(s.pieceFirstPoint).value();
          }},
         {"rigid group",
          [&](pd::PathDeformScratch& s, const CookStop& stop) {
@@ -141,8 +133,12 @@ TEST_F(PathStopsTest, EachStepStopsAndANeverStopChangesNothing) {
              const pd::CopyCounts counts = pd::countCopies(s, stop);
              geo::Detail out(s.workGeo.strings());
              pd::buildCopies(s, out, true, stop);
-             return mix(mix(test::digestOf(out), digestOfValues(s.pointCurve)),
-                        static_cast<uint64_t>(counts.points + counts.vertices));
+             return test::ValuesDigest()
+                 .add(test::digestOf(out))
+                 .addAll(s.pointCurve)
+                 .add(counts.points)
+                 .add(counts.vertices)
+                 .value();
          }},
         {"end clips",
          [](pd::PathDeformScratch& s, const CookStop& stop) {
