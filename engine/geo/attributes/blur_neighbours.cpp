@@ -40,25 +40,28 @@ int64_t edgeKey(int64_t p, int64_t q) {
 // Calls edge(p, q) for every polygon edge of d whose ends differ, in
 // primitive and vertex order; open polygons have no closing edge. Each
 // primitive counts as one unit of work and each edge as one more, added
-// after the primitive.
+// after every stretch of a primitive's edges.
 template <class Edge>
 void forEachPolygonEdge(const Detail& d, StopCounter& counter, Edge&& edge) {
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        counter.add(1);
         if (d.primitiveKind(prim) != 0) {
-            counter.add(1);
             continue;
         }
         const PrimitiveInfo info = d.primitiveInfo(prim);
         const int32_t c = info.vertexCount;
         const int32_t edges = info.closed ? c : c - 1;
-        for (int32_t j = 0; j < edges; ++j) {
-            const int64_t p = vertexPointOf(d, info.start + j);
-            const int64_t q = vertexPointOf(d, info.start + (j + 1) % c);
-            if (p != q) {
-                edge(p, q);
+        for (int32_t first = 0; first < edges; first += kStopStretch) {
+            const int32_t last = static_cast<int32_t>(std::min<int64_t>(edges, first + kStopStretch));
+            for (int32_t j = first; j < last; ++j) {
+                const int64_t p = vertexPointOf(d, info.start + j);
+                const int64_t q = vertexPointOf(d, info.start + (j + 1) % c);
+                if (p != q) {
+                    edge(p, q);
+                }
             }
+            counter.add(last - first);
         }
-        counter.add(int64_t{c} + 1);
     }
 }
 
