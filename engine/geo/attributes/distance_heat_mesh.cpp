@@ -163,11 +163,13 @@ double pairEdges(DistanceScratch& s, const CookStop& stop) {
     const auto halfEdges = static_cast<int32_t>(s.corners.size());
     const size_t n = s.localPoint.size();
     s.edgeKeys.resize(static_cast<size_t>(halfEdges));
-    for (int32_t h = 0; h < halfEdges; ++h) {
-        checkStretch(stop, h);
-        s.edgeKeys[h] = {edgeKey(static_cast<uint32_t>(s.corners[slotAfter(h, 1)]),
-                                 static_cast<uint32_t>(s.corners[slotAfter(h, 2)])),
-                         h};
+    for (int32_t first = 0; first < halfEdges; first += kStopStretch) {
+        checkStretch(stop, first);
+        for (int32_t h = first; h < std::min<int64_t>(halfEdges, first + kStopStretch); ++h) {
+            s.edgeKeys[h] = {edgeKey(static_cast<uint32_t>(s.corners[slotAfter(h, 1)]),
+                                     static_cast<uint32_t>(s.corners[slotAfter(h, 2)])),
+                             h};
+        }
     }
     sortWithStop(
         s.edgeKeys.begin(), s.edgeKeys.end(),
