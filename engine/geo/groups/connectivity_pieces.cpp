@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "core/cook_stop_work.h"
 #include "core/element_selection.h"
 #include "core/valid_name.h"
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
 #include "geo/groups/group_merge.h"
+#include "geo/groups/stretch_loop.h"
 #include "geo/groups/topology_reader.h"
 
 namespace zv::geo::groups {
@@ -77,14 +77,11 @@ void labelPointPieces(const Detail& d, ConnectivityScratch& s, bool allPoints, b
     resetForest(s.parent, points);
     const int64_t prims = d.primitiveCount();
     TopologyReader reader(d);
-    StopCounter linked(stop, kStopStretch);
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         if (!included(s.primitiveGroup, allPrims, prim)) {
-            linked.add(1);
-            continue;
+            return;
         }
         const PrimitiveInfo info = reader.primitive(prim);
-        linked.add(int64_t{info.vertexCount} + 1);
         int32_t last = -1;
         for (int32_t k = 0; k < info.vertexCount; ++k) {
             const int32_t p = reader.point(info.start + k);
@@ -96,45 +93,38 @@ void labelPointPieces(const Detail& d, ConnectivityScratch& s, bool allPoints, b
             }
             last = p;
         }
-    }
+    });
     auto inRange = [&](int32_t p) {
         return included(s.pointGroup, allPoints, p);
     };
     numberRoots(s.parent, s.rootNumber, inRange);
-    stop.check();
-    for (int32_t p = 0; p < static_cast<int32_t>(points); ++p) {
-        checkStretch(stop, p);
-        if (inRange(p)) {
-            s.labels[p] = s.rootNumber[findRoot(s.parent, p)];
+    forEachIndexLooking(points, stop, [&](int64_t p) {
+        if (inRange(static_cast<int32_t>(p))) {
+            s.labels[p] = s.rootNumber[findRoot(s.parent, static_cast<int32_t>(p))];
         }
-    }
+    });
 }
 
 void labelPrimitivePieces(const Detail& d, ConnectivityScratch& s, bool allPrims, const CookStop& stop) {
     resetForest(s.parent, d.pointCount());
     const int64_t prims = d.primitiveCount();
     TopologyReader reader(d);
-    StopCounter linked(stop, kStopStretch);
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         if (!included(s.primitiveGroup, allPrims, prim)) {
-            linked.add(1);
-            continue;
+            return;
         }
         const PrimitiveInfo info = reader.primitive(prim);
-        linked.add(int64_t{info.vertexCount} + 1);
         for (int32_t k = 1; k < info.vertexCount; ++k) {
             linkRoots(s.parent, reader.point(info.start + k - 1), reader.point(info.start + k));
         }
-    }
+    });
     numberRoots(s.parent, s.rootNumber, [](int32_t) { return true; });
-    stop.check();
-    for (int64_t prim = 0; prim < prims; ++prim) {
-        checkStretch(stop, prim);
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
         if (info.vertexCount > 0 && included(s.primitiveGroup, allPrims, prim)) {
             s.labels[prim] = s.rootNumber[findRoot(s.parent, vertexPointOf(d, info.start))];
         }
-    }
+    });
 }
 
 }  // namespace zv::geo::groups

@@ -7,6 +7,7 @@
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
 #include "geo/groups/group_merge.h"
+#include "geo/groups/stretch_loop.h"
 
 namespace zv::geo::groups {
 
@@ -102,12 +103,11 @@ GroupText resolveSeams(const Detail& d, std::string_view text, ConnectivityScrat
             return GroupText::Failed;
         }
         const int64_t prims = d.primitiveCount();
-        for (int64_t prim = 0; prim < prims; ++prim) {
-            checkStretch(stop, prim);
+        forEachIndexLooking(prims, stop, [&](int64_t prim) {
             if (blank || s.seamPrimitives.contains(prim)) {
                 addPrimitiveEdges(d, prim, s.seamEdges);
             }
-        }
+        });
     } else {
         return GroupText::NotAGroup;
     }
@@ -125,12 +125,10 @@ void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims, con
     s.rank.assign(static_cast<std::size_t>(prims), 0);
     s.edgeRecords.clear();
     const bool haveSeams = s.seamEdges.count() > 0;
-    StopCounter read(stop, kStopStretch);
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
-        read.add(int64_t{info.vertexCount} + 1);
         if (!info.closed || !included(s.primitiveGroup, allPrims, prim)) {
-            continue;
+            return;
         }
         const int32_t n = info.vertexCount;
         const int32_t count = n >= 3 ? n : n - 1;
@@ -145,7 +143,7 @@ void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims, con
             s.edgeRecords.push_back(
                 {lo | hi << 32, static_cast<int32_t>(prim), static_cast<int32_t>(s.edgeRecords.size())});
         }
-    }
+    });
     TrackedVector<EdgeRecord> sorted(s.edgeRecords);
     sortWithStop(
         sorted.begin(), sorted.end(),
@@ -175,11 +173,10 @@ void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims, con
     }
     TrackedVector<EdgeRecord>().swap(s.edgeRecords);
     s.firstOpenPrimitive.assign(static_cast<std::size_t>(d.pointCount()), -1);
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
-        read.add(int64_t{info.vertexCount} + 1);
         if (info.closed || !included(s.primitiveGroup, allPrims, prim)) {
-            continue;
+            return;
         }
         for (int32_t k = 0; k < info.vertexCount; ++k) {
             const auto q = static_cast<std::size_t>(d.vertexPoint.get(info.start + k, 0));
@@ -193,18 +190,16 @@ void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims, con
                 s.parent[std::max(rx, ry)] = std::min(rx, ry);
             }
         }
-    }
+    });
     auto inRange = [&](int32_t prim) {
         return included(s.primitiveGroup, allPrims, prim);
     };
     numberRoots(s.parent, s.rootNumber, inRange);
-    stop.check();
-    for (int32_t prim = 0; prim < static_cast<int32_t>(prims); ++prim) {
-        checkStretch(stop, prim);
-        if (inRange(prim)) {
-            s.labels[prim] = s.rootNumber[findRoot(s.parent, prim)];
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
+        if (inRange(static_cast<int32_t>(prim))) {
+            s.labels[prim] = s.rootNumber[findRoot(s.parent, static_cast<int32_t>(prim))];
         }
-    }
+    });
 }
 
 }  // namespace zv::geo::groups

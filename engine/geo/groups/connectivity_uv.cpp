@@ -4,6 +4,7 @@
 #include "core/cook_stop_work.h"
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
+#include "geo/groups/stretch_loop.h"
 
 namespace zv::geo::groups {
 
@@ -124,26 +125,22 @@ void labelUvPieces(const Detail& d, const Attribute& uv, ConnectivityScratch& s,
         }
     }
     resetForest(s.parent, static_cast<int64_t>(s.islandVertex.size()));
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         if (!included(s.primitiveGroup, allPrims, prim)) {
-            compared.add(1);
-            continue;
+            return;
         }
         const PrimitiveInfo info = d.primitiveInfo(prim);
-        compared.add(int64_t{info.vertexCount} + 1);
         for (int32_t i = 1; i < info.vertexCount; ++i) {
             linkRoots(s.parent, s.vertexIsland[info.start + i - 1], s.vertexIsland[info.start + i]);
         }
-    }
+    });
     numberRoots(s.parent, s.rootNumber, [](int32_t) { return true; });
-    stop.check();
-    for (int64_t prim = 0; prim < prims; ++prim) {
-        checkStretch(stop, prim);
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
         if (info.vertexCount > 0 && included(s.primitiveGroup, allPrims, prim)) {
             s.labels[prim] = s.rootNumber[findRoot(s.parent, s.vertexIsland[info.start])];
         }
-    }
+    });
 }
 
 }  // namespace zv::geo::groups

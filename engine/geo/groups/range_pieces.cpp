@@ -86,7 +86,7 @@ const Attribute* findAttrib(const Detail& d, const PieceSettings& p, AttributeOw
 class PieceBuilder {
 public:
     PieceBuilder(const Detail& d, const PieceSettings& p, GroupRangeScratch& s, const CookStop& stop)
-        : d_(d), p_(p), s_(s), stop_(stop), expanded_(stop, kStopStretch) {}
+        : d_(d), p_(p), s_(s), stop_(stop) {}
 
     void run(const Attribute* attrib, AttributeOwner attribOwner, int32_t type) {
         attrib_ = attrib;
@@ -412,10 +412,10 @@ private:
         });
     }
 
-    // The elements expanded count one unit each, a primitive one more per
-    // corner.
     void flood() {
         piece_ = 0;
+        // The elements expanded count one unit each.
+        StopCounter expanded(stop_, kStopStretch);
         for (std::size_t i = 0; i < s_.selection.size(); ++i) {
             checkStretch(stop_, static_cast<int64_t>(i));
             const int32_t start = s_.selection[i];
@@ -426,14 +426,12 @@ private:
             s_.queue.assign(1, start);
             for (std::size_t head = 0; head < s_.queue.size(); ++head) {
                 const int64_t e = s_.queue[head];
+                expanded.add(1);
                 if (p_.owner == AttributeOwner::Point) {
-                    expanded_.add(1);
                     expandPoint(start, e);
                 } else if (p_.owner == AttributeOwner::Primitive) {
-                    expanded_.add(int64_t{d_.primitiveInfo(e).vertexCount} + 1);
                     expandPrim(e);
                 } else {
-                    expanded_.add(1);
                     expandVertex(e);
                 }
             }
@@ -460,7 +458,6 @@ private:
     const PieceSettings& p_;
     GroupRangeScratch& s_;
     const CookStop& stop_;
-    StopCounter expanded_;
     const Attribute* attrib_ = nullptr;
     AttributeOwner attribOwner_ = AttributeOwner::Point;
     int32_t type_ = kNoCollision;
