@@ -8,6 +8,7 @@
 #include "core/element_selection.h"
 #include "core/name_pattern.h"
 #include "geo/groups/group_merge.h"
+#include "geo/groups/stretch_loop.h"
 
 namespace zv::geo::groups {
 
@@ -26,18 +27,15 @@ void buildTopology(const Detail& d, GroupRangeScratch& s, const CookStop& stop) 
     const int64_t points = d.pointCount();
     s.vertexPrimitive.assign(static_cast<std::size_t>(vertices), -1);
     s.pointOnOpenPrimitive.assign(static_cast<std::size_t>(points), 0);
-    const int64_t prims = d.primitiveCount();
-    StopCounter read(stop, kStopStretch);
-    for (int64_t q = 0; q < prims; ++q) {
+    forEachIndexLooking(d.primitiveCount(), stop, [&](int64_t q) {
         const PrimitiveInfo info = d.primitiveInfo(q);
-        read.add(int64_t{info.vertexCount} + 1);
         for (int32_t k = 0; k < info.vertexCount; ++k) {
             s.vertexPrimitive[static_cast<std::size_t>(info.start + k)] = static_cast<int32_t>(q);
             if (!info.closed) {
                 s.pointOnOpenPrimitive[d.vertexPoint.get(info.start + k, 0)] = 1;
             }
         }
-    }
+    });
     s.pointVertexStart.assign(static_cast<std::size_t>(points) + 1, 0);
     for (int64_t v = 0; v < vertices; ++v) {
         if (s.vertexPrimitive[v] >= 0) {
