@@ -71,7 +71,7 @@ TEST_P(ReduceTable, GivesTheValueOfTheMethod) {
     }
     Attribute target(&strings, "t", c.storage, 1, 0, 1, nullptr);
     PromoteScratch scratch;
-    PromoteContext context{nullptr, &source, &target, c.method, false, &scratch, &scratch};
+    PromoteContext context{nullptr, &source, &target, c.method, false, &scratch, &scratch, {}};
     std::vector<int32_t> elements;
     for (int32_t i = 0; i < n; ++i) {
         elements.push_back(i);
@@ -123,7 +123,7 @@ TEST_P(TupleSizeTable, ThreeComponentsMatchTheFirstThreeOfFive) {
             source.values);
         Attribute target(&strings, "t", Storage::Double, tupleSize, 0, 1, nullptr);
         PromoteScratch scratch;
-        PromoteContext context{nullptr, &source, &target, c.method, false, &scratch, &scratch};
+        PromoteContext context{nullptr, &source, &target, c.method, false, &scratch, &scratch, {}};
         const int32_t elements[] = {2999, 5, 1500, 1024, 2047, 17, 2600};
         reduceValues(context, elements, 7);
         return std::vector<double>(scratch.results.begin(), scratch.results.begin() + 3);
@@ -178,7 +178,7 @@ TEST_P(StringReduceTable, RanksByBytesOrConcatenates) {
     }
     Attribute target(&strings, "t", Storage::String, 1, 0, 1, nullptr);
     PromoteScratch scratch;
-    PromoteContext context{nullptr, &source, &target, c.method, c.reverse, &scratch, &scratch};
+    PromoteContext context{nullptr, &source, &target, c.method, c.reverse, &scratch, &scratch, {}};
     prepareStringRanks(context);
     std::vector<int32_t> elements;
     for (int32_t i = 0; i < n; ++i) {
