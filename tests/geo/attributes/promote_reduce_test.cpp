@@ -8,6 +8,7 @@
 #include "core/attribute.h"
 #include "core/strings_table.h"
 #include "geo/attributes/promote_reduce.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::attributes {
 namespace {
@@ -142,6 +143,23 @@ TEST(ReduceIntegers, WorksOnRawValues) {
     EXPECT_EQ(reduceIntegers(values, 4, kPromoteMedian, sorted), 5);
     EXPECT_EQ(reduceIntegers(values, 4, kPromoteSum, sorted), 14);
     EXPECT_EQ(reduceIntegers(values, 4, kPromoteMean, sorted), 4);
+}
+
+// The mode of 200,000 values sorts them with looks at the stop; one that
+// never comes leaves the mode as it is without a stop.
+TEST(ReduceIntegers, TheModesSortStops) {
+    TrackedVector<int64_t> sorted;
+    std::vector<int64_t> values(200000);
+    for (size_t i = 0; i < values.size(); ++i) {
+        values[i] = static_cast<int64_t>((i * 7919) % 1013);
+    }
+    const auto n = static_cast<int32_t>(values.size());
+    const test::StopAfterPolls asked(0);
+    EXPECT_TRUE(test::stopsInterrupted(
+        [&] { reduceIntegers(values.data(), n, kPromoteMode, sorted, asked.stop()); }));
+    const test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(reduceIntegers(values.data(), n, kPromoteMode, sorted, never.stop()),
+              reduceIntegers(values.data(), n, kPromoteMode, sorted));
 }
 
 // String reductions over texts listed in order.
