@@ -191,6 +191,10 @@ const LongCook kLongCooks[] = {
          R"("circle", "parms": {"divs": 1000, "arc": 1}}, )" +
          op("pathdeform", R"({"usepiece": 1, "pieceattrib": "name", "rigid_enable": 1})", {"named", "curve"}),
      Run::Cook},
+    {"mode of the 6,000,000 positions of a polyline in the detail",
+     R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 6000000, "arc": 1}}, )" +
+         op("attribpromote", R"({"inname": "P", "inclass": 2, "outclass": 0, "method": 3})", {"line"}),
+     Run::Cook},
     {"boolean of a torus of 100 x 100 on itself",
      R"({"path": "/obj/g/torus", "type": "torus", "parms": {"rows": 100, "cols": 100}}, )" +
          op("boolean", "{}", {"torus", "torus"}),
