@@ -412,7 +412,8 @@ private:
 
     void flood() {
         piece_ = 0;
-        // The elements expanded count one unit each.
+        // The pieces count the elements they expanded after their walks, and
+        // a large piece looks at the stop along its walk.
         StopCounter expanded(stop_, kStopStretch);
         for (std::size_t i = 0; i < s_.selection.size(); ++i) {
             checkStretch(stop_, static_cast<int64_t>(i));
@@ -423,8 +424,8 @@ private:
             pieceOf(start) = piece_;
             s_.queue.assign(1, start);
             for (std::size_t head = 0; head < s_.queue.size(); ++head) {
+                checkStretch(stop_, static_cast<int64_t>(head));
                 const int64_t e = s_.queue[head];
-                expanded.add(1);
                 if (p_.owner == AttributeOwner::Point) {
                     expandPoint(start, e);
                 } else if (p_.owner == AttributeOwner::Primitive) {
@@ -433,6 +434,7 @@ private:
                     expandVertex(e);
                 }
             }
+            expanded.add(static_cast<int64_t>(s_.queue.size()));
             ++piece_;
         }
     }
