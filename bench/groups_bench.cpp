@@ -73,6 +73,27 @@ void BM_GroupCreateRandomPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupCreateRandomPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The edges of a grid of 500 x 500 points inside a box, merged into an
+// existing edge group by intersection.
+void BM_GroupCreateEdgesInBox(benchmark::State& state) {
+    StringsTable strings;
+    FixedSource source(&strings);
+    grid(*source.output(), 500);
+    geo::Detail& d = *source.output();
+    geo::EdgeGroup* existing = d.edgeGroups.create("group1", false);
+    for (int64_t p = 0; p + 1 < d.pointCount(); p += 2) {
+        existing->add(p, p + 1);
+    }
+    GroupCreate node(2, TrackedString("groupcreate"), &strings, 0);
+    node.connect(0, &source, 0);
+    setNumber(node, "grouptype", 2);
+    setNumber(node, "groupbase", 0);
+    setNumber(node, "groupbounding", 1);
+    setNumber(node, "mergeop", 2);
+    cookLoop(state, node, d.edgeGroups.find("group1")->count());
+}
+BENCHMARK(BM_GroupCreateEdgesInBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same hash per index into raw 64-bit words.
 void BM_RandomHashBaseline(benchmark::State& state) {
     const int64_t n = 2000 * 2000;

@@ -54,6 +54,15 @@ const std::string kLooseTriangles =
     R"([{"input": 0, "from": "/obj/g/split", "output": 0}]}, )";
 // /obj/g/ring: one closed polygon of 100,000 points on a circle.
 const std::string kRing = R"({"path": "/obj/g/ring", "type": "circle", "parms": {"divs": 100000}}, )";
+// /obj/g/grid: a grid of that many rows and columns of quads.
+std::string grid(int size) {
+    const std::string n = std::to_string(size);
+    return R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": )" + n + R"(, "cols": )" + n + "}}, ";
+}
+// /obj/g/pts: 3,000,000 points without primitives.
+const std::string kLoosePoints =
+    R"({"path": "/obj/g/g", "type": "grid", "parms": {"rows": 1732, "cols": 1733}}, {"path": "/obj/g/pts", )"
+    R"("type": "add", "parms": {"keep": 1}, "inputs": [{"input": 0, "from": "/obj/g/g", "output": 0}]}, )";
 
 // "{bigobj}" in a case's nodes stands for an OBJ file of 200 MB: points with
 // long mantissas, which the reader parses slowest.
@@ -197,6 +206,41 @@ const LongCook kLongCooks[] = {
     {"two subdivisions of a 1100 x 1100 grid",
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1100, "cols": 1100}}, )" +
          op("subdivide", R"({"iterations": 2})", {"grid"}),
+     Run::Cook},
+    {"blur of a 2000 x 2000 grid, its border pinned", grid(2000) + op("attribblur", "{}", {"grid"}),
+     Run::Cook},
+    {"heat distances over a 1500 x 1500 grid",
+     grid(1500) + op("distancealonggeometry", R"({"distmetric": 2})", {"grid"}), Run::Cook},
+    {"rays of a 1500 x 1500 grid along its own plane",
+     grid(1500) + op("ray", R"({"dirmethod": 0, "dir": [0, 0, 1]})", {"grid", "grid"}), Run::Cook},
+    {"edges of a 2500 x 2500 grid grouped by a box",
+     grid(2500) + op("groupcreate", R"({"groupbounding": 1, "grouptype": 2, "groupbase": 0})", {"grid"}),
+     Run::Cook},
+    {"string pieces of 3,000,000 loose points",
+     kLoosePoints + op("connectivity", R"({"attribtype": 1})", {"pts"}), Run::Cook},
+    {"connected ranges of a 2000 x 2000 grid",
+     grid(2000) + op("grouprange", R"({"connectedgeo1": 1, "method1": 2, "length1": 5})", {"grid"}),
+     Run::Cook},
+    {"transfer from a torus of 1000 x 1000 onto a grid of 1000 x 1000",
+     grid(1000) +
+         R"({"path": "/obj/g/t", "type": "torus", "parms": {"rows": 1000, "cols": 1000}}, {"path": "/obj/g/a", )"
+         R"("type": "attribwrangle", "parms": {"snippet": "f@a = @P.x; v@N = @P;"}, "inputs": [{"input": 0, )"
+         R"("from": "/obj/g/t", "output": 0}]}, )" +
+         op("attribtransfer",
+            R"({"pointattriblist": "a N", "primattriblist": "", "kernelradius": 0.5, )"
+            R"("maxsamplecount": 8})",
+            {"grid", "a"}),
+     Run::Cook},
+    {"path deform of the 4,000,000 rigid pieces of a 2000 x 2000 grid",
+     grid(2000) +
+         R"({"path": "/obj/g/named", "type": "connectivity", "parms": {"connecttype": 1, "attribname": "name"}, )"
+         R"("inputs": [{"input": 0, "from": "/obj/g/grid", "output": 0}]}, {"path": "/obj/g/curve", "type": )"
+         R"("circle", "parms": {"divs": 1000, "arc": 1}}, )" +
+         op("pathdeform", R"({"usepiece": 1, "pieceattrib": "name", "rigid_enable": 1})", {"named", "curve"}),
+     Run::Cook},
+    {"mode of the 6,000,000 positions of a polyline in the detail",
+     R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 6000000, "arc": 1}}, )" +
+         op("attribpromote", R"({"inname": "P", "inclass": 2, "outclass": 0, "method": 3})", {"line"}),
      Run::Cook},
     {"boolean of a torus of 100 x 100 on itself",
      R"({"path": "/obj/g/torus", "type": "torus", "parms": {"rows": 100, "cols": 100}}, )" +

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "core/page_values.h"
 
@@ -49,7 +50,7 @@ long long integerAt(const Attribute& a, int64_t q, int64_t c) {
 
 }  // namespace
 
-void pairPoints(const Detail& out, const Detail& source, int64_t n, BlurScratch& s) {
+void pairPoints(const Detail& out, const Detail& source, int64_t n, BlurScratch& s, const CookStop& stop) {
     s.originalPoint.resize(static_cast<size_t>(n));
     const Attribute* outId = out.findAttribute(AttributeOwner::Point, "id");
     const Attribute* sourceId = source.findAttribute(AttributeOwner::Point, "id");
@@ -62,6 +63,7 @@ void pairPoints(const Detail& out, const Detail& source, int64_t n, BlurScratch&
     s.idIndex.clear();
     int64_t unkeyed = -1;
     for (int64_t q = 0; q < source.pointCount(); ++q) {
+        checkStretch(stop, q);
         const int64_t key = idKey(*sourceId, q);
         if (key == kNoKey) {
             if (unkeyed < 0) {
@@ -72,6 +74,7 @@ void pairPoints(const Detail& out, const Detail& source, int64_t n, BlurScratch&
         }
     }
     for (int64_t i = 0; i < n; ++i) {
+        checkStretch(stop, i);
         const int64_t key = idKey(*outId, i);
         if (key == kNoKey) {
             s.originalPoint[i] = static_cast<int32_t>(unkeyed);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "core/memory_tracker.h"
@@ -16,8 +17,10 @@ namespace zv::geo::attributes {
 
 // scratch.originalPoint gets one partner per point of out (n points): when
 // both geometries have a point "id", the first point of source with the
-// same id (-1 when there is none), else the point of the same number.
-void pairPoints(const Detail& out, const Detail& source, int64_t n, BlurScratch& scratch);
+// same id (-1 when there is none), else the point of the same number. The
+// loops over the ids look at the stop.
+void pairPoints(const Detail& out, const Detail& source, int64_t n, BlurScratch& scratch,
+                const CookStop& stop = {});
 
 // At every selected point i below n with a partner q: x[i] becomes
 // originalAmount * x[i] + blurredAmount * y[q], in double for floating

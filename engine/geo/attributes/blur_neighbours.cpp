@@ -10,6 +10,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "core/unfilled_vector.h"
 #include "geo/attributes/median_order.h"
@@ -22,12 +23,6 @@ namespace zv::geo::attributes {
 namespace {
 
 constexpr int64_t kMaxEntries = 2147483647;
-// Run entries compared between two looks at the stop: the run of a point
-// on many polygons is searched again for each neighbour offered.
-constexpr int64_t kComparisonsPerStopCheck = 1 << 16;
-// Proximity queries between two looks at the stop: a query can visit every
-// point of a dense cluster.
-constexpr int64_t kQueriesPerStopCheck = 16;
 
 template <class T>
 void release(TrackedVector<T>& v) {
@@ -43,33 +38,41 @@ int64_t edgeKey(int64_t p, int64_t q) {
 }
 
 // Calls edge(p, q) for every polygon edge of d whose ends differ, in
-// primitive and vertex order; open polygons have no closing edge.
+// primitive and vertex order; open polygons have no closing edge. Each
+// primitive counts as one unit of work and each edge as one more, added
+// after every stretch of a primitive's edges.
 template <class Edge>
-void forEachPolygonEdge(const Detail& d, Edge&& edge) {
+void forEachPolygonEdge(const Detail& d, StopCounter& counter, Edge&& edge) {
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        counter.add(1);
         if (d.primitiveKind(prim) != 0) {
             continue;
         }
         const PrimitiveInfo info = d.primitiveInfo(prim);
         const int32_t c = info.vertexCount;
         const int32_t edges = info.closed ? c : c - 1;
-        for (int32_t j = 0; j < edges; ++j) {
-            const int64_t p = vertexPointOf(d, info.start + j);
-            const int64_t q = vertexPointOf(d, info.start + (j + 1) % c);
-            if (p != q) {
-                edge(p, q);
+        for (int32_t first = 0; first < edges; first += kStopStretch) {
+            const int32_t last = static_cast<int32_t>(std::min<int64_t>(edges, first + kStopStretch));
+            for (int32_t j = first; j < last; ++j) {
+                const int64_t p = vertexPointOf(d, info.start + j);
+                const int64_t q = vertexPointOf(d, info.start + (j + 1) % c);
+                if (p != q) {
+                    edge(p, q);
+                }
             }
+            counter.add(last - first);
         }
     }
 }
 
-void markBorders(const Detail& rest, BlurScratch& s) {
+void markBorders(const Detail& rest, BlurScratch& s, const CookStop& stop) {
     s.edgeIndex.clear();
     s.edgeUses.clear();
     // The edge number of every polygon edge in visiting order, so that the
     // flagging pass needs no lookups.
     TrackedVector<int32_t> visited;
-    forEachPolygonEdge(rest, [&](int64_t p, int64_t q) {
+    StopCounter searches(stop, kRecordsPerLook);
+    forEachPolygonEdge(rest, searches, [&](int64_t p, int64_t q) {
         const int64_t key = edgeKey(p, q);
         const auto edges = static_cast<int64_t>(s.edgeUses.size());
         if (s.edgeIndex.insert(key, edges)) {
@@ -82,7 +85,8 @@ void markBorders(const Detail& rest, BlurScratch& s) {
         }
     });
     size_t k = 0;
-    forEachPolygonEdge(rest, [&](int64_t p, int64_t) {
+    StopCounter flags(stop, kStopStretch);
+    forEachPolygonEdge(rest, flags, [&](int64_t p, int64_t) {
         if (s.edgeUses[visited[k++]] != 2) {
             s.border[p] = 1;
         }
@@ -183,7 +187,9 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s, const Coo
             const int64_t last = std::min(nR, first + kPageSize);
             int32_t* const pageRuns = runs.data() + 2 * int64_t{starts[first]};
             int32_t* run = pageRuns;
-            int64_t comparisons = 0;
+            // The run of a point on many polygons is searched again for
+            // each neighbour offered: the searches count their entries.
+            StopCounter comparisons(stop, kStepsPerLook);
             for (int64_t p = first; p < last; ++p) {
                 int32_t count = 0;
                 // Runs are short: a plain scan beats a general search.
@@ -191,11 +197,7 @@ bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s, const Coo
                     if (q < 0 || q == p) {
                         return;
                     }
-                    comparisons += count;
-                    if (comparisons >= kComparisonsPerStopCheck) {
-                        comparisons = 0;
-                        stop.check();
-                    }
+                    comparisons.add(count);
                     for (int32_t e = 0; e < count; ++e) {
                         if (run[e] == q) {
                             return;
@@ -388,15 +390,15 @@ bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& 
         tbb::blocked_range<int64_t>(0, pages, 1),
         [&](const tbb::blocked_range<int64_t>& r) {
             KdQuery& q = queries.local();
+            // A query can visit every point of a dense cluster.
+            StopCounter searches(settings.stop, kQueriesPerLook);
             int64_t pending = 0;
             for (int64_t page = r.begin(); page < r.end() && !tooMany.load(std::memory_order_relaxed);
                  ++page) {
                 TrackedVector<int32_t>& list = lists[page];
                 const int64_t end = std::min(nR, (page + 1) << kPageShift);
                 for (int64_t slot = page << kPageShift; slot < end; ++slot) {
-                    if (slot % kQueriesPerStopCheck == 0) {
-                        settings.stop.check();
-                    }
+                    searches.add(1);
                     const float* p = slotPositions.data() + 3 * slot;
                     q.x = p[0];
                     q.y = p[1];
@@ -488,7 +490,7 @@ void buildEdgeWeights(int64_t nR, BlurScratch& s) {
         tbb::auto_partitioner());
 }
 
-bool tile(int64_t n, int64_t nR, bool edgeLength, BlurScratch& s) {
+bool tile(int64_t n, int64_t nR, bool edgeLength, BlurScratch& s, const CookStop& stop) {
     int64_t total = 0;
     for (int64_t i = 0; i < n; ++i) {
         const int64_t r = i % nR;
@@ -503,6 +505,7 @@ bool tile(int64_t n, int64_t nR, bool edgeLength, BlurScratch& s) {
     TrackedVector<float> mask(static_cast<size_t>(n));
     TrackedVector<float> weights(edgeLength ? static_cast<size_t>(total) : 0);
     for (int64_t i = 0; i < n; ++i) {
+        checkStretch(stop, i);
         const int64_t r = i % nR;
         const int32_t begin = s.offsets[r];
         const int32_t end = s.offsets[r + 1];
@@ -526,7 +529,7 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
     const int64_t nR = rest.pointCount();
     s.border.assign(static_cast<size_t>(nR), 0);
     if (settings.pinBorder) {
-        markBorders(rest, s);
+        markBorders(rest, s, settings.stop);
     }
     s.mask.resize(static_cast<size_t>(nR));
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, nR, 4096), [&](const tbb::blocked_range<int64_t>& r) {
@@ -555,7 +558,7 @@ bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings&
     }
     release(s.positions);
     s.neighbourLimit = nR;
-    return n == nR || tile(n, nR, settings.edgeLength, s);
+    return n == nR || tile(n, nR, settings.edgeLength, s, settings.stop);
 }
 
 }  // namespace zv::geo::attributes

@@ -11,6 +11,7 @@
 #include <tbb/parallel_reduce.h>
 #include <tbb/partitioner.h>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "core/page_values.h"
 
@@ -280,8 +281,10 @@ void smoothAttribute(Attribute& a, const Attribute* alpha, const BlurRun& run, i
     // it may still hold in its cache.
     tbb::affinity_partitioner partitioner;
     const PassKind kind = passKind(s, run.edgeLength, n, fullMask(s, n));
+    // An iteration of a few points is short: the iterations count their points.
+    StopCounter smoothed(run.stop, kStopStretch);
     for (int64_t it = 0; it < run.iterations; ++it) {
-        run.stop.check();
+        smoothed.add(std::max<int64_t>(n, 1));
         runPass(s, kind, run.steps.first, n, t, s.values.data(), s.passValues.data(), partitioner);
         if (!alpha && it + 1 == run.iterations) {
             lastPass(a, s, kind, run.steps.second, n, s.passValues.data());

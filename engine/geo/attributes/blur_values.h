@@ -46,7 +46,7 @@ struct BlurRun {
     BlurSteps steps;
     int64_t iterations;
     bool edgeLength;
-    // Checked before every iteration.
+    // Looked at between the iterations, once per so many points smoothed.
     CookStop stop;
 };
 

@@ -90,9 +90,10 @@ void writeDistances(Detail& out, const ElementGroup& domain, bool all, const Dis
     bool valid = true;
     if (settings.metric == kDistanceHeat) {
         valid = hasStarts;
-        computeHeatDistances(out, s, domain, all, s.starts, hasStarts);
+        computeHeatDistances(out, s, domain, all, s.starts, hasStarts, settings.stop);
     } else {
-        computeGraphDistances(out, s, s.starts, hasStarts, settings.metric == kDistanceSurface);
+        computeGraphDistances(out, s, s.starts, hasStarts, settings.metric == kDistanceSurface,
+                              settings.stop);
     }
     const auto inDomain = [&](int64_t i) {
         return all || domain.contains(i);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "core/memory_tracker.h"
@@ -36,6 +37,8 @@ struct DistanceSettings {
     // The remapping of the distance relative to the radius, 0 to 1; set
     // whenever the mask is written.
     std::function<double(double)> remap;
+    // Looked at along the searches and the passes of the heat method.
+    CookStop stop;
 };
 
 // Writes the distances from the members of s.starts (every point's search

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::attributes {
 
 namespace {
@@ -59,7 +61,7 @@ double unfolded(const Vec& p, const Vec& f, const Vec& y, double d, double df, d
 
 class Search {
 public:
-    Search(const Detail& d, DistanceScratch& s) : d_(d), s_(s) {}
+    Search(const Detail& d, DistanceScratch& s, const CookStop& stop) : d_(d), s_(s), stop_(stop) {}
 
     void relax(int32_t point, double candidate, int32_t source) {
         if (s_.distance[point] > candidate) {
@@ -111,6 +113,8 @@ public:
     }
 
     void run() {
+        // The points settled, each with a search of its faces.
+        StopCounter settled(stop_, kRecordsPerLook);
         while (!s_.heap.empty()) {
             const HeapEntry top = popEntry(s_.heap);
             const int32_t p = top.point;
@@ -118,6 +122,7 @@ public:
             if (d > s_.distance[p]) {
                 continue;
             }
+            settled.add(1);
             const int32_t source = s_.source[p];
             for (int32_t e = s_.incidenceStart[p]; e < s_.incidenceStart[p + 1]; ++e) {
                 if (s_.sides[2 * int64_t{e}] != kCrossed) {
@@ -134,6 +139,7 @@ public:
 private:
     const Detail& d_;
     DistanceScratch& s_;
+    const CookStop& stop_;
 };
 
 // The side neighbours of position k of a primitive, or kCrossed for a
@@ -152,14 +158,19 @@ void sideNeighbours(const DistanceScratch& s, const PrimitiveInfo& info, int32_t
     out[1] = next >= 0 ? s.vertexPoint[info.start + next] : -1;
 }
 
-void buildIncidence(const Detail& d, DistanceScratch& s, bool surface) {
+void buildIncidence(const Detail& d, DistanceScratch& s, bool surface, const CookStop& stop) {
     const int64_t points = d.pointCount();
     const int64_t vertices = d.vertexCount();
     s.vertexPrimitive.assign(static_cast<size_t>(vertices), -1);
-    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
-        const PrimitiveInfo info = d.primitiveInfo(prim);
-        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            s.vertexPrimitive[v] = static_cast<int32_t>(prim);
+    // The loops look at the stop between stretches of their elements.
+    const int64_t prims = d.primitiveCount();
+    for (int64_t first = 0; first < prims; first += kStopStretch) {
+        checkStretch(stop, first);
+        for (int64_t prim = first; prim < std::min(prims, first + kStopStretch); ++prim) {
+            const PrimitiveInfo info = d.primitiveInfo(prim);
+            for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                s.vertexPrimitive[v] = static_cast<int32_t>(prim);
+            }
         }
     }
     s.incidenceStart.assign(static_cast<size_t>(points + 1), 0);
@@ -178,18 +189,22 @@ void buildIncidence(const Detail& d, DistanceScratch& s, bool surface) {
     s.source.assign(s.incidenceStart.begin(), s.incidenceStart.end() - 1);
     int32_t lastPrim = -1;
     PrimitiveInfo info{0, 0, false};
-    for (int64_t v = 0; v < vertices; ++v) {
-        const int32_t prim = s.vertexPrimitive[v];
-        if (prim < 0) {
-            continue;
+    for (int64_t first = 0; first < vertices; first += kStopStretch) {
+        checkStretch(stop, first);
+        for (int64_t v = first; v < std::min(vertices, first + kStopStretch); ++v) {
+            const int32_t prim = s.vertexPrimitive[v];
+            if (prim < 0) {
+                continue;
+            }
+            if (prim != lastPrim) {
+                info = d.primitiveInfo(prim);
+                lastPrim = prim;
+            }
+            const int32_t slot = s.source[s.vertexPoint[v]]++;
+            s.incidence[slot] = static_cast<int32_t>(v);
+            sideNeighbours(s, info, static_cast<int32_t>(v - info.start), surface,
+                           &s.sides[2 * int64_t{slot}]);
         }
-        if (prim != lastPrim) {
-            info = d.primitiveInfo(prim);
-            lastPrim = prim;
-        }
-        const int32_t slot = s.source[s.vertexPoint[v]]++;
-        s.incidence[slot] = static_cast<int32_t>(v);
-        sideNeighbours(s, info, static_cast<int32_t>(v - info.start), surface, &s.sides[2 * int64_t{slot}]);
     }
 }
 
@@ -220,21 +235,24 @@ HeapEntry popEntry(TrackedVector<HeapEntry>& heap) {
 }
 
 void computeGraphDistances(const Detail& d, DistanceScratch& s, const ElementGroup& starts, bool hasStarts,
-                           bool surface) {
+                           bool surface, const CookStop& stop) {
     const int64_t points = d.pointCount();
-    buildIncidence(d, s, surface);
+    buildIncidence(d, s, surface, stop);
     s.source.assign(static_cast<size_t>(points), -1);
     s.heap.clear();
     if (hasStarts) {
-        for (int64_t i = 0; i < points; ++i) {
-            if (starts.contains(i)) {
-                s.distance[i] = 0;
-                s.source[i] = static_cast<int32_t>(i);
-                pushEntry(s.heap, {0.0, static_cast<int32_t>(i)});
+        for (int64_t first = 0; first < points; first += kStopStretch) {
+            checkStretch(stop, first);
+            for (int64_t i = first; i < std::min(points, first + kStopStretch); ++i) {
+                if (starts.contains(i)) {
+                    s.distance[i] = 0;
+                    s.source[i] = static_cast<int32_t>(i);
+                    pushEntry(s.heap, {0.0, static_cast<int32_t>(i)});
+                }
             }
         }
     }
-    Search(d, s).run();
+    Search(d, s, stop).run();
     for (double& v : s.distance) {
         if (!(v < kGraphInfinity)) {
             v = -1;

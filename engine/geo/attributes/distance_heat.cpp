@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/cook_stop_work.h"
 #include "geo/attributes/distance_heat_mesh.h"
 #include "geo/attributes/distance_solver.h"
+#include "geo/attributes/stop_sort.h"
 
 namespace zv::geo::attributes {
 
@@ -15,13 +17,14 @@ namespace {
 // Area per triangle, a third of it to each corner's mass, and half the
 // cotangent at each corner as the weight of the opposite edge, summed per
 // edge.
-void buildLaplacianWeights(DistanceScratch& s) {
+void buildLaplacianWeights(DistanceScratch& s, const CookStop& stop) {
     const size_t n = s.localPoint.size();
     const size_t triangles = s.corners.size() / 3;
     s.mass.assign(n, 0.0);
     s.areas.resize(triangles);
     s.weightedEdges.clear();
     for (size_t t = 0; t < triangles; ++t) {
+        checkStretch(stop, static_cast<int64_t>(t));
         const double* l = s.lengths.data() + 3 * t;
         const int32_t* c = s.corners.data() + 3 * t;
         const double half = (l[0] + l[1] + l[2]) / 2;
@@ -38,9 +41,11 @@ void buildLaplacianWeights(DistanceScratch& s) {
                  0.5 * cot});
         }
     }
-    std::sort(s.weightedEdges.begin(), s.weightedEdges.end(),
-              [](const WeightedEdge& a, const WeightedEdge& b) { return a.key < b.key; });
+    sortWithStop(
+        s.weightedEdges.begin(), s.weightedEdges.end(),
+        [](const WeightedEdge& a, const WeightedEdge& b) { return a.key < b.key; }, stop);
     size_t kept = 0;
+    StopCounter runs(stop, kStopStretch);
     for (size_t i = 0; i < s.weightedEdges.size();) {
         WeightedEdge merged = s.weightedEdges[i];
         size_t end = i + 1;
@@ -50,6 +55,7 @@ void buildLaplacianWeights(DistanceScratch& s) {
         if ((merged.key >> 32) != (merged.key & 0xffffffffu)) {
             s.weightedEdges[kept++] = merged;
         }
+        runs.add(static_cast<int64_t>(end - i));
         i = end;
     }
     s.weightedEdges.resize(kept);
@@ -64,14 +70,16 @@ int32_t findRoot(TrackedVector<int32_t>& parent, int32_t v) {
 }
 
 // Every local vertex mapped to the smallest local index of its piece.
-void findComponents(DistanceScratch& s) {
+void findComponents(DistanceScratch& s, const CookStop& stop) {
     const size_t n = s.localPoint.size();
     TrackedVector<int32_t>& parent = s.components;
     parent.resize(n);
     for (size_t v = 0; v < n; ++v) {
         parent[v] = static_cast<int32_t>(v);
     }
-    for (const WeightedEdge& e : s.weightedEdges) {
+    for (size_t i = 0; i < s.weightedEdges.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
+        const WeightedEdge& e = s.weightedEdges[i];
         const int32_t a = findRoot(parent, static_cast<int32_t>(e.key >> 32));
         const int32_t b = findRoot(parent, static_cast<int32_t>(e.key & 0xffffffffu));
         if (a != b) {
@@ -79,6 +87,7 @@ void findComponents(DistanceScratch& s) {
         }
     }
     for (size_t v = 0; v < n; ++v) {
+        checkStretch(stop, static_cast<int64_t>(v));
         parent[v] = findRoot(parent, static_cast<int32_t>(v));
     }
 }
@@ -89,11 +98,13 @@ bool isSource(const DistanceScratch& s, const ElementGroup& starts, bool hasStar
 
 // Diffuses heat from the sources; with a boundary, averages the free
 // solution with the one held at 0 on the boundary.
-void diffuse(DistanceScratch& s, double t) {
+void diffuse(DistanceScratch& s, double t, const CookStop& stop) {
     const size_t n = s.localPoint.size();
     buildSparseMatrix(static_cast<int64_t>(n), s.weightedEdges, s.heatOperator, true, t, s.mass);
+    stop.check();
     s.heat.assign(n, 0.0);
-    s.solveIterations[0] = solvePreconditionedCG(s.heatOperator, s.rhs, s.heat, nullptr, s.r, s.z, s.p, s.ap);
+    s.solveIterations[0] =
+        solvePreconditionedCG(s.heatOperator, s.rhs, s.heat, nullptr, s.r, s.z, s.p, s.ap, stop);
     s.solveIterations[1] = 0;
     s.interior.resize(n);
     bool anyBoundary = false;
@@ -112,8 +123,8 @@ void diffuse(DistanceScratch& s, double t) {
         }
     }
     s.secondHeat.assign(n, 0.0);
-    s.solveIterations[1] =
-        solvePreconditionedCG(s.heatOperator, s.divergence, s.secondHeat, &s.interior, s.r, s.z, s.p, s.ap);
+    s.solveIterations[1] = solvePreconditionedCG(s.heatOperator, s.divergence, s.secondHeat, &s.interior, s.r,
+                                                 s.z, s.p, s.ap, stop);
     for (size_t v = 0; v < n; ++v) {
         s.heat[v] = 0.5 * (s.heat[v] + s.secondHeat[v]);
     }
@@ -129,10 +140,11 @@ double flatCotangent(const double (&at)[2], const double (&b)[2], const double (
 }
 
 // The divergence of the normalised negative heat gradient, per vertex.
-void divergenceOfField(DistanceScratch& s) {
+void divergenceOfField(DistanceScratch& s, const CookStop& stop) {
     const size_t triangles = s.corners.size() / 3;
     s.divergence.assign(s.localPoint.size(), 0.0);
     for (size_t t = 0; t < triangles; ++t) {
+        checkStretch(stop, static_cast<int64_t>(t));
         if (!(s.areas[t] > 0)) {
             continue;
         }
@@ -189,11 +201,11 @@ void meanPerComponent(const DistanceScratch& s, const TrackedVector<double>& val
 }  // namespace
 
 void computeHeatDistances(const Detail& d, DistanceScratch& s, const ElementGroup& domain, bool all,
-                          const ElementGroup& starts, bool hasStarts) {
-    const double meanLength = buildIntrinsicMesh(d, s, domain, all);
+                          const ElementGroup& starts, bool hasStarts, const CookStop& stop) {
+    const double meanLength = buildIntrinsicMesh(d, s, domain, all, stop);
     const size_t n = s.localPoint.size();
-    buildLaplacianWeights(s);
-    findComponents(s);
+    buildLaplacianWeights(s, stop);
+    findComponents(s, stop);
 
     s.rhs.assign(n, 0.0);
     s.componentHasSource.assign(n, 0);
@@ -203,10 +215,11 @@ void computeHeatDistances(const Detail& d, DistanceScratch& s, const ElementGrou
             s.componentHasSource[s.components[v]] = 1;
         }
     }
-    diffuse(s, 2 * meanLength * meanLength);
-    divergenceOfField(s);
+    diffuse(s, 2 * meanLength * meanLength, stop);
+    divergenceOfField(s, stop);
 
     buildSparseMatrix(static_cast<int64_t>(n), s.weightedEdges, s.laplacian, false, 1.0, s.mass);
+    stop.check();
     // r and z hold the per-piece means until the solver takes them over.
     meanPerComponent(s, s.divergence, s.r, s.z, [](size_t) { return true; });
     for (size_t v = 0; v < n; ++v) {
@@ -214,7 +227,7 @@ void computeHeatDistances(const Detail& d, DistanceScratch& s, const ElementGrou
     }
     s.potential.assign(n, 0.0);
     s.solveIterations[2] =
-        solvePreconditionedCG(s.laplacian, s.rhs, s.potential, nullptr, s.r, s.z, s.p, s.ap);
+        solvePreconditionedCG(s.laplacian, s.rhs, s.potential, nullptr, s.r, s.z, s.p, s.ap, stop);
 
     meanPerComponent(s, s.potential, s.r, s.z, [&](size_t v) { return isSource(s, starts, hasStarts, v); });
     for (size_t v = 0; v < n; ++v) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "geo/attributes/distance_scratch.h"
@@ -20,8 +21,9 @@ namespace zv::geo::attributes {
 // outside the mesh. The mesh is made of the primitives with a point in
 // domain, or of all when `all` is set. Fails with "Unsupported input type.
 // Input must be a mesh." for a used primitive that is not a closed convex
-// polygon of three or more points.
+// polygon of three or more points. The passes, sorts and solves look at the
+// stop.
 void computeHeatDistances(const Detail& d, DistanceScratch& s, const ElementGroup& domain, bool all,
-                          const ElementGroup& starts, bool hasStarts);
+                          const ElementGroup& starts, bool hasStarts, const CookStop& stop = {});
 
 }  // namespace zv::geo::attributes

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
+#include "geo/attributes/stop_sort.h"
 
 namespace zv::geo::attributes {
 
@@ -21,7 +23,7 @@ constexpr const char* kNotAMesh = "Unsupported input type. Input must be a mesh.
 
 class Triangulator {
 public:
-    explicit Triangulator(DistanceScratch& s) : s_(s) {}
+    Triangulator(DistanceScratch& s, const CookStop& stop) : s_(s), scanned_(stop, kStopStretch) {}
 
     // Appends the triangles of a closed polygon over the points `ring`.
     void add(const TrackedVector<int32_t>& ring) {
@@ -93,19 +95,24 @@ private:
             }
             emit(list_[(best + m - 1) % m], list_[best], list_[(best + 1) % m]);
             list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(best));
+            scanned_.add(static_cast<int64_t>(m));
         }
         emit(list_[0], list_[1], list_[2]);
     }
 
     DistanceScratch& s_;
     TrackedVector<int32_t> list_;
+    // The corners that the ear searches read.
+    StopCounter scanned_;
 };
 
-void triangulateUsed(const Detail& d, DistanceScratch& s, const ElementGroup& domain, bool all) {
+void triangulateUsed(const Detail& d, DistanceScratch& s, const ElementGroup& domain, bool all,
+                     const CookStop& stop) {
     const int64_t prims = d.primitiveCount();
     s.usedPrimitives.assign(static_cast<size_t>(prims), 0);
     s.triangles.clear();
-    Triangulator triangulator(s);
+    Triangulator triangulator(s, stop);
+    StopCounter read(stop, kStopStretch);
     TrackedVector<int32_t> ring;
     for (int64_t prim = 0; prim < prims; ++prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
@@ -116,6 +123,7 @@ void triangulateUsed(const Detail& d, DistanceScratch& s, const ElementGroup& do
             ring.push_back(point);
             used = used || domain.contains(point);
         }
+        read.add(int64_t{info.vertexCount} + 1);
         if (!used) {
             continue;
         }
@@ -151,22 +159,29 @@ int32_t slotAfter(int32_t h, int32_t k) {
 }
 
 // Returns the mean edge length.
-double pairEdges(DistanceScratch& s) {
+double pairEdges(DistanceScratch& s, const CookStop& stop) {
     const auto halfEdges = static_cast<int32_t>(s.corners.size());
     const size_t n = s.localPoint.size();
     s.edgeKeys.resize(static_cast<size_t>(halfEdges));
-    for (int32_t h = 0; h < halfEdges; ++h) {
-        s.edgeKeys[h] = {edgeKey(static_cast<uint32_t>(s.corners[slotAfter(h, 1)]),
-                                 static_cast<uint32_t>(s.corners[slotAfter(h, 2)])),
-                         h};
+    for (int32_t first = 0; first < halfEdges; first += kStopStretch) {
+        checkStretch(stop, first);
+        for (int32_t h = first; h < std::min<int64_t>(halfEdges, first + kStopStretch); ++h) {
+            s.edgeKeys[h] = {edgeKey(static_cast<uint32_t>(s.corners[slotAfter(h, 1)]),
+                                     static_cast<uint32_t>(s.corners[slotAfter(h, 2)])),
+                             h};
+        }
     }
-    std::sort(s.edgeKeys.begin(), s.edgeKeys.end(), [](const EdgeSlot& a, const EdgeSlot& b) {
-        return a.key != b.key ? a.key < b.key : a.halfEdge < b.halfEdge;
-    });
+    sortWithStop(
+        s.edgeKeys.begin(), s.edgeKeys.end(),
+        [](const EdgeSlot& a, const EdgeSlot& b) {
+            return a.key != b.key ? a.key < b.key : a.halfEdge < b.halfEdge;
+        },
+        stop);
     s.twins.assign(static_cast<size_t>(halfEdges), -1);
     s.boundary.assign(n, 0);
     double sum = 0;
     int64_t runs = 0;
+    StopCounter paired(stop, kStopStretch);
     for (size_t i = 0; i < s.edgeKeys.size();) {
         size_t end = i + 1;
         while (end < s.edgeKeys.size() && s.edgeKeys[end].key == s.edgeKeys[i].key) {
@@ -183,6 +198,7 @@ double pairEdges(DistanceScratch& s) {
         }
         sum += s.lengths[h];
         ++runs;
+        paired.add(static_cast<int64_t>(end - i));
         i = end;
     }
     return runs > 0 ? sum / static_cast<double>(runs) : 0.0;
@@ -275,7 +291,7 @@ bool flipIfNeeded(DistanceScratch& s, int32_t h) {
     return true;
 }
 
-void flipToDelaunay(DistanceScratch& s) {
+void flipToDelaunay(DistanceScratch& s, const CookStop& stop) {
     const auto halfEdges = static_cast<int32_t>(s.corners.size());
     const int64_t maxFlips = 64 * static_cast<int64_t>(halfEdges / 3) + 64;
     s.flipStack.clear();
@@ -284,8 +300,11 @@ void flipToDelaunay(DistanceScratch& s) {
             s.flipStack.push_back(h);
         }
     }
+    stop.check();
     int64_t flips = 0;
+    StopCounter tested(stop, kStopStretch);
     while (!s.flipStack.empty() && flips < maxFlips) {
+        tested.add(1);
         const int32_t h = s.flipStack.back();
         s.flipStack.pop_back();
         if (flipIfNeeded(s, h)) {
@@ -302,13 +321,16 @@ double cotangentOpposite(double a, double b, double c) {
     return heron > 0 ? (b * b + c * c - a * a) / (4 * std::sqrt(heron)) : 0.0;
 }
 
-double buildIntrinsicMesh(const Detail& d, DistanceScratch& s, const ElementGroup& domain, bool all) {
-    triangulateUsed(d, s, domain, all);
+double buildIntrinsicMesh(const Detail& d, DistanceScratch& s, const ElementGroup& domain, bool all,
+                          const CookStop& stop) {
+    triangulateUsed(d, s, domain, all, stop);
     numberVertices(d.pointCount(), s);
+    stop.check();
     const size_t halfEdges = s.triangles.size();
     s.corners.resize(halfEdges);
     s.lengths.resize(halfEdges);
     for (size_t t = 0; t < halfEdges; t += 3) {
+        checkStretch(stop, static_cast<int64_t>(t / 3));
         for (size_t k = 0; k < 3; ++k) {
             s.corners[t + k] = s.pointLocal[s.triangles[t + k]];
             const Vec& from = s.positions[s.triangles[t + (k + 1) % 3]];
@@ -316,8 +338,8 @@ double buildIntrinsicMesh(const Detail& d, DistanceScratch& s, const ElementGrou
             s.lengths[t + k] = math::length(to - from);
         }
     }
-    const double meanLength = pairEdges(s);
-    flipToDelaunay(s);
+    const double meanLength = pairEdges(s, stop);
+    flipToDelaunay(s, stop);
     return meanLength;
 }
 

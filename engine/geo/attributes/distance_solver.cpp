@@ -6,6 +6,8 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::attributes {
 
 namespace {
@@ -94,7 +96,8 @@ namespace {
 template <bool Masked>
 int64_t conjugateGradient(const SparseMatrix& a, const TrackedVector<double>& b, TrackedVector<double>& x,
                           const TrackedVector<uint8_t>* mask, TrackedVector<double>& r,
-                          TrackedVector<double>& z, TrackedVector<double>& p, TrackedVector<double>& ap) {
+                          TrackedVector<double>& z, TrackedVector<double>& p, TrackedVector<double>& ap,
+                          const CookStop& stop) {
     const int64_t n = a.size();
     const double* diagonal = a.diagonal().data();
     const uint8_t* m = Masked ? mask->data() : nullptr;
@@ -118,8 +121,12 @@ int64_t conjugateGradient(const SparseMatrix& a, const TrackedVector<double>& b,
     const double tolerance = bb * 1e-26;
     const int64_t cap = std::max<int64_t>(10 * n, 200);
     int64_t iterations = 0;
+    // An iteration of a small system is short: the iterations count their
+    // unknowns.
+    StopCounter unknowns(stop, kStopStretch);
     // rr of each iteration is summed in the update loop of the one before.
     while (rr > tolerance && rz != 0) {
+        unknowns.add(n);
         a.multiply(p, ap, mask);
         double pap = 0;
         for (int64_t i = 0; i < n; ++i) {
@@ -160,7 +167,8 @@ int64_t conjugateGradient(const SparseMatrix& a, const TrackedVector<double>& b,
 
 int64_t solvePreconditionedCG(const SparseMatrix& a, const TrackedVector<double>& b, TrackedVector<double>& x,
                               const TrackedVector<uint8_t>* mask, TrackedVector<double>& r,
-                              TrackedVector<double>& z, TrackedVector<double>& p, TrackedVector<double>& ap) {
+                              TrackedVector<double>& z, TrackedVector<double>& p, TrackedVector<double>& ap,
+                              const CookStop& stop) {
     const auto count = static_cast<size_t>(a.size());
     r.assign(count, 0.0);
     z.assign(count, 0.0);
@@ -170,8 +178,8 @@ int64_t solvePreconditionedCG(const SparseMatrix& a, const TrackedVector<double>
     if (count == 0) {
         return 0;
     }
-    return mask ? conjugateGradient<true>(a, b, x, mask, r, z, p, ap)
-                : conjugateGradient<false>(a, b, x, mask, r, z, p, ap);
+    return mask ? conjugateGradient<true>(a, b, x, mask, r, z, p, ap, stop)
+                : conjugateGradient<false>(a, b, x, mask, r, z, p, ap, stop);
 }
 
 }  // namespace zv::geo::attributes

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 
 namespace zv::geo::attributes {
@@ -60,9 +61,11 @@ void buildSparseMatrix(int64_t n, const TrackedVector<WeightedEdge>& edges, Spar
 // (all without a mask); the others keep their x. Stops at a relative
 // residual of 1e-13, on a vanishing or non-positive step, or after
 // max(10 n, 200) iterations, x holding the last iterate. r, z, p and ap are
-// work vectors, resized here. Returns the iterations run.
+// work vectors, resized here. Returns the iterations run. The iterations
+// look at the stop.
 int64_t solvePreconditionedCG(const SparseMatrix& a, const TrackedVector<double>& b, TrackedVector<double>& x,
                               const TrackedVector<uint8_t>* mask, TrackedVector<double>& r,
-                              TrackedVector<double>& z, TrackedVector<double>& p, TrackedVector<double>& ap);
+                              TrackedVector<double>& z, TrackedVector<double>& p, TrackedVector<double>& ap,
+                              const CookStop& stop = {});
 
 }  // namespace zv::geo::attributes

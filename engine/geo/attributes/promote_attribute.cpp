@@ -1,13 +1,16 @@
 #include "geo/attributes/promote_attribute.h"
 
 #include <algorithm>
+#include <functional>
 #include <type_traits>
 #include <variant>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "geo/attributes/promote_reduce.h"
 #include "geo/attributes/promote_relations.h"
 #include "geo/attributes/promote_stream.h"
+#include "geo/attributes/stop_sort.h"
 #include "geo/groups/topology_reader.h"
 
 namespace zv::geo::attributes {
@@ -22,6 +25,7 @@ void fillFromDetail(PromoteContext& ctx, int64_t count) {
     ctx.method = kPromoteFirst;
     reduceValues(ctx, &first, 1);
     for (int64_t e = 0; e < count; ++e) {
+        checkStretch(ctx.stop, e);
         storeResult(ctx, e);
     }
 }
@@ -44,6 +48,8 @@ void fillPieces(PromoteContext& ctx, const PromoteRequest& r, int64_t sourceCoun
     s.pieceSeen.assign(static_cast<size_t>(sourceCount), -1);
     const auto& entries = s.pieceEntries;
     int32_t run = 0;
+    // The pieces count their targets.
+    StopCounter gathered(ctx.stop, kStopStretch);
     for (size_t i = 0; i < entries.size(); ++run) {
         size_t j = i;
         while (j < entries.size() && entries[j].first == entries[i].first) {
@@ -60,7 +66,8 @@ void fillPieces(PromoteContext& ctx, const PromoteRequest& r, int64_t sourceCoun
                 }
             }
         }
-        std::sort(s.elements.begin(), s.elements.end());
+        gathered.add(static_cast<int64_t>(j - i));
+        sortWithStop(s.elements.begin(), s.elements.end(), std::less<int32_t>(), ctx.stop);
         if (!s.elements.empty()) {
             reduceValues(ctx, s.elements.data(), static_cast<int32_t>(s.elements.size()));
             for (size_t k = i; k < j; ++k) {
@@ -74,6 +81,7 @@ void fillPieces(PromoteContext& ctx, const PromoteRequest& r, int64_t sourceCoun
 void fillRange(PromoteContext& ctx, const PromoteRequest& r, int64_t begin, int64_t end) {
     PromoteScratch& s = *ctx.scratch;
     for (int64_t e = begin; e < end; ++e) {
+        checkStretch(ctx.stop, e);
         s.related.clear();
         gatherSources(*ctx.detail, *ctx.relations, r.from, r.to, e, s.related);
         if (!s.related.empty()) {
@@ -189,6 +197,7 @@ void fillPromoted(const Detail& d, const Attribute& source, Attribute& target, c
                   (r.from == AttributeOwner::Vertex || r.from == AttributeOwner::Primitive);
     ctx.scratch = &scratch;
     ctx.relations = &scratch;
+    ctx.stop = r.stop;
     if (source.storage == Storage::String) {
         prepareStringRanks(ctx);
     }

@@ -22,6 +22,8 @@ struct PromoteRequest {
     // method read the topology pages directly; off, they take the general
     // walk of every other request.
     bool topologyPages = true;
+    // Looked at along the sorts of the values and the loops on one thread.
+    CookStop stop;
 };
 
 // Fills target (the target owner's element count, the source's storage and

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <variant>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "geo/attributes/promote_stream.h"
+#include "geo/attributes/stop_sort.h"
 
 namespace zv::geo::attributes {
 
@@ -60,13 +63,14 @@ T longestRunValue(const T* sorted, int32_t n) {
 
 // Mode or median of floating values: a sorted copy for the mode, a partial
 // selection for the median.
-double selectDouble(const double* v, int32_t n, int32_t method, TrackedVector<double>& sorted) {
+double selectDouble(const double* v, int32_t n, int32_t method, TrackedVector<double>& sorted,
+                    const CookStop& stop) {
     sorted.assign(v, v + n);
     if (method == kPromoteMedian) {
         std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end(), lessNanLast);
         return sorted[n / 2];
     }
-    std::sort(sorted.begin(), sorted.end(), lessNanLast);
+    sortWithStop(sorted.begin(), sorted.end(), lessNanLast, stop);
     return longestRunValue(sorted.data(), n);
 }
 
@@ -89,7 +93,7 @@ void reduceFloating(PromoteContext& ctx, const int32_t* elements, int32_t n) {
                 for (int32_t i = 0; i < n; ++i) {
                     s.values[i] = static_cast<double>(store.get(elements[i], c));
                 }
-                s.results[c] = selectDouble(s.values.data(), n, ctx.method, s.sortedValues);
+                s.results[c] = selectDouble(s.values.data(), n, ctx.method, s.sortedValues, ctx.stop);
             }
         },
         ctx.source->values);
@@ -104,7 +108,7 @@ void reduceInteger(PromoteContext& ctx, const int32_t* elements, int32_t n) {
         for (int32_t i = 0; i < n; ++i) {
             s.intValues[i] = readInteger(*ctx.source, elements[i], c);
         }
-        s.intResults[c] = reduceIntegers(s.intValues.data(), n, ctx.method, s.sortedIntValues);
+        s.intResults[c] = reduceIntegers(s.intValues.data(), n, ctx.method, s.sortedIntValues, ctx.stop);
     }
 }
 
@@ -138,7 +142,7 @@ void reduceStrings(PromoteContext& ctx, const int32_t* elements, int32_t n) {
             const std::optional<int64_t> rank = s.rankOfId.find(readInteger(*ctx.source, elements[i], c));
             s.intValues[i] = rank ? *rank : -1;
         }
-        s.intResults[c] = reduceIntegers(s.intValues.data(), n, method, s.sortedIntValues);
+        s.intResults[c] = reduceIntegers(s.intValues.data(), n, method, s.sortedIntValues, ctx.stop);
     }
 }
 
@@ -153,7 +157,8 @@ void setComponent(Attribute& a, int64_t e, int64_t c, T v) {
 
 }  // namespace
 
-int64_t reduceIntegers(const int64_t* v, int32_t n, int32_t method, TrackedVector<int64_t>& sorted) {
+int64_t reduceIntegers(const int64_t* v, int32_t n, int32_t method, TrackedVector<int64_t>& sorted,
+                       const CookStop& stop) {
     switch (method) {
         case kPromoteMax:
             return *std::max_element(v, v + n);
@@ -179,7 +184,7 @@ int64_t reduceIntegers(const int64_t* v, int32_t n, int32_t method, TrackedVecto
         }
         case kPromoteMode: {
             sorted.assign(v, v + n);
-            std::sort(sorted.begin(), sorted.end());
+            sortWithStop(sorted.begin(), sorted.end(), std::less<int64_t>(), stop);
             return longestRunValue(sorted.data(), n);
         }
         case kPromoteMedian:
@@ -201,6 +206,7 @@ void prepareStringRanks(PromoteContext& ctx) {
     const auto& store = std::get<PageAttribute<int>>(source.values);
     const int64_t n = store.size();
     for (int64_t e = 0; e < n; ++e) {
+        checkStretch(ctx.stop, e);
         for (int64_t c = 0; c < source.tupleSize; ++c) {
             const int32_t id = store.get(e, c);
             if (s.rankOfId.insert(id, static_cast<int64_t>(s.idsByRank.size()))) {
@@ -216,9 +222,10 @@ void prepareStringRanks(PromoteContext& ctx) {
         }
         s.textRecords.emplace_back(std::move(text), id);
     }
-    std::sort(s.textRecords.begin(), s.textRecords.end(), [](const auto& a, const auto& b) {
-        return std::string_view(a.first) < std::string_view(b.first);
-    });
+    sortWithStop(
+        s.textRecords.begin(), s.textRecords.end(),
+        [](const auto& a, const auto& b) { return std::string_view(a.first) < std::string_view(b.first); },
+        ctx.stop);
     s.rankOfId.clear();
     for (size_t r = 0; r < s.textRecords.size(); ++r) {
         s.idsByRank[r] = s.textRecords[r].second;

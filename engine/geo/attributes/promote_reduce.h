@@ -19,8 +19,9 @@ void prepareStringRanks(PromoteContext& context);
 void reduceValues(PromoteContext& context, const int32_t* elements, int32_t count);
 
 // One 64-bit integer from count values by method; sorted is the buffer of
-// mode and median.
-int64_t reduceIntegers(const int64_t* values, int32_t count, int32_t method, TrackedVector<int64_t>& sorted);
+// mode and median. The sort of the mode looks at the stop.
+int64_t reduceIntegers(const int64_t* values, int32_t count, int32_t method, TrackedVector<int64_t>& sorted,
+                       const CookStop& stop = {});
 
 // Stores the last results into every component of target element e.
 void storeResult(PromoteContext& context, int64_t e);

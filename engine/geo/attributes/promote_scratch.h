@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
@@ -62,6 +63,8 @@ struct PromoteContext {
     PromoteScratch* scratch = nullptr;
     // The relation tables; the scratch itself unless a task has its own.
     const PromoteScratch* relations = nullptr;
+    // Looked at along the sorts of the values and the loops on one thread.
+    CookStop stop;
 };
 
 }  // namespace zv::geo::attributes

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
+
 namespace zv::geo::attributes {
 
 // Kernel ids, the values of the "kernel" menu.
@@ -35,6 +37,8 @@ struct TransferSettings {
     BlendSettings blend;
     // (width + distance)^2 with the threshold, +infinity without.
     double maxD2 = 0;
+    // Looked at along the searches of the stages.
+    CookStop stop;
 };
 
 // The falloff at normalised distance x: 1 at x <= 0, 0 from x = 1 on (and

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "geo/spatial/box_tree.h"
 
@@ -27,8 +28,11 @@ struct PrimBvh::Builder {
 
     const Detail& source;
     PrimBvh& tree;
+    // The build runs on one thread: each node counts its primitives.
+    StopCounter placed;
 
     void leaf(int32_t a, int32_t first, int32_t end, Range) {
+        placed.add(end - first);
         math::BBox3<double> box;
         for (int32_t i = first; i < end; ++i) {
             box.merge(primitiveBounds(source, tree.entries_[i].primitive));
@@ -37,6 +41,7 @@ struct PrimBvh::Builder {
     }
 
     std::pair<Range, Range> split(int32_t first, int32_t mid, int32_t end, Range) {
+        placed.add(end - first);
         math::BBox3<double> centres;
         for (int32_t i = first; i < end; ++i) {
             centres.extend(tree.entries_[i].centre);
@@ -60,7 +65,7 @@ struct PrimBvh::Builder {
     }
 };
 
-void PrimBvh::build(const Detail& source, const TrackedVector<int32_t>& primitives) {
+void PrimBvh::build(const Detail& source, const TrackedVector<int32_t>& primitives, const CookStop& stop) {
     entries_.clear();
     entries_.reserve(primitives.size());
     for (const int32_t prim : primitives) {
@@ -70,7 +75,7 @@ void PrimBvh::build(const Detail& source, const TrackedVector<int32_t>& primitiv
     nodes_.clear();
     const auto n = static_cast<int32_t>(entries_.size());
     nodes_.resize(static_cast<size_t>(n > 0 ? spatial::nodeCount(n) : 0));
-    Builder builder{source, *this};
+    Builder builder{source, *this, StopCounter(stop, kStopStretch)};
     spatial::buildTree<spatial::Layout::Paired>(builder, n);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/math/bbox3.h"
 #include "core/memory_tracker.h"
@@ -32,8 +33,8 @@ public:
     };
 
     // One entry per listed primitive of source (each with a vertex), then
-    // the nodes; no node for an empty list.
-    void build(const Detail& source, const TrackedVector<int32_t>& primitives);
+    // the nodes; no node for an empty list. The nodes look at the stop.
+    void build(const Detail& source, const TrackedVector<int32_t>& primitives, const CookStop& stop = {});
 
     const TrackedVector<Node>& nodes() const { return nodes_; }
     const TrackedVector<Entry>& entries() const { return entries_; }

@@ -10,6 +10,7 @@
 #include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "geo/attributes/selection_runs.h"
 
@@ -99,7 +100,10 @@ bool gatherSamples(int64_t n, const ElementGroup& group, Position&& position,
         tbb::blocked_range<size_t>(0, s.queryOrder.size(), 256),
         [&](const tbb::blocked_range<size_t>& range) {
             SampleQuery& q = queries.local();
+            // A query far from the samples visits much of the tree.
+            StopCounter searches(settings.stop, kQueriesPerLook);
             for (size_t i = range.begin(); i < range.end(); ++i) {
+                searches.add(1);
                 const int64_t e = s.queryOrder[i].second;
                 q.position = s.queryPositions[e];
                 q.heap.clear();
@@ -173,7 +177,9 @@ bool runPointStage(const Detail& source, const Detail& dest, const TransferSetti
             s.sampleNumbers.push_back(static_cast<int32_t>(i));
         }
     });
+    settings.stop.check();
     s.tree.build(s.samplePositions);
+    settings.stop.check();
     const PageAttribute<float>& dp = positionsOf(dest);
     return gatherSamples(
         dest.pointCount(), s.destPoints, [&](int64_t e) { return pointPosition(dp, e); }, settings, s,
@@ -189,7 +195,9 @@ bool runPrimitiveStage(const Detail& source, const Detail& dest, const TransferS
             appendPrimitiveCentroid(source, i, s.samplePositions, s.sampleNumbers);
         }
     });
+    settings.stop.check();
     s.tree.build(s.samplePositions);
+    settings.stop.check();
     return gatherSamples(
         dest.primitiveCount(), s.destPrimitives,
         [&](int64_t e) {

@@ -7,6 +7,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "core/cook_stop_work.h"
 #include "core/math/bilinear.h"
 #include "core/math/closest.h"
 #include "core/page_attribute.h"
@@ -142,10 +143,13 @@ void findVertexHits(const Detail& source, const Detail& dest, const TransferSett
     const TrackedVector<PrimBvh::Entry>& entries = s.bvh.entries();
     const auto& sp = std::get<PageAttribute<float>>(source.P()->values);
     const auto& dp = std::get<PageAttribute<float>>(dest.P()->values);
+    // A vertex far from the source visits much of the hierarchy.
+    StopCounter searches(settings.stop, kQueriesPerLook);
     for (int64_t x = begin; x < end; ++x) {
         if (!s.destVertices.contains(x)) {
             continue;
         }
+        searches.add(1);
         const int64_t point = dest.vertexPoint.get(x, 0);
         const math::Vec3d q{dp.get(point, 0), dp.get(point, 1), dp.get(point, 2)};
         if (nodes.empty()) {
@@ -207,7 +211,9 @@ void runVertexStage(const Detail& source, const Detail& dest, const TransferSett
             }
         }
     });
-    s.bvh.build(source, s.primitives);
+    settings.stop.check();
+    s.bvh.build(source, s.primitives, settings.stop);
+    settings.stop.check();
     const int64_t n = dest.vertexCount();
     s.hits.assign(static_cast<size_t>(n), VertexHit{});
     s.vertexBlend.assign(static_cast<size_t>(n), 1.0f);

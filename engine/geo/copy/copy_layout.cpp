@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/cook_stop_work.h"
 #include "core/element_selection.h"
 #include "core/element_selection_tokens.h"
 #include "core/group_type_selection.h"
@@ -120,7 +121,8 @@ void fillSelection(TrackedVector<int32_t>& list, ElementGroup* group, int64_t co
 
 void expandPrimitives(const Detail& source, const TrackedVector<int32_t>& prims,
                       const TrackedVector<int32_t>* points, TrackedVector<int32_t>& vertices,
-                      TrackedVector<int32_t>& vertexPoint, TrackedVector<int32_t>& primStart) {
+                      TrackedVector<int32_t>& vertexPoint, TrackedVector<int32_t>& primStart,
+                      const CookStop& stop) {
     int64_t vertexTotal = 0;
     for (const int32_t q : prims) {
         vertexTotal += source.primitiveInfo(q).vertexCount;
@@ -128,9 +130,11 @@ void expandPrimitives(const Detail& source, const TrackedVector<int32_t>& prims,
     vertices.reserve(static_cast<size_t>(vertexTotal));
     vertexPoint.reserve(static_cast<size_t>(vertexTotal));
     primStart.reserve(prims.size());
+    StopCounter listed(stop, kStopStretch);
     for (const int32_t q : prims) {
         primStart.push_back(static_cast<int32_t>(vertices.size()));
         const PrimitiveInfo info = source.primitiveInfo(q);
+        listed.add(int64_t{info.vertexCount} + 1);
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
             const int64_t point = source.vertexPoint.get(v, 0);
             int32_t local = static_cast<int32_t>(point);
@@ -144,11 +148,11 @@ void expandPrimitives(const Detail& source, const TrackedVector<int32_t>& prims,
     }
 }
 
-void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s) {
+void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s, const CookStop& stop) {
     fillSelection(s.points, groupUsed ? &s.sourcePoints : nullptr, source.pointCount());
     fillSelection(s.prims, groupUsed ? &s.sourcePrims : nullptr, source.primitiveCount());
-    expandPrimitives(source, s.prims, groupUsed ? &s.points : nullptr, s.vertices, s.vertexPoint,
-                     s.primStart);
+    expandPrimitives(source, s.prims, groupUsed ? &s.points : nullptr, s.vertices, s.vertexPoint, s.primStart,
+                     stop);
 }
 
 void copyVertexPoints(Detail& out, const Detail& source, const CopyXformLayout& l,

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/math/xform.h"
@@ -80,14 +81,15 @@ void fillSelection(TrackedVector<int32_t>& list, ElementGroup* group, int64_t co
 
 // The vertex lists of prims, primitive by primitive: each vertex, the index
 // of its point in points (-1 when absent; the source point without points)
-// and each primitive's first entry.
+// and each primitive's first entry. The primitives look at the stop.
 void expandPrimitives(const Detail& source, const TrackedVector<int32_t>& prims,
                       const TrackedVector<int32_t>* points, TrackedVector<int32_t>& vertices,
-                      TrackedVector<int32_t>& vertexPoint, TrackedVector<int32_t>& primStart);
+                      TrackedVector<int32_t>& vertexPoint, TrackedVector<int32_t>& primStart,
+                      const CookStop& stop = {});
 
 // Fills the lists of one added copy from the selections (all elements
 // without a source group).
-void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s);
+void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s, const CookStop& stop = {});
 
 // The vertex-to-point and primitive tables of the added copies.
 void copyVertexPoints(Detail& out, const Detail& source, const CopyXformLayout& l, const CopyXformScratch& s);

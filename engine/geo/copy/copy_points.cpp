@@ -158,13 +158,13 @@ const char* copyToPoints(Detail& out, const Detail& source, const Detail& target
     const bool hasPieces = usesPieces(source, target, p.idAttrib);
     if (hasPieces) {
         listTargets(p.targetGroup, copies, s);
-        buildPieces(source, target, p.idAttrib, groupUsed, s);
-        expandPieces(source, s);
+        buildPieces(source, target, p.idAttrib, groupUsed, s, p.stop);
+        expandPieces(source, s, p.stop);
     } else {
         // One piece: its copies are sized before the targets are listed, and
         // copies of nothing need no targets.
         buildOnePiece(source, groupUsed, copies, s);
-        expandPieces(source, s);
+        expandPieces(source, s, p.stop);
         if (!piecesFit(s.pieces[0], copies)) {
             return kTooMany;
         }

@@ -5,6 +5,7 @@
 // attribute, target attributes and groups carried over by rules.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/memory_tracker.h"
@@ -21,6 +22,8 @@ struct CopyToPointsParms {
     TrackedString idAttrib;
     bool transform = true;
     bool useImplicitNormals = true;
+    // Looked at along the pieces and their vertex lists.
+    CookStop stop;
 };
 
 // Writes the copies into out (s.rules holds the target rules). Returns null,

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <type_traits>
 #include <variant>
 
+#include "core/cook_stop_work.h"
+#include "geo/attributes/stop_sort.h"
 #include "geo/copy/copy_layout.h"
 
 namespace zv::geo::copy {
@@ -52,31 +55,37 @@ const Attribute* sourceIds(const Detail& source, std::string_view name, bool str
     return nullptr;
 }
 
-void pointsOfPieces(const Detail& source, CopyScratch& s) {
+void pointsOfPieces(const Detail& source, CopyScratch& s, const CookStop& stop) {
+    StopCounter listed(stop, kStopStretch);
     for (CopyPiece& p : s.pieces) {
+        listed.add(1);
         if (p.useCount < 1) {
             continue;
         }
         for (const int32_t q : p.prims) {
             const PrimitiveInfo info = source.primitiveInfo(q);
+            listed.add(int64_t{info.vertexCount} + 1);
             for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
                 p.points.push_back(static_cast<int32_t>(source.vertexPoint.get(v, 0)));
             }
         }
-        std::sort(p.points.begin(), p.points.end());
+        sortWithStop(p.points.begin(), p.points.end(), std::less<int32_t>(), stop);
         p.points.erase(std::unique(p.points.begin(), p.points.end()), p.points.end());
     }
 }
 
-void primsOfPointPieces(const Detail& source, CopyScratch& s) {
+void primsOfPointPieces(const Detail& source, CopyScratch& s, const CookStop& stop) {
     s.pointPiece.assign(static_cast<size_t>(source.pointCount()), -1);
+    StopCounter listed(stop, kStopStretch);
     for (size_t k = 0; k < s.pieces.size(); ++k) {
+        listed.add(static_cast<int64_t>(s.pieces[k].points.size()) + 1);
         for (const int32_t point : s.pieces[k].points) {
             s.pointPiece[static_cast<size_t>(point)] = static_cast<int32_t>(k);
         }
     }
     for (int64_t q = 0; q < source.primitiveCount(); ++q) {
         const PrimitiveInfo info = source.primitiveInfo(q);
+        listed.add(int64_t{info.vertexCount} + 1);
         if (info.vertexCount < 1) {
             continue;
         }
@@ -115,7 +124,7 @@ void buildOnePiece(const Detail& source, bool groupUsed, int64_t copies, CopyScr
 }
 
 void buildPieces(const Detail& source, const Detail& target, std::string_view idAttrib, bool groupUsed,
-                 CopyScratch& s) {
+                 CopyScratch& s, const CookStop& stop) {
     const Attribute* ids = pieceIdAttribute(target, idAttrib);
     const bool strings = ids->storage == Storage::String;
     const Attribute* from = sourceIds(source, idAttrib, strings);
@@ -123,11 +132,12 @@ void buildPieces(const Detail& source, const Detail& target, std::string_view id
 
     s.targetIds.clear();
     s.targetIds.reserve(s.copyTargets.size());
-    for (const int32_t t : s.copyTargets) {
-        s.targetIds.push_back(idOf(*ids, t));
+    for (size_t i = 0; i < s.copyTargets.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
+        s.targetIds.push_back(idOf(*ids, s.copyTargets[i]));
     }
     s.pieceIds.assign(s.targetIds.begin(), s.targetIds.end());
-    std::sort(s.pieceIds.begin(), s.pieceIds.end());
+    sortWithStop(s.pieceIds.begin(), s.pieceIds.end(), std::less<int64_t>(), stop);
     s.pieceIds.erase(std::unique(s.pieceIds.begin(), s.pieceIds.end()), s.pieceIds.end());
     resetPieces(s, s.pieceIds.size());
 
@@ -135,6 +145,7 @@ void buildPieces(const Detail& source, const Detail& target, std::string_view id
         const ElementGroup* selected = groupUsed ? (onPoints ? &s.sourcePoints : &s.sourcePrims) : nullptr;
         const int64_t count = onPoints ? source.pointCount() : source.primitiveCount();
         for (int64_t e = 0; e < count; ++e) {
+            checkStretch(stop, e);
             if (selected && !selected->contains(e)) {
                 continue;
             }
@@ -146,6 +157,7 @@ void buildPieces(const Detail& source, const Detail& target, std::string_view id
         }
     } else {
         for (size_t k = 0; k < s.pieceIds.size(); ++k) {
+            checkStretch(stop, static_cast<int64_t>(k));
             const int64_t q = s.pieceIds[k];
             if (q >= 0 && q < source.primitiveCount() && (!groupUsed || s.sourcePrims.contains(q))) {
                 s.pieces[k].prims.push_back(static_cast<int32_t>(q));
@@ -157,6 +169,7 @@ void buildPieces(const Detail& source, const Detail& target, std::string_view id
     s.copyPieces.clear();
     size_t kept = 0;
     for (size_t c = 0; c < s.copyTargets.size(); ++c) {
+        checkStretch(stop, static_cast<int64_t>(c));
         const int64_t k = findId(s.pieceIds, s.targetIds[c]);
         CopyPiece& p = s.pieces[static_cast<size_t>(k)];
         if ((onPoints ? p.points : p.prims).empty()) {
@@ -169,18 +182,18 @@ void buildPieces(const Detail& source, const Detail& target, std::string_view id
     s.copyTargets.resize(kept);
 
     if (onPoints) {
-        primsOfPointPieces(source, s);
+        primsOfPointPieces(source, s, stop);
     } else {
-        pointsOfPieces(source, s);
+        pointsOfPieces(source, s, stop);
     }
 }
 
-void expandPieces(const Detail& source, CopyScratch& s) {
+void expandPieces(const Detail& source, CopyScratch& s, const CookStop& stop) {
     for (CopyPiece& p : s.pieces) {
         if (p.useCount < 1) {
             continue;
         }
-        expandPrimitives(source, p.prims, &p.points, p.vertices, p.vertexPoint, p.primStart);
+        expandPrimitives(source, p.prims, &p.points, p.vertices, p.vertexPoint, p.primStart, stop);
     }
 }
 

@@ -4,6 +4,7 @@
 // source primitives or points (or naming source primitive numbers).
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/copy/copy_points_scratch.h"
 
@@ -19,11 +20,12 @@ void buildOnePiece(const Detail& source, bool groupUsed, int64_t copies, CopyScr
 
 // With pieces (usesPieces): from the source selections and copyTargets,
 // fills pieces (points, prims, useCount) and copyPieces, dropping the
-// targets that get nothing.
+// targets that get nothing. The loops and sorts look at the stop.
 void buildPieces(const Detail& source, const Detail& target, std::string_view idAttrib, bool groupUsed,
-                 CopyScratch& s);
+                 CopyScratch& s, const CookStop& stop = {});
 
-// The vertex lists of every used piece from its primitives.
-void expandPieces(const Detail& source, CopyScratch& s);
+// The vertex lists of every used piece from its primitives; the primitives
+// look at the stop.
+void expandPieces(const Detail& source, CopyScratch& s, const CookStop& stop = {});
 
 }  // namespace zv::geo::copy

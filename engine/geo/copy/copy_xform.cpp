@@ -108,7 +108,7 @@ const char* copyXform(Detail& out, const Detail& source, const CopyXformParms& p
             checkIdentityLayout(source) && (source.primitiveCount() > 0 || source.vertexCount() == 0);
     }
     if (l.copyCount >= 2 && !l.identityLayout) {
-        buildCopyLists(source, l.groupUsed, s);
+        buildCopyLists(source, l.groupUsed, s, p.stop);
     }
     if (!layoutCounts(source, s, l)) {
         return kTooMany;

@@ -5,6 +5,7 @@
 // about a fixed pivot.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/math/xform.h"
@@ -25,6 +26,8 @@ struct CopyXformParms {
     TrackedString groupPrefix;
     bool copyNumbers = false;
     TrackedString copyAttrib;
+    // Looked at along the vertex lists of the copies.
+    CookStop stop;
 };
 
 // The four topology tables of an earlier output, pages shared.

@@ -1,6 +1,7 @@
 #include "geo/deform/chain_library.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "core/build_subset.h"
@@ -8,6 +9,7 @@
 #include "core/math/mat4.h"
 #include "core/page_values.h"
 #include "core/subset_plan.h"
+#include "geo/attributes/stop_sort.h"
 #include "geo/transform/geo_transform.h"
 
 namespace zv::geo::deform {
@@ -56,7 +58,7 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
                 classPoints.push_back(pieces.vertexPoint.get(info.start + v, 0));
             }
         }
-        std::sort(classPoints.begin(), classPoints.end());
+        sortWithStop(classPoints.begin(), classPoints.end(), std::less<int64_t>(), stop);
         classPoints.erase(std::unique(classPoints.begin(), classPoints.end()), classPoints.end());
         for (const int64_t q : classPoints) {
             checkStretch(stop, static_cast<int64_t>(subset.pointSources.size()));

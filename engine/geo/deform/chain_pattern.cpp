@@ -23,10 +23,6 @@ namespace {
 constexpr const char* kNoPattern = "Unable to create pattern. All pattern pieces have zero width.";
 constexpr const char* kTooMany = "Too many pieces along the curve.";
 constexpr int32_t kSamplesPerSpan = 128;
-// Placements laid between two looks at the stop.
-constexpr size_t kPlacementsPerStopCheck = 4096;
-// Pattern records that random choices walk between two looks at the stop.
-constexpr int64_t kRecordsWalkedPerStopCheck = int64_t{1} << 20;
 
 // A decimal class text as strtol reads it, saturated to int.
 int32_t decimalClass(const TrackedString& text) {
@@ -248,11 +244,21 @@ const char* buildPattern(const ChainPatternSettings& s, ChainPlan& plan) {
     return widest == 0.0f ? kNoPattern : nullptr;
 }
 
+// The work of laying the pieces, counted over all curves: the curves and
+// placements laid, and the pattern records that random choices walk.
+struct LayoutWork {
+    explicit LayoutWork(const CookStop& stop) : laid(stop, kStopStretch), walked(stop, kSkipsPerLook) {}
+
+    StopCounter laid;
+    StopCounter walked;
+};
+
 // Lays the pieces of one curve.
 class CurveLayout {
 public:
-    CurveLayout(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve& curve, uint32_t stream)
-        : s_(s), plan_(plan), curve_(curve), stream_(stream) {
+    CurveLayout(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve& curve, uint32_t stream,
+                LayoutWork& work)
+        : s_(s), plan_(plan), curve_(curve), stream_(stream), work_(work) {
         const auto size = static_cast<int64_t>(plan.pattern.size());
         if (s.repeat <= kRepeatClasses && size > 0) {
             const int64_t shift = s.patternOffset % size;
@@ -270,9 +276,7 @@ public:
         p.centre = cursor_ + width * 0.5f + offset;
         curve_.placements.push_back(static_cast<int32_t>(plan_.placements.size()));
         plan_.placements.push_back(p);
-        if (plan_.placements.size() % kPlacementsPerStopCheck == 0) {
-            s_.stop.check();
-        }
+        work_.laid.add(1);
         cursor_ += width;
         ++curve_.count;
         return static_cast<int64_t>(plan_.placements.size()) <= kMaxChainPlacements;
@@ -297,11 +301,7 @@ public:
                 break;
             }
         }
-        walked_ += chosen ? chosen - pattern.data() + 1 : static_cast<int64_t>(pattern.size());
-        if (walked_ >= kRecordsWalkedPerStopCheck) {
-            walked_ = 0;
-            s_.stop.check();
-        }
+        work_.walked.add(chosen ? chosen - pattern.data() + 1 : static_cast<int64_t>(pattern.size()));
         return chosen;
     }
 
@@ -314,8 +314,7 @@ private:
     uint32_t stream_;
     float cursor_ = 0.0f;
     int64_t cycle_ = 0;
-    // Records walked by random choices since the last look at the stop.
-    int64_t walked_ = 0;
+    LayoutWork& work_;
 };
 
 // The class widths as the bound test of every curve needs them: the largest
@@ -355,10 +354,10 @@ bool passesBound(const WidestClass& widest, float scale, float available) {
 }
 
 const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, const WidestClass& widest,
-                     ChainCurve& curve, float length, int64_t n, uint32_t seedMix) {
+                     ChainCurve& curve, float length, int64_t n, uint32_t seedMix, LayoutWork& work) {
     const float scale = curve.scale;
     const uint32_t stream = lowbias32(static_cast<uint32_t>(curve.curve) ^ seedMix) * 0x9E3779B9u;
-    CurveLayout layout(s, plan, curve, stream);
+    CurveLayout layout(s, plan, curve, stream, work);
     if (s.useStartCap) {
         const int32_t c = plan.startCapClass;
         if (!layout.place(c, widthOf(plan, c) * scale, offsetOf(plan, c) * scale)) {
@@ -601,12 +600,13 @@ const char* planPlacements(const Detail& curves, const ChainPatternSettings& s, 
     plan.placements.reserve(plan.placements.size() + expectedPlacements(s, plan, inputs, n));
     plan.curves.reserve(inputs.size());
     const WidestClass widest(plan);
+    LayoutWork work(s.stop);
     for (const CurveInput& input : inputs) {
-        s.stop.check();
+        work.laid.add(1);
         ChainCurve curve;
         curve.curve = static_cast<int32_t>(input.prim);
         curve.scale = input.scale;
-        if (const char* failure = layCurve(s, plan, widest, curve, input.length, n, seedMix)) {
+        if (const char* failure = layCurve(s, plan, widest, curve, input.length, n, seedMix, work)) {
             return failure;
         }
         plan.curves.push_back(std::move(curve));

@@ -69,7 +69,7 @@ struct ChainPatternSettings {
     TrackedString scaleAttrib;
     int64_t seed = 0;
     float pieceRotation = 0.0f;
-    // Checked for every curve and every few thousand placements.
+    // Looked at along the loops over the pieces, curves and placements.
     CookStop stop;
 };
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/group_type_selection.h"
@@ -36,24 +37,28 @@ inline bool included(const ElementGroup& group, bool all, int64_t i) {
     return all || group.contains(i);
 }
 
+// The labelling and writing below look at the stop along their loops.
+
 // Labels every point of the point include group by its piece; the others -1.
-void labelPointPieces(const Detail& d, ConnectivityScratch& s, bool allPoints, bool allPrims);
+void labelPointPieces(const Detail& d, ConnectivityScratch& s, bool allPoints, bool allPrims,
+                      const CookStop& stop = {});
 // Labels the included primitives by the pieces of their points.
-void labelPrimitivePieces(const Detail& d, ConnectivityScratch& s, bool allPrims);
+void labelPrimitivePieces(const Detail& d, ConnectivityScratch& s, bool allPrims, const CookStop& stop = {});
 
 // Fills s.seamEdges from a non-blank seam text. NotAGroup when it names
 // nothing usable; Failed with the message in error.
 GroupText resolveSeams(const Detail& d, std::string_view text, ConnectivityScratch& s,
-                       PatternScratch* scratch, TrackedString& error);
+                       PatternScratch* scratch, TrackedString& error, const CookStop& stop = {});
 // Closed primitives joined through shared edges that are no seams, open
 // primitives through shared points.
-void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims);
+void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims, const CookStop& stop = {});
 // Primitives joined through vertices whose UV values lie within 1.5e-05.
-void labelUvPieces(const Detail& d, const Attribute& uv, ConnectivityScratch& s, bool allPrims);
+void labelUvPieces(const Detail& d, const Attribute& uv, ConnectivityScratch& s, bool allPrims,
+                   const CookStop& stop = {});
 
 // Writes s.labels into the owner's attribute of that name: integer (an
 // existing integer attribute reused) or prefix plus number as strings.
 void writeLabels(Detail& d, AttributeOwner owner, std::string_view name, bool asString,
-                 std::string_view prefix, ConnectivityScratch& s);
+                 std::string_view prefix, ConnectivityScratch& s, const CookStop& stop = {});
 
 }  // namespace zv::geo::groups

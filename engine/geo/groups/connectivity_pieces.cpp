@@ -5,6 +5,7 @@
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
 #include "geo/groups/group_merge.h"
+#include "geo/groups/stretch_loop.h"
 #include "geo/groups/topology_reader.h"
 
 namespace zv::geo::groups {
@@ -70,14 +71,15 @@ TrackedString validAttributeName(std::string_view text) {
     return name;
 }
 
-void labelPointPieces(const Detail& d, ConnectivityScratch& s, bool allPoints, bool allPrims) {
+void labelPointPieces(const Detail& d, ConnectivityScratch& s, bool allPoints, bool allPrims,
+                      const CookStop& stop) {
     const int64_t points = d.pointCount();
     resetForest(s.parent, points);
     const int64_t prims = d.primitiveCount();
     TopologyReader reader(d);
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         if (!included(s.primitiveGroup, allPrims, prim)) {
-            continue;
+            return;
         }
         const PrimitiveInfo info = reader.primitive(prim);
         int32_t last = -1;
@@ -91,38 +93,38 @@ void labelPointPieces(const Detail& d, ConnectivityScratch& s, bool allPoints, b
             }
             last = p;
         }
-    }
+    });
     auto inRange = [&](int32_t p) {
         return included(s.pointGroup, allPoints, p);
     };
     numberRoots(s.parent, s.rootNumber, inRange);
-    for (int32_t p = 0; p < static_cast<int32_t>(points); ++p) {
-        if (inRange(p)) {
-            s.labels[p] = s.rootNumber[findRoot(s.parent, p)];
+    forEachIndexLooking(points, stop, [&](int64_t p) {
+        if (inRange(static_cast<int32_t>(p))) {
+            s.labels[p] = s.rootNumber[findRoot(s.parent, static_cast<int32_t>(p))];
         }
-    }
+    });
 }
 
-void labelPrimitivePieces(const Detail& d, ConnectivityScratch& s, bool allPrims) {
+void labelPrimitivePieces(const Detail& d, ConnectivityScratch& s, bool allPrims, const CookStop& stop) {
     resetForest(s.parent, d.pointCount());
     const int64_t prims = d.primitiveCount();
     TopologyReader reader(d);
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         if (!included(s.primitiveGroup, allPrims, prim)) {
-            continue;
+            return;
         }
         const PrimitiveInfo info = reader.primitive(prim);
         for (int32_t k = 1; k < info.vertexCount; ++k) {
             linkRoots(s.parent, reader.point(info.start + k - 1), reader.point(info.start + k));
         }
-    }
+    });
     numberRoots(s.parent, s.rootNumber, [](int32_t) { return true; });
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
         if (info.vertexCount > 0 && included(s.primitiveGroup, allPrims, prim)) {
             s.labels[prim] = s.rootNumber[findRoot(s.parent, vertexPointOf(d, info.start))];
         }
-    }
+    });
 }
 
 }  // namespace zv::geo::groups

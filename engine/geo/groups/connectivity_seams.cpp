@@ -1,10 +1,13 @@
 #include <algorithm>
 
+#include "core/cook_stop_work.h"
 #include "core/edge_selection.h"
 #include "core/name_pattern.h"
+#include "geo/attributes/stop_sort.h"
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
 #include "geo/groups/group_merge.h"
+#include "geo/groups/stretch_loop.h"
 
 namespace zv::geo::groups {
 
@@ -84,7 +87,7 @@ void unite(ConnectivityScratch& s, int32_t x, int32_t y) {
 }  // namespace
 
 GroupText resolveSeams(const Detail& d, std::string_view text, ConnectivityScratch& s,
-                       PatternScratch* scratch, TrackedString& error) {
+                       PatternScratch* scratch, TrackedString& error, const CookStop& stop) {
     s.seamEdges.clear();
     bool isEdge = false;
     const AttributeOwner named = guessGroupClass(d, text, AttributeOwner::Primitive, isEdge, nullptr);
@@ -100,11 +103,11 @@ GroupText resolveSeams(const Detail& d, std::string_view text, ConnectivityScrat
             return GroupText::Failed;
         }
         const int64_t prims = d.primitiveCount();
-        for (int64_t prim = 0; prim < prims; ++prim) {
+        forEachIndexLooking(prims, stop, [&](int64_t prim) {
             if (blank || s.seamPrimitives.contains(prim)) {
                 addPrimitiveEdges(d, prim, s.seamEdges);
             }
-        }
+        });
     } else {
         return GroupText::NotAGroup;
     }
@@ -116,16 +119,16 @@ GroupText resolveSeams(const Detail& d, std::string_view text, ConnectivityScrat
                : GroupText::NotAGroup;
 }
 
-void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims) {
+void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims, const CookStop& stop) {
     const int64_t prims = d.primitiveCount();
     resetForest(s.parent, prims);
     s.rank.assign(static_cast<std::size_t>(prims), 0);
     s.edgeRecords.clear();
     const bool haveSeams = s.seamEdges.count() > 0;
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
         if (!info.closed || !included(s.primitiveGroup, allPrims, prim)) {
-            continue;
+            return;
         }
         const int32_t n = info.vertexCount;
         const int32_t count = n >= 3 ? n : n - 1;
@@ -140,15 +143,21 @@ void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims) {
             s.edgeRecords.push_back(
                 {lo | hi << 32, static_cast<int32_t>(prim), static_cast<int32_t>(s.edgeRecords.size())});
         }
-    }
-    TrackedVector<EdgeRecord> sorted(s.edgeRecords);
-    std::sort(sorted.begin(), sorted.end(), [](const EdgeRecord& l, const EdgeRecord& r) {
-        return l.key != r.key ? l.key < r.key : l.index < r.index;
     });
+    TrackedVector<EdgeRecord> sorted(s.edgeRecords);
+    sortWithStop(
+        sorted.begin(), sorted.end(),
+        [](const EdgeRecord& l, const EdgeRecord& r) {
+            return l.key != r.key ? l.key < r.key : l.index < r.index;
+        },
+        stop);
     s.sortedPosition.resize(sorted.size());
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         s.sortedPosition[sorted[i].index] = static_cast<int32_t>(i);
     }
+    // The records of an edge that many primitives share are walked again
+    // for each of them: the walks count their records.
+    StopCounter walked(stop, kStepsPerLook);
     for (const EdgeRecord& r : s.edgeRecords) {
         const int32_t p = s.sortedPosition[r.index];
         int32_t f = p;
@@ -160,13 +169,14 @@ void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims) {
                 unite(s, r.primitive, sorted[k].primitive);
             }
         }
+        walked.add(int64_t{p - f} + 1);
     }
     TrackedVector<EdgeRecord>().swap(s.edgeRecords);
     s.firstOpenPrimitive.assign(static_cast<std::size_t>(d.pointCount()), -1);
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
         if (info.closed || !included(s.primitiveGroup, allPrims, prim)) {
-            continue;
+            return;
         }
         for (int32_t k = 0; k < info.vertexCount; ++k) {
             const auto q = static_cast<std::size_t>(d.vertexPoint.get(info.start + k, 0));
@@ -180,16 +190,16 @@ void labelSeamPieces(const Detail& d, ConnectivityScratch& s, bool allPrims) {
                 s.parent[std::max(rx, ry)] = std::min(rx, ry);
             }
         }
-    }
+    });
     auto inRange = [&](int32_t prim) {
         return included(s.primitiveGroup, allPrims, prim);
     };
     numberRoots(s.parent, s.rootNumber, inRange);
-    for (int32_t prim = 0; prim < static_cast<int32_t>(prims); ++prim) {
-        if (inRange(prim)) {
-            s.labels[prim] = s.rootNumber[findRoot(s.parent, prim)];
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
+        if (inRange(static_cast<int32_t>(prim))) {
+            s.labels[prim] = s.rootNumber[findRoot(s.parent, static_cast<int32_t>(prim))];
         }
-    }
+    });
 }
 
 }  // namespace zv::geo::groups

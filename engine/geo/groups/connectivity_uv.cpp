@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
+#include "geo/groups/stretch_loop.h"
 
 namespace zv::geo::groups {
 
@@ -47,7 +49,8 @@ struct UvReader {
 
 }  // namespace
 
-void labelUvPieces(const Detail& d, const Attribute& uv, ConnectivityScratch& s, bool allPrims) {
+void labelUvPieces(const Detail& d, const Attribute& uv, ConnectivityScratch& s, bool allPrims,
+                   const CookStop& stop) {
     const UvReader reader{uv, static_cast<int>(std::min<int64_t>(uv.tupleSize, 3))};
     const int k = reader.k;
     s.vertexIsland.assign(static_cast<std::size_t>(d.vertexCount()), -1);
@@ -57,9 +60,13 @@ void labelUvPieces(const Detail& d, const Attribute& uv, ConnectivityScratch& s,
     const int64_t prims = d.primitiveCount();
     double value[3] = {0, 0, 0};
     double other[3] = {0, 0, 0};
+    // The islands of a crowded cell are compared again for every vertex in
+    // it: each vertex counts the islands it compares.
+    StopCounter compared(stop, kStopStretch);
     for (int64_t prim = 0; prim < prims; ++prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
         for (int32_t i = 0; i < info.vertexCount; ++i) {
+            int64_t islands = 1;
             const int64_t v = info.start + i;
             reader.read(v, value);
             const bool finite = std::all_of(value, value + k, [](double x) { return std::isfinite(x); });
@@ -84,6 +91,7 @@ void labelUvPieces(const Detail& d, const Attribute& uv, ConnectivityScratch& s,
                                 if (chosen >= 0 && island >= chosen) {
                                     continue;
                                 }
+                                ++islands;
                                 reader.read(s.islandVertex[island], other);
                                 bool match = true;
                                 for (int j = 0; j < k && match; ++j) {
@@ -113,25 +121,26 @@ void labelUvPieces(const Detail& d, const Attribute& uv, ConnectivityScratch& s,
                 }
             }
             s.vertexIsland[v] = chosen;
+            compared.add(islands);
         }
     }
     resetForest(s.parent, static_cast<int64_t>(s.islandVertex.size()));
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         if (!included(s.primitiveGroup, allPrims, prim)) {
-            continue;
+            return;
         }
         const PrimitiveInfo info = d.primitiveInfo(prim);
         for (int32_t i = 1; i < info.vertexCount; ++i) {
             linkRoots(s.parent, s.vertexIsland[info.start + i - 1], s.vertexIsland[info.start + i]);
         }
-    }
+    });
     numberRoots(s.parent, s.rootNumber, [](int32_t) { return true; });
-    for (int64_t prim = 0; prim < prims; ++prim) {
+    forEachIndexLooking(prims, stop, [&](int64_t prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
         if (info.vertexCount > 0 && included(s.primitiveGroup, allPrims, prim)) {
             s.labels[prim] = s.rootNumber[findRoot(s.parent, s.vertexIsland[info.start])];
         }
-    }
+    });
 }
 
 }  // namespace zv::geo::groups

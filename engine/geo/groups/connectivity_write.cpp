@@ -2,6 +2,7 @@
 #include <variant>
 
 #include "core/container_to_string.h"
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "geo/groups/connectivity.h"
 #include "geo/transform/geo_transform_pages.h"
@@ -10,12 +11,13 @@ namespace zv::geo::groups {
 
 namespace {
 
-void writeStrings(Attribute& a, std::string_view prefix, ConnectivityScratch& s) {
+void writeStrings(Attribute& a, std::string_view prefix, ConnectivityScratch& s, const CookStop& stop) {
     const int32_t largest = s.labels.empty() ? -1 : *std::max_element(s.labels.begin(), s.labels.end());
     s.labelString.assign(s.labels.empty() ? 1 : static_cast<std::size_t>(largest) + 2, -1);
     auto& ids = std::get<PageAttribute<int>>(a.values);
     TrackedString text;
     for (std::size_t i = 0; i < s.labels.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         const int32_t label = s.labels[i];
         int32_t& id = s.labelString[static_cast<std::size_t>(label) + 1];
         if (id < 0) {
@@ -45,7 +47,7 @@ void writeInts(PageAttribute<T>& store, const ConnectivityScratch& s) {
 }  // namespace
 
 void writeLabels(Detail& d, AttributeOwner owner, std::string_view name, bool asString,
-                 std::string_view prefix, ConnectivityScratch& s) {
+                 std::string_view prefix, ConnectivityScratch& s, const CookStop& stop) {
     if (owner == AttributeOwner::Point) {
         d.attributes(AttributeOwner::Vertex).remove(name);
     }
@@ -58,7 +60,7 @@ void writeLabels(Detail& d, AttributeOwner owner, std::string_view name, bool as
         if (!a) {
             a = d.addAttribute(owner, name, Storage::String, 1, 0, nullptr);
         }
-        writeStrings(*a, prefix, s);
+        writeStrings(*a, prefix, s, stop);
         return;
     }
     if (a && a->storage != Storage::Int && a->storage != Storage::Int64) {

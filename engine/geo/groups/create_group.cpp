@@ -2,6 +2,7 @@
 
 #include "core/edge_selection.h"
 #include "core/element_selection.h"
+#include "geo/groups/edge_walk.h"
 #include "geo/groups/group_filters.h"
 #include "geo/groups/group_merge.h"
 
@@ -123,16 +124,17 @@ void keepEdges(Topology& t, bool& hasSelection, Test&& test) {
     EdgeGroup& sel = t.selectionEdges;
     if (hasSelection) {
         t.removals.clear();
-        sel.forEachEdge([&](int64_t a, int64_t b) {
+        forEachEdgeLooking(sel, t.stop, [&](int64_t a, int64_t b) {
             if (!test(a, b)) {
                 t.removals.emplace_back(a, b);
             }
         });
-        for (const auto& [a, b] : t.removals) {
-            sel.remove(a, b);
+        for (std::size_t i = 0; i < t.removals.size(); ++i) {
+            checkStretch(t.stop, static_cast<int64_t>(i));
+            sel.remove(t.removals[i].first, t.removals[i].second);
         }
     } else {
-        t.allEdges.forEachEdge([&](int64_t a, int64_t b) {
+        forEachEdgeLooking(t.allEdges, t.stop, [&](int64_t a, int64_t b) {
             if (test(a, b)) {
                 sel.add(a, b);
             }
@@ -157,7 +159,7 @@ bool selectEdges(Detail& d, const GroupCreateJob& job, Topology& t, PatternScrat
     }
     bool hasSelection = job.useBase;
     if (anyFilter(s)) {
-        addAllEdges(d, t.allEdges);
+        addAllEdges(d, t.allEdges, t.stop);
     }
     if (s.bounding) {
         keepEdges(t, hasSelection, [&](int64_t a, int64_t b) { return edgeInRegion(s, t, a, b); });
@@ -166,7 +168,7 @@ bool selectEdges(Detail& d, const GroupCreateJob& job, Topology& t, PatternScrat
         keepEdges(t, hasSelection, [&](int64_t a, int64_t b) { return edgeNormalPasses(s, t, a, b); });
     }
     if (s.byEdges) {
-        t.allEdges.forEachEdge([&](int64_t a, int64_t b) {
+        forEachEdgeLooking(t.allEdges, t.stop, [&](int64_t a, int64_t b) {
             const int64_t e = t.findEdge(a, b);
             if (e >= 0 && edgeQualifies(s, t, t.edges[static_cast<std::size_t>(e)], GroupClass::Edge)) {
                 sel.add(a, b);
@@ -178,7 +180,7 @@ bool selectEdges(Detail& d, const GroupCreateJob& job, Topology& t, PatternScrat
         keepEdges(t, hasSelection,
                   [&](int64_t a, int64_t b) { return randomPasses(s, edgeRandomKey(a, b)); });
     }
-    mergeIntoEdgeGroup(d, job.name, sel, job.mode);
+    mergeIntoEdgeGroup(d, job.name, sel, job.mode, t.stop);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "core/element_selection.h"
 
 namespace zv::geo::groups {
@@ -226,10 +227,15 @@ bool computeEdgeDepth(const GroupCreateSettings& s, Topology& t, PatternScratch*
         return true;
     }
     t.buildPointEdges();
+    // A long chain of points makes many short levels: the points count
+    // their edges.
+    StopCounter walked(t.stop, kStopStretch);
     for (int32_t level = 1; !t.frontier.empty(); ++level) {
         t.nextFrontier.clear();
         for (const int64_t p : t.frontier) {
-            for (const int64_t edge : t.pointEdges[static_cast<std::size_t>(p)]) {
+            const TrackedVector<int64_t>& pointEdges = t.pointEdges[static_cast<std::size_t>(p)];
+            walked.add(static_cast<int64_t>(pointEdges.size()) + 1);
+            for (const int64_t edge : pointEdges) {
                 const Topology::Edge& e = t.edges[static_cast<std::size_t>(edge)];
                 const int64_t q = e.a == p ? e.b : e.a;
                 if (t.depth[static_cast<std::size_t>(q)] < 0) {

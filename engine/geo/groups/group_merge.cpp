@@ -1,6 +1,7 @@
 #include "geo/groups/group_merge.h"
 
 #include "core/memory_tracker.h"
+#include "geo/groups/edge_walk.h"
 
 namespace zv::geo::groups {
 
@@ -79,7 +80,7 @@ ElementGroup* mergeIntoGroup(Detail& detail, AttributeOwner owner, std::string_v
 }
 
 EdgeGroup* mergeIntoEdgeGroup(Detail& detail, std::string_view name, const EdgeGroup& selection,
-                              GroupMergeMode mode) {
+                              GroupMergeMode mode, const CookStop& stop) {
     EdgeGroup* group = detail.edgeGroups.find(name);
     if (!group) {
         group = detail.edgeGroups.create(name, false);
@@ -89,22 +90,23 @@ EdgeGroup* mergeIntoEdgeGroup(Detail& detail, std::string_view name, const EdgeG
     switch (mode) {
         case GroupMergeMode::Replace:
         case GroupMergeMode::Union:
-            selection.forEachEdge([&](int64_t a, int64_t b) { group->add(a, b); });
+            forEachEdgeLooking(selection, stop, [&](int64_t a, int64_t b) { group->add(a, b); });
             break;
         case GroupMergeMode::Intersect: {
             TrackedVector<EdgeGroup::Edge> leaving;
-            group->forEachEdge([&](int64_t a, int64_t b) {
+            forEachEdgeLooking(*group, stop, [&](int64_t a, int64_t b) {
                 if (!selection.contains(a, b)) {
                     leaving.push_back({a, b});
                 }
             });
-            for (const EdgeGroup::Edge& e : leaving) {
-                group->remove(e.a, e.b);
+            for (std::size_t i = 0; i < leaving.size(); ++i) {
+                checkStretch(stop, static_cast<int64_t>(i));
+                group->remove(leaving[i].a, leaving[i].b);
             }
             break;
         }
         case GroupMergeMode::Subtract:
-            selection.forEachEdge([&](int64_t a, int64_t b) { group->remove(a, b); });
+            forEachEdgeLooking(selection, stop, [&](int64_t a, int64_t b) { group->remove(a, b); });
             break;
     }
     return group;

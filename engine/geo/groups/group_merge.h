@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/bit_array.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
@@ -32,8 +33,9 @@ void removeUnselectedFromOrder(const BitArray& selection, int64_t first, int64_t
 ElementGroup* mergeIntoGroup(Detail& detail, AttributeOwner owner, std::string_view name,
                              const ElementGroup& selection, GroupMergeMode mode, bool ordered);
 
-// The same for the edge group of that name.
+// The same for the edge group of that name; the walks over the edges look
+// at the stop.
 EdgeGroup* mergeIntoEdgeGroup(Detail& detail, std::string_view name, const EdgeGroup& selection,
-                              GroupMergeMode mode);
+                              GroupMergeMode mode, const CookStop& stop = {});
 
 }  // namespace zv::geo::groups

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/cook_stop_work.h"
 #include "core/element_selection.h"
 
 namespace zv::geo::groups {
@@ -66,7 +67,9 @@ void candidates(const RangeInstance& r, bool ordered, GroupRangeScratch& s, bool
     s.selection.clear();
     identity = false;
     if (ordered) {
-        for (const int64_t e : base.order) {
+        for (std::size_t i = 0; i < base.order.size(); ++i) {
+            checkStretch(r.stop, static_cast<int64_t>(i));
+            const int64_t e = base.order[i];
             if (e >= 0) {
                 s.selection.push_back(static_cast<int32_t>(e));
             }
@@ -98,14 +101,16 @@ bool merge(Detail& d, const RangeInstance& r, bool ordered, GroupRangeScratch& s
     switch (r.mode) {
         case GroupMergeMode::Replace:
         case GroupMergeMode::Union:
-            for (const int32_t e : s.result) {
-                g->add(e);
+            for (std::size_t i = 0; i < s.result.size(); ++i) {
+                checkStretch(r.stop, static_cast<int64_t>(i));
+                g->add(s.result[i]);
             }
             break;
         case GroupMergeMode::Subtract:
-            for (const int32_t e : s.result) {
-                if (g->contains(e)) {
-                    g->remove(e);
+            for (std::size_t i = 0; i < s.result.size(); ++i) {
+                checkStretch(r.stop, static_cast<int64_t>(i));
+                if (g->contains(s.result[i])) {
+                    g->remove(s.result[i]);
                 }
             }
             break;
@@ -154,7 +159,7 @@ bool cookRangeInstance(Detail& d, const RangeInstance& r, GroupRangeScratch& s, 
     bool identity = false;
     candidates(r, ordered, s, identity);
     if (r.connected) {
-        if (!buildPieces(d, r.pieces, s, scratch, error)) {
+        if (!buildPieces(d, r.pieces, s, scratch, error, r.stop)) {
             return false;
         }
         selectRanges(r.range, s.pieceOffsets, s.pieceElements.data(), s.result);

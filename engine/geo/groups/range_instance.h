@@ -4,6 +4,7 @@
 // ordered candidate list, the connected pieces, the positions picked inside
 // them and the merge of the picked elements into the named group.
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/memory_tracker.h"
@@ -23,6 +24,8 @@ struct RangeInstance {
     RangeSettings range;
     // Its owner is the class of the instance.
     PieceSettings pieces;
+    // Looked at along the candidates, the pieces and the merge.
+    CookStop stop;
 };
 
 // Each byte other than a letter, digit or "_" becomes "_"; a leading digit

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <span>
 
+#include "core/cook_stop_work.h"
 #include "core/edge_selection.h"
 #include "core/element_selection.h"
 #include "core/name_pattern.h"
 #include "geo/groups/group_merge.h"
+#include "geo/groups/stretch_loop.h"
 
 namespace zv::geo::groups {
 
@@ -20,13 +22,12 @@ constexpr int32_t kPointCollision = 1;
 constexpr int32_t kPrimCollision = 2;
 constexpr int32_t kVertexCollision = 3;
 
-void buildTopology(const Detail& d, GroupRangeScratch& s) {
+void buildTopology(const Detail& d, GroupRangeScratch& s, const CookStop& stop) {
     const int64_t vertices = d.vertexCount();
     const int64_t points = d.pointCount();
     s.vertexPrimitive.assign(static_cast<std::size_t>(vertices), -1);
     s.pointOnOpenPrimitive.assign(static_cast<std::size_t>(points), 0);
-    const int64_t prims = d.primitiveCount();
-    for (int64_t q = 0; q < prims; ++q) {
+    forEachIndexLooking(d.primitiveCount(), stop, [&](int64_t q) {
         const PrimitiveInfo info = d.primitiveInfo(q);
         for (int32_t k = 0; k < info.vertexCount; ++k) {
             s.vertexPrimitive[static_cast<std::size_t>(info.start + k)] = static_cast<int32_t>(q);
@@ -34,7 +35,7 @@ void buildTopology(const Detail& d, GroupRangeScratch& s) {
                 s.pointOnOpenPrimitive[d.vertexPoint.get(info.start + k, 0)] = 1;
             }
         }
-    }
+    });
     s.pointVertexStart.assign(static_cast<std::size_t>(points) + 1, 0);
     for (int64_t v = 0; v < vertices; ++v) {
         if (s.vertexPrimitive[v] >= 0) {
@@ -82,7 +83,8 @@ const Attribute* findAttrib(const Detail& d, const PieceSettings& p, AttributeOw
 // One pass of piece building over the candidates of one instance.
 class PieceBuilder {
 public:
-    PieceBuilder(const Detail& d, const PieceSettings& p, GroupRangeScratch& s) : d_(d), p_(p), s_(s) {}
+    PieceBuilder(const Detail& d, const PieceSettings& p, GroupRangeScratch& s, const CookStop& stop)
+        : d_(d), p_(p), s_(s), stop_(stop) {}
 
     void run(const Attribute* attrib, AttributeOwner attribOwner, int32_t type) {
         attrib_ = attrib;
@@ -204,7 +206,9 @@ private:
 
     void exclude() {
         std::size_t kept = 0;
-        for (const int32_t e : s_.selection) {
+        for (std::size_t i = 0; i < s_.selection.size(); ++i) {
+            checkStretch(stop_, static_cast<int64_t>(i));
+            const int32_t e = s_.selection[i];
             const bool removed = p_.owner == AttributeOwner::Point ? pointRemoved(e) : primRemoved(e);
             if (removed) {
                 pieceOf(e) = kNotCandidate;
@@ -408,13 +412,19 @@ private:
 
     void flood() {
         piece_ = 0;
-        for (const int32_t start : s_.selection) {
+        // The pieces count the elements they expanded after their walks, and
+        // a large piece looks at the stop along its walk.
+        StopCounter expanded(stop_, kStopStretch);
+        for (std::size_t i = 0; i < s_.selection.size(); ++i) {
+            checkStretch(stop_, static_cast<int64_t>(i));
+            const int32_t start = s_.selection[i];
             if (pieceOf(start) != kUnplaced) {
                 continue;
             }
             pieceOf(start) = piece_;
             s_.queue.assign(1, start);
             for (std::size_t head = 0; head < s_.queue.size(); ++head) {
+                checkStretch(stop_, static_cast<int64_t>(head));
                 const int64_t e = s_.queue[head];
                 if (p_.owner == AttributeOwner::Point) {
                     expandPoint(start, e);
@@ -424,6 +434,7 @@ private:
                     expandVertex(e);
                 }
             }
+            expanded.add(static_cast<int64_t>(s_.queue.size()));
             ++piece_;
         }
     }
@@ -446,6 +457,7 @@ private:
     const Detail& d_;
     const PieceSettings& p_;
     GroupRangeScratch& s_;
+    const CookStop& stop_;
     const Attribute* attrib_ = nullptr;
     AttributeOwner attribOwner_ = AttributeOwner::Point;
     int32_t type_ = kNoCollision;
@@ -486,7 +498,7 @@ bool anyGroupMatches(const Detail& d, AttributeOwner owner, std::string_view tok
 }
 
 bool buildPieces(const Detail& d, const PieceSettings& p, GroupRangeScratch& s, PatternScratch* scratch,
-                 TrackedString& error) {
+                 TrackedString& error, const CookStop& stop) {
     const int64_t n = d.attributes(p.owner).elementCount;
     s.pieceOf.assign(static_cast<std::size_t>(n), kNotCandidate);
     for (const int32_t e : s.selection) {
@@ -497,7 +509,7 @@ bool buildPieces(const Detail& d, const PieceSettings& p, GroupRangeScratch& s, 
         return false;
     }
     if (!s.topologyBuilt) {
-        buildTopology(d, s);
+        buildTopology(d, s, stop);
     }
     AttributeOwner attribOwner = AttributeOwner::Point;
     const Attribute* attrib = findAttrib(d, p, attribOwner);
@@ -530,7 +542,7 @@ bool buildPieces(const Detail& d, const PieceSettings& p, GroupRangeScratch& s, 
             s.collisionSelection.bits.forEachSetBit(0, count, [&](int64_t e) { mask[e] = 1; });
         }
     }
-    PieceBuilder(d, p, s).run(attrib, attribOwner, type);
+    PieceBuilder(d, p, s, stop).run(attrib, attribOwner, type);
     return true;
 }
 

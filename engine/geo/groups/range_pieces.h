@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/memory_tracker.h"
@@ -39,8 +40,9 @@ bool anyGroupMatches(const Detail& d, AttributeOwner owner, std::string_view tok
 
 // Rewrites s.selection without dropped candidates and fills s.pieceOffsets
 // and s.pieceElements. False with the reason in error for an unsupported
-// collision group or a failed pattern.
+// collision group or a failed pattern. The topology, the exclusion and the
+// flood look at the stop.
 bool buildPieces(const Detail& d, const PieceSettings& p, GroupRangeScratch& s, PatternScratch* scratch,
-                 TrackedString& error);
+                 TrackedString& error, const CookStop& stop = {});
 
 }  // namespace zv::geo::groups

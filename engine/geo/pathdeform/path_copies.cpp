@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/build_subset.h"
+#include "core/cook_stop_work.h"
 #include "geo/pathdeform/subset_records.h"
 
 namespace zv::geo::pathdeform {
@@ -83,11 +84,12 @@ void bucket(TrackedVector<int32_t>& start, TrackedVector<int32_t>& items, const 
     }
 }
 
-PieceMembers pieceMembers(const PathDeformScratch& s) {
+PieceMembers pieceMembers(const PathDeformScratch& s, const CookStop& stop) {
     const Detail& d = s.workGeo;
     const size_t pieces = s.pieceKeys.size();
     TrackedVector<int32_t> keyOf(static_cast<size_t>(d.pointCount()), -1);
     for (int64_t p = 0; p < d.pointCount(); ++p) {
+        checkStretch(stop, p);
         if (s.pointGroup.contains(p)) {
             keyOf[p] = s.pointPiece[p];
         }
@@ -95,7 +97,9 @@ PieceMembers pieceMembers(const PathDeformScratch& s) {
     PieceMembers m;
     bucket(m.pointStart, m.points, keyOf, pieces);
     keyOf.assign(static_cast<size_t>(d.primitiveCount()), -1);
+    StopCounter read(stop, kStopStretch);
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        read.add(int64_t{d.primitiveInfo(prim).vertexCount} + 1);
         if (s.primGroup.contains(prim)) {
             keyOf[prim] = commonPiece(s, prim);
         }
@@ -125,13 +129,14 @@ bool keepInFirstCopy(const PathDeformScratch& s, int64_t prim, bool multi) {
     return allOnCurves;
 }
 
-void planCopies(PathDeformScratch& s, bool multi) {
+void planCopies(PathDeformScratch& s, bool multi, const CookStop& stop) {
     const Detail& d = s.workGeo;
     SubsetPlan& plan = s.subsetPlan;
     plan.clear();
     const int64_t points = d.pointCount();
     plan.pointMap.resize(points);
     for (int64_t p = 0; p < points; ++p) {
+        checkStretch(stop, p);
         const bool selected = s.pointGroup.contains(p);
         const int32_t piece = s.pointPiece[p];
         if (selected && curveCount(s, piece) == 0) {
@@ -143,7 +148,10 @@ void planCopies(PathDeformScratch& s, bool multi) {
         s.pointSource.push_back(static_cast<int32_t>(p));
         s.pointCurve.push_back(selected ? s.pieceCurves[s.pieceCurveStart[piece]] : -1);
     }
+    // The copies count the points and vertices they take.
+    StopCounter copied(stop, kStopStretch);
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        copied.add(int64_t{d.primitiveInfo(prim).vertexCount} + 1);
         if (keepInFirstCopy(s, prim, multi)) {
             appendWholePrimitive(plan, d, prim, plan.pointMap.data());
         }
@@ -151,7 +159,7 @@ void planCopies(PathDeformScratch& s, bool multi) {
     if (!multi) {
         return;
     }
-    const PieceMembers members = pieceMembers(s);
+    const PieceMembers members = pieceMembers(s, stop);
     int32_t most = 0;
     for (size_t k = 0; k < s.pieceKeys.size(); ++k) {
         most = std::max(most, curveCount(s, static_cast<int32_t>(k)));
@@ -160,6 +168,7 @@ void planCopies(PathDeformScratch& s, bool multi) {
     TrackedVector<std::pair<int32_t, int32_t>> pairs;
     for (int32_t c = 1; c < most; ++c) {
         pairs.clear();
+        copied.add(static_cast<int64_t>(s.pieceKeys.size()) + 1);
         for (size_t k = 0; k < s.pieceKeys.size(); ++k) {
             if (curveCount(s, static_cast<int32_t>(k)) > c) {
                 pairs.push_back({s.pieceCurves[s.pieceCurveStart[k] + c], static_cast<int32_t>(k)});
@@ -167,6 +176,8 @@ void planCopies(PathDeformScratch& s, bool multi) {
         }
         std::sort(pairs.begin(), pairs.end());
         for (const auto& [curve, piece] : pairs) {
+            copied.add(int64_t{members.pointStart[piece + 1] - members.pointStart[piece]} +
+                       (members.primStart[piece + 1] - members.primStart[piece]) + 1);
             for (int32_t i = members.pointStart[piece]; i < members.pointStart[piece + 1]; ++i) {
                 const int32_t p = members.points[i];
                 copyMap[p] = static_cast<int32_t>(plan.pointSources.size());
@@ -192,17 +203,20 @@ bool hasMultipleCopies(const PathDeformScratch& s) {
     return false;
 }
 
-CopyCounts countCopies(const PathDeformScratch& s) {
+CopyCounts countCopies(const PathDeformScratch& s, const CookStop& stop) {
     const Detail& d = s.workGeo;
     CopyCounts counts{d.pointCount(), d.vertexCount()};
     TrackedVector<int64_t> points(s.pieceKeys.size(), 0);
     TrackedVector<int64_t> vertices(s.pieceKeys.size(), 0);
     for (int64_t p = 0; p < d.pointCount(); ++p) {
+        checkStretch(stop, p);
         if (s.pointGroup.contains(p) && s.pointPiece[p] >= 0) {
             ++points[s.pointPiece[p]];
         }
     }
+    StopCounter read(stop, kStopStretch);
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        read.add(int64_t{d.primitiveInfo(prim).vertexCount} + 1);
         const int32_t piece = s.primGroup.contains(prim) ? commonPiece(s, prim) : -1;
         if (piece >= 0) {
             vertices[piece] += d.primitiveInfo(prim).vertexCount;
@@ -216,7 +230,7 @@ CopyCounts countCopies(const PathDeformScratch& s) {
     return counts;
 }
 
-void buildCopies(PathDeformScratch& s, Detail& output, bool multi) {
+void buildCopies(PathDeformScratch& s, Detail& output, bool multi, const CookStop& stop) {
     const Detail& d = s.workGeo;
     const int64_t points = d.pointCount();
     s.pointSource.clear();
@@ -235,7 +249,8 @@ void buildCopies(PathDeformScratch& s, Detail& output, bool multi) {
             });
         return;
     }
-    planCopies(s, multi);
+    planCopies(s, multi, stop);
+    stop.check();
     buildSubset(output, d, s.subsetPlan);
     s.subsetPlan.clear();
 }

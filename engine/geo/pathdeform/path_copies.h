@@ -4,6 +4,7 @@
 // point its working point and its curve record.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/pathdeform/path_deform_scratch.h"
 
@@ -19,11 +20,13 @@ struct CopyCounts {
     int64_t points = 0;
     int64_t vertices = 0;
 };
-CopyCounts countCopies(const PathDeformScratch& s);
+CopyCounts countCopies(const PathDeformScratch& s, const CookStop& stop = {});
 
 // output, pointSource and pointCurve. With one curve per piece and every
 // selected point on a curve the output is a copy of workGeo; otherwise a
 // subset plan keeps what has a curve and appends the further copies.
-void buildCopies(PathDeformScratch& s, Detail& output, bool multi);
+void buildCopies(PathDeformScratch& s, Detail& output, bool multi, const CookStop& stop = {});
+
+// Both look at the stop along their loops.
 
 }  // namespace zv::geo::pathdeform

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <variant>
 
 #include "core/cook_stop_work.h"
+#include "geo/attributes/stop_sort.h"
 #include "geo/curve/basis_of.h"
 #include "geo/curve/evaluate.h"
 #include "geo/pathdeform/piece_key_table.h"
@@ -221,8 +223,7 @@ void blendTangents(PathDeformScratch& s, float strength, int64_t iterations, con
             }
         }
     }
-    std::sort(pairs.begin(), pairs.end());
-    stop.check();
+    sortWithStop(pairs.begin(), pairs.end(), std::less<uint64_t>(), stop);
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     s.adjacencyOffsets.assign(static_cast<size_t>(points + 1), 0);
     s.adjacency.resize(pairs.size());
@@ -238,8 +239,10 @@ void blendTangents(PathDeformScratch& s, float strength, int64_t iterations, con
         return;
     }
     TrackedVector<Frame> next(s.frames);
+    // A pass over a few points is short: the passes count their points.
+    StopCounter blended(stop, kStopStretch);
     for (int64_t pass = 0; pass < iterations; ++pass) {
-        stop.check();
+        blended.add(std::max<int64_t>(points, 1));
         for (int64_t p = 0; p < points; ++p) {
             checkStretch(stop, p);
             const Frame& f = s.frames[p];

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/cook_stop_work.h"
 #include "core/math/mat3.h"
 #include "geo/deform/deform_attribs.h"
 #include "geo/pathdeform/path_copies.h"
@@ -109,23 +110,23 @@ void markMappedPoints(PathDeformScratch& s) {
 // captureZ of every point, shared within each rigid piece, softened around
 // the rigid group on request.
 bool captureRigidPieces(PathDeformScratch& s, const Detail& input, const RigidSettings& rigid,
-                        PatternScratch* patterns, TrackedString& error) {
+                        PatternScratch* patterns, TrackedString& error, const CookStop& stop) {
     captureCoordinates(s);
     if (!rigid.enable) {
         return true;
     }
     if (rigid.method == kRigidByPieceAttribute) {
-        if (!rigidByPieceAttribute(s, rigid.pieceAttrib)) {
+        if (!rigidByPieceAttribute(s, rigid.pieceAttrib, stop)) {
             error = quotedFailure("Invalid rigid piece attribute ", rigid.pieceAttrib);
             return false;
         }
     } else if (rigid.method == kRigidByGroup) {
         TrackedVector<uint8_t> pointInRigidGroup;
-        if (!rigidByGroup(s, rigid.group, rigid.groupType, &error, patterns, pointInRigidGroup)) {
+        if (!rigidByGroup(s, rigid.group, rigid.groupType, &error, patterns, pointInRigidGroup, stop)) {
             return false;
         }
         if (rigid.soften) {
-            softenStretch(s, input, pointInRigidGroup, rigid.softenRadius, rigid.softenFalloff);
+            softenStretch(s, input, pointInRigidGroup, rigid.softenRadius, rigid.softenFalloff, stop);
         }
     }
     return true;
@@ -149,14 +150,15 @@ bool outputAttribute(Detail& out, bool on, const TrackedString& name, Storage st
 }
 
 // Direction attributes matching pattern follow the mapped points' Jacobians.
-void transformAttributes(PathDeformScratch& s, Detail& out, const std::string& pattern,
-                         bool keepNormalLength) {
+void transformAttributes(PathDeformScratch& s, Detail& out, const std::string& pattern, bool keepNormalLength,
+                         const CookStop& stop) {
     const int64_t mapped = s.mappedPoints.memberCount();
     const bool all = mapped == out.pointCount();
     if (!all) {
         s.vertexGroup.resize(out.vertexCount());
         s.vertexGroup.clear();
         for (int64_t v = 0; v < out.vertexCount(); ++v) {
+            checkStretch(stop, v);
             if (s.mappedPoints.contains(out.vertexPoint.get(v, 0))) {
                 s.vertexGroup.add(v);
             }
@@ -168,7 +170,7 @@ void transformAttributes(PathDeformScratch& s, Detail& out, const std::string& p
 
 // Lays every output point on its curve and gathers the mapped points.
 bool deform(PathDeformScratch& s, Detail& out, const PathDeformSettings& settings,
-            const math::Mat3<float>& alignment, TrackedString& error) {
+            const math::Mat3<float>& alignment, TrackedString& error, const CookStop& stop) {
     KernelInputs in = kernelInputs(settings, out, s);
     if (!outputAttribute(out, settings.outputUpos, settings.uposAttrib, Storage::Float, in.uposAttrib,
                          error) ||
@@ -197,7 +199,8 @@ bool deform(PathDeformScratch& s, Detail& out, const PathDeformSettings& setting
 
     markMappedPoints(s);
     if (jacobians) {
-        transformAttributes(s, out, pattern, settings.preserveNormalLength);
+        stop.check();
+        transformAttributes(s, out, pattern, settings.preserveNormalLength, stop);
     }
     if (settings.recomputeNormals) {
         ElementGroup affected(nullptr, {}, AttributeOwner::Point, points, false, false);
@@ -205,8 +208,9 @@ bool deform(PathDeformScratch& s, Detail& out, const PathDeformSettings& setting
                                                 s.normalScratch, false);
     }
     if (clip) {
+        stop.check();
         clipCurveEnds(s, out, beforeStart.data(), afterEnd.data(), in.startBehavior == kClip,
-                      in.endBehavior == kClip);
+                      in.endBehavior == kClip, stop);
     }
     return true;
 }
@@ -225,16 +229,17 @@ bool deformAlongCurves(Detail& out, const Detail& in, PathDeformScratch& s,
     const math::Mat3<float> alignment = alignmentFrame(settings.forward, settings.up);
     alignPositions(s.workGeo, s.pointGroup, alignment);
 
-    if (!assignPieces(s, settings.usePiece, settings.pieceAttrib, selectAll)) {
+    stop.check();
+    if (!assignPieces(s, settings.usePiece, settings.pieceAttrib, selectAll, stop)) {
         error = quotedFailure("Invalid piece attribute ", settings.pieceAttrib);
         return false;
     }
     stop.check();
-    measurePieces(s);
+    measurePieces(s, stop);
     placeOrigins(s, settings.origin, alignment);
     stop.check();
 
-    if (!captureRigidPieces(s, in, settings.rigid, patterns, error)) {
+    if (!captureRigidPieces(s, in, settings.rigid, patterns, error, stop)) {
         return false;
     }
     stop.check();
@@ -246,15 +251,15 @@ bool deformAlongCurves(Detail& out, const Detail& in, PathDeformScratch& s,
 
     const bool multi = hasMultipleCopies(s);
     if (multi) {
-        const CopyCounts counts = countCopies(s);
+        const CopyCounts counts = countCopies(s, stop);
         if (tooManyElements(counts.points, counts.vertices)) {
             error = "Too many elements.";
             return false;
         }
     }
-    buildCopies(s, out, multi);
+    buildCopies(s, out, multi, stop);
     stop.check();
-    return deform(s, out, settings, alignment, error);
+    return deform(s, out, settings, alignment, error, stop);
 }
 
 }  // namespace zv::geo::pathdeform

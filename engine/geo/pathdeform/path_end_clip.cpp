@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/build_subset.h"
+#include "core/cook_stop_work.h"
 #include "geo/pathdeform/legacy_clip.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/path_kernel.h"
@@ -24,12 +25,14 @@ struct ClipState {
 
 // Drops the flagged free points beyond their curve's planes.
 void dropLoosePoints(PathDeformScratch& s, Detail& current, const Detail& output, const uint8_t* flagStart,
-                     const uint8_t* flagEnd, const TrackedVector<uint8_t>& used, ClipState& state) {
+                     const uint8_t* flagEnd, const TrackedVector<uint8_t>& used, ClipState& state,
+                     const CookStop& stop) {
     SubsetPlan& plan = s.subsetPlan;
     plan.clear();
     const int64_t points = output.pointCount();
     plan.pointMap.assign(static_cast<size_t>(points), -1);
     for (int64_t p = 0; p < points; ++p) {
+        checkStretch(stop, p);
         bool keep = used[p] != 0 || s.curves.empty();
         if (!keep) {
             const PathCurve& r = s.curves[std::max(s.pointCurve[p], 0)];
@@ -47,8 +50,10 @@ void dropLoosePoints(PathDeformScratch& s, Detail& current, const Detail& output
             state.looseKept.push_back(index);
         }
     }
+    StopCounter appended(stop, kStopStretch);
     for (int64_t prim = 0; prim < output.primitiveCount(); ++prim) {
         appendWholePrimitive(plan, output, prim, plan.pointMap.data());
+        appended.add(int64_t{output.primitiveInfo(prim).vertexCount} + 1);
     }
     buildSubset(current, output, plan);
     state.origPoint.assign(plan.pointSources.begin(), plan.pointSources.end());
@@ -100,7 +105,7 @@ void placeInOrder(PathDeformScratch& s, Detail& output, const Detail& current, c
 }  // namespace
 
 void clipCurveEnds(PathDeformScratch& s, Detail& output, const uint8_t* flagStart, const uint8_t* flagEnd,
-                   bool clipStart, bool clipEnd) {
+                   bool clipStart, bool clipEnd, const CookStop& stop) {
     const int64_t points = output.pointCount();
     const int64_t prims = output.primitiveCount();
     ClipState state;
@@ -109,8 +114,12 @@ void clipCurveEnds(PathDeformScratch& s, Detail& output, const uint8_t* flagStar
     state.origPrim.resize(static_cast<size_t>(prims));
     state.primStart.assign(static_cast<size_t>(prims), 0);
     state.primEnd.assign(static_cast<size_t>(prims), 0);
+    // Every curve that clips scans the primitives again: the scans, the
+    // cuts and the loops count their elements.
+    StopCounter scanned(stop, kStopStretch);
     for (int64_t prim = 0; prim < prims; ++prim) {
         const PrimitiveInfo info = output.primitiveInfo(prim);
+        scanned.add(int64_t{info.vertexCount} + 1);
         state.origPrim[prim] = static_cast<int32_t>(prim);
         int64_t sum = 0;
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
@@ -125,7 +134,7 @@ void clipCurveEnds(PathDeformScratch& s, Detail& output, const uint8_t* flagStar
 
     Detail current(output.strings());
     Detail next(output.strings());
-    dropLoosePoints(s, current, output, flagStart, flagEnd, used, state);
+    dropLoosePoints(s, current, output, flagStart, flagEnd, used, state, stop);
 
     LegacyClip clip;
     for (size_t r = 0; r < s.curves.size(); ++r) {
@@ -144,11 +153,13 @@ void clipCurveEnds(PathDeformScratch& s, Detail& output, const uint8_t* flagStar
                     any = true;
                 }
             }
+            scanned.add(count + 1);
             const math::Vec3f& normal = start ? c.startTangent : c.endTangent;
             if (!any || math::lengthSquared(normal) <= 0.0f) {
                 continue;
             }
             clip.run(next, current, start ? c.startPos : c.endPos, normal, start);
+            scanned.add(current.vertexCount() + current.pointCount());
             ClipState carried;
             for (const int32_t from : clip.primSource) {
                 carried.origPrim.push_back(state.origPrim[from]);

@@ -28,7 +28,7 @@ struct Incidence {
     TrackedVector<int32_t> prims;
 };
 
-Incidence incidentPrimitives(const Detail& d) {
+Incidence incidentPrimitives(const Detail& d, const CookStop& stop) {
     Incidence in;
     const int64_t points = d.pointCount();
     in.start.assign(static_cast<size_t>(points + 1), 0);
@@ -40,8 +40,10 @@ Incidence incidentPrimitives(const Detail& d) {
     }
     in.prims.resize(static_cast<size_t>(in.start[points]));
     TrackedVector<int32_t> fill(in.start.begin(), in.start.end() - 1);
+    StopCounter listed(stop, kStopStretch);
     for (int64_t prim = d.primitiveCount() - 1; prim >= 0; --prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
+        listed.add(int64_t{info.vertexCount} + 1);
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
             in.prims[fill[d.vertexPoint.get(v, 0)]++] = static_cast<int32_t>(prim);
         }
@@ -140,7 +142,8 @@ void foldRun(const PathDeformScratch& s, const PointCornerBounds& corners, int64
 
 }  // namespace
 
-bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, bool selectAll) {
+bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, bool selectAll,
+                  const CookStop& stop) {
     const Detail& d = s.workGeo;
     const int64_t points = d.pointCount();
     s.pieceKeys.clear();
@@ -159,6 +162,7 @@ bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, 
     if (const Attribute* a = d.findAttribute(AttributeOwner::Point, attrib)) {
         s.pointPiece.resize(static_cast<size_t>(points));
         for (int64_t p = 0; p < points; ++p) {
+            checkStretch(stop, p);
             s.pointPiece[p] = table.indexOf(attributeKey(*a, p), s.pieceKeys);
         }
         return true;
@@ -168,29 +172,38 @@ bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, 
         return false;
     }
     s.pointPiece.resize(static_cast<size_t>(points));
-    const Incidence in = incidentPrimitives(d);
+    const Incidence in = incidentPrimitives(d, stop);
     TrackedVector<std::pair<PieceKey, int32_t>> counts;
+    // A point on many primitives reads them all: the points count their
+    // primitives.
+    StopCounter keyed(stop, kStopStretch);
     for (int64_t p = 0; p < points; ++p) {
         const int32_t* first = in.prims.data() + in.start[p];
         const int32_t* last = in.prims.data() + in.start[p + 1];
+        keyed.add((last - first) + 1);
         s.pointPiece[p] = table.indexOf(primitiveKey(*a, first, last, counts), s.pieceKeys);
     }
     return true;
 }
 
-void measurePieces(PathDeformScratch& s) {
+void measurePieces(PathDeformScratch& s, const CookStop& stop) {
     const PointCornerBounds corners(s.workGeo, s.primGroup, s.pointGroup);
     const size_t pieces = s.pieceKeys.size();
     TrackedVector<TrackedVector<PiecePart>> parts(static_cast<size_t>(corners.runs()));
     tbb::enumerable_thread_specific<RunScratch> scratch([pieces] { return RunScratch(pieces); });
-    tbb::parallel_for(int64_t{0}, corners.runs(),
-                      [&](int64_t r) { foldRun(s, corners, r, scratch.local(), parts[r]); });
+    stop.check();
+    tbb::parallel_for(int64_t{0}, corners.runs(), [&](int64_t r) {
+        stop.check();
+        foldRun(s, corners, r, scratch.local(), parts[r]);
+    });
     // Runs folded in point order: each extreme is the first point's that
     // reaches it, whatever the thread count.
     s.pieceMin.assign(pieces, math::Vec3f{kLargest, kLargest, kLargest});
     s.pieceMax.assign(pieces, math::Vec3f{-kLargest, -kLargest, -kLargest});
     s.pieceFirstPoint.assign(pieces, -1);
+    StopCounter folded(stop, kStopStretch);
     for (const TrackedVector<PiecePart>& run : parts) {
+        folded.add(static_cast<int64_t>(run.size()) + 1);
         for (const PiecePart& part : run) {
             if (s.pieceFirstPoint[part.piece] < 0) {
                 s.pieceFirstPoint[part.piece] = part.firstPoint;
@@ -270,6 +283,7 @@ void matchPieceCurves(PathDeformScratch& s, bool usePiece, const CookStop& stop)
         PieceKeyTable table;
         TrackedVector<PieceKey> keys;
         for (size_t k = 0; k < pieces; ++k) {
+            checkStretch(stop, static_cast<int64_t>(k));
             table.indexOf(s.pieceKeys[k], keys);
         }
         for (size_t r = 0; r < s.curves.size(); ++r) {

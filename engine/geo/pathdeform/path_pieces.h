@@ -15,12 +15,14 @@ namespace zv::geo::pathdeform {
 // (0, 0) and the other points, when there are any, piece (0, -1); with it
 // every point's key comes from the point attribute `attrib`, else from the
 // primitive attribute of that name over the primitives that use the point.
-// False when matching is on and neither attribute exists.
-bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, bool selectAll);
+// False when matching is on and neither attribute exists. The loops over
+// the points look at the stop.
+bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, bool selectAll,
+                  const CookStop& stop = {});
 
 // pieceMin, pieceMax and pieceFirstPoint from the selected points and the
-// corners of the selected primitives around them.
-void measurePieces(PathDeformScratch& s);
+// corners of the selected primitives around them; the runs look at the stop.
+void measurePieces(PathDeformScratch& s, const CookStop& stop = {});
 
 // How the capture origin of each piece is chosen.
 struct OriginSettings {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/cook_stop_work.h"
 #include "core/group_type_selection.h"
 #include "core/page_attribute.h"
+#include "geo/attributes/stop_sort.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/piece_key_table.h"
 #include "geo/pathdeform/subset_records.h"
@@ -32,7 +34,7 @@ int32_t findRoot(TrackedVector<int32_t>& parent, int32_t i) {
 
 // Primitives that share an edge, none of whose users is marked not rigid,
 // join one piece; every piece is named by its root primitive.
-void connectPatches(const Detail& d, PrimitivePieces& pieces) {
+void connectPatches(const Detail& d, PrimitivePieces& pieces, const CookStop& stop) {
     struct EdgeRecord {
         int64_t a;
         int64_t b;
@@ -40,8 +42,10 @@ void connectPatches(const Detail& d, PrimitivePieces& pieces) {
     };
     TrackedVector<EdgeRecord> edges;
     const int64_t prims = d.primitiveCount();
+    StopCounter read(stop, kStopStretch);
     for (int64_t p = 0; p < prims; ++p) {
         const PrimitiveInfo info = d.primitiveInfo(p);
+        read.add(int64_t{info.vertexCount} + 1);
         const int64_t n = info.vertexCount;
         const int64_t count = info.closed ? n : n - 1;
         for (int64_t i = 0; i < count; ++i) {
@@ -50,9 +54,12 @@ void connectPatches(const Detail& d, PrimitivePieces& pieces) {
             edges.push_back({std::min(a, b), std::max(a, b), static_cast<int32_t>(p)});
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const EdgeRecord& x, const EdgeRecord& y) {
-        return std::tie(x.a, x.b, x.prim) < std::tie(y.a, y.b, y.prim);
-    });
+    sortWithStop(
+        edges.begin(), edges.end(),
+        [](const EdgeRecord& x, const EdgeRecord& y) {
+            return std::tie(x.a, x.b, x.prim) < std::tie(y.a, y.b, y.prim);
+        },
+        stop);
     TrackedVector<int32_t> parent(static_cast<size_t>(prims));
     for (int64_t p = 0; p < prims; ++p) {
         parent[p] = static_cast<int32_t>(p);
@@ -69,16 +76,18 @@ void connectPatches(const Detail& d, PrimitivePieces& pieces) {
                 parent[findRoot(parent, edges[k].prim)] = findRoot(parent, edges[first].prim);
             }
         }
+        read.add(static_cast<int64_t>(last - first));
         first = last;
     }
     for (int64_t p = 0; p < prims; ++p) {
+        checkStretch(stop, p);
         pieces.piece[p] = findRoot(parent, static_cast<int32_t>(p));
     }
 }
 
 // Each selected point takes the mean of its rigid piece's primitives, chosen
 // through the point's vertices from the last to the first.
-void applyPrimitivePieces(PathDeformScratch& s, const PrimitivePieces& pieces) {
+void applyPrimitivePieces(PathDeformScratch& s, const PrimitivePieces& pieces, const CookStop& stop) {
     const Detail& d = s.workGeo;
     const PositionReader position(d);
     const int64_t prims = d.primitiveCount();
@@ -87,8 +96,10 @@ void applyPrimitivePieces(PathDeformScratch& s, const PrimitivePieces& pieces) {
     TrackedVector<int32_t> count(static_cast<size_t>(prims), 0);
     TrackedVector<int32_t> vertexPrim(static_cast<size_t>(d.vertexCount()), -1);
     TrackedVector<int32_t> pointVertexStart(static_cast<size_t>(points + 1), 0);
+    StopCounter read(stop, kStopStretch);
     for (int64_t p = 0; p < prims; ++p) {
         const PrimitiveInfo info = d.primitiveInfo(p);
+        read.add(int64_t{info.vertexCount} + 1);
         if (info.vertexCount < 1) {
             continue;
         }
@@ -113,6 +124,7 @@ void applyPrimitivePieces(PathDeformScratch& s, const PrimitivePieces& pieces) {
     TrackedVector<int32_t> pointVertices(static_cast<size_t>(pointVertexStart[points]));
     TrackedVector<int32_t> fill(pointVertexStart.begin(), pointVertexStart.end() - 1);
     for (int64_t v = d.vertexCount() - 1; v >= 0; --v) {
+        checkStretch(stop, v);
         if (vertexPrim[v] >= 0) {
             pointVertices[fill[pointOf(d, v)]++] = static_cast<int32_t>(v);
         }
@@ -120,6 +132,7 @@ void applyPrimitivePieces(PathDeformScratch& s, const PrimitivePieces& pieces) {
     for (int64_t p = 0; p < points; ++p) {
         const int32_t first = pointVertexStart[p];
         const int32_t last = pointVertexStart[p + 1];
+        read.add(int64_t{last - first} + 1);
         if (first == last || !s.pointGroup.contains(p)) {
             continue;
         }
@@ -147,9 +160,11 @@ PrimitivePieces emptyPieces(const Detail& d) {
 
 // Marks the primitives that a vertex outside the test leaves not rigid.
 template <class Inside>
-void markOutside(const Detail& d, PrimitivePieces& pieces, Inside&& inside) {
+void markOutside(const Detail& d, PrimitivePieces& pieces, const CookStop& stop, Inside&& inside) {
+    StopCounter read(stop, kStopStretch);
     for (int64_t p = 0; p < d.primitiveCount(); ++p) {
         const PrimitiveInfo info = d.primitiveInfo(p);
+        read.add(int64_t{info.vertexCount} + 1);
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
             if (!inside(v)) {
                 pieces.notRigid[p] = 1;
@@ -173,7 +188,7 @@ void captureCoordinates(PathDeformScratch& s) {
 }
 
 bool rigidByGroup(PathDeformScratch& s, std::string_view pattern, int64_t groupType, TrackedString* error,
-                  PatternScratch* patterns, TrackedVector<uint8_t>& pointInRigidGroup) {
+                  PatternScratch* patterns, TrackedVector<uint8_t>& pointInRigidGroup, const CookStop& stop) {
     const Detail& d = s.workGeo;
     const int64_t type = std::clamp<int64_t>(groupType, 0, 3);
     ElementGroup rigidPoints(nullptr, {}, AttributeOwner::Point, d.pointCount(), false, false);
@@ -184,19 +199,20 @@ bool rigidByGroup(PathDeformScratch& s, std::string_view pattern, int64_t groupT
     }
     pointInRigidGroup.assign(static_cast<size_t>(d.pointCount()), 0);
     for (int64_t p = 0; p < d.pointCount(); ++p) {
+        checkStretch(stop, p);
         pointInRigidGroup[p] = rigidAll || rigidPoints.contains(p) ? 1 : 0;
     }
     PrimitivePieces pieces = emptyPieces(d);
     if (!rigidAll) {
         if (type == 1 || type == 2) {
-            markOutside(d, pieces, [&](int64_t v) { return rigidPoints.contains(pointOf(d, v)); });
+            markOutside(d, pieces, stop, [&](int64_t v) { return rigidPoints.contains(pointOf(d, v)); });
         } else if (type == 3) {
             ElementGroup vertices(nullptr, {}, AttributeOwner::Vertex, d.vertexCount(), false, false);
             bool blank = true;
             selectElements(d, pattern, GroupTypeParm::Vertices, AttributeOwner::Vertex, vertices, blank,
                            nullptr, patterns);
             if (!blank) {
-                markOutside(d, pieces, [&](int64_t v) { return vertices.contains(v); });
+                markOutside(d, pieces, stop, [&](int64_t v) { return vertices.contains(v); });
             }
         } else {
             ElementGroup prims(nullptr, {}, AttributeOwner::Primitive, d.primitiveCount(), false, false);
@@ -204,16 +220,17 @@ bool rigidByGroup(PathDeformScratch& s, std::string_view pattern, int64_t groupT
             selectElements(d, pattern, GroupTypeParm::Prims, AttributeOwner::Primitive, prims, blank, nullptr,
                            patterns);
             for (int64_t p = 0; !blank && p < d.primitiveCount(); ++p) {
+                checkStretch(stop, p);
                 pieces.notRigid[p] = prims.contains(p) ? 0 : 1;
             }
         }
     }
-    connectPatches(d, pieces);
-    applyPrimitivePieces(s, pieces);
+    connectPatches(d, pieces, stop);
+    applyPrimitivePieces(s, pieces, stop);
     return true;
 }
 
-bool rigidByPieceAttribute(PathDeformScratch& s, std::string_view attrib) {
+bool rigidByPieceAttribute(PathDeformScratch& s, std::string_view attrib, const CookStop& stop) {
     const Detail& d = s.workGeo;
     PieceKeyTable table;
     TrackedVector<PieceKey> keys;
@@ -222,17 +239,20 @@ bool rigidByPieceAttribute(PathDeformScratch& s, std::string_view attrib) {
         const int64_t points = d.pointCount();
         TrackedVector<int32_t> piece(static_cast<size_t>(points));
         for (int64_t p = 0; p < points; ++p) {
+            checkStretch(stop, p);
             piece[p] = table.indexOf(attributeKey(*a, p), keys);
         }
         TrackedVector<double> sum(keys.size(), 0.0);
         TrackedVector<int32_t> count(keys.size(), 0);
         for (int64_t p = 0; p < points; ++p) {
+            checkStretch(stop, p);
             if (s.pointGroup.contains(p)) {
                 sum[piece[p]] += position(p).z;
                 ++count[piece[p]];
             }
         }
         for (int64_t p = 0; p < points; ++p) {
+            checkStretch(stop, p);
             if (s.pointGroup.contains(p)) {
                 const int32_t k = piece[p];
                 s.captureZ[p] =
@@ -247,9 +267,10 @@ bool rigidByPieceAttribute(PathDeformScratch& s, std::string_view attrib) {
     }
     PrimitivePieces pieces = emptyPieces(d);
     for (int64_t p = 0; p < d.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         pieces.piece[p] = table.indexOf(attributeKey(*a, p), keys);
     }
-    applyPrimitivePieces(s, pieces);
+    applyPrimitivePieces(s, pieces, stop);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/element_selection_scratch.h"
 #include "core/memory_tracker.h"
 #include "geo/pathdeform/path_deform_scratch.h"
@@ -19,10 +20,13 @@ void captureCoordinates(PathDeformScratch& s);
 // (clamped). pointInRigidGroup receives the points of the group. False, with
 // the message in error, when the pattern is rejected.
 bool rigidByGroup(PathDeformScratch& s, std::string_view pattern, int64_t groupType, TrackedString* error,
-                  PatternScratch* patterns, TrackedVector<uint8_t>& pointInRigidGroup);
+                  PatternScratch* patterns, TrackedVector<uint8_t>& pointInRigidGroup,
+                  const CookStop& stop = {});
 
 // Rigid pieces from the values of a point attribute, else of a primitive
 // attribute. False when neither exists.
-bool rigidByPieceAttribute(PathDeformScratch& s, std::string_view attrib);
+bool rigidByPieceAttribute(PathDeformScratch& s, std::string_view attrib, const CookStop& stop = {});
+
+// Both look at the stop along their loops and sorts.
 
 }  // namespace zv::geo::pathdeform

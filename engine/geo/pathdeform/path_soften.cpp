@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/cook_stop_work.h"
+#include "geo/attributes/stop_sort.h"
 #include "geo/pathdeform/path_curves.h"
 
 namespace zv::geo::pathdeform {
@@ -15,10 +17,13 @@ namespace zv::geo::pathdeform {
 namespace {
 
 // Both directions of every edge, sorted and without repeats, by "from" point.
-void edgeGraph(const Detail& d, TrackedVector<int32_t>& offsets, TrackedVector<int32_t>& neighbours) {
+void edgeGraph(const Detail& d, TrackedVector<int32_t>& offsets, TrackedVector<int32_t>& neighbours,
+               const CookStop& stop) {
     TrackedVector<uint64_t> pairs;
+    StopCounter read(stop, kStopStretch);
     for (int64_t p = 0; p < d.primitiveCount(); ++p) {
         const PrimitiveInfo info = d.primitiveInfo(p);
+        read.add(int64_t{info.vertexCount} + 1);
         const int64_t n = info.vertexCount;
         const int64_t edges = n + (info.closed ? 1 : 0) - 1;
         for (int64_t k = 0; k < edges; ++k) {
@@ -30,7 +35,7 @@ void edgeGraph(const Detail& d, TrackedVector<int32_t>& offsets, TrackedVector<i
             }
         }
     }
-    std::sort(pairs.begin(), pairs.end());
+    sortWithStop(pairs.begin(), pairs.end(), std::less<uint64_t>(), stop);
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     const int64_t points = d.pointCount();
     offsets.assign(static_cast<size_t>(points + 1), 0);
@@ -47,18 +52,19 @@ void edgeGraph(const Detail& d, TrackedVector<int32_t>& offsets, TrackedVector<i
 }  // namespace
 
 void softenStretch(PathDeformScratch& s, const Detail& input, const TrackedVector<uint8_t>& pointInRigidGroup,
-                   float radius, const std::function<double(double)>& falloff) {
+                   float radius, const std::function<double(double)>& falloff, const CookStop& stop) {
     const Detail& d = s.workGeo;
     const int64_t points = d.pointCount();
     TrackedVector<int32_t> offsets;
     TrackedVector<int32_t> neighbours;
-    edgeGraph(d, offsets, neighbours);
+    edgeGraph(d, offsets, neighbours, stop);
 
     TrackedVector<double> distance(static_cast<size_t>(points), std::numeric_limits<double>::infinity());
     TrackedVector<int32_t> seed(static_cast<size_t>(points), -1);
     using Entry = std::pair<double, int32_t>;
     std::priority_queue<Entry, std::vector<Entry, TrackingAllocator<Entry>>, std::greater<Entry>> heap;
     for (int64_t p = 0; p < points; ++p) {
+        checkStretch(stop, p);
         if (pointInRigidGroup[p]) {
             distance[p] = 0.0;
             seed[p] = static_cast<int32_t>(p);
@@ -67,12 +73,14 @@ void softenStretch(PathDeformScratch& s, const Detail& input, const TrackedVecto
     }
     const double r = radius;
     const PositionReader position(input);
+    StopCounter settled(stop, kRecordsPerLook);
     while (!heap.empty()) {
         const auto [dist, p] = heap.top();
         heap.pop();
         if (dist > distance[p]) {
             continue;
         }
+        settled.add(1);
         const math::Vec3f from = position(p);
         for (int32_t i = offsets[p]; i < offsets[p + 1]; ++i) {
             const int32_t q = neighbours[i];
@@ -91,6 +99,7 @@ void softenStretch(PathDeformScratch& s, const Detail& input, const TrackedVecto
 
     const TrackedVector<float> old(s.captureZ.begin(), s.captureZ.end());
     for (int64_t i = 0; i < points; ++i) {
+        checkStretch(stop, i);
         const int32_t from = seed[i];
         if (!s.pointGroup.contains(i) || from < 0 || from == i || !s.pointGroup.contains(from)) {
             continue;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "geo/pathdeform/path_deform_scratch.h"
@@ -14,8 +15,9 @@ namespace zv::geo::pathdeform {
 // Rewrites captureZ of the selected points within radius (along the edges of
 // workGeo, measured on the positions of `input`) of a rigid point. falloff,
 // when set, gives the weight 1 - falloff(t) at the relative distance t;
-// without it the weight is the smoothstep of t.
+// without it the weight is the smoothstep of t. The edge graph, the search
+// and the rewrite look at the stop.
 void softenStretch(PathDeformScratch& s, const Detail& input, const TrackedVector<uint8_t>& pointInRigidGroup,
-                   float radius, const std::function<double(double)>& falloff);
+                   float radius, const std::function<double(double)>& falloff, const CookStop& stop = {});
 
 }  // namespace zv::geo::pathdeform

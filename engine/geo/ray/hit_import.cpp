@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/attribute_match.h"
+#include "core/cook_stop_work.h"
 #include "core/name_pattern.h"
 #include "core/valid_name.h"
 #include "geo/ray/corner_weights.h"
@@ -38,7 +39,7 @@ bool nameOf(const StringsTable* strings, int32_t id, std::string& name) {
 }
 
 void importStrings(Attribute& dest, const Attribute& source, AttributeOwner owner, bool zero,
-                   const Scratch& scratch, int64_t pointCount) {
+                   const Scratch& scratch, int64_t pointCount, const CookStop& stop) {
     const Detail& collision = *scratch.collisionGeometry;
     auto& store = std::get<PageAttribute<int>>(dest.values);
     const auto& from = std::get<PageAttribute<int>>(source.values);
@@ -46,6 +47,7 @@ void importStrings(Attribute& dest, const Attribute& source, AttributeOwner owne
     TrackedVector<double> weights;
     std::string text;
     for (int64_t k = 0; k < pointCount; ++k) {
+        checkStretch(stop, k);
         if (!hasHit(scratch, k)) {
             continue;
         }
@@ -127,7 +129,8 @@ void importNumeric(Attribute& dest, const Attribute& source, AttributeOwner owne
         dest.values, source.values);
 }
 
-void importAttributes(Detail& out, const Scratch& scratch, const ImportPatterns& patterns) {
+void importAttributes(Detail& out, const Scratch& scratch, const ImportPatterns& patterns,
+                      const CookStop& stop) {
     const Detail& collision = *scratch.collisionGeometry;
     const StringsTable* strings = collision.strings();
     if (strings == nullptr) {
@@ -157,7 +160,7 @@ void importAttributes(Detail& out, const Scratch& scratch, const ImportPatterns&
             }
             const bool zero = zeroBase && !isReal(source->storage);
             if (source->storage == Storage::String) {
-                importStrings(*dest, *source, owner, zero, scratch, n);
+                importStrings(*dest, *source, owner, zero, scratch, n, stop);
             } else {
                 importNumeric(*dest, *source, owner, zero, scratch, n);
             }
@@ -165,7 +168,7 @@ void importAttributes(Detail& out, const Scratch& scratch, const ImportPatterns&
     }
 }
 
-void importGroups(Detail& out, const Scratch& scratch, const ImportPatterns& patterns) {
+void importGroups(Detail& out, const Scratch& scratch, const ImportPatterns& patterns, const CookStop& stop) {
     const Detail& collision = *scratch.collisionGeometry;
     const StringsTable* strings = collision.strings();
     const int64_t n = out.pointCount();
@@ -193,6 +196,7 @@ void importGroups(Detail& out, const Scratch& scratch, const ImportPatterns& pat
                 continue;
             }
             for (int64_t k = 0; k < n; ++k) {
+                checkStretch(stop, k);
                 if (scratch.processed[static_cast<size_t>(k)] == 0) {
                     continue;
                 }

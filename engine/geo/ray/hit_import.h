@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "geo/ray/ray_scratch.h"
@@ -35,7 +36,10 @@ struct ImportPatterns {
     bool vertexPattern = false;
 };
 
-void importAttributes(Detail& out, const Scratch& scratch, const ImportPatterns& patterns);
-void importGroups(Detail& out, const Scratch& scratch, const ImportPatterns& patterns);
+// The loops over the points look at the stop.
+void importAttributes(Detail& out, const Scratch& scratch, const ImportPatterns& patterns,
+                      const CookStop& stop = {});
+void importGroups(Detail& out, const Scratch& scratch, const ImportPatterns& patterns,
+                  const CookStop& stop = {});
 
 }  // namespace zv::geo::ray

@@ -7,6 +7,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "core/cook_stop_work.h"
 #include "core/math/bilinear.h"
 #include "core/math/closest.h"
 #include "geo/ray/corner_weights.h"
@@ -314,7 +315,15 @@ void findPointHits(Scratch& scratch, const PointHitSettings& s, int64_t pointCou
     }
     TrackedVector<RayHit> hits;
     const int64_t stored = P.size();
+    // A ray that grazes a surface may test a great many primitives: the
+    // points count their rays, or their one nearest-point query.
+    StopCounter searches(s.stop, kQueriesPerLook);
+    const bool sampled = s.cast.samples != 1 && s.cast.jitter != 0;
+    const int64_t queries = s.method != kMethodProject ? 1
+                                                       : (sampled ? int64_t{s.cast.samples} : 1) *
+                                                             (s.dirType == kBidirectional ? 2 : 1);
     for (int64_t p = first; p < last; ++p) {
+        searches.add(queries);
         const size_t i = static_cast<size_t>(p);
         const bool take = p < stored && selected(s, p);
         scratch.processed[i] = take ? 1 : 0;

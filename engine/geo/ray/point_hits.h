@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/element_group.h"
 #include "core/math/vec3.h"
 #include "core/page_attribute.h"
@@ -39,6 +40,8 @@ struct PointHitSettings {
     bool moves = true;
     double scale = 1;
     double lift = 0;
+    // Looked at along the searches, and by the steps after them.
+    CookStop stop;
 };
 
 // The nearest point of polygon k to q with its squared distance; u = -1 asks

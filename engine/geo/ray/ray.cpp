@@ -5,6 +5,7 @@
 
 #include <tbb/parallel_invoke.h>
 
+#include "core/cook_stop_work.h"
 #include "core/group_type_selection.h"
 #include "core/type_info.h"
 #include "core/valid_name.h"
@@ -21,7 +22,7 @@ constexpr int32_t kMaxPrimitives = 536870911;
 
 // Fills the scratch's collision list, corners, measures and hierarchy.
 const char* prepareCollision(Scratch& s, const Detail& collision, const TrackedString& pattern,
-                             PatternScratch& patterns, TrackedString& error) {
+                             PatternScratch& patterns, TrackedString& error, const CookStop& stop) {
     const int64_t primCount = collision.primitiveCount();
     s.collisionGroup.resize(primCount);
     s.collisionGroup.clear();
@@ -40,7 +41,9 @@ const char* prepareCollision(Scratch& s, const Detail& collision, const TrackedS
     if (!cornersFit) {
         return "Too many vertices.";
     }
+    stop.check();
     s.gatherCorners(collision);
+    stop.check();
     s.build();
     return nullptr;
 }
@@ -68,7 +71,8 @@ Attribute* outputAttribute(Detail& out, std::string_view name, Storage storage, 
 
 // Adds the hit points to the point group name and takes the processed
 // points without a hit out of it.
-void writeHitGroup(Detail& out, const Scratch& s, const TrackedString& name, int64_t n) {
+void writeHitGroup(Detail& out, const Scratch& s, const TrackedString& name, int64_t n,
+                   const CookStop& stop) {
     ElementGroup* group = out.groupTables[0].find(name);
     if (!group) {
         group = out.addGroup(AttributeOwner::Point, name, false, false);
@@ -77,6 +81,7 @@ void writeHitGroup(Detail& out, const Scratch& s, const TrackedString& name, int
         return;
     }
     for (int64_t p = 0; p < n; ++p) {
+        checkStretch(stop, p);
         if (s.processed[static_cast<size_t>(p)] == 0) {
             continue;
         }
@@ -125,7 +130,7 @@ void writeOutputs(Detail& out, const Detail& input, const RaySettings& settings,
         writes.add(dist, [dist, &s, n] { writeHitDistances(*dist, s, n); });
     }
     if (!settings.hitGroup.empty() && isValidName(settings.hitGroup)) {
-        writeHitGroup(out, s, settings.hitGroup, n);
+        writeHitGroup(out, s, settings.hitGroup, n, settings.search.stop);
     }
     // "P" is never a target: it holds the positions just found.
     const auto usable = [](const TrackedString& name) {
@@ -157,7 +162,8 @@ void writeOutputs(Detail& out, const Detail& input, const RaySettings& settings,
 const char* rayPoints(Detail& out, const Detail& input, const Detail& collision, const RaySettings& settings,
                       Scratch& s, ElementGroup& points, PatternScratch& patterns, TrackedString& error) {
     s.collisionGeometry = &collision;
-    if (const char* failure = prepareCollision(s, collision, settings.collision, patterns, error)) {
+    const CookStop& stop = settings.search.stop;
+    if (const char* failure = prepareCollision(s, collision, settings.collision, patterns, error, stop)) {
         return failure;
     }
     const int64_t n = out.pointCount();
@@ -182,11 +188,12 @@ const char* rayPoints(Detail& out, const Detail& input, const Detail& collision,
         search.P = &out.positions();
         findAllPointHits(s, search, n);
     }
+    stop.check();
     if (settings.importAttributes) {
-        importAttributes(out, s, settings.imports);
+        importAttributes(out, s, settings.imports, stop);
     }
     if (settings.importGroups) {
-        importGroups(out, s, settings.imports);
+        importGroups(out, s, settings.imports, stop);
     }
     writeOutputs(out, input, settings, s);
     return nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/cook_stop_work.h"
 #include "core/element_selection.h"
 #include "geo/attributes/blur_blend.h"
 #include "geo/attributes/blur_neighbours.h"
@@ -190,13 +191,15 @@ bool selectPoints(const geo::Detail& d, const TrackedString& group, ga::BlurScra
 }
 
 // Multiplies the mask by component 0 of the weight attribute.
-void applyWeights(const geo::Detail& w, const TrackedString& name, int64_t n, ga::BlurScratch& s) {
+void applyWeights(const geo::Detail& w, const TrackedString& name, int64_t n, ga::BlurScratch& s,
+                  const CookStop& stop) {
     const geo::Attribute* weight = name.empty() ? nullptr : w.findAttribute(geo::AttributeOwner::Point, name);
     if (!weight || weight->storage == geo::Storage::String) {
         return;
     }
     const int64_t count = std::min(n, w.pointCount());
     for (int64_t i = 0; i < count; ++i) {
+        checkStretch(stop, i);
         s.mask[i] *= static_cast<float>(weight->getAsDouble(i, 0));
     }
 }
@@ -289,7 +292,7 @@ void AttribBlur::cook() {
             if (!ga::buildNeighbourhoods(rest, n, ns, s)) {
                 failCook("Too many elements.");
             }
-            applyWeights(*w, c.weightAttrib, n, s);
+            applyWeights(*w, c.weightAttrib, n, s, ns.stop);
             const ga::BlurSteps steps = ga::blurSteps(c.mode, c.frequency, c.stepSize, c.oddStep, c.evenStep);
 
             geo::Attribute* alpha =
@@ -320,7 +323,7 @@ void AttribBlur::cook() {
             failCook(errorText().c_str());
         }
         if (x && y) {
-            ga::pairPoints(out, blurred, n, s);
+            ga::pairPoints(out, blurred, n, s, cookStop(*this));
             ga::blendValues(*x, *y, s.selection, s.originalPoint, n, c.originalBlend, c.blurBlend);
         }
     }

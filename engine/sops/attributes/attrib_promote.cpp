@@ -7,6 +7,7 @@
 #include "core/valid_name.h"
 #include "geo/attributes/promote_attribute.h"
 #include "geo/attributes/promote_relations.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -135,6 +136,7 @@ void AttribPromote::cook() {
     r.to = sops::attributes::ownerOfClass(c.outClass);
     r.method = c.method;
     r.deleteSource = c.deleteIn;
+    r.stop = cookStop(*this);
     TrackedVector<TrackedString> names = sourceNames(out.attributes(r.from), c.inName);
     if (names.empty()) {
         countCook();

@@ -9,6 +9,7 @@
 #include "geo/attributes/transfer_select.h"
 #include "geo/attributes/transfer_values.h"
 #include "geo/attributes/transfer_vertex_hits.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -184,7 +185,8 @@ void AttribTransfer::cook() {
     };
     select(*source, kSrcGroups, kSrcGroupType, s.sourcePoints, s.sourcePrimitives, nullptr);
     select(dest, kDstGroups, kDstGroupType, s.destPoints, s.destPrimitives, &s.destVertices);
-    const ga::TransferSettings settings = readSettings(list);
+    ga::TransferSettings settings = readSettings(list);
+    settings.stop = cookStop(*this);
     const bool matchP = params::readToggle(list, kMatchP);
 
     const TrackedVector<ga::TransferItem> items = chooseItems(list, *source, matchP);

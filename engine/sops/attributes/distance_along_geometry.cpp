@@ -5,6 +5,7 @@
 #include "core/element_selection.h"
 #include "geo/attributes/distance_along.h"
 #include "nodes/group_selection.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -110,6 +111,7 @@ void DistanceAlongGeometry::cook() {
     settings.writeDistance = enableAttrib;
     settings.distanceName = params::readText(list, kOutAttrib);
     settings.writeMask = enableMask;
+    settings.stop = cookStop(*this);
     params::Ramp ramp;
     if (enableMask) {
         settings.maskName = params::readText(list, kOutMask);

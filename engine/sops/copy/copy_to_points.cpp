@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "geo/copy/copy_points.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -164,7 +165,8 @@ void CopyToPoints::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<CopyScratch>();
     }
-    const CookParms p = readParms(parms());
+    CookParms p = readParms(parms());
+    p.stop = cookStop(*this);
     readRules(parms(), scratch_->rules);
     const char* error = geo::copy::copyToPoints(writableOutput(), *source, *target, p, *scratch_, errorText(),
                                                 &usePatternScratch());

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -129,7 +130,8 @@ void CopyXform::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<geo::copy::CopyXformScratch>();
     }
-    const CookParms p = readParms(parms());
+    CookParms p = readParms(parms());
+    p.stop = cookStop(*this);
     geo::Detail& out = writableOutput();
     const char* error = geo::copy::copyXform(out, *source, p, *scratch_, saved ? &*saved : nullptr, oldKey,
                                              key_, errorText(), &usePatternScratch());

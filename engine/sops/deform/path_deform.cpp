@@ -8,6 +8,7 @@
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/path_deform.h"
 #include "geo/pathdeform/path_deform_setup.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/parm_reads.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/path_deform_curves.h"
@@ -120,10 +121,11 @@ void PathDeform::cook() {
     const pd::PathDeformSettings settings = readSettings(list, ramps);
     geo::PatternScratch* patterns = ensurePatternScratch();
     TrackedString error;
-    if (!preparePathCurves(*scratch_, *curves, settings.curves, &error, patterns, id(), strings())) {
+    const CookStop stop = cookStop(*this);
+    if (!preparePathCurves(*scratch_, *curves, settings.curves, &error, patterns, id(), strings(), stop)) {
         fail(std::move(error));
     }
-    if (!pd::deformAlongCurves(writableOutput(), *in, *scratch_, settings, patterns, error)) {
+    if (!pd::deformAlongCurves(writableOutput(), *in, *scratch_, settings, patterns, error, stop)) {
         fail(std::move(error));
     }
     countCook();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "geo/ray/ray.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -222,7 +223,8 @@ void Ray::cook() {
     if (!scratch_) {
         scratch_ = makeTracked<Scratch>(strings());
     }
-    const gr::RaySettings settings = readParms(parms());
+    gr::RaySettings settings = readParms(parms());
+    settings.search.stop = cookStop(*this);
     if (const char* failure = gr::rayPoints(writableOutput(), *inputGeo(0), *collision, settings, *scratch_,
                                             pointSelection_, usePatternScratch(), errorText())) {
         failCook(failure);

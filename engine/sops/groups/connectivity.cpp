@@ -5,6 +5,7 @@
 
 #include "core/valid_name.h"
 #include "geo/groups/connectivity.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -93,6 +94,7 @@ void Connectivity::cook() {
     }
     gg::ConnectivityScratch& s = *scratch_;
     geo::PatternScratch* ps = &usePatternScratch();
+    const CookStop stop = cookStop(*this);
 
     auto include = [&](const char* parm, geo::GroupTypeParm type, geo::AttributeOwner owner,
                        geo::ElementGroup& group) {
@@ -119,7 +121,7 @@ void Connectivity::cook() {
         const TrackedString& seams = params::readText(list, "seamgroup");
         if (!isBlank(seams)) {
             variant = Variant::Seams;
-            const gg::GroupText result = gg::resolveSeams(out, seams, s, ps, errorText());
+            const gg::GroupText result = gg::resolveSeams(out, seams, s, ps, errorText(), stop);
             if (result == gg::GroupText::Failed) {
                 failCook(errorText().c_str());
             }
@@ -139,17 +141,17 @@ void Connectivity::cook() {
 
     s.labels.assign(static_cast<std::size_t>(pointMode ? out.pointCount() : out.primitiveCount()), -1);
     if (pointMode) {
-        gg::labelPointPieces(out, s, allPoints, allPrims);
+        gg::labelPointPieces(out, s, allPoints, allPrims, stop);
     } else if (variant == Variant::Seams) {
-        gg::labelSeamPieces(out, s, allPrims);
+        gg::labelSeamPieces(out, s, allPrims, stop);
     } else if (variant == Variant::Uv) {
-        gg::labelUvPieces(out, *uv, s, allPrims);
+        gg::labelUvPieces(out, *uv, s, allPrims, stop);
     } else {
-        gg::labelPrimitivePieces(out, s, allPrims);
+        gg::labelPrimitivePieces(out, s, allPrims, stop);
     }
     const bool asString = params::readInt(list, "attribtype") == 1;
     gg::writeLabels(out, pointMode ? geo::AttributeOwner::Point : geo::AttributeOwner::Primitive, name,
-                    asString, params::readText(list, "prefix"), s);
+                    asString, params::readText(list, "prefix"), s, stop);
 }
 
 TrackedPtr<NodeBase> makeConnectivity(const NodeArgs& args) {

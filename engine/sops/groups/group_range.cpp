@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "geo/groups/range_instance.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -149,7 +150,8 @@ void GroupRange::cook() {
         if (name.empty()) {
             continue;
         }
-        const gg::RangeInstance r = readInstance(p, gg::sanitizeGroupName(name));
+        gg::RangeInstance r = readInstance(p, gg::sanitizeGroupName(name));
+        r.stop = cookStop(*this);
         if (!scratch_) {
             scratch_ = makeTracked<Scratch>();
         }

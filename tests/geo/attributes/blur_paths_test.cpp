@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,10 +18,14 @@
 #include "core/attribute.h"
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "geo/attributes/blur_blend.h"
 #include "geo/attributes/blur_neighbours.h"
 #include "geo/attributes/blur_scratch.h"
 #include "geo/attributes/blur_values.h"
+#include "geo/generators/grid.h"
 #include "geo/normals/normals_test_geometry.h"
+#include "support/stop_requests.h"
+#include "support/values_digest.h"
 
 namespace zv::geo::attributes {
 namespace {
@@ -273,6 +278,75 @@ TEST(BlurPaths, ReusedScratchBuildsTheNeighbourhoodsOfAFreshOne) {
         const int64_t lone = mesh.pointCount() - 6;
         EXPECT_EQ(fresh.offsets[lone + 1] - fresh.offsets[lone],
                   settings.proximity && settings.maxNeighbours > 0 ? 1 : 0);
+    }
+}
+
+// On a grid of 150 x 150 quads with a point "id", the neighbourhoods (with
+// their pinned borders, and tiled over more points), the pairing by id and
+// many smoothings of a few points look at the stop, and a stop that never
+// comes changes nothing.
+TEST(BlurPaths, EachStepStopsAndANeverStopChangesNothing) {
+    StringsTable strings;
+    Detail grid(&strings);
+    generators::GridShape shape;
+    shape.rows = 150;
+    shape.cols = 150;
+    generators::buildGrid(grid, shape, nullptr);
+    Attribute* id = grid.addAttribute(AttributeOwner::Point, "id", Storage::Int, 1, 0, nullptr);
+    for (int64_t p = 0; p < grid.pointCount(); ++p) {
+        id->setFromDouble(p, 0, static_cast<double>(grid.pointCount() - 1 - p));
+    }
+    const auto neighbourhoods = [&](bool pinBorder, int64_t n) {
+        return [&, pinBorder, n](const CookStop& stop) {
+            BlurScratch s;
+            s.selection.resize(grid.pointCount());
+            s.selection.setRange(0, grid.pointCount(), true);
+            NeighbourSettings settings;
+            settings.pinBorder = pinBorder;
+            settings.stop = stop;
+            EXPECT_TRUE(buildNeighbourhoods(grid, n, settings, s));
+            return test::ValuesDigest().addAll(s.offsets).addAll(s.neighbours).addAll(s.mask).value();
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<uint64_t(const CookStop& stop)> run;
+    } steps[] = {
+        {"neighbourhoods with pinned borders", neighbourhoods(true, grid.pointCount())},
+        {"neighbourhoods tiled over more points", neighbourhoods(false, 3 * grid.pointCount())},
+        {"pairs by id",
+         [&](const CookStop& stop) {
+             BlurScratch s;
+             pairPoints(grid, grid, grid.pointCount(), s, stop);
+             return test::ValuesDigest().addAll(s.originalPoint).value();
+         }},
+        {"many smoothings of a few points",
+         [&](const CookStop& stop) {
+             Detail d(&strings);
+             d.setPointCount(4);
+             for (int64_t p = 0; p < 4; ++p) {
+                 d.P()->setFromDouble(p, 0, static_cast<double>(p));
+             }
+             BlurScratch s;
+             s.offsets = {0, 1, 3, 5, 6};
+             s.neighbours = {1, 0, 2, 1, 3, 2};
+             s.mask.assign(4, 1.0f);
+             s.neighbourLimit = 4;
+             const BlurRun run{{0.5f, 0.5f}, 10000, false, stop};
+             smoothAttribute(*d.P(), nullptr, run, 4, s);
+             test::ValuesDigest digest;
+             for (int64_t p = 0; p < 4; ++p) {
+                 digest.add(d.P()->getAsDouble(p, 0));
+             }
+             return digest.value();
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const test::StopAfterPolls asked(0);
+        EXPECT_TRUE(test::stopsInterrupted([&] { step.run(asked.stop()); }));
+        const test::StopAfterPolls never(1 << 30);
+        EXPECT_EQ(step.run(never.stop()), step.run(CookStop()));
     }
 }
 

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "core/strings_table.h"
+#include "geo/generators/grid.h"
+#include "support/detail_digest.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::attributes {
 namespace {
@@ -73,6 +76,42 @@ TEST(DistanceAlong, PointsOutsideTheDomainGetZero) {
     writeDistances(d, domain, false, settings, s);
     EXPECT_EQ(pointValue(d, "dist", 2), 3);
     EXPECT_EQ(pointValue(d, "dist", 0), 0);
+}
+
+// Every metric on a grid of 10,000 points looks at the stop along its
+// passes: a stop asked at once or at a later look ends it, and one that
+// never comes leaves the distances as they are without a stop.
+TEST(DistanceAlong, EachMetricStopsAndANeverStopChangesNothing) {
+    StringsTable strings;
+    Detail grid(&strings);
+    generators::GridShape shape;
+    shape.rows = 100;
+    shape.cols = 100;
+    generators::buildGrid(grid, shape, nullptr);
+    const auto run = [&](int64_t metric, const CookStop& stop) {
+        Detail d(&strings);
+        d = grid;
+        DistanceScratch s;
+        s.starts.resize(d.pointCount());
+        s.starts.clear();
+        s.starts.add(0);
+        ElementGroup domain(nullptr, {}, AttributeOwner::Point, d.pointCount(), false, true);
+        DistanceSettings settings;
+        settings.metric = metric;
+        settings.distanceName = "dist";
+        settings.stop = stop;
+        writeDistances(d, domain, true, settings, s);
+        return test::digestOf(d);
+    };
+    for (const int64_t metric : {kDistanceEdges, kDistanceSurface, kDistanceHeat}) {
+        SCOPED_TRACE(metric);
+        for (const int64_t polls : {0, 2}) {
+            const test::StopAfterPolls asked(polls);
+            EXPECT_TRUE(test::stopsInterrupted([&] { run(metric, asked.stop()); })) << polls;
+        }
+        const test::StopAfterPolls never(1 << 30);
+        EXPECT_EQ(run(metric, never.stop()), run(metric, CookStop()));
+    }
 }
 
 }  // namespace

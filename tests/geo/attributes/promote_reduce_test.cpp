@@ -8,6 +8,7 @@
 #include "core/attribute.h"
 #include "core/strings_table.h"
 #include "geo/attributes/promote_reduce.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::attributes {
 namespace {
@@ -71,7 +72,7 @@ TEST_P(ReduceTable, GivesTheValueOfTheMethod) {
     }
     Attribute target(&strings, "t", c.storage, 1, 0, 1, nullptr);
     PromoteScratch scratch;
-    PromoteContext context{nullptr, &source, &target, c.method, false, &scratch, &scratch};
+    PromoteContext context{nullptr, &source, &target, c.method, false, &scratch, &scratch, {}};
     std::vector<int32_t> elements;
     for (int32_t i = 0; i < n; ++i) {
         elements.push_back(i);
@@ -123,7 +124,7 @@ TEST_P(TupleSizeTable, ThreeComponentsMatchTheFirstThreeOfFive) {
             source.values);
         Attribute target(&strings, "t", Storage::Double, tupleSize, 0, 1, nullptr);
         PromoteScratch scratch;
-        PromoteContext context{nullptr, &source, &target, c.method, false, &scratch, &scratch};
+        PromoteContext context{nullptr, &source, &target, c.method, false, &scratch, &scratch, {}};
         const int32_t elements[] = {2999, 5, 1500, 1024, 2047, 17, 2600};
         reduceValues(context, elements, 7);
         return std::vector<double>(scratch.results.begin(), scratch.results.begin() + 3);
@@ -142,6 +143,23 @@ TEST(ReduceIntegers, WorksOnRawValues) {
     EXPECT_EQ(reduceIntegers(values, 4, kPromoteMedian, sorted), 5);
     EXPECT_EQ(reduceIntegers(values, 4, kPromoteSum, sorted), 14);
     EXPECT_EQ(reduceIntegers(values, 4, kPromoteMean, sorted), 4);
+}
+
+// The mode of 200,000 values sorts them with looks at the stop; one that
+// never comes leaves the mode as it is without a stop.
+TEST(ReduceIntegers, TheModesSortStops) {
+    TrackedVector<int64_t> sorted;
+    std::vector<int64_t> values(200000);
+    for (size_t i = 0; i < values.size(); ++i) {
+        values[i] = static_cast<int64_t>((i * 7919) % 1013);
+    }
+    const auto n = static_cast<int32_t>(values.size());
+    const test::StopAfterPolls asked(0);
+    EXPECT_TRUE(test::stopsInterrupted(
+        [&] { reduceIntegers(values.data(), n, kPromoteMode, sorted, asked.stop()); }));
+    const test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(reduceIntegers(values.data(), n, kPromoteMode, sorted, never.stop()),
+              reduceIntegers(values.data(), n, kPromoteMode, sorted));
 }
 
 // String reductions over texts listed in order.
@@ -178,7 +196,7 @@ TEST_P(StringReduceTable, RanksByBytesOrConcatenates) {
     }
     Attribute target(&strings, "t", Storage::String, 1, 0, 1, nullptr);
     PromoteScratch scratch;
-    PromoteContext context{nullptr, &source, &target, c.method, c.reverse, &scratch, &scratch};
+    PromoteContext context{nullptr, &source, &target, c.method, c.reverse, &scratch, &scratch, {}};
     prepareStringRanks(context);
     std::vector<int32_t> elements;
     for (int32_t i = 0; i < n; ++i) {

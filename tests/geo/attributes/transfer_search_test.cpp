@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <utility>
@@ -19,6 +20,9 @@
 #include "geo/attributes/transfer_select.h"
 #include "geo/attributes/transfer_test_geometry.h"
 #include "geo/attributes/transfer_vertex_hits.h"
+#include "geo/generators/grid.h"
+#include "support/stop_requests.h"
+#include "support/values_digest.h"
 
 namespace zv::geo::attributes {
 namespace {
@@ -385,6 +389,71 @@ TEST_F(TransferVertexTest, HierarchyFindsTheBruteForceNearestTriangle) {
             }
         }
         EXPECT_EQ(s.hits[i].primitive, nearest) << i;
+    }
+}
+
+// Grids of 150 x 150 and 140 x 140 quads, the second shifted and raised:
+// every stage looks at the stop along its searches, and a stop that never
+// comes leaves what it finds as it is without a stop.
+TEST(TransferStages, EachStageStopsAndANeverStopChangesNothing) {
+    StringsTable strings;
+    Detail source(&strings);
+    Detail dest(&strings);
+    generators::GridShape shape;
+    shape.rows = 150;
+    shape.cols = 150;
+    generators::buildGrid(source, shape, nullptr);
+    shape.rows = 140;
+    shape.cols = 140;
+    shape.t[0] = 0.1f;
+    shape.t[1] = 0.05f;
+    generators::buildGrid(dest, shape, nullptr);
+    const auto stage = [&](auto run) {
+        return [&, run](const CookStop& stop) {
+            TransferScratch s;
+            EXPECT_TRUE(selectTransferElements(source, "", 1, s.sourcePoints, s.sourcePrimitives, nullptr,
+                                               s.patternResult, nullptr, nullptr));
+            EXPECT_TRUE(selectTransferElements(dest, "", 1, s.destPoints, s.destPrimitives, &s.destVertices,
+                                               s.patternResult, nullptr, nullptr));
+            TransferSettings settings;
+            settings.samples = 4;
+            settings.radius = 1;
+            settings.maxD2 = kInf;
+            settings.stop = stop;
+            return run(settings, s);
+        };
+    };
+    const auto samples = [](const TransferSamples& t) {
+        return test::ValuesDigest().addAll(t.indices).addAll(t.counts).addAll(t.weights).value();
+    };
+    const struct {
+        const char* what;
+        std::function<uint64_t(const CookStop& stop)> run;
+    } stages[] = {
+        {"point samples", stage([&](const TransferSettings& settings, TransferScratch& s) {
+             EXPECT_TRUE(runPointStage(source, dest, settings, s));
+             return samples(s.pointSamples);
+         })},
+        {"primitive samples", stage([&](const TransferSettings& settings, TransferScratch& s) {
+             EXPECT_TRUE(runPrimitiveStage(source, dest, settings, s));
+             return samples(s.primitiveSamples);
+         })},
+        {"vertex hits", stage([&](const TransferSettings& settings, TransferScratch& s) {
+             runVertexStage(source, dest, settings, s);
+             test::ValuesDigest digest;
+             digest.addAll(s.vertexBlend);
+             for (const VertexHit& hit : s.hits) {
+                 digest.add(hit.primitive).add(hit.part).add(hit.w0).add(hit.w1).add(hit.w2);
+             }
+             return digest.value();
+         })},
+    };
+    for (const auto& c : stages) {
+        SCOPED_TRACE(c.what);
+        const test::StopAfterPolls asked(0);
+        EXPECT_TRUE(test::stopsInterrupted([&] { c.run(asked.stop()); }));
+        const test::StopAfterPolls never(1 << 30);
+        EXPECT_EQ(c.run(never.stop()), c.run(CookStop()));
     }
 }
 

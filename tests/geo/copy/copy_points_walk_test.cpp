@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "core/strings_table.h"
+#include "geo/copy/copy_layout.h"
 #include "geo/copy/copy_points_layout.h"
+#include "geo/copy/copy_points_pieces.h"
+#include "geo/copy/copy_xform_scratch.h"
+#include "geo/generators/grid.h"
+#include "support/stop_requests.h"
+#include "support/values_digest.h"
 
 namespace zv::geo::copy {
 namespace {
@@ -61,6 +69,82 @@ TEST_F(CopyWalkTest, WithoutPiecesDivides) {
     EXPECT_EQ(walk.copy(), 2);
     EXPECT_EQ(walk.source(), 4);
     EXPECT_EQ(l.firstOf(2, 3), 6);
+}
+
+// A source of 150 x 150 quads whose primitives carry a "piece" of their
+// number modulo 7, and 30,000 target points with a "piece" of theirs.
+class CopyPiecesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        generators::GridShape shape;
+        shape.rows = 150;
+        shape.cols = 150;
+        generators::buildGrid(source, shape, nullptr);
+        Attribute* piece =
+            source.addAttribute(AttributeOwner::Primitive, "piece", Storage::Int, 1, 0, nullptr);
+        for (int64_t p = 0; p < source.primitiveCount(); ++p) {
+            piece->setFromDouble(p, 0, static_cast<double>(p % 7));
+        }
+        target.setPointCount(30000);
+        Attribute* wanted = target.addAttribute(AttributeOwner::Point, "piece", Storage::Int, 1, 0, nullptr);
+        for (int64_t p = 0; p < target.pointCount(); ++p) {
+            wanted->setFromDouble(p, 0, static_cast<double>(p % 11));
+        }
+    }
+
+    static uint64_t piecesDigest(const CopyScratch& s) {
+        test::ValuesDigest digest;
+        digest.addAll(s.copyTargets).addAll(s.copyPieces);
+        for (const CopyPiece& p : s.pieces) {
+            digest.addAll(p.points)
+                .addAll(p.prims)
+                .addAll(p.vertices)
+                .addAll(p.vertexPoint)
+                .addAll(p.primStart);
+        }
+        return digest.value();
+    }
+
+    StringsTable strings;
+    Detail source{&strings};
+    Detail target{&strings};
+};
+
+TEST_F(CopyPiecesTest, EachStepStopsAndANeverStopChangesNothing) {
+    const struct {
+        const char* what;
+        std::function<uint64_t(const CookStop& stop)> run;
+    } steps[] = {
+        {"pieces by a shared attribute",
+         [&](const CookStop& stop) {
+             CopyScratch s;
+             for (int32_t t = 0; t < target.pointCount(); ++t) {
+                 s.copyTargets.push_back(t);
+             }
+             buildPieces(source, target, "piece", false, s, stop);
+             return piecesDigest(s);
+         }},
+        {"vertex lists of the pieces",
+         [&](const CookStop& stop) {
+             CopyScratch s;
+             buildOnePiece(source, false, 2, s);
+             expandPieces(source, s, stop);
+             return piecesDigest(s);
+         }},
+        {"vertex lists of the copies",
+         [&](const CookStop& stop) {
+             CopyXformScratch s;
+             buildCopyLists(source, false, s, stop);
+             return test::ValuesDigest().addAll(s.vertices).addAll(s.vertexPoint).addAll(s.primStart).value();
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const test::StopAfterPolls asked(0);
+        EXPECT_TRUE(test::stopsInterrupted([&] { step.run(asked.stop()); }));
+        const test::StopAfterPolls never(1 << 30);
+        EXPECT_EQ(step.run(never.stop()), step.run(CookStop()));
+    }
 }
 
 }  // namespace

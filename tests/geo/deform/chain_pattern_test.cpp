@@ -459,17 +459,27 @@ TEST_F(ChainPatternTest, LayoutsCertainToPassTheBoundAreRefusedAtOnce) {
     EXPECT_TRUE(plan.placements.empty());
 }
 
-// The stop is looked at before every curve is laid.
-TEST_F(ChainPatternTest, StopsBetweenCurves) {
+// Many short curves of one piece each: the curves and the placements laid
+// count towards the looks at the stop.
+TEST_F(ChainPatternTest, StopsAlongManyShortCurves) {
+    constexpr int64_t kCurves = 10000;
+    std::vector<std::vector<int64_t>> lines;
+    for (int64_t c = 0; c < kCurves; ++c) {
+        lines.push_back({2 * c, 2 * c + 1});
+    }
+    chain_test::buildPolygons(curves, 2 * kCurves, lines);
+    for (int64_t c = 0; c < kCurves; ++c) {
+        curves.primClosed.set(c, 0, 0);
+        curves.P()->setFromDouble(2 * c + 1, 0, static_cast<double>(2 * c) + 1.5);
+    }
     ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
     const std::vector<Kept> whole = kept();
-    for (const int64_t polls : {0, 1}) {
-        const zv::test::StopAfterPolls asked(polls);
-        settings.stop = asked.stop();
-        plan = ChainPlan();
-        EXPECT_TRUE(zv::test::stopsInterrupted([&] { planChain(pieces, curves, settings, plan); })) << polls;
-    }
-    const zv::test::StopAfterPolls never(2);
+    ASSERT_EQ(whole.size(), static_cast<size_t>(kCurves));
+    const zv::test::StopAfterPolls asked(0);
+    settings.stop = asked.stop();
+    plan = ChainPlan();
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { planChain(pieces, curves, settings, plan); }));
+    const zv::test::StopAfterPolls never(1000);
     settings.stop = never.stop();
     plan = ChainPlan();
     ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
@@ -477,9 +487,9 @@ TEST_F(ChainPatternTest, StopsBetweenCurves) {
 }
 
 // Random choices walk the pattern: with 2000 classes of depth 1 along one
-// curve of length 2000 they walk about two million records for fewer
-// placements than the placement count between two looks, and the walk looks
-// at the stop on its own.
+// curve of length 2000 they walk about two million records for far fewer
+// placements than are laid between two looks, and the walk looks at the
+// stop on its own.
 TEST_F(ChainPatternTest, StopsWhileRandomChoicesWalkThePattern) {
     constexpr int64_t kClasses = 2000;
     std::vector<std::vector<int64_t>> quads;
@@ -502,8 +512,7 @@ TEST_F(ChainPatternTest, StopsWhileRandomChoicesWalkThePattern) {
     const std::vector<Kept> whole = kept();
     ASSERT_GT(whole.size(), 1000u);
     ASSERT_LT(whole.size(), 4096u);
-    // The first poll is the curve's.
-    const zv::test::StopAfterPolls inWalk(1);
+    const zv::test::StopAfterPolls inWalk(0);
     settings.stop = inWalk.stop();
     plan = ChainPlan();
     EXPECT_TRUE(zv::test::stopsInterrupted([&] { planChain(pieces, curves, settings, plan); }));
