@@ -20,7 +20,7 @@ using sop_test::DigestCase;
 // An open polygon of 9 points on a wave, a closed polygon of 7, a clamped
 // cubic NURBS of 6, a quad and a triangle (unselected by "0-3"), with a
 // point attribute and a primitive group.
-void buildCurves(geo::Detail& d) {
+void buildResampleCurves(geo::Detail& d) {
     std::vector<math::Vec3d> points;
     std::vector<Prim> prims(5);
     for (int k = 0; k < 9; ++k) {
@@ -78,7 +78,7 @@ TEST(ResampleDigest, OutputsStayBitForBit) {
          {{"treatpolysas", 0, 1}, {"outputsubdpoly", 0, 1}},
          0x1189752f6b4ace95},
     };
-    sop_test::expectDigests<Resample>(cases, buildCurves, 1, "resample1");
+    sop_test::expectDigests<Resample>(cases, buildResampleCurves, 1, "resample1");
 }
 
 // Two open polygons of 200,000 points on circles, long enough to be measured
