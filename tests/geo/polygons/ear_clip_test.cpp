@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cook_stop.h"
+#include "support/stop_requests.h"
+
 namespace zv::geo::polygons {
 namespace {
 
@@ -207,6 +210,38 @@ TEST(EarClipTest, CutsStayBitForBit) {
             digest = (digest ^ static_cast<uint32_t>(corner)) * 1099511628211ull;
         }
         EXPECT_EQ(digest ^ static_cast<uint64_t>(count), c.digest);
+    }
+}
+
+// The ear tests and walks of a large ring look at the thread's current stop:
+// a stop from any of its looks on ends the cut, and one that never comes
+// leaves the cut as it is without one.
+TEST(EarClipTest, StopsAtEveryLookOfTheCurrentStopAndChangesNothingOtherwise) {
+    const struct {
+        const char* kind;
+        int corners;
+    } cases[] = {{"jagged", 3000}, {"comb", 4000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TrackedVector<double> ring;
+        for (const auto& p : largeRing(c.kind, c.corners)) {
+            ring.insert(ring.end(), {p[0], p[1]});
+        }
+        TrackedVector<int> whole;
+        const int count = earClip(ring, whole);
+        int64_t polls = 0;
+        for (;; ++polls) {
+            const test::StopAfterPolls asked(polls);
+            const CookStopScope scope(asked.stop());
+            TrackedVector<int> triangles;
+            int cut = 0;
+            if (!test::stopsInterrupted([&] { cut = earClip(ring, triangles); })) {
+                EXPECT_EQ(cut, count);
+                EXPECT_EQ(triangles, whole);
+                break;
+            }
+        }
+        EXPECT_GT(polls, 1);
     }
 }
 
