@@ -24,7 +24,9 @@ public:
     CountedPoints() = default;
     CountedPoints(Points points, StopCounter& reads) : points_(points), reads_(&reads) {}
 
-    reference operator[](const key_type& v) const {
+    // Inlined into the kernel's reads, which its look would otherwise keep
+    // out of line.
+    [[gnu::always_inline]] reference operator[](const key_type& v) const {
         reads_->add(1);
         return points_[v];
     }
