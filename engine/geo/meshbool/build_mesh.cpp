@@ -453,6 +453,8 @@ int64_t countTriangles(const Input& input, const CookStop& stop) {
 
 bool buildMesh(const Input& input, const char* name, double tolerance, int operandIndex, int triOffset,
                Mesh& mesh, TrackedString& error, const CookStop& stop) {
+    // The page loops look at it too, on whichever thread builds the operand.
+    const CookStopScope scope(stop);
     mesh.geo = input.geo;
     mesh.surface = input.surface;
     mesh.triOffset = triOffset;
