@@ -150,12 +150,14 @@ bool triangulate(const Input& input, Mesh& mesh, const CookStop& stop) {
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, prims, 1),
         [&](const tbb::blocked_range<int64_t>& r) {
+            // Each range looks first: a thread may take many short ones.
+            stop.check();
             const CookStopScope scope(stop);
             TrackedVector<double> scratch;
             TrackedVector<double> ring;
             TrackedVector<int> cut;
             for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
-                checkStretch(stop, prim);
+                checkStretch(stop, prim - r.begin());
                 const int first = offsets[static_cast<size_t>(prim)];
                 const int last = offsets[static_cast<size_t>(prim) + 1];
                 if (first == last) {
@@ -204,8 +206,9 @@ void listSolidTriangles(Mesh& mesh, const TrackedVector<int>* remap, const CookS
     mesh.triNumbers.assign(count, 0);
     std::atomic<bool> degenerate{false};
     tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1), [&](const tbb::blocked_range<size_t>& r) {
+        stop.check();
         for (size_t t = r.begin(); t < r.end(); ++t) {
-            checkStretch(stop, static_cast<int64_t>(t));
+            checkStretch(stop, static_cast<int64_t>(t - r.begin()));
             int p[3];
             for (int k = 0; k < 3; ++k) {
                 p[k] = pointOf(d, mesh.triCorners[3 * t + k]);

@@ -41,8 +41,10 @@ EdgeTable::EdgeTable(const TrackedVector<int>& triangles, size_t pointCount, con
     }
     tbb::parallel_for(tbb::blocked_range<size_t>(0, triangles.size(), kGrain),
                       [&](const tbb::blocked_range<size_t>& r) {
+                          // Each range looks first: a thread may take many short ones.
+                          stop.check();
                           for (size_t h = r.begin(); h < r.end(); ++h) {
-                              checkStretch(stop, static_cast<int64_t>(h));
+                              checkStretch(stop, static_cast<int64_t>(h - r.begin()));
                               const int a = to(h);
                               const int b = from(h);
                               int found = -1;

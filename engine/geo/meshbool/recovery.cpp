@@ -54,8 +54,10 @@ void barycentricTable(PartContext& c) {
     tbb::parallel_for(
         tbb::blocked_range<int>(0, r.triangleCount(), 1),
         [&](const tbb::blocked_range<int>& range) {
+            // Each range looks first: a thread may take many short ones.
+            c.stop.check();
             for (int t = range.begin(); t < range.end(); ++t) {
-                checkStretch(c.stop, t);
+                checkStretch(c.stop, t - range.begin());
                 const int side = c.triSide[static_cast<size_t>(t)];
                 if (side < 0) {
                     continue;
@@ -545,10 +547,10 @@ void recoverPolygons(PartContext& c) {
             TrackedVector<int> corners;
             TrackedVector<int> offsets;
             for (int chunk = range.begin(); chunk < range.end(); ++chunk) {
+                c.stop.check();
                 const size_t first = static_cast<size_t>(chunk) * kKeysPerChunk;
                 const size_t last = std::min(c.usedKeys.size(), first + kKeysPerChunk);
                 for (size_t i = first; i < last; ++i) {
-                    checkStretch(c.stop, static_cast<int64_t>(i));
                     processKey(c, c.usedKeys[i], c.chunks[static_cast<size_t>(chunk)], corners, offsets);
                 }
             }
