@@ -266,6 +266,23 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1000, "cols": 1000}}, )" +
          op("resample", R"({"treatpolysas": 2, "length": 0.0007})", {"grid"}),
      Run::Cook},
+    // Its operand preparation cuts the star into ears.
+    {"boolean of a star polygon of a million points on itself",
+     R"({"path": "/obj/g/circle", "type": "circle", "parms": {"divs": 1000000}}, {"path": "/obj/g/star", )"
+     R"("type": "attribwrangle", "parms": {"snippet": "@P *= (@ptnum % 2 == 0) ? 1.0 : 0.5;"}, "inputs": )"
+     R"([{"input": 0, "from": "/obj/g/circle", "output": 0}]}, )" +
+         op("boolean", "{}", {"star", "star"}),
+     Run::Cook},
+    {"clip filled across 6400 holes",
+     R"({"path": "/obj/g/slab", "type": "box", "parms": {"size": [400, 2, 400]}}, {"path": "/obj/g/small", )"
+     R"("type": "box", "parms": {"size": [0.5, 0.5, 0.5]}}, {"path": "/obj/g/pts", "type": "grid", "parms": )"
+     R"({"rows": 80, "cols": 80, "size": [79, 79]}}, {"path": "/obj/g/boxes", "type": "copytopoints", )"
+     R"("inputs": [{"input": 0, "from": "/obj/g/small", "output": 0}, {"input": 1, "from": "/obj/g/pts", )"
+     R"("output": 0}]}, {"path": "/obj/g/inward", "type": "reverse", "inputs": [{"input": 0, "from": )"
+     R"("/obj/g/boxes", "output": 0}]}, {"path": "/obj/g/all", "type": "merge", "inputs": [{"input": 0, )"
+     R"("from": "/obj/g/slab", "output": 0}, {"input": 1, "from": "/obj/g/inward", "output": 0}]}, )" +
+         op("clip", R"({"dir": [0, 1, 0], "dofill": 1})", {"all"}),
+     Run::Cook},
 };
 
 std::string text(uint32_t session, ZV_StatusType type) {

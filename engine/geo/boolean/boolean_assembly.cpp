@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/container_list.h"
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "core/page_slot.h"
 
@@ -51,11 +52,13 @@ void writeColumn(PageAttribute<T>& column, int64_t n, auto&& valueOf) {
 
 }  // namespace
 
-void passThroughPrimitives(const Detail& a, const ElementGroup* groupA, BooleanScratch& s) {
+void passThroughPrimitives(const Detail& a, const ElementGroup* groupA, BooleanScratch& s,
+                           const CookStop& stop) {
     Result& r = s.result;
     s.aPointMap.assign(static_cast<size_t>(a.pointCount()), -1);
     const auto& positions = std::get<PageAttribute<float>>(a.P()->values);
     for (int64_t prim = 0; prim < a.primitiveCount(); ++prim) {
+        checkStretch(stop, prim);
         const PrimitiveInfo info = a.primitiveInfo(prim);
         if (!passesThrough(a, groupA, prim, info)) {
             continue;
@@ -63,6 +66,7 @@ void passThroughPrimitives(const Detail& a, const ElementGroup* groupA, BooleanS
         r.polygons.push_back({static_cast<int>(r.corners.size()), info.vertexCount, static_cast<int>(prim), 0,
                               -1, static_cast<uint8_t>(info.closed ? 1 : 0), 0});
         for (int32_t j = 0; j < info.vertexCount; ++j) {
+            checkStretch(stop, j);
             const int64_t v = info.start + j;
             const int64_t point = a.vertexPoint.get(v, 0);
             int32_t& mapped = s.aPointMap[static_cast<size_t>(point)];
@@ -113,7 +117,7 @@ void pruneOutput(Detail& out, const Detail& a, const Detail& b, const Result& r)
                                     static_cast<int64_t>(r.polygons.size()));
 }
 
-void writeTopology(Detail& out, const Detail& a, const Result& r) {
+void writeTopology(Detail& out, const Detail& a, const Result& r, const CookStop& stop) {
     PageAttribute<float>& positions = out.positions();
     parallelForPages(static_cast<int64_t>(r.points.size()), [&](int64_t first, int64_t last) {
         positions.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
@@ -138,6 +142,7 @@ void writeTopology(Detail& out, const Detail& a, const Result& r) {
                 [&](int64_t i) { return static_cast<long long>(polygon(i).cornerCount); });
     writeColumn(out.primClosed, prims, [&](int64_t i) { return static_cast<long long>(polygon(i).closed); });
     for (int64_t i = 0; i < prims; ++i) {
+        checkStretch(stop, i);
         if (polygon(i).partIndex < 0) {
             out.copyCurveInfo(i, a, polygon(i).sourcePrim);
         }

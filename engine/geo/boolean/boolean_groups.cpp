@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop_work.h"
 #include "core/valid_name.h"
 
 namespace zv::geo::boolean {
@@ -16,8 +17,9 @@ int64_t edgeKey(int64_t p, int64_t q) {
     return static_cast<int64_t>((static_cast<uint64_t>(lo) << 32) | static_cast<uint64_t>(hi));
 }
 
-void collectOutputEdges(const Result& r, IndexHashMap& edges) {
+void collectOutputEdges(const Result& r, IndexHashMap& edges, const CookStop& stop) {
     edges.clear();
+    StopCounter inserts(stop, kRecordsPerLook);
     for (const Result::Polygon& polygon : r.polygons) {
         const int n = polygon.cornerCount;
         if (n < 1) {
@@ -30,6 +32,7 @@ void collectOutputEdges(const Result& r, IndexHashMap& edges) {
         for (int j = 0; j < last; ++j) {
             edges.insert(edgeKey(point(j), point((j + 1) % n)), 1);
         }
+        inserts.add(last);
     }
 }
 
@@ -41,10 +44,11 @@ EdgeGroup* findOrCreateEdgeGroup(Detail& out, std::string_view name, bool intern
 }
 
 // Input side's edge groups onto the output edges.
-void transferSide(Detail& out, const Detail& in, int side, BooleanScratch& s) {
+void transferSide(Detail& out, const Detail& in, int side, BooleanScratch& s, const CookStop& stop) {
     s.sourcePointMap.assign(static_cast<size_t>(in.pointCount()), -1);
     const Result& r = s.result;
     for (size_t i = 0; i < r.points.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         const meshbool::Sources& sources = r.points[i].sources[side];
         if (sources.count == 1) {
             int64_t& mapped = s.sourcePointMap[static_cast<size_t>(sources.index[0])];
@@ -55,6 +59,7 @@ void transferSide(Detail& out, const Detail& in, int side, BooleanScratch& s) {
     }
     const StringsTable* names = in.strings();
     TrackedString name;
+    StopCounter lookups(stop, kRecordsPerLook);
     for (const TrackedPtr<EdgeGroup>& group : in.edgeGroups.live) {
         name.clear();
         if (!names || !names->get(group->nameId(), name)) {
@@ -65,6 +70,7 @@ void transferSide(Detail& out, const Detail& in, int side, BooleanScratch& s) {
             continue;
         }
         group->forEachEdge([&](int64_t a, int64_t b) {
+            lookups.add(1);
             if (a >= static_cast<int64_t>(s.sourcePointMap.size()) ||
                 b >= static_cast<int64_t>(s.sourcePointMap.size()) || b < 0) {
                 return;
@@ -109,21 +115,22 @@ bool meetsRule(GroupRule rule, const Result::Polygon& polygon, Part part, bool m
 
 }  // namespace
 
-void transferEdgeGroups(Detail& out, const Detail& a, const Detail& b, BooleanScratch& s) {
+void transferEdgeGroups(Detail& out, const Detail& a, const Detail& b, BooleanScratch& s,
+                        const CookStop& stop) {
     if (a.edgeGroups.live.empty() && b.edgeGroups.live.empty()) {
         return;
     }
-    collectOutputEdges(s.result, s.outputEdges);
+    collectOutputEdges(s.result, s.outputEdges, stop);
     if (!a.edgeGroups.live.empty()) {
-        transferSide(out, a, 0, s);
+        transferSide(out, a, 0, s, stop);
     }
     if (!b.edgeGroups.live.empty()) {
-        transferSide(out, b, 1, s);
+        transferSide(out, b, 1, s, stop);
     }
 }
 
 void addPrimitiveGroup(Detail& out, std::string_view name, GroupRule rule, const Result& r,
-                       std::span<const Part> parts, bool multiPart) {
+                       std::span<const Part> parts, bool multiPart, const CookStop& stop) {
     ElementGroup* group = out.groupTables[2].find(name);
     if (!group) {
         group = out.addGroup(AttributeOwner::Primitive, name, false, false);
@@ -132,6 +139,7 @@ void addPrimitiveGroup(Detail& out, std::string_view name, GroupRule rule, const
         return;
     }
     for (size_t i = 0; i < r.polygons.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         const Result::Polygon& polygon = r.polygons[i];
         if (polygon.partIndex < 0 || static_cast<size_t>(polygon.partIndex) >= parts.size()) {
             continue;
@@ -142,13 +150,14 @@ void addPrimitiveGroup(Detail& out, std::string_view name, GroupRule rule, const
     }
 }
 
-void addSeamEdgeGroup(Detail& out, std::string_view name, const Result& r, bool fill) {
+void addSeamEdgeGroup(Detail& out, std::string_view name, const Result& r, bool fill, const CookStop& stop) {
     EdgeGroup* group = findOrCreateEdgeGroup(out, name, false);
     if (!group || !fill) {
         return;
     }
-    for (const auto& [p, q] : r.seams) {
-        group->add(p, q);
+    for (size_t i = 0; i < r.seams.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
+        group->add(r.seams[i].first, r.seams[i].second);
     }
 }
 

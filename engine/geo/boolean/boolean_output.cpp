@@ -13,7 +13,7 @@ namespace zv::geo::boolean {
 namespace {
 
 void transferAttributes(Detail& out, const Detail& a, const Detail& b, const meshbool::Result& r,
-                        bool correctNormals) {
+                        bool correctNormals, const CookStop& stop) {
     const auto points = [&r](int64_t i) {
         return pointSource(r, i);
     };
@@ -26,9 +26,10 @@ void transferAttributes(Detail& out, const Detail& a, const Detail& b, const mes
     const auto pointCount = static_cast<int64_t>(r.points.size());
     const auto vertexCount = static_cast<int64_t>(r.corners.size());
     const auto primitiveCount = static_cast<int64_t>(r.polygons.size());
-    interpolateAttributes2(out, a, b, AttributeOwner::Point, pointCount, points, correctNormals);
-    interpolateAttributes2(out, a, b, AttributeOwner::Vertex, vertexCount, vertices, correctNormals);
-    interpolateAttributes2(out, a, b, AttributeOwner::Primitive, primitiveCount, primitives, correctNormals);
+    interpolateAttributes2(out, a, b, AttributeOwner::Point, pointCount, points, correctNormals, stop);
+    interpolateAttributes2(out, a, b, AttributeOwner::Vertex, vertexCount, vertices, correctNormals, stop);
+    interpolateAttributes2(out, a, b, AttributeOwner::Primitive, primitiveCount, primitives, correctNormals,
+                           stop);
     interpolateAttributes2(
         out, a, b, AttributeOwner::Detail, 1, [](int64_t i) { return detailSource(i); }, false);
     interpolateGroups2(out, a, b, AttributeOwner::Point, pointCount, points);
@@ -39,16 +40,16 @@ void transferAttributes(Detail& out, const Detail& a, const Detail& b, const mes
 }  // namespace
 
 bool buildOutput(Detail& out, const Detail& a, const Detail& b, const ElementGroup* groupA, BooleanScratch& s,
-                 bool correctNormals) {
-    passThroughPrimitives(a, groupA, s);
+                 bool correctNormals, const CookStop& stop) {
+    passThroughPrimitives(a, groupA, s, stop);
     const meshbool::Result& r = s.result;
     if (r.corners.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
         return false;
     }
     pruneOutput(out, a, b, r);
-    writeTopology(out, a, r);
-    transferAttributes(out, a, b, r, correctNormals);
-    transferEdgeGroups(out, a, b, s);
+    writeTopology(out, a, r, stop);
+    transferAttributes(out, a, b, r, correctNormals, stop);
+    transferEdgeGroups(out, a, b, s, stop);
     return true;
 }
 

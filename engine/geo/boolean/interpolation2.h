@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/element_source.h"
 
 namespace zv::geo {
@@ -33,10 +34,13 @@ struct SourcePair {
 // Float and double values blend both sides by weightA, normals negated per
 // flipBits when correctNormals is set; int, 64-bit int and string values are
 // picked from one source (integers with every bit). A side without the
-// attribute or without sources gives the defaults.
+// attribute or without sources gives the defaults. Throws CookError
+// kCookInterrupted once stop (or, in the page loops, the current stop) is
+// requested.
 template <class SourceOf>
 void interpolateAttributes2(Detail& destination, const Detail& a, const Detail& b, AttributeOwner owner,
-                            int64_t n, const SourceOf& sourceOf, bool correctNormals);
+                            int64_t n, const SourceOf& sourceOf, bool correctNormals,
+                            const CookStop& stop = {});
 
 // Every live group name of owner (point, vertex or primitive) in A or B is
 // made anew, unordered, with the internal flag of A's group, else B's. The

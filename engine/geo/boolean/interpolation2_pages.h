@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "core/attribute_match.h"
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "core/interpolation_pages.h"
 #include "core/type_info.h"
@@ -138,7 +139,8 @@ void writeNumeric2(PageAttribute<D>& to, const NumericPlan& plan, int64_t n, con
 // Elements [0, n) of a string output attribute, one after another: each
 // component takes the text of the picked source, or the empty text.
 template <class SourceOf>
-void copyStrings2(Attribute& to, const Side& a, const Side& b, int64_t n, const SourceOf& sourceOf) {
+void copyStrings2(Attribute& to, const Side& a, const Side& b, int64_t n, const SourceOf& sourceOf,
+                  const CookStop& stop) {
     PageAttribute<int>& store = std::get<0>(to.values);
     const int64_t t = to.tupleSize;
     n = std::min(n, store.size());
@@ -149,6 +151,7 @@ void copyStrings2(Attribute& to, const Side& a, const Side& b, int64_t n, const 
     TrackedString text;
     const int32_t empty = n > 0 ? to.addString({}) : StringsTable::INVALID_HANDLE;
     for (int64_t i = 0; i < n; ++i) {
+        checkStretch(stop, i);
         const SourcePair p = sourceOf(i);
         const int side = pickedSide(p, a.attribute != nullptr, b.attribute != nullptr);
         const Side* from = side == 0 ? &a : (side == 1 ? &b : nullptr);
@@ -183,7 +186,7 @@ inline bool isMember(const SourcePair& p, const ElementGroup* a, const ElementGr
 template <class SourceOf>
 void transferAttribute(Detail& destination, AttributeOwner owner, std::string_view name,
                        const Attribute& model, const Attribute* a, const Attribute* b, int64_t n,
-                       const SourceOf& sourceOf, bool correctNormals) {
+                       const SourceOf& sourceOf, bool correctNormals, const CookStop& stop) {
     TrackedVector<double> defaults;
     interp_detail::defaultsOf(model, defaults);
     Attribute* to = interp_detail::matchAttribute(destination, owner, name, model, defaults);
@@ -191,7 +194,7 @@ void transferAttribute(Detail& destination, AttributeOwner owner, std::string_vi
         return;
     }
     if (to->storage == Storage::String) {
-        copyStrings2(*to, sideOf(a), sideOf(b), n, sourceOf);
+        copyStrings2(*to, sideOf(a), sideOf(b), n, sourceOf, stop);
         return;
     }
     NumericPlan plan;
@@ -221,7 +224,7 @@ namespace zv::geo {
 
 template <class SourceOf>
 void interpolateAttributes2(Detail& destination, const Detail& a, const Detail& b, AttributeOwner owner,
-                            int64_t n, const SourceOf& sourceOf, bool correctNormals) {
+                            int64_t n, const SourceOf& sourceOf, bool correctNormals, const CookStop& stop) {
     const AttributeSet& setA = a.attributes(owner);
     const AttributeSet& setB = b.attributes(owner);
     auto skipped = [&](std::string_view name) {
@@ -239,7 +242,7 @@ void interpolateAttributes2(Detail& destination, const Detail& a, const Detail& 
                 other = nullptr;
             }
             boolean::detail::transferAttribute(destination, owner, name, *item, item.get(), other, n,
-                                               sourceOf, correctNormals);
+                                               sourceOf, correctNormals, stop);
         }
     }
     if (const StringsTable* names = b.strings()) {
@@ -249,7 +252,7 @@ void interpolateAttributes2(Detail& destination, const Detail& a, const Detail& 
                 continue;
             }
             boolean::detail::transferAttribute(destination, owner, name, *item, nullptr, item.get(), n,
-                                               sourceOf, correctNormals);
+                                               sourceOf, correctNormals, stop);
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "geo/clip/clip_groups.h"
@@ -26,11 +27,14 @@ struct ClipSettings {
     // points within it are moved onto the plane.
     bool snap = false;
     ClipGroupRequests groups;
+    // Looked at every so many primitives, vertices and steps of the fill.
+    CookStop stop;
 };
 
 // Rebuilds out from in, whose point distances s.distances holds
 // (computeClipDistances); only the primitives of selection are clipped
-// (null: all of them).
+// (null: all of them). Throws CookError kCookInterrupted once the settings'
+// stop is requested.
 void clipGeometry(Detail& out, const Detail& in, const ElementGroup* selection, const ClipSettings& settings,
                   ClipScratch& s);
 

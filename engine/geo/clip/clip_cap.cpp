@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::clip {
 
 namespace {
@@ -44,14 +46,21 @@ T& entry(TrackedVector<T>& list, std::size_t i) {
 
 // Chains the segments into closed loops of three or more references; the
 // number of loops.
-std::size_t chainLoops(const TrackedVector<CapSegment>& segments, ClipScratch& s) {
+std::size_t chainLoops(const TrackedVector<CapSegment>& segments, ClipScratch& s, const CookStop& stop) {
     const std::size_t n = segments.size();
     s.capEnds.clear();
     for (std::size_t j = 0; j < n; ++j) {
+        checkStretch(stop, static_cast<int64_t>(j));
         s.capEnds.emplace_back(segments[j].to, j);
     }
-    std::sort(s.capEnds.begin(), s.capEnds.end());
+    StopCounter steps(stop, kStepsPerLook);
+    std::sort(s.capEnds.begin(), s.capEnds.end(), [&](const auto& x, const auto& y) {
+        steps.add(1);
+        return x < y;
+    });
     s.capUsed.assign(n, 0);
+    // Each step of a chain seeks the next segment.
+    StopCounter searches(stop, kRecordsPerLook);
     std::size_t loopCount = 0;
     for (std::size_t j = 0; j < n; ++j) {
         if (s.capUsed[j]) {
@@ -63,6 +72,7 @@ std::size_t chainLoops(const TrackedVector<CapSegment>& segments, ClipScratch& s
         int64_t current = start;
         std::size_t e = j;
         for (;;) {
+            searches.add(1);
             s.capUsed[e] = 1;
             loop.push_back(current);
             const int64_t next = segments[e].from;
@@ -111,7 +121,7 @@ bool inside(const Vec3<double>& t, const TrackedVector<double>& loop, const Plan
 // Bridges hole loop h into fill f at their closest pair of points: the fill
 // runs to its point i, around the hole from its point j back to j, back to
 // i and on.
-void spliceHole(std::size_t f, std::size_t h, ClipScratch& s) {
+void spliceHole(std::size_t f, std::size_t h, ClipScratch& s, StopCounter& steps) {
     TrackedVector<int64_t>& fill = s.capFills[f];
     TrackedVector<double>& fillPositions = s.capFillPositions[f];
     const TrackedVector<int64_t>& hole = s.capLoops[h];
@@ -121,6 +131,7 @@ void spliceHole(std::size_t f, std::size_t h, ClipScratch& s) {
     double best = 0;
     bool found = false;
     for (std::size_t i = 0; i < fill.size(); ++i) {
+        steps.add(static_cast<int64_t>(hole.size()));
         const Vec3<double> p = at(fillPositions, i);
         for (std::size_t j = 0; j < hole.size(); ++j) {
             const Vec3<double> d = p - at(holePositions, j);
@@ -152,16 +163,20 @@ void spliceHole(std::size_t f, std::size_t h, ClipScratch& s) {
     }
     fill.swap(s.capSplice);
     fillPositions.swap(s.capSplicePositions);
+    steps.add(static_cast<int64_t>(fill.size()));
 }
 
 }  // namespace
 
-void collectCapSegments(const ClipScratch& s, int32_t side, TrackedVector<CapSegment>& out) {
+void collectCapSegments(const ClipScratch& s, int32_t side, TrackedVector<CapSegment>& out,
+                        const CookStop& stop) {
     out.clear();
     const auto onPlane = [&](int32_t reference) {
         return reference < 0 || s.distances[static_cast<std::size_t>(reference)] == 0.0;
     };
+    StopCounter records(stop, kStopStretch);
     for (const ClipPiece& piece : s.cutPieces) {
+        records.add(1 + piece.vertexCount);
         if (piece.cut != 1 || piece.closed != 1 || piece.side != side || piece.vertexCount == 0) {
             continue;
         }
@@ -177,14 +192,16 @@ void collectCapSegments(const ClipScratch& s, int32_t side, TrackedVector<CapSeg
 }
 
 void buildCapPolygons(const Detail& in, const double normal[3], const TrackedVector<CapSegment>& segments,
-                      int32_t side, ClipScratch& s) {
-    const std::size_t loopCount = chainLoops(segments, s);
+                      int32_t side, ClipScratch& s, const CookStop& stop) {
+    const std::size_t loopCount = chainLoops(segments, s, stop);
     if (loopCount == 0) {
         return;
     }
     const PlaneBasis basis(normal);
     s.capAreas.assign(loopCount, 0.0);
+    StopCounter steps(stop, kStepsPerLook);
     for (std::size_t l = 0; l < loopCount; ++l) {
+        steps.add(1 + 4 * static_cast<int64_t>(s.capLoops[l].size()));
         const TrackedVector<int64_t>& loop = s.capLoops[l];
         TrackedVector<double>& positions = entry(s.capLoopPositions, l);
         positions.clear();
@@ -211,6 +228,7 @@ void buildCapPolygons(const Detail& in, const double normal[3], const TrackedVec
     s.capFillOf.assign(loopCount, -1);
     std::size_t fillCount = 0;
     for (std::size_t l = 0; l < loopCount; ++l) {
+        steps.add(1);
         if (s.capAreas[l] * sign > 0) {
             entry(s.capFills, fillCount) = s.capLoops[l];
             entry(s.capFillPositions, fillCount) = s.capLoopPositions[l];
@@ -226,7 +244,12 @@ void buildCapPolygons(const Detail& in, const double normal[3], const TrackedVec
         const Vec3<double> t = at(s.capLoopPositions[h], 0);
         std::size_t container = loopCount;
         for (std::size_t m = 0; m < loopCount; ++m) {
-            if (s.capFillOf[m] < 0 || !inside(t, s.capLoopPositions[m], basis)) {
+            steps.add(1);
+            if (s.capFillOf[m] < 0) {
+                continue;
+            }
+            steps.add(static_cast<int64_t>(s.capLoopPositions[m].size() / 3));
+            if (!inside(t, s.capLoopPositions[m], basis)) {
                 continue;
             }
             if (container == loopCount || std::fabs(s.capAreas[m]) < std::fabs(s.capAreas[container])) {
@@ -234,11 +257,12 @@ void buildCapPolygons(const Detail& in, const double normal[3], const TrackedVec
             }
         }
         if (container < loopCount) {
-            spliceHole(static_cast<std::size_t>(s.capFillOf[container]), h, s);
+            spliceHole(static_cast<std::size_t>(s.capFillOf[container]), h, s, steps);
         }
     }
 
     for (std::size_t f = 0; f < fillCount; ++f) {
+        steps.add(1 + static_cast<int64_t>(s.capFills[f].size()));
         const TrackedVector<int64_t>& fill = s.capFills[f];
         const auto first = static_cast<int32_t>(s.vertices.size());
         for (const int64_t reference : fill) {

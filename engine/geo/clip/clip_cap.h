@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -15,8 +16,11 @@ namespace zv::geo::clip {
 
 // out becomes the edges between consecutive records (the last to the first
 // included) of every closed cut piece of s.cutPieces on side whose two point
-// references lie on the plane, in piece order.
-void collectCapSegments(const ClipScratch& s, int32_t side, TrackedVector<CapSegment>& out);
+// references lie on the plane, in piece order. This and buildCapPolygons
+// look at the stop every so many steps, and throw CookError
+// kCookInterrupted once it is requested.
+void collectCapSegments(const ClipScratch& s, int32_t side, TrackedVector<CapSegment>& out,
+                        const CookStop& stop = {});
 
 // Chains segments into loops running against them, takes the loops wound
 // like the largest one as outer loops and the others as holes, bridges each
@@ -25,7 +29,7 @@ void collectCapSegments(const ClipScratch& s, int32_t side, TrackedVector<CapSeg
 // s.vertices, pieces of that side to s.capPieces). segments may be one of
 // s's lists. normal is the plane's unit normal.
 void buildCapPolygons(const Detail& in, const double normal[3], const TrackedVector<CapSegment>& segments,
-                      int32_t side, ClipScratch& s);
+                      int32_t side, ClipScratch& s, const CookStop& stop = {});
 
 // The position of a point reference from "P": an input point's, or for a cut
 // point the blend of its two points rounded to single precision.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "geo/groups/topology_reader.h"
 
@@ -41,10 +42,11 @@ bool isCurve(const Detail& in, int64_t p) {
     return in.primitiveKind(p) != 0;
 }
 
-void walkCutEdges(const PrimitiveWalk& w, ClipScratch& s) {
+void walkCutEdges(const PrimitiveWalk& w, ClipScratch& s, const CookStop& stop) {
     const int64_t n = w.count();
     const int64_t edges = w.closed() ? n : n - 1;
     for (int64_t k = 0; k < edges; ++k) {
+        checkStretch(stop, k);
         const int64_t j = w.next(k);
         const double dk = w.distance(k);
         const double dj = w.distance(j);
@@ -136,7 +138,7 @@ void keepWhole(const PrimitiveWalk& w, PieceSink& out) {
 // polygon outside the selection (a classified polygon lies on one side):
 // only an edge whose ends lie on opposite sides can hold one.
 void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool unclassifiedPolygon, const ClipScratch& s,
-                   PieceSink& out) {
+                   PieceSink& out, const CookStop& stop) {
     if (!unclassifiedPolygon || s.cutPoints.empty()) {
         keepWhole(w, out);
         return;
@@ -145,6 +147,7 @@ void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool unclassifiedPolygon, 
     out.pieceVertices.clear();
     bool inserted = false;
     for (int64_t k = 0; k < n; ++k) {
+        checkStretch(stop, k);
         const int64_t pk = w.point(k);
         out.pieceVertices.push_back(keptVertex(pk, w.vertex(k)));
         if (!w.closed() && k == n - 1) {
@@ -178,7 +181,8 @@ ClipVertex cutVertexOn(const PrimitiveWalk& w, const ClipScratch& s, int64_t k, 
     return cutVertexAt(s, s.cutEdges.find(edgeKey(pk, w.point(j))).value(), pk, w.vertex(k), w.vertex(j));
 }
 
-void cutClosed(const PrimitiveWalk& w, int64_t p, int32_t keep, const ClipScratch& s, PieceSink& out) {
+void cutClosed(const PrimitiveWalk& w, int64_t p, int32_t keep, const ClipScratch& s, PieceSink& out,
+               const CookStop& stop) {
     const int64_t n = w.count();
     int32_t startSide = 1;
     for (int64_t k = 0; k < n; ++k) {
@@ -214,6 +218,7 @@ void cutClosed(const PrimitiveWalk& w, int64_t p, int32_t keep, const ClipScratc
         }
         const std::size_t first = vertices.size();
         for (int64_t m = 0; m < n; ++m) {
+            checkStretch(stop, m);
             const int64_t c = (start + m) % n;
             const int64_t next = w.next(c);
             if (signedDistance(c) >= 0) {
@@ -237,11 +242,13 @@ bool onPlane(const ClipScratch& s, const ClipVertex& r) {
     return r.point < 0 || s.distances[static_cast<std::size_t>(r.point)] == 0.0;
 }
 
-void cutOpen(const PrimitiveWalk& w, int64_t p, int32_t keep, const ClipScratch& s, PieceSink& out) {
+void cutOpen(const PrimitiveWalk& w, int64_t p, int32_t keep, const ClipScratch& s, PieceSink& out,
+             const CookStop& stop) {
     ClipPiece piece{static_cast<int32_t>(p), 0, 1, 0, 0, 0};
     out.pieceVertices.clear();
     const int64_t n = w.count();
     for (int64_t k = 0; k < n; ++k) {
+        checkStretch(stop, k);
         const double d = w.distance(k);
         const int8_t sign = d > 0 ? 1 : (d < 0 ? -1 : 0);
         if (d != 0 && piece.side != 0 && sign != piece.side) {
@@ -278,7 +285,7 @@ PrimitiveWalk walkOf(groups::PrimitivePage& topology, const ClipScratch& s, int6
 
 // The records of input primitive p.
 void piecesOf(const Detail& in, groups::PrimitivePage& topology, const ElementGroup* selection, int32_t keep,
-              const ClipScratch& s, int64_t p, PieceSink& out) {
+              const ClipScratch& s, int64_t p, PieceSink& out, const CookStop& stop) {
     const auto c = static_cast<PrimitiveClass>(s.primClass[static_cast<std::size_t>(p)]);
     if (c == PrimitiveClass::Drop) {
         return;
@@ -286,11 +293,11 @@ void piecesOf(const Detail& in, groups::PrimitivePage& topology, const ElementGr
     const PrimitiveWalk w = walkOf(topology, s, p);
     if (c == PrimitiveClass::Keep) {
         const bool unclassified = selection && !selection->contains(p);
-        keepPrimitive(w, p, unclassified && !isCurve(in, p), s, out);
+        keepPrimitive(w, p, unclassified && !isCurve(in, p), s, out, stop);
     } else if (w.closed()) {
-        cutClosed(w, p, keep, s, out);
+        cutClosed(w, p, keep, s, out, stop);
     } else {
-        cutOpen(w, p, keep, s, out);
+        cutOpen(w, p, keep, s, out, stop);
     }
 }
 
@@ -376,7 +383,8 @@ void joinPages(const Detail& in, ClipScratch& s) {
 
 }  // namespace
 
-void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s) {
+void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s,
+                        const CookStop& stop) {
     const int64_t n = in.primitiveCount();
     s.primClass.assign(static_cast<std::size_t>(n), static_cast<uint8_t>(PrimitiveClass::Keep));
     s.cutEdges.clear();
@@ -413,14 +421,16 @@ void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t
         if (cut.empty()) {
             continue;
         }
+        stop.check();
         groups::PrimitivePage topology(in, static_cast<int64_t>(page));
         for (const int32_t p : cut) {
-            walkCutEdges(walkOf(topology, s, p), s);
+            walkCutEdges(walkOf(topology, s, p), s, stop);
         }
     }
 }
 
-void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s) {
+void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s,
+                 const CookStop& stop) {
     s.vertices.clear();
     s.pieceVertices.clear();
     s.keptPieces.clear();
@@ -437,13 +447,13 @@ void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, 
         groups::PrimitivePage topology(in, span.page);
         if (recorded) {
             for (const int32_t p : lists.cutPrimitives) {
-                piecesOf(in, topology, selection, keep, s, p, out);
+                piecesOf(in, topology, selection, keep, s, p, out, stop);
             }
             return;
         }
         lists.clear();
         for (int64_t p = span.first; p < span.last; ++p) {
-            piecesOf(in, topology, selection, keep, s, p, out);
+            piecesOf(in, topology, selection, keep, s, p, out, stop);
         }
     });
     joinPages(in, s);

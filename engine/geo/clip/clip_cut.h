@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "geo/clip/clip_scratch.h"
@@ -20,8 +21,11 @@ namespace zv::geo::clip {
 // polygon that meets it. keep is a KeepSide. The classes are found
 // page-parallel, the cut points in primitive order. Without a selection the
 // primitives kept whole are also counted per page (s.pageRecords), and
-// buildPieces only cuts.
-void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s);
+// buildPieces only cuts. This and buildPieces look at the stop every so
+// many primitives and vertices, and throw CookError kCookInterrupted once it
+// is requested.
+void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s,
+                        const CookStop& stop = {});
 
 // Turns every input primitive, in order, into its records: kept ones whole
 // (into keptPieces, or into cutPieces when cut points were inserted on the
@@ -29,7 +33,8 @@ void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t
 // per kept side or as the kept stretches of an open polygon (into
 // cutPieces). selection is the one classifyPrimitives had. Page-parallel,
 // the records in primitive order.
-void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s);
+void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s,
+                 const CookStop& stop = {});
 
 // The vertex where the edge from input vertex a to input vertex b crosses
 // the plane, its weight measured from a's point. The edge must have a cut

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/cook_stop_work.h"
 #include "geo/clip/clip_cap.h"
 
 namespace zv::geo::clip {
@@ -15,21 +16,24 @@ ClipSides clipSides(int32_t keep, bool fill, bool splitAsked) {
 }
 
 void buildFillAndSides(const Detail& in, const double normal[3], int32_t keep, const ClipSides& sides,
-                       ClipScratch& s) {
-    collectCapSegments(s, sides.fillSide, s.capSegments);
+                       ClipScratch& s, const CookStop& stop) {
+    collectCapSegments(s, sides.fillSide, s.capSegments, stop);
     s.capPieces.clear();
     if (sides.fill) {
-        buildCapPolygons(in, normal, s.capSegments, sides.fillSide, s);
+        buildCapPolygons(in, normal, s.capSegments, sides.fillSide, s, stop);
         if (keep == kKeepBoth) {
-            collectCapSegments(s, -1, s.capSegmentsBelow);
-            buildCapPolygons(in, normal, s.capSegmentsBelow, -1, s);
+            collectCapSegments(s, -1, s.capSegmentsBelow, stop);
+            buildCapPolygons(in, normal, s.capSegmentsBelow, -1, s, stop);
         }
     }
     if (!sides.split) {
         return;
     }
+    StopCounter steps(stop, kStopStretch);
     for (ClipPiece& piece : s.cutPieces) {
+        steps.add(1);
         if (piece.cut == 0 && piece.side == 0) {
+            steps.add(piece.vertexCount);
             const double d = firstOffPlaneDistance(in, s, piece.sourcePrim);
             piece.side = static_cast<int8_t>(d > 0 ? 1 : (d < 0 ? -1 : 0));
         }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/clip/clip_scratch.h"
 
@@ -26,9 +27,10 @@ ClipSides clipSides(int32_t keep, bool fill, bool splitAsked);
 
 // s.capSegments for sides.fillSide (also without a fill), s.capPieces, and
 // with a split the sides of the kept primitives in s.cutPieces. normal is
-// the plane's unit normal.
+// the plane's unit normal. Throws CookError kCookInterrupted once stop is
+// requested.
 void buildFillAndSides(const Detail& in, const double normal[3], int32_t keep, const ClipSides& sides,
-                       ClipScratch& s);
+                       ClipScratch& s, const CookStop& stop = {});
 
 // The distance of the first vertex of input primitive p whose distance is
 // not 0, or 0 when there is none.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/cook_stop_work.h"
 #include "core/valid_name.h"
 #include "geo/clip/clip_output.h"
 
@@ -22,7 +23,7 @@ ElementGroup* primitiveGroup(Detail& out, const TrackedString& name, bool replac
 
 template <class Qualifies>
 void addPrimitiveGroup(Detail& out, const ClipGroupRequest& request, bool replace, const ClipScratch& s,
-                       Qualifies qualifies) {
+                       const CookStop& stop, Qualifies qualifies) {
     if (!request.on || !isValidName(request.name)) {
         return;
     }
@@ -31,6 +32,7 @@ void addPrimitiveGroup(Detail& out, const ClipGroupRequest& request, bool replac
         return;
     }
     for (std::size_t i = 0; i < s.pieces.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         if (qualifies(s.pieces[i])) {
             group->add(static_cast<int64_t>(i));
         }
@@ -38,7 +40,7 @@ void addPrimitiveGroup(Detail& out, const ClipGroupRequest& request, bool replac
 }
 
 void addClippedEdges(Detail& out, const ClipGroupRequests& requests, const ClipSides& sides,
-                     const ClipScratch& s) {
+                     const ClipScratch& s, const CookStop& stop) {
     const ClipGroupRequest& request = requests.clippedEdges;
     if (!request.on || !isValidName(request.name)) {
         return;
@@ -49,7 +51,9 @@ void addClippedEdges(Detail& out, const ClipGroupRequests& requests, const ClipS
     } else if (!group) {
         group = out.edgeGroups.create(request.name, false);
     }
-    for (const CapSegment& segment : s.capSegments) {
+    for (std::size_t i = 0; i < s.capSegments.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
+        const CapSegment& segment = s.capSegments[i];
         group->add(outputPoint(s, segment.from, sides.split, sides.fillSide),
                    outputPoint(s, segment.to, sides.split, sides.fillSide));
     }
@@ -58,24 +62,24 @@ void addClippedEdges(Detail& out, const ClipGroupRequests& requests, const ClipS
 }  // namespace
 
 void addClipGroups(Detail& out, const Detail& in, int32_t keep, const ClipSides& sides,
-                   const ClipGroupRequests& requests, const ClipScratch& s) {
+                   const ClipGroupRequests& requests, const ClipScratch& s, const CookStop& stop) {
     const bool replace = requests.replace;
-    addPrimitiveGroup(out, requests.clippedPrimitives, replace, s,
+    addPrimitiveGroup(out, requests.clippedPrimitives, replace, s, stop,
                       [](const ClipPiece& p) { return p.cut == 1; });
     if (keep == kKeepBoth) {
         const auto undecided = [&](const ClipPiece& p) {
             return p.side == 0 && p.sourcePrim >= 0 ? firstOffPlaneDistance(in, s, p.sourcePrim) : 0.0;
         };
-        addPrimitiveGroup(out, requests.abovePrimitives, replace, s,
+        addPrimitiveGroup(out, requests.abovePrimitives, replace, s, stop,
                           [&](const ClipPiece& p) { return p.side == 1 || undecided(p) > 0; });
-        addPrimitiveGroup(out, requests.belowPrimitives, replace, s,
+        addPrimitiveGroup(out, requests.belowPrimitives, replace, s, stop,
                           [&](const ClipPiece& p) { return p.side == -1 || undecided(p) < 0; });
     }
     if (sides.fill) {
-        addPrimitiveGroup(out, requests.fillPolygons, replace, s,
+        addPrimitiveGroup(out, requests.fillPolygons, replace, s, stop,
                           [](const ClipPiece& p) { return p.sourcePrim < 0; });
     }
-    addClippedEdges(out, requests, sides, s);
+    addClippedEdges(out, requests, sides, s, stop);
 }
 
 }  // namespace zv::geo::clip

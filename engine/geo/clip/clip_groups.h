@@ -31,7 +31,8 @@ struct ClipGroupRequests {
 };
 
 // Adds the requested groups to out, built by buildClipOutput from in and s.
+// Throws CookError kCookInterrupted once stop is requested.
 void addClipGroups(Detail& out, const Detail& in, int32_t keep, const ClipSides& sides,
-                   const ClipGroupRequests& requests, const ClipScratch& s);
+                   const ClipGroupRequests& requests, const ClipScratch& s, const CookStop& stop = {});
 
 }  // namespace zv::geo::clip

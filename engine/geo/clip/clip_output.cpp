@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/container_list.h"
+#include "core/cook_stop_work.h"
 #include "core/interpolation.h"
 #include "geo/clip/clip_sources.h"
 #include "geo/groups/carry_edge_groups.h"
@@ -168,6 +169,7 @@ void writeTopology(Detail& out, const Detail& in, const ClipOutputOptions& optio
 
     if (in.hasCurveData()) {
         for (int64_t i = 0; i < n; ++i) {
+            checkStretch(options.stop, i);
             if (pieces[i].sourcePrim >= 0 && pieces[i].cut == 0) {
                 out.copyCurveInfo(i, in, pieces[i].sourcePrim);
             }
@@ -189,10 +191,12 @@ void transfer(Detail& out, const Detail& in, const ClipOutputOptions& options, c
 }
 
 // Kept points snapped to the plane move onto it along the normal.
-void snapPoints(Detail& out, const Detail& in, const ClipPlane& plane, const ClipScratch& s) {
+void snapPoints(Detail& out, const Detail& in, const ClipPlane& plane, const ClipScratch& s,
+                const CookStop& stop) {
     const auto& from = std::get<PageAttribute<float>>(in.P()->values);
     PageAttribute<float>& to = out.positions();
     for (std::size_t i = 0; i < s.keptPoints.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         const int64_t p = s.keptPoints[i];
         if (s.distances[static_cast<std::size_t>(p)] != 0.0) {
             continue;
@@ -218,7 +222,7 @@ void buildClipOutput(Detail& out, const Detail& in, const ClipPlane& plane, cons
     writeTopology(out, in, options, s);
     transfer(out, in, options, s);
     if (options.snap) {
-        snapPoints(out, in, plane, s);
+        snapPoints(out, in, plane, s, options.stop);
     }
     // Edges that were cut are not carried.
     groups::carryEdgeGroups(out, in, s.pointMap,

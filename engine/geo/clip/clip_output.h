@@ -5,6 +5,7 @@
 // points; the input's attributes, groups and edge groups carried over; kept
 // points on the plane snapped onto it.
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/clip/clip_plane.h"
 #include "geo/clip/clip_scratch.h"
@@ -18,6 +19,8 @@ struct ClipOutputOptions {
     // Kept points whose distance was snapped to 0 are moved onto the plane
     // (the distances come from "P").
     bool snap = false;
+    // Looked at by the passes that are not page loops.
+    CookStop stop;
 };
 
 // Rebuilds out (not in) from s.keptPieces, s.cutPieces and s.capPieces;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/cook_stop_work.h"
 #include "geo/clip/clip_plane.h"
 #include "geo/clip/clip_scratch.h"
 
@@ -27,6 +28,7 @@ OneSideClip::ClipVertex OneSideClip::copiedVertex(const Detail& in, int64_t v) c
 void OneSideClip::copyWhole(const Detail& in, int64_t prim, int64_t first, int32_t count, bool closed) {
     const auto start = static_cast<int32_t>(clipVertices.size());
     for (int32_t k = 0; k < count; ++k) {
+        checkStretch(stop_, k);
         clipVertices.push_back(copiedVertex(in, first + k));
     }
     clipPrims.push_back({static_cast<int32_t>(prim), start, count, static_cast<uint8_t>(closed ? 1 : 0), 1});
@@ -66,6 +68,7 @@ void OneSideClip::clipClosed(const Detail& in, int64_t prim, int64_t first, int3
     const size_t start = clipVertices.size();
     bool closingCut = false;
     for (int32_t i = 0; i < count; ++i) {
+        checkStretch(stop_, i);
         const int64_t prev = first + (i - 1 + count) % count;
         const int64_t cur = first + i;
         const double dc = distanceOf(cur);
@@ -106,6 +109,7 @@ void OneSideClip::clipOpen(const Detail& in, int64_t prim, int64_t first, int32_
         start = clipVertices.size();
     };
     for (int32_t j = 0; j < count; ++j) {
+        checkStretch(stop_, j);
         const int64_t cur = first + j;
         const double dc = distanceOf(cur);
         const double c = side * dc;
@@ -133,15 +137,19 @@ void OneSideClip::numberPoints(const Detail& in) {
     const auto n = static_cast<size_t>(in.pointCount());
     pointMap.assign(n, -2);
     for (int64_t v = 0; v < in.vertexCount(); ++v) {
+        checkStretch(stop_, v);
         pointMap[static_cast<size_t>(in.vertexPoint.get(v, 0))] = -1;
     }
-    for (const ClipVertex& r : clipVertices) {
+    for (size_t i = 0; i < clipVertices.size(); ++i) {
+        checkStretch(stop_, static_cast<int64_t>(i));
+        const ClipVertex& r = clipVertices[i];
         if (r.point >= 0) {
             pointMap[static_cast<size_t>(r.point)] = 0;
         }
     }
     pointSource.clear();
     for (size_t p = 0; p < n; ++p) {
+        checkStretch(stop_, static_cast<int64_t>(p));
         if (pointMap[p] == -1) {
             continue;
         }
@@ -161,6 +169,7 @@ void OneSideClip::writeTopology(Detail& out, const Detail& in) {
     clipVertexOf.resize(clipVertices.size());
     int64_t v = 0;
     for (size_t i = 0; i < clipPrims.size(); ++i) {
+        checkStretch(stop_, static_cast<int64_t>(i));
         const ClipPrim& prim = clipPrims[i];
         primSource[i] = prim.source;
         out.setPrimitive(static_cast<int64_t>(i), v, prim.vertexCount, prim.closed != 0);
@@ -168,6 +177,7 @@ void OneSideClip::writeTopology(Detail& out, const Detail& in) {
             out.copyCurveInfo(static_cast<int64_t>(i), in, prim.source);
         }
         for (int32_t j = 0; j < prim.vertexCount; ++j) {
+            checkStretch(stop_, j);
             const int32_t record = prim.firstVertex + j;
             const int32_t point = clipVertices[static_cast<size_t>(record)].point;
             clipVertexOf[static_cast<size_t>(v)] = record;
@@ -179,7 +189,8 @@ void OneSideClip::writeTopology(Detail& out, const Detail& in) {
 }
 
 void OneSideClip::run(Detail& out, const Detail& in, const math::Vec3<float>& origin,
-                      const math::Vec3<float>& normal, bool keepPositive) {
+                      const math::Vec3<float>& normal, bool keepPositive, const CookStop& stop) {
+    stop_ = stop;
     ClipPlane plane;
     const double nx = normal.x;
     const double ny = normal.y;
@@ -201,6 +212,7 @@ void OneSideClip::run(Detail& out, const Detail& in, const math::Vec3<float>& or
 
     const bool curves = in.hasCurveData();
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        checkStretch(stop_, p);
         const PrimitiveInfo info = in.primitiveInfo(p);
         if (static_cast<size_t>(p) >= primMask.size() || primMask[static_cast<size_t>(p)] == 0) {
             copyWhole(in, p, info.start, info.vertexCount, info.closed);

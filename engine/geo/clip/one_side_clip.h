@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/index_hash_map.h"
 #include "core/math/vec3.h"
@@ -51,9 +52,12 @@ public:
     // through origin with normal (any non-zero length). keepPositive keeps
     // the side the normal points to, else the other; points within 1e-5 of
     // the plane lie on it and stay. primMask holds one entry per input
-    // primitive (1 clip, 0 copy); primitives past its end are copied.
+    // primitive (1 clip, 0 copy); primitives past its end are copied. The
+    // stop (by default the thread's current one) is looked at every so many
+    // primitives and vertices; throws CookError kCookInterrupted once it is
+    // requested.
     void run(Detail& out, const Detail& in, const math::Vec3<float>& origin, const math::Vec3<float>& normal,
-             bool keepPositive);
+             bool keepPositive, const CookStop& stop = CookStop::current());
 
     // Set by the caller before run.
     TrackedVector<uint8_t> primMask;
@@ -85,6 +89,7 @@ private:
     void transfer(Detail& out, const Detail& in) const;
 
     int64_t keptPoints_ = 0;
+    CookStop stop_;
 };
 
 }  // namespace zv::geo::clip

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "geo/meshbool/edge_table.h"
 #include "geo/meshbool/exact_mesh.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int64_t kTriangleLimit = 357913941;  // 2^30 / 3
 constexpr double kWeldScale = 1.1920928955078125e-7;
-// Candidate pairs of the weld between two looks at the stop.
-constexpr size_t kPairsPerStopCheck = 1 << 16;
 
 std::atomic<int> nextMeshId{0};
 
@@ -127,12 +126,15 @@ void triangulatePolygon(const Detail& d, int64_t s, int n, TrackedVector<double>
 }
 
 // The counting and triangulation passes; false once the limit is reached.
-bool triangulate(const Input& input, Mesh& mesh) {
+// The ear clipping of a large polygon looks at the stop, current on every
+// thread of the pass.
+bool triangulate(const Input& input, Mesh& mesh, const CookStop& stop) {
     const Detail& d = *input.geo;
     const int64_t prims = d.primitiveCount();
     TrackedVector<int> offsets(static_cast<size_t>(prims) + 1);
     int64_t total = 0;
     for (int64_t prim = 0; prim < prims; ++prim) {
+        checkStretch(stop, prim);
         offsets[static_cast<size_t>(prim)] = static_cast<int>(total);
         PrimitiveInfo info{};
         if (counted(input, prim, info)) {
@@ -148,10 +150,14 @@ bool triangulate(const Input& input, Mesh& mesh) {
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, prims, 1),
         [&](const tbb::blocked_range<int64_t>& r) {
+            // Each range looks first: a thread may take many short ones.
+            stop.check();
+            const CookStopScope scope(stop);
             TrackedVector<double> scratch;
             TrackedVector<double> ring;
             TrackedVector<int> cut;
             for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                checkStretch(stop, prim - r.begin());
                 const int first = offsets[static_cast<size_t>(prim)];
                 const int last = offsets[static_cast<size_t>(prim) + 1];
                 if (first == last) {
@@ -193,14 +199,16 @@ void fillPositions(const Detail& d, bool surface, TrackedVector<double>& positio
 }
 
 // The solid's triangles (p0, p2, p1) through remap, dropping those with two equal points.
-void listSolidTriangles(Mesh& mesh, const TrackedVector<int>* remap) {
+void listSolidTriangles(Mesh& mesh, const TrackedVector<int>* remap, const CookStop& stop) {
     const Detail& d = *mesh.geo;
     const size_t count = mesh.triPrims.size();
     mesh.triangles.assign(3 * count, 0);
     mesh.triNumbers.assign(count, 0);
     std::atomic<bool> degenerate{false};
     tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1), [&](const tbb::blocked_range<size_t>& r) {
+        stop.check();
         for (size_t t = r.begin(); t < r.end(); ++t) {
+            checkStretch(stop, static_cast<int64_t>(t - r.begin()));
             int p[3];
             for (int k = 0; k < 3; ++k) {
                 p[k] = pointOf(d, mesh.triCorners[3 * t + k]);
@@ -222,6 +230,7 @@ void listSolidTriangles(Mesh& mesh, const TrackedVector<int>* remap) {
     }
     size_t kept = 0;
     for (size_t t = 0; t < count; ++t) {
+        checkStretch(stop, static_cast<int64_t>(t));
         const int* p = &mesh.triangles[3 * t];
         if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2]) {
             continue;
@@ -234,14 +243,16 @@ void listSolidTriangles(Mesh& mesh, const TrackedVector<int>* remap) {
     mesh.triNumbers.resize(kept);
 }
 
-TrackedVector<uint64_t> sortedEdges(const TrackedVector<int>& triangles) {
+TrackedVector<uint64_t> sortedEdges(const TrackedVector<int>& triangles, const CookStop& stop) {
     TrackedVector<uint64_t> keys(triangles.size());
     for (size_t t = 0; t < triangles.size(); t += 3) {
+        checkStretch(stop, static_cast<int64_t>(t / 3));
         for (size_t k = 0; k < 3; ++k) {
             keys[t + k] = edgeKey(triangles[t + k], triangles[t + (k + 1) % 3]);
         }
     }
     tbb::parallel_sort(keys.begin(), keys.end());
+    stop.check();
     return keys;
 }
 
@@ -270,9 +281,11 @@ TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t
     for (double v : pos) {
         m = std::max(m, std::abs(v));
     }
+    stop.check();
     const double tolerance = m * kWeldScale;
     TrackedVector<int> open;
     for (size_t i = 0; i < keys.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         const bool repeated =
             (i > 0 && keys[i - 1] == keys[i]) || (i + 1 < keys.size() && keys[i + 1] == keys[i]);
         if (repeated || !paired(keys, keys[i])) {
@@ -280,22 +293,26 @@ TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t
             open.push_back(static_cast<int>(keys[i] & 0xFFFFFFFFu));
         }
     }
-    std::sort(open.begin(), open.end());
+    StopCounter steps(stop, kStepsPerLook);
+    std::sort(open.begin(), open.end(), [&](int a, int b) {
+        steps.add(1);
+        return a < b;
+    });
     open.erase(std::unique(open.begin(), open.end()), open.end());
     auto x = [&](int p) {
         return pos[3 * static_cast<size_t>(p)];
     };
-    std::sort(open.begin(), open.end(), [&](int a, int b) { return x(a) < x(b) || (x(a) == x(b) && a < b); });
+    std::sort(open.begin(), open.end(), [&](int a, int b) {
+        steps.add(1);
+        return x(a) < x(b) || (x(a) == x(b) && a < b);
+    });
     const size_t n = pos.size() / 3;
     TrackedVector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
     bool merged = false;
-    size_t pairs = 0;
     for (size_t i = 0; i < open.size(); ++i) {
         for (size_t j = i + 1; j < open.size() && x(open[j]) - x(open[i]) <= tolerance; ++j) {
-            if (++pairs % kPairsPerStopCheck == 0) {
-                stop.check();
-            }
+            steps.add(1);
             const double* a = &pos[3 * static_cast<size_t>(open[i])];
             const double* b = &pos[3 * static_cast<size_t>(open[j])];
             const double dy = a[1] - b[1];
@@ -316,6 +333,7 @@ TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t
         return {};
     }
     for (size_t i = 0; i < n; ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         parent[i] = findRoot(parent, static_cast<int>(i));
     }
     return parent;
@@ -323,7 +341,7 @@ TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t
 
 bool buildSolid(Mesh& mesh, const CookStop& stop) {
     const size_t points = mesh.positions.size() / 3;
-    listSolidTriangles(mesh, nullptr);
+    listSolidTriangles(mesh, nullptr, stop);
     {
         const EdgeTable edges(mesh.triangles, points, stop);
         if (edges.closed()) {
@@ -331,12 +349,11 @@ bool buildSolid(Mesh& mesh, const CookStop& stop) {
             return true;
         }
     }
-    const TrackedVector<int> remap = weldOpenPoints(mesh, sortedEdges(mesh.triangles), stop);
+    const TrackedVector<int> remap = weldOpenPoints(mesh, sortedEdges(mesh.triangles, stop), stop);
     if (remap.empty()) {
         return false;
     }
-    stop.check();
-    listSolidTriangles(mesh, &remap);
+    listSolidTriangles(mesh, &remap, stop);
     const EdgeTable edges(mesh.triangles, points, stop);
     if (!edges.closed()) {
         return false;
@@ -353,6 +370,7 @@ bool buildShell(Mesh& mesh, int operandIndex, const CookStop& stop) {
     TrackedVector<int> front;
     TrackedVector<int> source;
     for (int t = 0; t < T; ++t) {
+        checkStretch(stop, t);
         int p[3];
         for (int k = 0; k < 3; ++k) {
             p[k] = pointOf(d, mesh.triCorners[3 * static_cast<size_t>(t) + k]);
@@ -363,21 +381,23 @@ bool buildShell(Mesh& mesh, int operandIndex, const CookStop& stop) {
         front.insert(front.end(), {p[0], p[2], p[1]});
         source.push_back(t);
     }
-    const TrackedVector<uint64_t> keys = sortedEdges(front);
+    const TrackedVector<uint64_t> keys = sortedEdges(front, stop);
     if (hasDuplicate(keys)) {
         return false;
     }
     mesh.pinched = EdgeTable(front, static_cast<size_t>(n), stop).pinched();
     TrackedVector<uint64_t> boundary;
-    for (uint64_t key : keys) {
-        if (!paired(keys, key)) {
-            boundary.push_back(key);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
+        if (!paired(keys, keys[i])) {
+            boundary.push_back(keys[i]);
         }
     }
     const size_t K = source.size();
     mesh.triangles.assign(6 * K + 6 * boundary.size(), 0);
     mesh.triNumbers.assign(2 * K + 2 * boundary.size(), 0);
     for (size_t k = 0; k < K; ++k) {
+        checkStretch(stop, static_cast<int64_t>(k));
         const int* f = &front[3 * k];
         int* out = &mesh.triangles[3 * k];
         std::copy(f, f + 3, out);
@@ -389,6 +409,7 @@ bool buildShell(Mesh& mesh, int operandIndex, const CookStop& stop) {
         mesh.triNumbers[K + k] = mesh.triOffset + T + source[k];
     }
     for (size_t j = 0; j < boundary.size(); ++j) {
+        checkStretch(stop, static_cast<int64_t>(j));
         const int from = static_cast<int>(boundary[j] >> 32);
         const int to = static_cast<int>(boundary[j] & 0xFFFFFFFFu);
         int* strip = &mesh.triangles[6 * K + 6 * j];
@@ -418,9 +439,10 @@ void fail(TrackedString& error, const char* name, const char* message) {
 
 }  // namespace
 
-int64_t countTriangles(const Input& input) {
+int64_t countTriangles(const Input& input, const CookStop& stop) {
     int64_t total = 0;
     for (int64_t prim = 0; prim < input.geo->primitiveCount(); ++prim) {
+        checkStretch(stop, prim);
         PrimitiveInfo info{};
         if (counted(input, prim, info)) {
             total += info.vertexCount - 2;
@@ -434,11 +456,13 @@ int64_t countTriangles(const Input& input) {
 
 bool buildMesh(const Input& input, const char* name, double tolerance, int operandIndex, int triOffset,
                Mesh& mesh, TrackedString& error, const CookStop& stop) {
+    // The page loops look at it too, on whichever thread builds the operand.
+    const CookStopScope scope(stop);
     mesh.geo = input.geo;
     mesh.surface = input.surface;
     mesh.triOffset = triOffset;
     mesh.tolerance = tolerance;
-    if (!triangulate(input, mesh)) {
+    if (!triangulate(input, mesh, stop)) {
         error = "Too many polygons for a boolean operation.";
         return false;
     }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/cook_stop.h"
+#include "core/cook_stop_work.h"
 #include "geo/meshbool/cgal_mesh.h"
 
 namespace zv::geo::meshbool {
@@ -37,8 +37,8 @@ inline void roundedPoint(const Kernel::Point_3& p, double* out) {
 // (which follows addresses): faces by number, then by their corners, each
 // face from its least corner; vertices in order of first use, unused ones
 // last. Points compare by their rounded coordinates (x, then y, then z),
-// and exactly where those are equal. The stop is looked at per point and
-// between the steps.
+// and exactly where those are equal. The mesh holds no garbage. The stop is
+// looked at every so many points, faces and comparisons.
 class CanonicalOrder {
     using Face = SurfaceMesh::Face_index;
     using Vertex = SurfaceMesh::Vertex_index;
@@ -48,9 +48,10 @@ public:
     CanonicalOrder(const ExactMesh& exact, const CookStop& stop) : mesh_(exact.mesh) {
         const SurfaceMesh& m = mesh_;
         positions_.resize(3 * m.number_of_vertices());
+        // A point the kernel constructed may need its exact value.
+        StopCounter reads(stop, kTestsPerLook);
         for (Vertex v : m.vertices()) {
-            // A point the kernel constructed may need its exact value.
-            stop.check();
+            reads.add(1);
             roundedPoint(m.point(v), &positions_[3 * static_cast<size_t>(v)]);
         }
         struct Entry {
@@ -60,6 +61,7 @@ public:
         std::vector<Entry> entries;
         entries.reserve(m.number_of_faces());
         for (Face f : m.faces()) {
+            checkStretch(stop, static_cast<int64_t>(f.idx()));
             Halfedge first = m.halfedge(f);
             for (Halfedge h : m.halfedges_around_face(m.halfedge(f))) {
                 if (compare(m.source(h), m.source(first)) < 0) {
@@ -68,8 +70,9 @@ public:
             }
             entries.push_back({exact.numbers[f], first});
         }
-        stop.check();
+        StopCounter steps(stop, kStepsPerLook);
         std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+            steps.add(1);
             if (x.number != y.number) {
                 return x.number < y.number;
             }
@@ -85,24 +88,28 @@ public:
             }
             return false;
         });
-        stop.check();
         firsts_.reserve(entries.size());
         for (const Entry& e : entries) {
             firsts_.push_back(e.first);
         }
         vertexRank_.assign(m.number_of_vertices(), -1);
-        for (Halfedge first : firsts_) {
-            for (Halfedge h : m.halfedges_around_face(first)) {
+        for (size_t t = 0; t < firsts_.size(); ++t) {
+            checkStretch(stop, static_cast<int64_t>(t));
+            for (Halfedge h : m.halfedges_around_face(firsts_[t])) {
                 number(m.source(h));
             }
         }
         std::vector<Vertex> unused;
         for (Vertex v : m.vertices()) {
+            checkStretch(stop, static_cast<int64_t>(v.idx()));
             if (vertexRank_[static_cast<size_t>(v)] < 0) {
                 unused.push_back(v);
             }
         }
-        std::sort(unused.begin(), unused.end(), [&](Vertex u, Vertex v) { return compare(u, v) < 0; });
+        std::sort(unused.begin(), unused.end(), [&](Vertex u, Vertex v) {
+            steps.add(1);
+            return compare(u, v) < 0;
+        });
         for (Vertex v : unused) {
             number(v);
         }

@@ -34,9 +34,8 @@ using Halfedge = SurfaceMesh::Halfedge_index;
 using Point = Kernel::Point_3;
 
 // The kernel's work also looks whether it was abandoned every so many
-// point reads.
-using KernelReads = ReadCounter<Abandon>;
-using KernelPoints = CountedPoints<SurfaceMesh::Property_map<Vertex, Point>, KernelReads>;
+// point reads, and so do the solid's tree and ray casts that classify faces.
+using KernelPoints = CountedPoints<SurfaceMesh::Property_map<Vertex, Point>>;
 
 // Hands every split or copied face the operand triangle number of its source,
 // and looks whether the work was abandoned at each progress call and stage.
@@ -92,15 +91,15 @@ private:
     int current_ = -1;
 };
 
-void readResult(ExactMesh& exact, double tolerance, ResultMesh& out, const CookStop& stop) {
-    SurfaceMesh& sm = exact.mesh;
-    sm.collect_garbage();
+void readResult(const ExactMesh& exact, double tolerance, ResultMesh& out, const CookStop& stop) {
+    const SurfaceMesh& sm = exact.mesh;
     const CanonicalOrder order(exact, stop);
     const size_t faces = order.faces().size();
     out.positions.resize(3 * order.vertices().size());
     double m = 0;
     bool finite = true;
     for (size_t i = 0; i < order.vertices().size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         const double* p = order.position(order.vertices()[i]);
         for (int c = 0; c < 3; ++c) {
             const double x = p[c];
@@ -115,6 +114,7 @@ void readResult(ExactMesh& exact, double tolerance, ResultMesh& out, const CookS
     out.triNumbers.resize(faces);
     std::vector<int> slot(sm.number_of_halfedges(), -1);
     for (size_t t = 0; t < faces; ++t) {
+        checkStretch(stop, static_cast<int64_t>(t));
         const Halfedge first = order.faces()[t];
         Halfedge h = first;
         for (size_t k = 0; k < 3; ++k) {
@@ -129,6 +129,7 @@ void readResult(ExactMesh& exact, double tolerance, ResultMesh& out, const CookS
         out.triNumbers[t] = exact.numbers[sm.face(first)];
     }
     for (size_t t = 0; t < faces; ++t) {
+        checkStretch(stop, static_cast<int64_t>(t));
         Halfedge h = order.faces()[t];
         for (size_t k = 0; k < 3; ++k) {
             const int paired = slot[static_cast<size_t>(sm.opposite(h))];
@@ -177,7 +178,7 @@ void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<
         [&cut, wanted](const Abandon& abandon) {
             ExactMesh& ea = *cut.a;
             ExactMesh& eb = *cut.b;
-            KernelReads reads(abandon);
+            StopCounter reads(abandon.stop(), kTestsPerLook);
             NumberVisitor visitor(abandon);
             visitor.add(ea);
             visitor.add(eb);
@@ -193,6 +194,12 @@ void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<
                 ea.mesh, eb.mesh, targets,
                 PMP::parameters::visitor(visitor).vertex_point_map(KernelPoints(ea.mesh.points(), reads)),
                 PMP::parameters::vertex_point_map(KernelPoints(eb.mesh.points(), reads)));
+            for (size_t p = 0; p < 4; ++p) {
+                if (wanted[p] && cut.built[p]) {
+                    abandon.check();
+                    cut.outputs[p].mesh.collect_garbage();
+                }
+            }
         },
         stop);
     a.impl = std::move(cut.a);
@@ -310,6 +317,8 @@ uint8_t cornerSide(const CutMesh& x, const CutMesh& y, Halfedge in) {
 }
 
 // Per face: inside the closed solid, one test per patch between seam edges.
+// The solid's tree is built here rather than on the first test, so that a
+// stop during its build leaves nothing behind.
 void classify(const CutMesh& x, const SurfaceMesh& solid, TrackedVector<uint8_t>& inside,
               const CookStop& stop) {
     const SurfaceMesh& m = *x.mesh;
@@ -319,14 +328,18 @@ void classify(const CutMesh& x, const SurfaceMesh& solid, TrackedVector<uint8_t>
         std::fill(inside.begin(), inside.end(), 0);
         return;
     }
-    CGAL::Side_of_triangle_mesh<SurfaceMesh, Kernel> side(solid);
+    using Side = CGAL::Side_of_triangle_mesh<SurfaceMesh, Kernel, KernelPoints>;
+    StopCounter reads(stop, kTestsPerLook);
+    Side::AABB_tree tree(faces(solid).first, faces(solid).second, solid, KernelPoints(solid.points(), reads));
+    tree.build();
+    const Side side(tree);
+    StopCounter visits(stop, kStopStretch);
     std::vector<Face> stack;
     for (const Halfedge h : x.order->faces()) {
         const Face seed = m.face(h);
         if (inside[static_cast<size_t>(seed)] != kUnknown) {
             continue;
         }
-        stop.check();
         const Point c =
             CGAL::centroid(m.point(m.source(h)), m.point(m.target(h)), m.point(m.target(m.next(h))));
         const uint8_t in = side(c) == CGAL::ON_BOUNDED_SIDE ? 1 : 0;
@@ -335,6 +348,7 @@ void classify(const CutMesh& x, const SurfaceMesh& solid, TrackedVector<uint8_t>
         while (!stack.empty()) {
             const Face f = stack.back();
             stack.pop_back();
+            visits.add(1);
             for (Halfedge g : m.halfedges_around_face(m.halfedge(f))) {
                 const Halfedge across = m.opposite(g);
                 if (x.seamEdge(g) || m.is_border(across)) {
@@ -385,8 +399,7 @@ void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, Cor
     out.numbers.resize(faces);
     out.sides.assign(3 * faces, 0);
     for (size_t t = 0; t < faces; ++t) {
-        // Each corner on a seam walks around its point.
-        stop.check();
+        checkStretch(stop, static_cast<int64_t>(t));
         Halfedge h = order.faces()[t];
         out.numbers[t] = exact.numbers[m.face(h)];
         for (size_t k = 0; k < 3; ++k) {
@@ -413,7 +426,7 @@ void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, Cor
     // Each seam edge once, from the first face that holds it.
     std::vector<uint8_t> listed(m.number_of_edges(), 0);
     for (size_t t = 0; t < faces; ++t) {
-        stop.check();
+        checkStretch(stop, static_cast<int64_t>(t));
         for (const Halfedge h : m.halfedges_around_face(order.faces()[t])) {
             const Edge e = m.edge(h);
             const Halfedge o = m.opposite(h);
@@ -462,7 +475,7 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out, const CookStop& stop)
         const std::shared_ptr<void> kept = runOnKernelThread(
             std::move(held),
             [&both, seamA, seamB](const Abandon& abandon) {
-                KernelReads reads(abandon);
+                StopCounter reads(abandon.stop(), kTestsPerLook);
                 NumberVisitor visitor(abandon);
                 visitor.add(*both.a);
                 visitor.add(*both.b);
@@ -473,6 +486,10 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out, const CookStop& stop)
                                   .throw_on_self_intersection(true),
                               PMP::parameters::vertex_point_map(KernelPoints(both.b->mesh.points(), reads))
                                   .edge_is_constrained_map(seamB));
+                abandon.check();
+                both.a->mesh.collect_garbage();
+                abandon.check();
+                both.b->mesh.collect_garbage();
             },
             stop);
         a.impl = std::move(both.a);
@@ -482,11 +499,11 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out, const CookStop& stop)
     for (size_t x = 0; x < 2; ++x) {
         CutMesh& c = cut[x];
         stop.check();
-        c.mesh->collect_garbage();
         c.order.emplace(*exact[x], stop);
         c.shared.assign(c.mesh->number_of_vertices(), -1);
         c.onSeam.assign(c.mesh->number_of_vertices(), 0);
         for (Edge e : c.mesh->edges()) {
+            checkStretch(stop, static_cast<int64_t>(e.idx()));
             if (c.seam[e]) {
                 c.onSeam[static_cast<size_t>(c.mesh->vertex(e, 0))] = 1;
                 c.onSeam[static_cast<size_t>(c.mesh->vertex(e, 1))] = 1;
@@ -502,7 +519,10 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out, const CookStop& stop)
         out.positions.insert(out.positions.end(), p, p + 3);
         return static_cast<int>(out.positions.size() / 3 - 1);
     };
+    // A seam point's lookup may need exact values.
+    StopCounter reads(stop, kTestsPerLook);
     for (const Vertex v : cut[0].order->vertices()) {
+        reads.add(1);
         const int id = addPosition(*cut[0].order, v);
         cut[0].shared[static_cast<size_t>(v)] = id;
         if (cut[0].onSeam[static_cast<size_t>(v)]) {
@@ -510,6 +530,7 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out, const CookStop& stop)
         }
     }
     for (const Vertex v : cut[1].order->vertices()) {
+        reads.add(1);
         int id = -1;
         if (cut[1].onSeam[static_cast<size_t>(v)]) {
             const auto found = seamPoints.find(eb.mesh.point(v));
@@ -525,6 +546,7 @@ void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out, const CookStop& stop)
         c.local.assign(shared, -1);
         for (const Vertex v : c.order->vertices()) {
             const size_t i = static_cast<size_t>(v);
+            checkStretch(stop, static_cast<int64_t>(i));
             if (c.onSeam[i]) {
                 c.local[static_cast<size_t>(c.shared[i])] = static_cast<int>(i);
             }

@@ -1,5 +1,6 @@
 #include "geo/meshbool/collect_part.h"
 
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "geo/meshbool/recovery.h"
 
@@ -58,6 +59,7 @@ public:
 
     void seams(int side) {
         for (int h = 0; h < static_cast<int>(r_.startVertex.size()); ++h) {
+            checkStretch(c_.stop, h);
             const int t = h / 3;
             const int paired = r_.pairedHalfedge[static_cast<size_t>(h)];
             if (paired < 0) {
@@ -125,6 +127,7 @@ private:
                                     static_cast<int8_t>(index_), 1, static_cast<uint8_t>(reversed)});
         const Detail& d = *c_.mesh(side).geo;
         for (int i = 0; i < polygon.cornerCount; ++i) {
+            checkStretch(c_.stop, i);
             const int h = corners[i];
             const int v = r_.startVertex[static_cast<size_t>(h)];
             if (dropRemovable && removable(v)) {

@@ -1,38 +1,19 @@
 #pragma once
 
 // A vertex point map that hands the exact kernel a mesh's points as they are
-// and looks at a stop every so many reads: the way into the kernel's long
-// steps that make no progress calls (its box searches among them). Included
-// only by the files that run the exact kernel.
+// and counts every read on a StopCounter: the way into the kernel's long
+// steps that make no progress calls (its box searches and tree builds among
+// them). Included only by the files that run the exact kernel.
 
 #include <boost/property_map/property_map.hpp>
 
-#include <cstdint>
+#include "core/cook_stop_work.h"
 
 namespace zv::geo::meshbool {
 
-// Calls stop.check() at every kReadsPerCheck-th read; one thread's.
-template <class Stop>
-class ReadCounter {
-public:
-    explicit ReadCounter(const Stop& stop) : stop_(stop) {}
-
-    void read() {
-        if (++reads_ == kReadsPerCheck) {
-            reads_ = 0;
-            stop_.check();
-        }
-    }
-
-private:
-    static constexpr uint32_t kReadsPerCheck = 1024;
-
-    const Stop& stop_;
-    uint32_t reads_ = 0;
-};
-
-// Points: a mesh's lvalue point map; every read or write counts.
-template <class Points, class Counter>
+// Points: a mesh's lvalue point map; every read or write counts one unit on
+// reads, which belongs to the thread that reads (kTestsPerLook suits it).
+template <class Points>
 class CountedPoints {
 public:
     using key_type = typename Points::key_type;
@@ -41,10 +22,12 @@ public:
     using category = boost::lvalue_property_map_tag;
 
     CountedPoints() = default;
-    CountedPoints(Points points, Counter& counter) : points_(points), counter_(&counter) {}
+    CountedPoints(Points points, StopCounter& reads) : points_(points), reads_(&reads) {}
 
-    reference operator[](const key_type& v) const {
-        counter_->read();
+    // Inlined into the kernel's reads, which its look would otherwise keep
+    // out of line.
+    [[gnu::always_inline]] reference operator[](const key_type& v) const {
+        reads_->add(1);
         return points_[v];
     }
     friend reference get(const CountedPoints& map, const key_type& v) { return map[v]; }
@@ -52,7 +35,7 @@ public:
 
 private:
     Points points_;
-    Counter* counter_ = nullptr;
+    StopCounter* reads_ = nullptr;
 };
 
 }  // namespace zv::geo::meshbool

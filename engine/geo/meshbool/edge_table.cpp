@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::meshbool {
 namespace {
 
@@ -23,21 +25,26 @@ int findEdgeRoot(TrackedVector<int>& parent, int i) {
 EdgeTable::EdgeTable(const TrackedVector<int>& triangles, size_t pointCount, const CookStop& stop)
     : triangles_(triangles),
       points_(pointCount),
+      stop_(stop),
       offsets_(pointCount + 1, 0),
       halfedges_(triangles.size()),
       reverse_(triangles.size(), -1) {
-    for (int p : triangles) {
-        ++offsets_[static_cast<size_t>(p) + 1];
+    for (size_t h = 0; h < triangles.size(); ++h) {
+        checkStretch(stop, static_cast<int64_t>(h));
+        ++offsets_[static_cast<size_t>(triangles[h]) + 1];
     }
     std::partial_sum(offsets_.begin(), offsets_.end(), offsets_.begin());
     TrackedVector<int> next(offsets_.begin(), offsets_.end() - 1);
     for (size_t h = 0; h < triangles.size(); ++h) {
+        checkStretch(stop, static_cast<int64_t>(h));
         halfedges_[static_cast<size_t>(next[static_cast<size_t>(triangles[h])]++)] = static_cast<int>(h);
     }
     tbb::parallel_for(tbb::blocked_range<size_t>(0, triangles.size(), kGrain),
                       [&](const tbb::blocked_range<size_t>& r) {
+                          // Each range looks first: a thread may take many short ones.
+                          stop.check();
                           for (size_t h = r.begin(); h < r.end(); ++h) {
-                              stop.check();
+                              checkStretch(stop, static_cast<int64_t>(h - r.begin()));
                               const int a = to(h);
                               const int b = from(h);
                               int found = -1;
@@ -68,6 +75,7 @@ bool EdgeTable::pinched() const {
     TrackedVector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
     for (size_t h = 0; h < n; ++h) {
+        checkStretch(stop_, static_cast<int64_t>(h));
         const int g = reverse_[h];
         if (g >= 0) {
             const int a = findEdgeRoot(parent, static_cast<int>(h));
@@ -77,6 +85,7 @@ bool EdgeTable::pinched() const {
     }
     TrackedVector<int> fan(points_, -1);
     for (size_t h = 0; h < n; ++h) {
+        checkStretch(stop_, static_cast<int64_t>(h));
         int& root = fan[static_cast<size_t>(from(h))];
         const int r = findEdgeRoot(parent, static_cast<int>(h));
         if (root >= 0 && root != r) {

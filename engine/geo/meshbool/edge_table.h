@@ -14,8 +14,8 @@ namespace zv::geo::meshbool {
 class EdgeTable {
 public:
     // triangles: three point numbers below pointCount per triangle; kept by
-    // reference. The stop is looked at per halfedge, whose reverse is sought
-    // among the halfedges of its end point.
+    // reference. The stop, kept too, is looked at every so many halfedges
+    // here and in pinched().
     EdgeTable(const TrackedVector<int>& triangles, size_t pointCount, const CookStop& stop = {});
 
     // Every directed edge used once, and its reverse once.
@@ -30,6 +30,7 @@ private:
 
     const TrackedVector<int>& triangles_;
     size_t points_;
+    CookStop stop_;
     TrackedVector<int> offsets_;    // per point + 1
     TrackedVector<int> halfedges_;  // by start point
     TrackedVector<int> reverse_;    // per halfedge: the one halfedge back, or -1

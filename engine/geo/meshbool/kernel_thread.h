@@ -17,6 +17,10 @@ class Abandon {
 public:
     // Throws, to leave the work, once the cook has stopped waiting for it.
     void check() const;
+    // A stop for the work's counted looks, requested once the cook has
+    // stopped waiting for it; its throw ends the work as quietly.
+    CookStop stop() const { return CookStop(this); }
+    bool cookInterrupted() const { return abandoned_.load(std::memory_order_relaxed); }
 
 private:
     friend class KernelJob;

@@ -31,7 +31,7 @@ struct Options {
     bool uniqueSeams = false;
     bool removeInlinePoints = true;
     double collapseLength = 0;
-    CookStop stop;  // asked between bounded steps, the exact kernel's own among them
+    CookStop stop;  // asked every so many steps of every pass, the exact kernel's own among them
 };
 
 // Up to three source elements with barycentric weights.

@@ -42,8 +42,9 @@ struct Mesh {
 
 // Triangles of the counted polygons (closed, three corners or more, in the
 // group when one is given, not curves), or -1 once the total reaches the
-// limit of one operand.
-int64_t countTriangles(const Input& input);
+// limit of one operand. Throws CookError kCookInterrupted once stop is
+// requested.
+int64_t countTriangles(const Input& input, const CookStop& stop = {});
 
 // Fills mesh from the operand. False with error set when it cannot take part.
 // Throws CookError kCookInterrupted once stop is requested.

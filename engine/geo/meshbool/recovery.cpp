@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "geo/meshbool/barycentric.h"
 
@@ -28,6 +29,7 @@ void decodeTriangles(PartContext& c) {
     c.triSource.assign(static_cast<size_t>(n), -1);
     c.triKey.assign(static_cast<size_t>(n), -1);
     for (int t = 0; t < n; ++t) {
+        checkStretch(c.stop, t);
         const int number = r.triNumbers[static_cast<size_t>(t)];
         if (number < 0) {
             continue;
@@ -52,7 +54,10 @@ void barycentricTable(PartContext& c) {
     tbb::parallel_for(
         tbb::blocked_range<int>(0, r.triangleCount(), 1),
         [&](const tbb::blocked_range<int>& range) {
+            // Each range looks first: a thread may take many short ones.
+            c.stop.check();
             for (int t = range.begin(); t < range.end(); ++t) {
+                checkStretch(c.stop, t - range.begin());
                 const int side = c.triSide[static_cast<size_t>(t)];
                 if (side < 0) {
                     continue;
@@ -88,6 +93,7 @@ void buckets(PartContext& c) {
     const int n = c.result->triangleCount();
     c.keyOffsets.assign(static_cast<size_t>(keys) + 1, 0);
     for (int t = 0; t < n; ++t) {
+        checkStretch(c.stop, t);
         const int key = c.triKey[static_cast<size_t>(t)];
         if (key >= 0) {
             ++c.keyOffsets[static_cast<size_t>(key) + 1];
@@ -95,6 +101,7 @@ void buckets(PartContext& c) {
     }
     c.usedKeys.clear();
     for (int key = 0; key < keys; ++key) {
+        checkStretch(c.stop, key);
         if (c.keyOffsets[static_cast<size_t>(key) + 1] > 0) {
             c.usedKeys.push_back(key);
         }
@@ -103,6 +110,7 @@ void buckets(PartContext& c) {
     c.bucketed.assign(static_cast<size_t>(c.keyOffsets.back()), 0);
     TrackedVector<int> next(c.keyOffsets.begin(), c.keyOffsets.end() - 1);
     for (int t = 0; t < n; ++t) {
+        checkStretch(c.stop, t);
         const int key = c.triKey[static_cast<size_t>(t)];
         if (key >= 0) {
             c.bucketed[static_cast<size_t>(next[static_cast<size_t>(key)]++)] = t;
@@ -120,6 +128,7 @@ void seamPoints(PartContext& c) {
         const int side = key >= 2 * c.nA ? 1 : 0;
         for (int i = c.keyOffsets[static_cast<size_t>(key)]; i < c.keyOffsets[static_cast<size_t>(key) + 1];
              ++i) {
+            checkStretch(c.stop, i);
             const int t = c.bucketed[static_cast<size_t>(i)];
             for (int k = 0; k < 3; ++k) {
                 const int h = 3 * t + k;
@@ -136,6 +145,7 @@ void seamPoints(PartContext& c) {
         }
     }
     for (size_t v = 0; v < vertices; ++v) {
+        checkStretch(c.stop, static_cast<int64_t>(v));
         if (c.touch[2 * v] != 1 || c.touch[2 * v + 1] != 1) {
             c.removable[v] = 0;
         }
@@ -174,6 +184,7 @@ public:
         corners.clear();
         offsets.assign(1, 0);
         for (size_t i = 0; i < count_; ++i) {
+            checkStretch(c_.stop, static_cast<int64_t>(i));
             const int t = triangles_[i];
             for (int k = 0; k < 3; ++k) {
                 const int h = 3 * t + k;
@@ -225,6 +236,7 @@ void Region::numberComponents() {
     TrackedVector<int> stack;
     int next = 0;
     for (size_t i = 0; i < count_; ++i) {
+        checkStretch(c_.stop, static_cast<int64_t>(i));
         const int seed = triangles_[i];
         if (c_.component[static_cast<size_t>(seed)] >= 0) {
             continue;
@@ -255,6 +267,7 @@ bool Region::emitLoops(const TrackedVector<int>& corners, const TrackedVector<in
     const size_t loops = offsets.size() - 1;
     double normal[3] = {0, 0, 0};
     for (size_t i = 0; i < count_; ++i) {
+        checkStretch(c_.stop, static_cast<int64_t>(i));
         const int t = triangles_[i];
         const double* p0 = vertexPosition(r_, r_.startVertex[3 * static_cast<size_t>(t)]);
         const double* p1 = vertexPosition(r_, r_.startVertex[3 * static_cast<size_t>(t) + 1]);
@@ -285,6 +298,7 @@ bool Region::emitLoops(const TrackedVector<int>& corners, const TrackedVector<in
         const int first = offsets[l];
         const int last = offsets[l + 1];
         for (int i = first; i < last; ++i) {
+            checkStretch(c_.stop, i);
             const double* a = point(corners[static_cast<size_t>(i)]);
             const double* b = point(corners[static_cast<size_t>(i + 1 < last ? i + 1 : first)]);
             area[l] += a[u] * b[w] - b[u] * a[w];
@@ -311,6 +325,8 @@ bool Region::emitLoops(const TrackedVector<int>& corners, const TrackedVector<in
         return !c_.removable.empty() &&
                c_.removable[static_cast<size_t>(r_.startVertex[static_cast<size_t>(h)])];
     };
+    // The nearest pair of corners is sought among all pairs.
+    StopCounter pairs(c_.stop, kStepsPerLook);
     for (size_t l = 0; l < loops; ++l) {
         if (area[l] > 0) {
             continue;
@@ -333,8 +349,7 @@ bool Region::emitLoops(const TrackedVector<int>& corners, const TrackedVector<in
             if (removable(host->corners[static_cast<size_t>(k)])) {
                 continue;
             }
-            // The nearest pair of corners is sought among all pairs.
-            c_.stop.check();
+            pairs.add(holeCount);
             const double* a = point(host->corners[static_cast<size_t>(k)]);
             for (int j = 0; j < holeCount; ++j) {
                 if (removable(hole[j])) {
@@ -450,7 +465,9 @@ void processKey(PartContext& c, int key, PieceChunk& chunk, TrackedVector<int>& 
                     c.visited[3 * static_cast<size_t>(t) + k] = 0;
                 }
             }
+            StopCounter steps(c.stop, kStepsPerLook);
             std::stable_sort(copy.begin(), copy.end(), [&](int x, int y) {
+                steps.add(1);
                 return c.triSource[static_cast<size_t>(x)] < c.triSource[static_cast<size_t>(y)];
             });
             for (size_t i = 0; i < copy.size();) {
@@ -530,10 +547,10 @@ void recoverPolygons(PartContext& c) {
             TrackedVector<int> corners;
             TrackedVector<int> offsets;
             for (int chunk = range.begin(); chunk < range.end(); ++chunk) {
+                c.stop.check();
                 const size_t first = static_cast<size_t>(chunk) * kKeysPerChunk;
                 const size_t last = std::min(c.usedKeys.size(), first + kKeysPerChunk);
                 for (size_t i = first; i < last; ++i) {
-                    c.stop.check();
                     processKey(c, c.usedKeys[i], c.chunks[static_cast<size_t>(chunk)], corners, offsets);
                 }
             }

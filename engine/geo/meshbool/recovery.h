@@ -35,7 +35,7 @@ struct PartContext {
     const ResultMesh* result = nullptr;
     int mode = 2;
     bool removeInline = true;
-    CookStop stop;  // asked between steps and per source key
+    CookStop stop;  // asked between steps and every so many triangles, keys and corners
     int nA = 0;
     int nB = 0;
 

@@ -36,7 +36,8 @@ void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<
 // One part of two operands of which at least one is a surface: the part of
 // each surface's zero-thickness shell (front wall, reversed back wall, welded
 // where its boundary meets the other operand) rebuilt from the cut meshes.
+// Throws CookError kCookInterrupted once stop is requested.
 void shellPart(const Mesh& a, const Mesh& b, const Corefined& cut, Part part, double tolerance,
-               ResultMesh& out);
+               ResultMesh& out, const CookStop& stop = {});
 
 }  // namespace zv::geo::meshbool

@@ -21,7 +21,7 @@ bool run(const Input& a, const Input& b, const Options& options, Result& result,
     try {
         Mesh meshA;
         Mesh meshB;
-        int64_t offsetB = countTriangles(a);
+        int64_t offsetB = countTriangles(a, stop);
         if (offsetB < 0) {
             error = "Too many polygons for a boolean operation.";
             return false;
@@ -56,7 +56,7 @@ bool run(const Input& a, const Input& b, const Options& options, Result& result,
             for (size_t p = 0; p < 4; ++p) {
                 if (wanted[p]) {
                     stop.check();
-                    shellPart(meshA, meshB, cut, static_cast<Part>(p), tolerance, parts[p]);
+                    shellPart(meshA, meshB, cut, static_cast<Part>(p), tolerance, parts[p], stop);
                 }
             }
         } else {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "core/cook_stop_work.h"
 #include "geo/meshbool/corefined.h"
 #include "geo/meshbool/result_mesh.h"
 
@@ -18,8 +19,8 @@ Part minusOther(int side) {
 // holds the wall of A (0 front, 1 back) and of B that it lies on or beside.
 class ShellBuilder {
 public:
-    ShellBuilder(const Corefined& cut, ResultMesh& out)
-        : cut_(cut), out_(out), vertex_(4 * static_cast<size_t>(cut.vertexCount()), -1) {}
+    ShellBuilder(const Corefined& cut, ResultMesh& out, const CookStop& stop)
+        : cut_(cut), out_(out), stop_(stop), vertex_(4 * static_cast<size_t>(cut.vertexCount()), -1) {}
 
     // Operand x's triangle over shared vertices g with x's wall w and the
     // other operand's wall copies s; left out when two corners coincide.
@@ -74,10 +75,15 @@ private:
         const size_t n = out_.startVertex.size();
         TrackedVector<std::tuple<int, int, int>> edges(n);
         for (size_t h = 0; h < n; ++h) {
+            checkStretch(stop_, static_cast<int64_t>(h));
             const size_t next = h % 3 == 2 ? h - 2 : h + 1;
             edges[h] = {out_.startVertex[h], out_.startVertex[next], static_cast<int>(h)};
         }
-        std::sort(edges.begin(), edges.end());
+        StopCounter steps(stop_, kStepsPerLook);
+        std::sort(edges.begin(), edges.end(), [&](const auto& x, const auto& y) {
+            steps.add(1);
+            return x < y;
+        });
         auto range = [&](int from, int to) {
             const auto first = std::lower_bound(edges.begin(), edges.end(), std::make_tuple(from, to, -1));
             auto last = first;
@@ -88,6 +94,7 @@ private:
         };
         out_.pairedHalfedge.assign(n, -1);
         for (size_t i = 0; i < n; ++i) {
+            checkStretch(stop_, static_cast<int64_t>(i));
             const auto& [from, to, h] = edges[i];
             const bool single =
                 (i == 0 || std::get<0>(edges[i - 1]) != from || std::get<1>(edges[i - 1]) != to) &&
@@ -104,14 +111,15 @@ private:
 
     const Corefined& cut_;
     ResultMesh& out_;
+    CookStop stop_;
     TrackedVector<int> vertex_;
 };
 
 }  // namespace
 
 void shellPart(const Mesh& a, const Mesh& b, const Corefined& cut, Part part, double tolerance,
-               ResultMesh& out) {
-    ShellBuilder builder(cut, out);
+               ResultMesh& out, const CookStop& stop) {
+    ShellBuilder builder(cut, out, stop);
     const Mesh* meshes[2] = {&a, &b};
     for (int x = 0; x < 2; ++x) {
         const Mesh& mx = *meshes[x];
@@ -123,6 +131,7 @@ void shellPart(const Mesh& a, const Mesh& b, const Corefined& cut, Part part, do
         const bool inner = part == Part::Intersect || part == minusOther(1 - x);
         const bool flip = part == minusOther(1 - x);
         for (size_t f = 0; f < op.numbers.size(); ++f) {
+            checkStretch(stop, static_cast<int64_t>(f));
             if ((op.inside[f] != 0) != inner) {
                 continue;
             }
@@ -136,7 +145,9 @@ void shellPart(const Mesh& a, const Mesh& b, const Corefined& cut, Part part, do
         }
         // Along a seam with a surface, the strip of this operand's face that
         // lies between the surface's two walls.
-        for (const SeamEdge& e : op.seams) {
+        for (size_t j = 0; j < op.seams.size(); ++j) {
+            checkStretch(stop, static_cast<int64_t>(j));
+            const SeamEdge& e = op.seams[j];
             const int quad[2][3] = {{e.to, e.from, e.from}, {e.to, e.from, e.to}};
             const uint8_t sides[2][3] = {{e.side, e.side, e.otherSide}, {e.side, e.otherSide, e.otherSide}};
             for (int w = 0; w < walls; ++w) {

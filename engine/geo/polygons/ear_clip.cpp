@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "core/cook_stop_work.h"
 
 namespace zv::geo::polygons {
 namespace {
@@ -11,11 +14,13 @@ int sign(double v) {
 }
 
 // A doubly linked ring of corner nodes; nodes are never freed, and a node
-// keeps its links when it is unlinked.
+// keeps its links when it is unlinked. Every test and every walk along the
+// ring counts its steps towards a look at the stop.
 class EarClipper {
 public:
-    EarClipper(const TrackedVector<double>& ring, TrackedVector<int>& corners, bool indexed)
-        : ring_(ring), corners_(corners), indexed_(indexed) {
+    EarClipper(const TrackedVector<double>& ring, TrackedVector<int>& corners, bool indexed,
+               const CookStop& stop)
+        : ring_(ring), corners_(corners), indexed_(indexed), steps_(stop, kStepsPerLook) {
         nodes_.reserve(ring.size() / 2 + 16);
     }
 
@@ -31,6 +36,7 @@ public:
             const int i = s > 0 ? k : n - 1 - k;
             last = create(i, last);
         }
+        steps_.add(2 * static_cast<int64_t>(n));
         if (last < 0) {
             return;
         }
@@ -139,6 +145,7 @@ private:
         const double mx = (at(a).x + at(b).x) * 0.5;
         const double my = (at(a).y + at(b).y) * 0.5;
         bool inside = false;
+        int64_t walked = 0;
         int p = a;
         do {
             const Node& u = at(p);
@@ -147,7 +154,9 @@ private:
                 inside = !inside;
             }
             p = u.next;
+            ++walked;
         } while (p != a);
+        steps_.add(walked);
         return inside;
     }
 
@@ -155,17 +164,23 @@ private:
         const int a = prev(node);
         const int c = next(node);
         if (area(a, node, c) >= 0) {
+            steps_.add(1);
             return false;
         }
         if (!cells_.empty()) {
             return !reflexInside(a, node, c);
         }
+        int64_t walked = 1;
+        bool clear = true;
         for (int p = next(c); p != a; p = next(p)) {
+            ++walked;
             if (inTriangle(a, node, c, p) && area(prev(p), p, next(p)) >= 0) {
-                return false;
+                clear = false;
+                break;
             }
         }
-        return true;
+        steps_.add(walked);
+        return clear;
     }
 
     void emit(int a, int b, int c) {
@@ -176,7 +191,9 @@ private:
     int filter(int start, int end) {
         int p = start;
         bool again = false;
+        int64_t walked = 0;
         do {
+            ++walked;
             again = false;
             if (equal(p, next(p)) || area(prev(p), p, next(p)) == 0) {
                 unlink(p);
@@ -189,13 +206,16 @@ private:
                 p = next(p);
             }
         } while (again || p != end);
+        steps_.add(walked);
         return end;
     }
 
     // Cuts a corner off where two edges around it cross each other.
     int cutLocalCrossings(int start) {
         int p = start;
+        int64_t walked = 0;
         do {
+            ++walked;
             const int a = prev(p);
             const int b = next(next(p));
             if (!equal(a, b) && crosses(a, p, next(p), b) && locallyInside(a, b) && locallyInside(b, a)) {
@@ -206,6 +226,7 @@ private:
             }
             p = next(p);
         } while (p != start);
+        steps_.add(walked);
         return filter(p, p);
     }
 
@@ -215,16 +236,20 @@ private:
         }
         const int ia = at(a).index;
         const int ib = at(b).index;
+        int64_t walked = 0;
         int p = a;
         do {
+            ++walked;
             const int q = next(p);
             const int ip = at(p).index;
             const int iq = at(q).index;
             if (ip != ia && iq != ia && ip != ib && iq != ib && crosses(p, q, a, b)) {
+                steps_.add(walked);
                 return false;
             }
             p = q;
         } while (p != a);
+        steps_.add(walked);
         if (locallyInside(a, b) && locallyInside(b, a) && middleInside(a, b) &&
             (area(prev(a), a, prev(b)) != 0 || area(a, prev(b), b) != 0)) {
             return true;
@@ -250,6 +275,7 @@ private:
         int a = start;
         do {
             for (int b = next(next(a)); b != prev(a); b = next(b)) {
+                steps_.add(1);
                 if (at(a).index != at(b).index && validDiagonal(a, b)) {
                     const int c = splitRing(a, b);
                     const int first = filter(a, next(a));
@@ -286,6 +312,7 @@ private:
             ++count;
             p = next(p);
         } while (p != start);
+        steps_.add(count);
         if (count < kIndexedRing || !std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1])) {
             return;
         }
@@ -307,6 +334,7 @@ private:
             }
             p = next(p);
         } while (p != start);
+        steps_.add(count);
     }
 
     int cellOf(double v, int k) const {
@@ -334,18 +362,22 @@ private:
         const double y1 = std::max({at(a).y, at(b).y, at(c).y});
         const int i0 = cellOf(x0, 0);
         const int i1 = cellOf(x1, 0);
+        int64_t walked = 1;
         for (int j = cellOf(y0, 1); j <= cellOf(y1, 1); ++j) {
             for (int i = i0; i <= i1; ++i) {
                 for (int p =
                          cells_[static_cast<size_t>(j) * static_cast<size_t>(side_) + static_cast<size_t>(i)];
                      p >= 0; p = nextInCell_[static_cast<size_t>(p)]) {
+                    ++walked;
                     if (!cut_[static_cast<size_t>(p)] && p != a && p != b && p != c &&
                         inTriangle(a, b, c, p) && reflex(p)) {
+                        steps_.add(walked);
                         return true;
                     }
                 }
             }
         }
+        steps_.add(walked);
         return false;
     }
 
@@ -412,6 +444,7 @@ private:
     TrackedVector<Node> nodes_;
     TrackedVector<Work> work_;
     bool indexed_;
+    StopCounter steps_;
     // The grid of the first ring's reflex corners, side_ x side_ cells over
     // its bounding box; empty when the ear tests scan the ring.
     int side_ = 0;
@@ -427,7 +460,7 @@ private:
 
 int earClip(const TrackedVector<double>& ring, TrackedVector<int>& triangles, bool indexed) {
     TrackedVector<int> corners;
-    EarClipper(ring, corners, indexed).run();
+    EarClipper(ring, corners, indexed, CookStop::current()).run();
     if (corners.size() < 3) {
         return 0;
     }

@@ -13,7 +13,9 @@ namespace zv::geo::polygons {
 // (a triangle of zero area keeps its order), and returns how many it cut:
 // fewer than n - 2 when the ring cannot be cut completely. A large ring's
 // ear tests look up its reflex corners in a grid; with indexed false they
-// scan the ring instead, with the same result.
+// scan the ring instead, with the same result. The current stop of the
+// thread (CookStop::current()) is looked at every so many steps of the ear
+// tests and of the walks along the ring.
 int earClip(const TrackedVector<double>& ring, TrackedVector<int>& triangles, bool indexed = true);
 
 }  // namespace zv::geo::polygons

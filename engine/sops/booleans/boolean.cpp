@@ -355,7 +355,7 @@ void Boolean::cook() {
     }
     const geo::meshbool::Result& r = s.result;
     geo::Detail& out = writableOutput();
-    if (!geo::boolean::buildOutput(out, *a, *b, inputA.group, s, p.correctNormals)) {
+    if (!geo::boolean::buildOutput(out, *a, *b, inputA.group, s, p.correctNormals, p.options.stop)) {
         failCook("Too many vertices in the boolean result.");
     }
     const bool multiPart = operation == geo::boolean::kShatter || p.options.parts.size() >= 2;
@@ -363,13 +363,14 @@ void Boolean::cook() {
         const OutputGroup& group = kOutputGroups[index];
         if (wanted(group.needs, aSurface, bSurface) && params::readToggle(list, group.toggle)) {
             geo::boolean::addPrimitiveGroup(out, params::readText(list, group.name), group.rule, r,
-                                            p.options.parts, multiPart);
+                                            p.options.parts, multiPart, p.options.stop);
         }
     }
     // Only the A-B seams are filled; the A-A and B-B groups stay empty.
     for (std::size_t i = 0; i < std::size(kSeamGroups); ++i) {
         if (params::readToggle(list, kSeamGroups[i].toggle)) {
-            geo::boolean::addSeamEdgeGroup(out, params::readText(list, kSeamGroups[i].name), r, i == 2);
+            geo::boolean::addSeamEdgeGroup(out, params::readText(list, kSeamGroups[i].name), r, i == 2,
+                                           p.options.stop);
         }
     }
     countCook();

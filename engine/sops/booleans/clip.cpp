@@ -6,6 +6,7 @@
 #include "core/element_selection.h"
 #include "geo/clip/clip.h"
 #include "geo/clip/clip_plane.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -212,6 +213,7 @@ void Clip::cook() {
     settings.split = p.split;
     settings.snap = p.attrib == "P" && p.snapTolerance > 0;
     settings.groups = p.groups;
+    settings.stop = cookStop(*this);
     gcl::clipGeometry(writableOutput(), *in, selection, settings, s);
     countCook();
 }

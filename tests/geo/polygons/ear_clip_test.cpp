@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/cook_stop.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::polygons {
 namespace {
@@ -179,6 +183,65 @@ TEST(EarClipTest, IndexedEarTestsGiveTheScannedCut) {
         if (std::string(c.kind) != "crossing") {
             EXPECT_EQ(count, static_cast<int>(corners.size()) - 2);
         }
+    }
+}
+
+// The cut of each large ring, pinned by a digest of its triangles: any change
+// to the order of the ear tests or of the rescue passes shows here.
+TEST(EarClipTest, CutsStayBitForBit) {
+    const struct {
+        const char* kind;
+        int corners;
+        uint64_t digest;
+    } cases[] = {{"circle", 4096, 10732309590855850675ull},  {"star", 400, 118605304018815597ull},
+                 {"wobble", 999, 15200488160056218657ull},   {"comb", 800, 13474006106576146923ull},
+                 {"crossing", 350, 14429355019719620788ull}, {"jagged", 600, 3832425187271084933ull},
+                 {"jagged", 3000, 9821387622492222139ull}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << " " << c.corners);
+        TrackedVector<double> ring;
+        for (const auto& p : largeRing(c.kind, c.corners)) {
+            ring.insert(ring.end(), {p[0], p[1]});
+        }
+        TrackedVector<int> triangles;
+        const int count = earClip(ring, triangles);
+        uint64_t digest = 14695981039346656037ull;
+        for (const int corner : triangles) {
+            digest = (digest ^ static_cast<uint32_t>(corner)) * 1099511628211ull;
+        }
+        EXPECT_EQ(digest ^ static_cast<uint64_t>(count), c.digest);
+    }
+}
+
+// The ear tests and walks of a large ring look at the thread's current stop:
+// a stop from any of its looks on ends the cut, and one that never comes
+// leaves the cut as it is without one.
+TEST(EarClipTest, StopsAtEveryLookOfTheCurrentStopAndChangesNothingOtherwise) {
+    const struct {
+        const char* kind;
+        int corners;
+    } cases[] = {{"jagged", 3000}, {"comb", 4000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TrackedVector<double> ring;
+        for (const auto& p : largeRing(c.kind, c.corners)) {
+            ring.insert(ring.end(), {p[0], p[1]});
+        }
+        TrackedVector<int> whole;
+        const int count = earClip(ring, whole);
+        int64_t polls = 0;
+        for (;; ++polls) {
+            const test::StopAfterPolls asked(polls);
+            const CookStopScope scope(asked.stop());
+            TrackedVector<int> triangles;
+            int cut = 0;
+            if (!test::stopsInterrupted([&] { cut = earClip(ring, triangles); })) {
+                EXPECT_EQ(cut, count);
+                EXPECT_EQ(triangles, whole);
+                break;
+            }
+        }
+        EXPECT_GT(polls, 1);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "geo/generators/box.h"
 #include "geo/generators/sphere.h"
 #include "geo/generators/torus.h"
+#include "geo/meshbool/meshbool_fixtures.h"
 #include "sops/booleans/boolean.h"
 #include "sops/sop_test_support.h"
 #include "support/detail_digest.h"
@@ -68,6 +70,59 @@ void setBox(geo::Detail& d, float sx, float sy, float sz) {
     shape.size = {sx, sy, sz};
     shape.scale = 1;
     geo::generators::BoxBuilder().build(d, shape, nullptr);
+}
+
+// A prism over a ten-pointed star from y = 0 to y = 1: its two caps are
+// concave decagons.
+void setStarPrism(geo::Detail& d) {
+    std::vector<test::V3> ring;
+    for (const double y : {0.0, 1.0}) {
+        for (int k = 0; k < 10; ++k) {
+            const double a = k * 0.6283185307179586;
+            const double radius = k % 2 == 0 ? 1.5 : 0.6;
+            ring.push_back({radius * std::cos(a), y, radius * std::sin(a)});
+        }
+    }
+    const int64_t b = test::addPoints(d, ring);
+    std::vector<int64_t> bottom;
+    std::vector<int64_t> top;
+    for (int64_t k = 0; k < 10; ++k) {
+        bottom.push_back(b + 9 - k);
+        top.push_back(b + 10 + k);
+        const int64_t next = (k + 1) % 10;
+        test::addPolygon(d, {b + k, b + next, b + 10 + next, b + 10 + k});
+    }
+    test::addPolygon(d, bottom);
+    test::addPolygon(d, top);
+}
+
+// A box from (-1, 0.25, -1) to (1, 0.75, 0.5) whose edge along x at its
+// lowest corner holds its midpoint too: one of the two faces on it fans into
+// a triangle of no area.
+void setBoxWithMidpoint(geo::Detail& d) {
+    std::vector<test::V3> corners = test::boxCorners({-1, 0.25, -1}, {1, 0.75, 0.5});
+    corners.push_back({0, 0.25, -1});
+    const int64_t b = test::addPoints(d, corners);
+    const std::vector<std::vector<int64_t>> faces = {{8, 1, 2, 3, 0}, {4, 7, 6, 5}, {0, 4, 5, 1, 8},
+                                                     {2, 6, 7, 3},    {1, 5, 6, 2}, {0, 3, 7, 4}};
+    for (const auto& f : faces) {
+        std::vector<int64_t> face;
+        for (int64_t p : f) {
+            face.push_back(b + p);
+        }
+        test::addPolygon(d, face);
+    }
+}
+
+// A sheet of two open square pyramids whose tips meet at the origin.
+void setPinchedSheet(geo::Detail& d) {
+    const int64_t tip = test::addPoints(d, {{0, 0, 0}});
+    for (const double z : {1.0, -1.0}) {
+        const int64_t ring = test::addPoints(d, {{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}});
+        for (int64_t k = 0; k < 4; ++k) {
+            test::addPolygon(d, {tip, ring + k, ring + (k + 1) % 4});
+        }
+    }
 }
 
 void setTorus(geo::Detail& d) {
@@ -165,6 +220,39 @@ TEST(BooleanDigest, PiercedFacesStayBitForBit) {
     expectDigests(cases, [](geo::Detail& a, geo::Detail& b) {
         setBox(a, 2, 2, 2);
         setBox(b, 0.5f, 3, 0.5f);
+    });
+}
+
+// Operands whose preparation cuts concave polygons, removes faces of no area,
+// welds points or splits a point where two fans meet.
+TEST(BooleanDigest, PreparedOperandsStayBitForBit) {
+    const std::vector<Case> solids = {
+        {"union", {}, 9383277322268923322ull},
+        {"subtract", {{"booleanop", 2}}, 8702447691726743297ull},
+        {"shatter, triangles kept",
+         {{"booleanop", 3}, {"shatterchoices", 2}, {"detriangulate", 0}},
+         6136061262205472546ull},
+        {"b as a surface", {{"booleanop", 2}, {"bsurface", 1}}, 8555814501665075007ull},
+    };
+    expectDigests(solids, [](geo::Detail& a, geo::Detail& b) {
+        setStarPrism(a);
+        setBoxWithMidpoint(b);
+    });
+    const std::vector<Case> welded = {
+        {"union", {}, 147539305822943871ull},
+        {"intersect", {{"booleanop", 1}}, 7824058800795692723ull},
+    };
+    expectDigests(welded, [](geo::Detail& a, geo::Detail& b) {
+        setStarPrism(a);
+        test::addSoupBox(b, {-1, 0.25, -1}, {1, 0.75, 0.5});
+    });
+    const std::vector<Case> pinched = {
+        {"a as a surface", {{"asurface", 1}}, 8051959826087485336ull},
+        {"a as a surface, subtract", {{"asurface", 1}, {"booleanop", 2}}, 17019062144002828741ull},
+    };
+    expectDigests(pinched, [](geo::Detail& a, geo::Detail& b) {
+        setPinchedSheet(a);
+        test::addBox(b, {-0.5, -0.4, 0.3}, {0.7, 0.6, 2});
     });
 }
 

@@ -10,9 +10,11 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "core/type_info.h"
 #include "geo/generators/sphere.h"
 #include "geo/meshbool/meshbool_fixtures.h"
 #include "sops/booleans/clip.h"
+#include "sops/sop_digest_table.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
@@ -465,6 +467,98 @@ TEST_F(ClipTest, SplitConnectivityDoublesCutPointsOnly) {
     }
     EXPECT_EQ(below, (Points{6, 11, 13, 9}));
     EXPECT_EQ(above, (Points{7, 8, 12, 10}));
+}
+
+// A box wound inward, so that its cut is a hole in the fill around it.
+void addInwardBox(geo::Detail& d, test::V3 lo, test::V3 hi) {
+    const int64_t b = test::addPoints(d, test::boxCorners(lo, hi));
+    for (const auto& f : test::boxFaces()) {
+        test::addPolygon(d, {b + f[3], b + f[2], b + f[1], b + f[0]});
+    }
+}
+
+// Across the plane x = 0: a slab holding three inward boxes (holes in its
+// fill, one of them turned), a box of its own beside it, an open polyline,
+// a quad with a corner a hair off the plane and a triangle lying in it.
+// Points carry "Cd", vertices "uv", primitives "id", and the primitive
+// group "some" holds every other primitive.
+void buildDigestInput(geo::Detail& d) {
+    test::addBox(d, {-3, -1, -3}, {2, 1, 3});
+    for (const double z : {-2.0, 0.0}) {
+        addInwardBox(d, {-0.3, -0.3, z - 0.3}, {0.4, 0.3, z + 0.3});
+    }
+    const int64_t turned = test::addPoints(d, {{-0.4, 0, 1.6},
+                                               {0, -0.4, 1.6},
+                                               {0.4, 0, 1.6},
+                                               {0, 0.4, 1.6},
+                                               {-0.4, 0, 2.4},
+                                               {0, -0.4, 2.4},
+                                               {0.4, 0, 2.4},
+                                               {0, 0.4, 2.4}});
+    for (const auto& f : test::boxFaces()) {
+        test::addPolygon(d, {turned + f[3], turned + f[2], turned + f[1], turned + f[0]});
+    }
+    test::addBox(d, {-1, 2, -1}, {1.5, 3, 1});
+    const int64_t line = test::addPoints(d, {{-2, -3, 0}, {0.5, -3, 0.2}, {2, -3, 1}, {-1, -3.5, 2}});
+    test::addPolygon(d, {line, line + 1, line + 2, line + 3}, false);
+    const int64_t quad = test::addPoints(d, {{-1, 4, 0}, {1e-6, 4, 0.5}, {1, 4.5, 0}, {0, 5, -0.5}});
+    test::addPolygon(d, {quad, quad + 1, quad + 2, quad + 3});
+    const int64_t flat = test::addPoints(d, {{0, 6, 0}, {0, 7, 0}, {0, 6.5, 1}});
+    test::addPolygon(d, {flat, flat + 1, flat + 2});
+    geo::Attribute* cd =
+        d.addAttribute(AttributeOwner::Point, "Cd", geo::Storage::Float, 3, geo::kTypeInfoColor, nullptr);
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        cd->setFromDouble(p, 0, std::fmod(0.37 * static_cast<double>(p), 1.0));
+        cd->setFromDouble(p, 1, static_cast<double>(p % 5) / 5);
+    }
+    geo::Attribute* uv =
+        d.addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Float, 3, geo::kTypeInfoTexture, nullptr);
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
+        uv->setFromDouble(v, 0, static_cast<double>(v % 4) / 4);
+        uv->setFromDouble(v, 1, static_cast<double>(v % 7) / 7);
+    }
+    geo::Attribute* id = d.addAttribute(AttributeOwner::Primitive, "id", geo::Storage::Int, 1, 0, nullptr);
+    geo::ElementGroup* some = d.addGroup(AttributeOwner::Primitive, "some", false, false);
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        id->setFromDouble(prim, 0, static_cast<double>(prim));
+        if (prim % 2 == 0) {
+            some->add(prim);
+        }
+    }
+}
+
+const std::vector<sop_test::ParmWrite> kClipGroups = {{"useclipedges", 0, 1},
+                                                      {"useclipprims", 0, 1},
+                                                      {"useaboveprims", 0, 1},
+                                                      {"usebelowprims", 0, 1},
+                                                      {"usefillpolygons", 0, 1}};
+
+std::vector<sop_test::ParmWrite> withClipGroups(std::vector<sop_test::ParmWrite> writes) {
+    writes.insert(writes.end(), kClipGroups.begin(), kClipGroups.end());
+    return writes;
+}
+
+const std::vector<sop_test::DigestCase>& clipCases() {
+    static const std::vector<sop_test::DigestCase> table = {
+        {"above", {}, 0x6d75188f86b09619},
+        {"below, filled", {{"clipop", 0, 1}, {"dofill", 0, 1}}, 0x6015d5c6a2b2aa19},
+        {"above, filled, every group", withClipGroups({{"dofill", 0, 1}}), 0x225cac1c2b63fb73},
+        {"both, filled", withClipGroups({{"clipop", 0, 2}, {"dofill", 0, 1}}), 0x9ddf6243221ea956},
+        {"both, split", withClipGroups({{"clipop", 0, 2}, {"dosplit", 0, 1}}), 0x4375520d73b82e0a},
+        {"both, not split", {{"clipop", 0, 2}}, 0x6e579d8a11de88cf},
+        {"snapped within 0.01", {{"snaptol", 0, 0.01}, {"dofill", 0, 1}}, 0x9215a60c7719c7ab},
+        {"tilted and moved",
+         {{"dir", 0, 1}, {"dir", 1, 0.2}, {"dir", 2, -0.3}, {"dist", 0, 0.25}, {"dofill", 0, 1}},
+         0xf70c937287a0dad0},
+        {"the group only", {{"group", 0, 0, "some"}, {"dofill", 0, 1}}, 0xa5dc58fb5ff4c94d},
+    };
+    return table;
+}
+
+// Every output bit over the modes, pinned by digest: any change to the cut,
+// the fill with its holes, the split or the output groups shows here.
+TEST(ClipDigest, OutputsStayBitForBit) {
+    sop_test::expectDigests<Clip>(clipCases(), buildDigestInput, 11, "clip1");
 }
 
 }  // namespace
