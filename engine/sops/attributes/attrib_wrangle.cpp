@@ -7,6 +7,7 @@
 #include "core/element_group.h"
 #include "nodes/ch/manager.h"
 #include "nodes/group_selection.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -192,7 +193,10 @@ bool AttribWrangle::ensureCompiled(const TrackedString& snippet, int32_t runOver
     }
     wrangle::CompileOptions options;
     options.runOver = static_cast<uint8_t>(runOver);
+    options.stop = cookStop(*this);
     ++compileCount_;
+    // A compile that stops leaves no program behind to be taken for the last one.
+    compiled_ = false;
     compiled_ = wrangle::compile(snippet, options, program_, diagnostics_);
     compiledSource_ = snippet;
     compiledRunOver_ = runOver;
