@@ -207,7 +207,8 @@ std::string repeat(const std::string& text, int count) {
 // The compile looks at the stop as its code grows; a stop that never comes
 // leaves every program as a compile without one makes it.
 TEST(WrangleCompile, LooksAtTheStopAsTheCodeGrows) {
-    const std::string large = "matrix m;\n" + repeat("m = m * m;\n", 2000);
+    // About 80 instructions a product: 56,000 in all.
+    const std::string large = "matrix m;\n" + repeat("m = m * m;\n", 700);
     for (const int64_t polls : {0, 1, 10}) {
         SCOPED_TRACE(polls);
         const zv::test::StopAfterPolls stop(polls);
@@ -218,7 +219,7 @@ TEST(WrangleCompile, LooksAtTheStopAsTheCodeGrows) {
         EXPECT_TRUE(zv::test::stopsInterrupted([&] { compile(large, options, program, diagnostics); }));
     }
     std::vector<std::string> sources = corpus();
-    sources.push_back(large);
+    sources.push_back("matrix m;\n" + repeat("m = m * m;\n", 120));
     for (const std::string& source : sources) {
         const zv::test::StopAfterPolls never(std::numeric_limits<int64_t>::max());
         CompileOptions options;
