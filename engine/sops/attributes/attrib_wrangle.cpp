@@ -214,6 +214,7 @@ bool AttribWrangle::ensureCompiled(const TrackedString& snippet, int32_t runOver
 }
 
 void AttribWrangle::cook() {
+    const CookStop stop = cookStop(*this);
     copyInputGeometry(*this, 0);
     geo::Detail& out = writableOutput();
     const CookParms c = readParms(parms());
@@ -255,7 +256,7 @@ void AttribWrangle::cook() {
         runGroup = all ? nullptr : &selection;
     }
     if (c.runOver == RunOver::Vertices) {
-        buildVertexPrimitives(out, buffers.vertexPrimitives);
+        buildVertexPrimitives(out, buffers.vertexPrimitives, stop);
     }
     const int32_t startCounts[3] = {static_cast<int32_t>(out.pointCount()),
                                     static_cast<int32_t>(out.primitiveCount()),
@@ -296,7 +297,7 @@ void AttribWrangle::cook() {
     }
 
     wrangle::applyBatchResults(*this, buffers, out,
-                               wrangle::StartCounts{startCounts[0], startCounts[1], startCounts[2]});
+                               wrangle::StartCounts{startCounts[0], startCounts[1], startCounts[2]}, stop);
     const bool failed = takeProgramMessages(*this, buffers, errorText());
     context.reportDroppedMessages();
     if (failed) {

@@ -8,6 +8,8 @@
 
 #include "core/element_group.h"
 #include "core/strings_table.h"
+#include "sops/sop_digest.h"
+#include "support/stop_requests.h"
 #include "wrangle/batches/apply_edits.h"
 #include "wrangle/batches/apply_edits_support.h"
 
@@ -408,6 +410,51 @@ TEST_F(ApplyEdits, PrintsAndDeferredWritesWithoutLogsLeaveTopologyAlone) {
     EXPECT_TRUE(g->contains(1));
     EXPECT_EQ(out.pointCount(), 4);
     EXPECT_EQ(out.primitiveCount(), 2);
+}
+
+// One batch of many records over a polyline: points added and written,
+// polylines added, points removed, deferred group writes. The digest of the
+// output, unless the stop is found requested.
+uint64_t applyManyRecords(const CookStop& stop) {
+    StringsTable strings;
+    geo::Detail out(&strings);
+    testing::polyline(out, 1000);
+    geo::ElementGroup* g = out.addGroup(geo::AttributeOwner::Point, "g", false, false);
+    CookBuffers buffers;
+    buffers.bindingSlots.resize(1);
+    buffers.bindingSlots[0].group = g;
+    const StartCounts start = testing::startOf(out);
+    LogBuilder b(start, 4);
+    for (int32_t i = 0; i < 40000; ++i) {
+        const int32_t p = b.addPointAt(i % 4, static_cast<float>(i), 1, 0);
+        b.setInt(i % 4, kPointOwner, "w", p, i);
+    }
+    for (int32_t i = 0; i < 5000; ++i) {
+        b.addPrim(i % 4, false, {i, i + 1, i + 2});
+    }
+    for (int32_t i = 0; i < 3000; ++i) {
+        b.remove(0, kPointOwner, 3 * i, false);
+    }
+    buffers.batchResults.push_back(b.take());
+    for (int32_t i = 0; i < 1000; ++i) {
+        buffers.batchResults[0].groupWrites.push_back({i, 0, i % 2 == 0});
+    }
+    testing::TestNode node;
+    applyBatchResults(node, buffers, out, start, stop);
+    return sop_test::geometryDigest(out);
+}
+
+// The stop is looked at between stretches of the records of one log; a stop
+// that never comes changes nothing.
+TEST(ApplyEditsStop, LooksBetweenStretchesOfOneLogsRecords) {
+    const uint64_t plain = applyManyRecords({});
+    for (const int64_t polls : {0, 1, 4, 8}) {
+        SCOPED_TRACE(polls);
+        const zv::test::StopAfterPolls stop(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { applyManyRecords(stop.stop()); }));
+    }
+    const zv::test::StopAfterPolls never(std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(applyManyRecords(never.stop()), plain);
 }
 
 }  // namespace
