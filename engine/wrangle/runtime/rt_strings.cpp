@@ -1,6 +1,7 @@
 // String builtins and operators. Strings are byte strings; results are new
 // pool entries, one per active lane.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -17,21 +18,53 @@ namespace zv::wrangle::rt {
 
 namespace {
 
-bool isCSpace(unsigned char ch) {
+constexpr bool isCSpace(unsigned char ch) {
     return ch == ' ' || (ch >= '\t' && ch <= '\r');
 }
 
+// isCSpace of every byte.
+constexpr std::array<bool, 256> kCSpace = [] {
+    std::array<bool, 256> table{};
+    for (int ch = 0; ch < 256; ++ch) {
+        table[static_cast<size_t>(ch)] = isCSpace(static_cast<unsigned char>(ch));
+    }
+    return table;
+}();
+
 // -1, 0 or 1 by unsigned bytes, a prefix first.
-int compareBytes(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) {
-            return x < y ? -1 : 1;
+int compareBytes(const Executor& ex, std::string_view a, std::string_view b) {
+    int order = 0;
+    inStretches(ex, 0, std::min(a.size(), b.size()), [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const auto x = static_cast<unsigned char>(a[i]);
+            const auto y = static_cast<unsigned char>(b[i]);
+            if (x != y) {
+                order = x < y ? -1 : 1;
+                return false;
+            }
         }
+        return true;
+    });
+    if (order != 0) {
+        return order;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The first position at or after from whose byte is (or, with in false, is
+// not) in the set, or the text's end.
+size_t scanBytes(const Executor& ex, std::string_view text, size_t from, const bool* set, bool in) {
+    size_t at = text.size();
+    inStretches(ex, from, text.size(), [&](size_t begin, size_t end) {
+        for (size_t p = begin; p < end; ++p) {
+            if (set[static_cast<unsigned char>(text[p])] == in) {
+                at = p;
+                return false;
+            }
+        }
+        return true;
+    });
+    return at;
 }
 
 void setString(Executor& ex, int32_t reg, int lane, std::string_view text) {
@@ -78,7 +111,7 @@ void strCompare(Executor& ex, const CallDesc& call) {
         const std::string_view left = laneString(ex, a, lane);
         const std::string_view right = laneString(ex, b, lane);
         ex.work(std::min(left.size(), right.size()));
-        const int order = compareBytes(left, right);
+        const int order = compareBytes(ex, left, right);
         bool holds;
         switch (call.cls) {
             case 0:
@@ -186,17 +219,26 @@ void strCase(Executor& ex, const CallDesc& call) {
         setLaneWord(ex, result, lane, static_cast<uint32_t>(index));
         TrackedString& text = ex.strings.items[static_cast<size_t>(index)];
         ex.work(text.size());
+        const size_t n = text.size();
         if (call.cls == 2) {
-            std::reverse(text.begin(), text.end());
-        } else {
-            for (char& ch : text) {
+            // Byte i trades places with byte n - 1 - i.
+            inStretches(ex, 0, n / 2, [&](size_t from, size_t to) {
+                std::swap_ranges(text.begin() + static_cast<ptrdiff_t>(from),
+                                 text.begin() + static_cast<ptrdiff_t>(to),
+                                 text.rbegin() + static_cast<ptrdiff_t>(from));
+            });
+            return;
+        }
+        inStretches(ex, 0, n, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                char& ch = text[i];
                 if (call.cls == 0 && ch >= 'A' && ch <= 'Z') {
                     ch = static_cast<char>(ch - 'A' + 'a');
                 } else if (call.cls == 1 && ch >= 'a' && ch <= 'z') {
                     ch = static_cast<char>(ch - 'a' + 'A');
                 }
             }
-        }
+        });
     });
 }
 
@@ -236,10 +278,13 @@ void strReplace(Executor& ex, const CallDesc& call) {
             return;
         }
         ex.work(text.size() + old.size());
+        // An occurrence costs a search and, later, two appends.
+        StopCounter looks(ex.stop(), kStepsPerLook);
         uint64_t count = 0;
         for (size_t p = findText(text, old, 0); p != std::string_view::npos;
              p = findText(text, old, p + old.size())) {
             ++count;
+            looks.add(1);
         }
         // The length of the result, counted before it is built.
         const uint64_t length = text.size() - count * old.size() + count * replacement.size();
@@ -250,6 +295,7 @@ void strReplace(Executor& ex, const CallDesc& call) {
             replaced.append(text.substr(p, q - p));
             replaced.append(replacement);
             p = q + old.size();
+            looks.add(1);
         }
         replaced.append(text.substr(p));
         setString(ex, result, lane, std::move(replaced));
@@ -273,16 +319,11 @@ void strSplit(Executor& ex, const CallDesc& call) {
         size_t p = 0;
         for (;;) {
             const std::string_view view = ex.strings.get(textIndex);
-            while (p < view.size() && separator[static_cast<unsigned char>(view[p])]) {
-                ++p;
-            }
+            p = scanBytes(ex, view, p, separator, false);
             if (p >= view.size()) {
                 break;
             }
-            size_t end = p;
-            while (end < view.size() && !separator[static_cast<unsigned char>(view[end])]) {
-                ++end;
-            }
+            const size_t end = scanBytes(ex, view, p, separator, true);
             ArraySlot& slot = ex.arrays[static_cast<size_t>(handle)];
             ex.reserveWords(slot, slot.size() + 1);
             const int32_t piece = ex.addString(view.substr(p, end - p));
@@ -299,18 +340,22 @@ void strJoin(Executor& ex, const CallDesc& call) {
         if (const ArraySlot* slot = ex.array(laneInt(ex, a, lane))) {
             const std::string_view between = laneString(ex, separator, lane);
             uint64_t length = 0;
-            for (size_t e = 0; e < slot->size(); ++e) {
-                length +=
-                    ex.strings.get(static_cast<int32_t>((*slot)[e])).size() + (e > 0 ? between.size() : 0);
-            }
+            inStretches(ex, 0, slot->size(), [&](size_t from, size_t to) {
+                for (size_t e = from; e < to; ++e) {
+                    length += ex.strings.get(static_cast<int32_t>((*slot)[e])).size() +
+                              (e > 0 ? between.size() : 0);
+                }
+            });
             ex.work(slot->size());
             joined.reserve(length);
-            for (size_t e = 0; e < slot->size(); ++e) {
-                if (e > 0) {
-                    joined.append(between);
+            inStretches(ex, 0, slot->size(), [&](size_t from, size_t to) {
+                for (size_t e = from; e < to; ++e) {
+                    if (e > 0) {
+                        joined.append(between);
+                    }
+                    joined.append(ex.strings.get(static_cast<int32_t>((*slot)[e])));
                 }
-                joined.append(ex.strings.get(static_cast<int32_t>((*slot)[e])));
-            }
+            });
         }
         setString(ex, result, lane, std::move(joined));
     });
@@ -320,12 +365,20 @@ void strStrip(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), s = operandReg(call, 1);
     forActiveLanes(ex, [&](int lane) {
         std::string_view text = laneString(ex, s, lane);
-        while (!text.empty() && isCSpace(static_cast<unsigned char>(text.front()))) {
-            text.remove_prefix(1);
-        }
-        while (!text.empty() && isCSpace(static_cast<unsigned char>(text.back()))) {
-            text.remove_suffix(1);
-        }
+        text.remove_prefix(scanBytes(ex, text, 0, kCSpace.data(), false));
+        // The spaces at the end, walked from the end.
+        size_t kept = text.size();
+        inStretches(ex, 0, text.size(), [&](size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) {
+                if (!kCSpace[static_cast<unsigned char>(text[text.size() - 1 - k])]) {
+                    kept = text.size() - k;
+                    return false;
+                }
+            }
+            kept = text.size() - to;
+            return true;
+        });
+        text.remove_suffix(text.size() - kept);
         setString(ex, result, lane, text);
     });
 }
