@@ -8,7 +8,6 @@
 
 #include "core/element_group.h"
 #include "core/strings_table.h"
-#include "sops/sop_digest.h"
 #include "support/stop_requests.h"
 #include "wrangle/batches/apply_edits.h"
 #include "wrangle/batches/apply_edits_support.h"
@@ -412,10 +411,32 @@ TEST_F(ApplyEdits, PrintsAndDeferredWritesWithoutLogsLeaveTopologyAlone) {
     EXPECT_EQ(out.primitiveCount(), 2);
 }
 
+// Every number of the output: counts, positions, the "w" values, the group's
+// members and the primitives' points.
+std::vector<double> outputNumbers(const geo::Detail& out) {
+    std::vector<double> numbers = {static_cast<double>(out.pointCount()),
+                                   static_cast<double>(out.primitiveCount())};
+    const geo::Attribute* w = out.findAttribute(geo::AttributeOwner::Point, "w");
+    const geo::ElementGroup* g = out.groupTables[0].find("g");
+    for (int64_t p = 0; p < out.pointCount(); ++p) {
+        for (int c = 0; c < 3; ++c) {
+            numbers.push_back(out.P()->getAsDouble(p, c));
+        }
+        numbers.push_back(w ? w->getAsDouble(p, 0) : -1);
+        numbers.push_back(g && g->contains(p) ? 1 : 0);
+    }
+    for (int64_t q = 0; q < out.primitiveCount(); ++q) {
+        for (const int64_t p : testing::primPoints(out, q)) {
+            numbers.push_back(static_cast<double>(p));
+        }
+    }
+    return numbers;
+}
+
 // One batch of many records over a polyline: points added and written,
-// polylines added, points removed, deferred group writes. The digest of the
-// output, unless the stop is found requested.
-uint64_t applyManyRecords(const CookStop& stop) {
+// polylines added, points removed, deferred group writes. The output's
+// numbers, unless the stop is found requested.
+std::vector<double> applyManyRecords(const CookStop& stop) {
     StringsTable strings;
     geo::Detail out(&strings);
     testing::polyline(out, 1000);
@@ -441,13 +462,14 @@ uint64_t applyManyRecords(const CookStop& stop) {
     }
     testing::TestNode node;
     applyBatchResults(node, buffers, out, start, stop);
-    return sop_test::geometryDigest(out);
+    return outputNumbers(out);
 }
 
 // The stop is looked at between stretches of the records of one log; a stop
 // that never comes changes nothing.
 TEST(ApplyEditsStop, LooksBetweenStretchesOfOneLogsRecords) {
-    const uint64_t plain = applyManyRecords({});
+    const std::vector<double> plain = applyManyRecords({});
+    ASSERT_GT(plain.size(), 100000u);
     for (const int64_t polls : {0, 1, 4, 8}) {
         SCOPED_TRACE(polls);
         const zv::test::StopAfterPolls stop(polls);
