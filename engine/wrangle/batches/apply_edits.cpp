@@ -56,27 +56,33 @@ void applyDeferredWrites(CookBuffers& buffers, const CookStop& stop) {
                    : nullptr;
     };
     for (BatchResult& result : buffers.batchResults) {
-        forEachRecord(result.stringWrites, looks, [&](StringWrite& w) {
-            const BindingSlot* slot = slotAt(w.slot);
-            geo::Attribute* target = slot ? slot->target : nullptr;
-            if (target && target->storage == geo::Storage::String && w.element >= 0 &&
-                w.element < std::get<0>(target->values).size() && w.component >= 0 &&
-                w.component < target->tupleSize) {
-                setText(*target, w.element, w.component, w.value);
+        recordStretches(result.stringWrites.size(), looks, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                StringWrite& w = result.stringWrites[i];
+                const BindingSlot* slot = slotAt(w.slot);
+                geo::Attribute* target = slot ? slot->target : nullptr;
+                if (target && target->storage == geo::Storage::String && w.element >= 0 &&
+                    w.element < std::get<0>(target->values).size() && w.component >= 0 &&
+                    w.component < target->tupleSize) {
+                    setText(*target, w.element, w.component, w.value);
+                }
+                // Freed once applied, so that no text is held twice for long.
+                TrackedString().swap(w.value);
             }
-            // Freed once applied, so that no text is held twice for long.
-            TrackedString().swap(w.value);
         });
-        forEachRecord(result.groupWrites, looks, [&](const GroupWrite& w) {
-            const BindingSlot* slot = slotAt(w.slot);
-            geo::ElementGroup* group = slot ? slot->group : nullptr;
-            if (!group || w.element < 0 || w.element >= group->bits.size()) {
-                return;
-            }
-            if (w.member && !group->contains(w.element)) {
-                group->add(w.element);
-            } else if (!w.member && group->contains(w.element)) {
-                group->remove(w.element);
+        recordStretches(result.groupWrites.size(), looks, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const GroupWrite& w = result.groupWrites[i];
+                const BindingSlot* slot = slotAt(w.slot);
+                geo::ElementGroup* group = slot ? slot->group : nullptr;
+                if (!group || w.element < 0 || w.element >= group->bits.size()) {
+                    continue;
+                }
+                if (w.member && !group->contains(w.element)) {
+                    group->add(w.element);
+                } else if (!w.member && group->contains(w.element)) {
+                    group->remove(w.element);
+                }
             }
         });
     }
@@ -118,35 +124,38 @@ double wordFloat(uint32_t word) {
 void addAttributes(geo::Detail& output, const Numbering& n, StopCounter& looks) {
     for (const BatchLog& log : n.logs) {
         const GeoEdits& e = *log.edits;
-        forEachRecord(e.attribAdds, looks, [&](const GeoEdits::AttribAdd& add) {
-            if (add.nameIndex < 0 || static_cast<size_t>(add.nameIndex) >= e.names.size()) {
-                return;
-            }
-            const TrackedString& name = e.names[add.nameIndex];
-            const auto owner = static_cast<geo::AttributeOwner>(add.owner);
-            if (output.attributes(owner).find(name)) {
-                return;
-            }
-            const BaseType base = baseTypeOf(add.type);
-            const bool stringDefault = base == BaseType::String && !isArrayType(add.type);
-            const size_t words = isArrayType(add.type) ? 1 : static_cast<size_t>(componentCount(base));
-            const bool inRange = add.valueOffset >= 0 && add.valueOffset + words <= e.values.size();
-            if (stringDefault || !inRange) {
-                createWrangleAttribute(output, owner, name, add.type);
-                return;
-            }
-            double defaults[16] = {};
-            const uint32_t* w = e.values.data() + add.valueOffset;
-            if (isArrayType(add.type)) {
-                defaults[0] = wordFloat(w[0]);
-            } else if (base == BaseType::Int) {
-                defaults[0] = static_cast<double>(static_cast<int32_t>(w[0]));
-            } else {
-                for (size_t c = 0; c < words; ++c) {
-                    defaults[c] = wordFloat(w[c]);
+        recordStretches(e.attribAdds.size(), looks, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const GeoEdits::AttribAdd& add = e.attribAdds[i];
+                if (add.nameIndex < 0 || static_cast<size_t>(add.nameIndex) >= e.names.size()) {
+                    continue;
                 }
+                const TrackedString& name = e.names[add.nameIndex];
+                const auto owner = static_cast<geo::AttributeOwner>(add.owner);
+                if (output.attributes(owner).find(name)) {
+                    continue;
+                }
+                const BaseType base = baseTypeOf(add.type);
+                const bool stringDefault = base == BaseType::String && !isArrayType(add.type);
+                const size_t words = isArrayType(add.type) ? 1 : static_cast<size_t>(componentCount(base));
+                const bool inRange = add.valueOffset >= 0 && add.valueOffset + words <= e.values.size();
+                if (stringDefault || !inRange) {
+                    createWrangleAttribute(output, owner, name, add.type);
+                    continue;
+                }
+                double defaults[16] = {};
+                const uint32_t* w = e.values.data() + add.valueOffset;
+                if (isArrayType(add.type)) {
+                    defaults[0] = wordFloat(w[0]);
+                } else if (base == BaseType::Int) {
+                    defaults[0] = static_cast<double>(static_cast<int32_t>(w[0]));
+                } else {
+                    for (size_t c = 0; c < words; ++c) {
+                        defaults[c] = wordFloat(w[c]);
+                    }
+                }
+                createWrangleAttribute(output, owner, name, add.type, defaults);
             }
-            createWrangleAttribute(output, owner, name, add.type, defaults);
         });
     }
 }
@@ -179,16 +188,20 @@ void addPoints(geo::Detail& output, const Numbering& n, StopCounter& looks) {
     geo::Attribute* P = output.P();
     for (const BatchLog& log : n.logs) {
         TrackedVector<int32_t> made(static_cast<size_t>(log.lanes()), 0);
-        forEachRecord(log.edits->pointAdds, looks, [&](const GeoEdits::PointAdd& add) {
-            if (!log.validLane(add.lane) || made[add.lane] >= log.edits->added(0, add.lane)) {
-                return;
-            }
-            const int64_t point = first + log.bases.point[add.lane] + made[add.lane]++;
-            if (add.sourcePoint >= 0 && add.sourcePoint < first) {
-                copyPoint(output, add.sourcePoint, point);
-            } else if (P) {
-                for (int64_t c = 0; c < std::min<int64_t>(P->tupleSize, 3); ++c) {
-                    P->setFromDouble(point, c, add.position[c]);
+        const auto& adds = log.edits->pointAdds;
+        recordStretches(adds.size(), looks, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const GeoEdits::PointAdd& add = adds[i];
+                if (!log.validLane(add.lane) || made[add.lane] >= log.edits->added(0, add.lane)) {
+                    continue;
+                }
+                const int64_t point = first + log.bases.point[add.lane] + made[add.lane]++;
+                if (add.sourcePoint >= 0 && add.sourcePoint < first) {
+                    copyPoint(output, add.sourcePoint, point);
+                } else if (P) {
+                    for (int64_t c = 0; c < std::min<int64_t>(P->tupleSize, 3); ++c) {
+                        P->setFromDouble(point, c, add.position[c]);
+                    }
                 }
             }
         });
@@ -210,16 +223,24 @@ bool addPrimitives(geo::Detail& output, Numbering& n, const CookStop& stop, Stop
     };
     for (const BatchLog& log : n.logs) {
         TrackedVector<int32_t> made(static_cast<size_t>(log.lanes()), 0);
-        forEachRecord(log.edits->primAdds, looks, [&](const GeoEdits::PrimAdd& add) {
-            if (log.validLane(add.lane) && made[add.lane] < log.edits->added(1, add.lane)) {
-                closed[log.bases.prim[add.lane] + made[add.lane]++] = add.closed;
+        const auto& primAdds = log.edits->primAdds;
+        recordStretches(primAdds.size(), looks, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const GeoEdits::PrimAdd& add = primAdds[i];
+                if (log.validLane(add.lane) && made[add.lane] < log.edits->added(1, add.lane)) {
+                    closed[log.bases.prim[add.lane] + made[add.lane]++] = add.closed;
+                }
             }
         });
-        forEachRecord(log.edits->vertexAdds, looks, [&](const GeoEdits::VertexAdd& add) {
-            const int64_t q = n.prim(log, add.lane, add.prim);
-            const int64_t p = n.point(log, add.lane, add.point);
-            if (isNew(q) && p >= 0 && p < pointCount) {
-                ++counts[q - firstPrim];
+        const auto& vertexAdds = log.edits->vertexAdds;
+        recordStretches(vertexAdds.size(), looks, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const GeoEdits::VertexAdd& add = vertexAdds[i];
+                const int64_t q = n.prim(log, add.lane, add.prim);
+                const int64_t p = n.point(log, add.lane, add.point);
+                if (isNew(q) && p >= 0 && p < pointCount) {
+                    ++counts[q - firstPrim];
+                }
             }
         });
     }
@@ -242,25 +263,28 @@ bool addPrimitives(geo::Detail& output, Numbering& n, const CookStop& stop, Stop
         const auto& adds = log.edits->vertexAdds;
         orderByLane(adds, log.lanes(), order, looks);
         TrackedVector<int32_t> made(static_cast<size_t>(log.lanes()), 0);
-        forEachRecord(order, looks, [&](const int32_t index) {
-            const GeoEdits::VertexAdd& add = adds[index];
-            const int32_t j = made[add.lane]++;
-            if (j >= log.edits->added(2, add.lane)) {
-                return;
+        recordStretches(order.size(), looks, [&](size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) {
+                const int32_t index = order[k];
+                const GeoEdits::VertexAdd& add = adds[index];
+                const int32_t j = made[add.lane]++;
+                if (j >= log.edits->added(2, add.lane)) {
+                    continue;
+                }
+                const int64_t running = log.bases.vertex[add.lane] + j;
+                const int64_t q = n.prim(log, add.lane, add.prim);
+                const int64_t p = n.point(log, add.lane, add.point);
+                if (!isNew(q)) {
+                    warn = warn || add.prim >= 0;
+                    continue;
+                }
+                if (p < 0 || p >= pointCount) {
+                    continue;
+                }
+                const int64_t vertex = starts[q - firstPrim] + placed[q - firstPrim]++;
+                output.setVertexPoint(vertex, p);
+                n.vertexMap[running] = vertex;
             }
-            const int64_t running = log.bases.vertex[add.lane] + j;
-            const int64_t q = n.prim(log, add.lane, add.prim);
-            const int64_t p = n.point(log, add.lane, add.point);
-            if (!isNew(q)) {
-                warn = warn || add.prim >= 0;
-                return;
-            }
-            if (p < 0 || p >= pointCount) {
-                return;
-            }
-            const int64_t vertex = starts[q - firstPrim] + placed[q - firstPrim]++;
-            output.setVertexPoint(vertex, p);
-            n.vertexMap[running] = vertex;
         });
     }
     return warn;

@@ -23,19 +23,23 @@ void applyRemovals(geo::Detail& output, const Numbering& numbering, const CookSt
     TrackedVector<uint8_t> primCodes;
     bool any = false;
     for (const BatchLog& log : numbering.logs) {
-        forEachRecord(log.edits->removals, looks, [&](const GeoEdits::Removal& r) {
-            if (!any) {
-                pointCodes.assign(static_cast<size_t>(pointCount), kKeep);
-                primCodes.assign(static_cast<size_t>(primCount), kKeep);
-                any = true;
+        const auto& removals = log.edits->removals;
+        recordStretches(removals.size(), looks, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const GeoEdits::Removal& r = removals[i];
+                if (!any) {
+                    pointCodes.assign(static_cast<size_t>(pointCount), kKeep);
+                    primCodes.assign(static_cast<size_t>(primCount), kKeep);
+                    any = true;
+                }
+                const bool point = r.owner == 0;
+                const int64_t e =
+                    point ? numbering.point(log, r.lane, r.element) : numbering.prim(log, r.lane, r.element);
+                if (e < 0 || e >= (point ? pointCount : primCount)) {
+                    continue;
+                }
+                (point ? pointCodes : primCodes)[e] = r.withConnected ? kRemoveConnected : kRemove;
             }
-            const bool point = r.owner == 0;
-            const int64_t e =
-                point ? numbering.point(log, r.lane, r.element) : numbering.prim(log, r.lane, r.element);
-            if (e < 0 || e >= (point ? pointCount : primCount)) {
-                return;
-            }
-            (point ? pointCodes : primCodes)[e] = r.withConnected ? kRemoveConnected : kRemove;
         });
     }
     if (!any) {

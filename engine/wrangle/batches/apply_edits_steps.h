@@ -87,16 +87,13 @@ inline StopCounter recordLooks(const CookStop& stop) {
     return StopCounter(stop, kRecordsPerLook);
 }
 
-// f(record) for each record in order; the records are counted on looks after
-// each stretch of kStopStretch.
-template <class Records, class F>
-void forEachRecord(Records& records, StopCounter& looks, F&& f) {
-    const size_t count = records.size();
+// body(from, to) over the records [0, count) in stretches of kStopStretch,
+// each stretch counted on looks after it.
+template <class Body>
+void recordStretches(size_t count, StopCounter& looks, Body&& body) {
     for (size_t from = 0; from < count; from += kStopStretch) {
         const size_t to = std::min(count, from + static_cast<size_t>(kStopStretch));
-        for (size_t i = from; i < to; ++i) {
-            f(records[i]);
-        }
+        body(from, to);
         looks.add(static_cast<int64_t>(to - from));
     }
 }
@@ -107,21 +104,25 @@ template <class Record>
 void orderByLane(const TrackedVector<Record>& records, int32_t lanes, TrackedVector<int32_t>& order,
                  StopCounter& looks) {
     TrackedVector<int32_t> starts(static_cast<size_t>(lanes) + 1, 0);
-    forEachRecord(records, looks, [&](const Record& r) {
-        if (r.lane >= 0 && r.lane < lanes) {
-            ++starts[r.lane + 1];
+    recordStretches(records.size(), looks, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const int32_t lane = records[i].lane;
+            if (lane >= 0 && lane < lanes) {
+                ++starts[lane + 1];
+            }
         }
     });
     for (int32_t k = 0; k < lanes; ++k) {
         starts[k + 1] += starts[k];
     }
     order.assign(static_cast<size_t>(starts[lanes]), 0);
-    int32_t index = 0;
-    forEachRecord(records, looks, [&](const Record& r) {
-        if (r.lane >= 0 && r.lane < lanes) {
-            order[starts[r.lane]++] = index;
+    recordStretches(records.size(), looks, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const int32_t lane = records[i].lane;
+            if (lane >= 0 && lane < lanes) {
+                order[starts[lane]++] = static_cast<int32_t>(i);
+            }
         }
-        ++index;
     });
 }
 

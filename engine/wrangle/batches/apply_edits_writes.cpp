@@ -79,22 +79,25 @@ public:
         orderByLane(e.writes, log.lanes(), order_, looks_);
         attributes_.assign(e.names.size() * 4, nullptr);
         groups_.assign(e.names.size() * 4, nullptr);
-        forEachRecord(order_, looks_, [&](const int32_t index) {
-            const GeoEdits::Write& w = e.writes[index];
-            if (w.nameIndex < 0 || static_cast<size_t>(w.nameIndex) >= e.names.size() || w.owner > 3) {
-                return;
-            }
-            const int64_t element = resolve(log, w);
-            const auto owner = static_cast<geo::AttributeOwner>(w.owner);
-            const int64_t count =
-                owner == geo::AttributeOwner::Detail ? 1 : out_.attributes(owner).elementCount;
-            if (element < 0 || element >= count) {
-                return;
-            }
-            if (w.isGroup) {
-                writeGroup(e, w, owner, element);
-            } else {
-                writeAttribute(e, w, owner, element);
+        recordStretches(order_.size(), looks_, [&](size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) {
+                const int32_t index = order_[k];
+                const GeoEdits::Write& w = e.writes[index];
+                if (w.nameIndex < 0 || static_cast<size_t>(w.nameIndex) >= e.names.size() || w.owner > 3) {
+                    continue;
+                }
+                const int64_t element = resolve(log, w);
+                const auto owner = static_cast<geo::AttributeOwner>(w.owner);
+                const int64_t count =
+                    owner == geo::AttributeOwner::Detail ? 1 : out_.attributes(owner).elementCount;
+                if (element < 0 || element >= count) {
+                    continue;
+                }
+                if (w.isGroup) {
+                    writeGroup(e, w, owner, element);
+                } else {
+                    writeAttribute(e, w, owner, element);
+                }
             }
         });
     }
