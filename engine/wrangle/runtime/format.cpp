@@ -123,7 +123,8 @@ void appendArray(ScratchText& out, Executor& ex, std::string_view spec, char con
     const size_t n = static_cast<size_t>(componentCount(element));
     if (slot && n > 0) {
         const size_t count = slot->size() / n;
-        rt::inStretches(ex, 0, count, [&](size_t from, size_t to) {
+        for (size_t from = 0; from < count;) {
+            const size_t to = rt::stretchEnd(ex, from, count);
             for (size_t e = from; e < to; ++e) {
                 if (e > 0) {
                     out.append(", ");
@@ -139,7 +140,8 @@ void appendArray(ScratchText& out, Executor& ex, std::string_view spec, char con
                     appendComponents(out, ex, spec, conversion, words, 1, static_cast<int>(n));
                 }
             }
-        });
+            from = to;
+        }
     }
     out.push_back('}');
 }

@@ -67,26 +67,28 @@ bool equalElement(Executor& ex, const Element& e, const uint32_t* a, const uint3
 int64_t findElement(Executor& ex, const Element& e, const ArraySlot* slot, const uint32_t* value) {
     const size_t count = e.count(slot);
     ex.work(count * kRecordSteps);
-    int64_t found = -1;
     if (e.n == 1 && e.base != BaseType::String) {
         const uint32_t* words = slot->data();
-        inStretches(ex, 0, count, [&](size_t from, size_t to) {
+        for (size_t from = 0; from < count;) {
+            const size_t to = stretchEnd(ex, from, count);
             const uint32_t* at = std::find(words + from, words + to, value[0]);
-            found = at == words + to ? -1 : at - words;
-            return found < 0;
-        });
-        return found;
+            if (at != words + to) {
+                return at - words;
+            }
+            from = to;
+        }
+        return -1;
     }
-    inStretches(ex, 0, count, [&](size_t from, size_t to) {
+    for (size_t from = 0; from < count;) {
+        const size_t to = stretchEnd(ex, from, count);
         for (size_t i = from; i < to; ++i) {
             if (equalElement(ex, e, slot->data() + i * e.n, value)) {
-                found = static_cast<int64_t>(i);
-                return false;
+                return static_cast<int64_t>(i);
             }
         }
-        return true;
-    });
-    return found;
+        from = to;
+    }
+    return -1;
 }
 
 bool elementLess(const Executor& ex, const Element& e, const uint32_t* a, const uint32_t* b) {
@@ -129,10 +131,15 @@ bool holdsNaN(const Executor& ex, const Element& e, const ArraySlot& slot) {
         return false;
     }
     const uint32_t* words = slot.data();
-    return !inStretches(ex, 0, slot.size(), [&](size_t from, size_t to) {
-        return std::none_of(words + from, words + to,
-                            [](uint32_t w) { return std::isnan(std::bit_cast<float>(w)); });
-    });
+    for (size_t from = 0; from < slot.size();) {
+        const size_t to = stretchEnd(ex, from, slot.size());
+        if (std::any_of(words + from, words + to,
+                        [](uint32_t w) { return std::isnan(std::bit_cast<float>(w)); })) {
+            return true;
+        }
+        from = to;
+    }
+    return false;
 }
 
 // The element indices in stable ascending order.
@@ -141,11 +148,13 @@ void sortOrder(Executor& ex, const Element& e, const ArraySlot* slot, TrackedVec
     // About count log2(count) comparisons; strings compare their bytes too.
     uint64_t bytes = 0;
     if (e.base == BaseType::String) {
-        inStretches(ex, 0, count, [&](size_t from, size_t to) {
+        for (size_t from = 0; from < count;) {
+            const size_t to = stretchEnd(ex, from, count);
             for (size_t i = from; i < to; ++i) {
                 bytes += ex.strings.get(static_cast<int32_t>((*slot)[i])).size();
             }
-        });
+            from = to;
+        }
     }
     ex.work((count * kRecordSteps + bytes) * static_cast<uint64_t>(std::bit_width(count)));
     order.resize(count);
@@ -385,13 +394,15 @@ void arrReverse(Executor& ex, const CallDesc& call) {
         const size_t count = e.count(source);
         ex.work(count * e.n);
         ex.reserveWords(target, count * e.n);
-        inStretches(ex, 0, count, [&](size_t from, size_t to) {
+        for (size_t from = 0; from < count;) {
+            const size_t to = stretchEnd(ex, from, count);
             for (size_t k = from; k < to; ++k) {
                 const size_t i = count - 1 - k;
                 target.insert(target.end(), source->begin() + static_cast<ptrdiff_t>(i * e.n),
                               source->begin() + static_cast<ptrdiff_t>((i + 1) * e.n));
             }
-        });
+            from = to;
+        }
     });
 }
 
@@ -417,7 +428,8 @@ void sortedArray(Executor& ex, const CallDesc& call, bool indices) {
         TrackedVector<int32_t> order;
         sortOrder(ex, e, source, order);
         ex.reserveWords(target, order.size() * (indices ? 1 : e.n));
-        inStretches(ex, 0, order.size(), [&](size_t from, size_t to) {
+        for (size_t from = 0; from < order.size();) {
+            const size_t to = stretchEnd(ex, from, order.size());
             for (size_t k = from; k < to; ++k) {
                 const int32_t i = order[k];
                 if (indices) {
@@ -427,7 +439,8 @@ void sortedArray(Executor& ex, const CallDesc& call, bool indices) {
                 const auto first = source->begin() + static_cast<ptrdiff_t>(static_cast<size_t>(i) * e.n);
                 target.insert(target.end(), first, first + static_cast<ptrdiff_t>(e.n));
             }
-        });
+            from = to;
+        }
     });
 }
 
@@ -471,7 +484,8 @@ void arrReduce(Executor& ex, const CallDesc& call) {
             }
             int64_t whole = 0;
             double real = 0.0;
-            inStretches(ex, 0, count, [&](size_t from, size_t to) {
+            for (size_t from = 0; from < count;) {
+                const size_t to = stretchEnd(ex, from, count);
                 for (size_t i = from; i < to; ++i) {
                     const uint32_t word = (*slot)[i * e.n + c];
                     const int64_t wi = static_cast<int32_t>(word);
@@ -485,7 +499,8 @@ void arrReduce(Executor& ex, const CallDesc& call) {
                         real = wd;
                     }
                 }
-            });
+                from = to;
+            }
             if (mode == 3) {
                 real /= static_cast<double>(count);
             }

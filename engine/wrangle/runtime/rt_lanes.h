@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "core/cook_stop_work.h"
 #include "wrangle/compiler/program.h"
@@ -63,27 +62,14 @@ void forActiveLanes(Executor& ex, F&& f) {
     }
 }
 
-// body(from, to) over [begin, end) in stretches that end at the multiples of
-// kStopStretch, the executor's stop looked at before each stretch that
-// starts at one: for a call's loops over the elements of an array or the
-// bytes of a text, which the memory budget alone bounds. A body that returns
-// a bool ends the walk with false; the walk then gives false.
-template <class Body>
-bool inStretches(const Executor& ex, size_t begin, size_t end, Body&& body) {
+// The end of the stretch of an index walk that is at from: the next
+// multiple of kStopStretch, at most end. Looks at the executor's stop when
+// from is such a multiple: for a call's walks over the elements of an array
+// or the bytes of a text, which the memory budget alone bounds.
+inline size_t stretchEnd(const Executor& ex, size_t from, size_t end) {
     constexpr auto kStretch = static_cast<size_t>(kStopStretch);
-    for (size_t from = begin; from < end;) {
-        checkStretch(ex.stop(), static_cast<int64_t>(from));
-        const size_t to = std::min(end, (from / kStretch + 1) * kStretch);
-        if constexpr (std::is_same_v<std::invoke_result_t<Body&, size_t, size_t>, bool>) {
-            if (!body(from, to)) {
-                return false;
-            }
-        } else {
-            body(from, to);
-        }
-        from = to;
-    }
-    return true;
+    checkStretch(ex.stop(), static_cast<int64_t>(from));
+    return std::min(end, (from / kStretch + 1) * kStretch);
 }
 
 }  // namespace zv::wrangle::rt

@@ -33,38 +33,43 @@ constexpr std::array<bool, 256> kCSpace = [] {
 
 // -1, 0 or 1 by unsigned bytes, a prefix first.
 int compareBytes(const Executor& ex, std::string_view a, std::string_view b) {
-    int order = 0;
-    inStretches(ex, 0, std::min(a.size(), b.size()), [&](size_t from, size_t to) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t from = 0; from < n;) {
+        const size_t to = stretchEnd(ex, from, n);
         for (size_t i = from; i < to; ++i) {
             const auto x = static_cast<unsigned char>(a[i]);
             const auto y = static_cast<unsigned char>(b[i]);
             if (x != y) {
-                order = x < y ? -1 : 1;
-                return false;
+                return x < y ? -1 : 1;
             }
         }
-        return true;
-    });
-    if (order != 0) {
-        return order;
+        from = to;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The first position at or after from whose byte is (or, with in false, is
-// not) in the set, or the text's end.
-size_t scanBytes(const Executor& ex, std::string_view text, size_t from, const bool* set, bool in) {
-    size_t at = text.size();
-    inStretches(ex, from, text.size(), [&](size_t begin, size_t end) {
-        for (size_t p = begin; p < end; ++p) {
-            if (set[static_cast<unsigned char>(text[p])] == in) {
-                at = p;
-                return false;
-            }
+// Bytes passed over between two looks: under a nanosecond each.
+StopCounter byteLooks(const Executor& ex) {
+    return StopCounter(ex.stop(), kSkipsPerLook);
+}
+
+// The first position at or after p whose byte's entry in the table is not
+// kIn, or the text's end; each stretch of bytes passed over whole is counted
+// on looks.
+template <bool kIn>
+[[gnu::always_inline]] inline size_t skipBytes(std::string_view text, size_t p, const bool* table,
+                                               StopCounter& looks) {
+    constexpr auto kStretch = static_cast<size_t>(kStopStretch);
+    for (;;) {
+        const size_t limit = std::min(text.size(), p + kStretch);
+        while (p < limit && table[static_cast<unsigned char>(text[p])] == kIn) {
+            ++p;
         }
-        return true;
-    });
-    return at;
+        if (p < limit || limit == text.size()) {
+            return p;
+        }
+        looks.add(kStopStretch);
+    }
 }
 
 void setString(Executor& ex, int32_t reg, int lane, std::string_view text) {
@@ -222,23 +227,28 @@ void strCase(Executor& ex, const CallDesc& call) {
         const size_t n = text.size();
         if (call.cls == 2) {
             // Byte i trades places with byte n - 1 - i.
-            inStretches(ex, 0, n / 2, [&](size_t from, size_t to) {
+            for (size_t from = 0; from < n / 2;) {
+                const size_t to = stretchEnd(ex, from, n / 2);
                 std::swap_ranges(text.begin() + static_cast<ptrdiff_t>(from),
                                  text.begin() + static_cast<ptrdiff_t>(to),
                                  text.rbegin() + static_cast<ptrdiff_t>(from));
-            });
+                from = to;
+            }
             return;
         }
-        inStretches(ex, 0, n, [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) {
-                char& ch = text[i];
-                if (call.cls == 0 && ch >= 'A' && ch <= 'Z') {
-                    ch = static_cast<char>(ch - 'A' + 'a');
-                } else if (call.cls == 1 && ch >= 'a' && ch <= 'z') {
-                    ch = static_cast<char>(ch - 'a' + 'A');
+        const bool lower = call.cls == 0;
+        const bool upper = call.cls == 1;
+        for (size_t from = 0; from < n;) {
+            const size_t to = stretchEnd(ex, from, n);
+            for (char* ch = text.data() + from; ch != text.data() + to; ++ch) {
+                if (lower && *ch >= 'A' && *ch <= 'Z') {
+                    *ch = static_cast<char>(*ch - 'A' + 'a');
+                } else if (upper && *ch >= 'a' && *ch <= 'z') {
+                    *ch = static_cast<char>(*ch - 'a' + 'A');
                 }
             }
-        });
+            from = to;
+        }
     });
 }
 
@@ -319,11 +329,16 @@ void strSplit(Executor& ex, const CallDesc& call) {
         size_t p = 0;
         for (;;) {
             const std::string_view view = ex.strings.get(textIndex);
-            p = scanBytes(ex, view, p, separator, false);
+            while (p < view.size() && separator[static_cast<unsigned char>(view[p])]) {
+                ++p;
+            }
             if (p >= view.size()) {
                 break;
             }
-            const size_t end = scanBytes(ex, view, p, separator, true);
+            size_t end = p;
+            while (end < view.size() && !separator[static_cast<unsigned char>(view[end])]) {
+                ++end;
+            }
             ArraySlot& slot = ex.arrays[static_cast<size_t>(handle)];
             ex.reserveWords(slot, slot.size() + 1);
             const int32_t piece = ex.addString(view.substr(p, end - p));
@@ -340,22 +355,26 @@ void strJoin(Executor& ex, const CallDesc& call) {
         if (const ArraySlot* slot = ex.array(laneInt(ex, a, lane))) {
             const std::string_view between = laneString(ex, separator, lane);
             uint64_t length = 0;
-            inStretches(ex, 0, slot->size(), [&](size_t from, size_t to) {
+            for (size_t from = 0; from < slot->size();) {
+                const size_t to = stretchEnd(ex, from, slot->size());
                 for (size_t e = from; e < to; ++e) {
                     length += ex.strings.get(static_cast<int32_t>((*slot)[e])).size() +
                               (e > 0 ? between.size() : 0);
                 }
-            });
+                from = to;
+            }
             ex.work(slot->size());
             joined.reserve(length);
-            inStretches(ex, 0, slot->size(), [&](size_t from, size_t to) {
+            for (size_t from = 0; from < slot->size();) {
+                const size_t to = stretchEnd(ex, from, slot->size());
                 for (size_t e = from; e < to; ++e) {
                     if (e > 0) {
                         joined.append(between);
                     }
                     joined.append(ex.strings.get(static_cast<int32_t>((*slot)[e])));
                 }
-            });
+                from = to;
+            }
         }
         setString(ex, result, lane, std::move(joined));
     });
@@ -365,20 +384,22 @@ void strStrip(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), s = operandReg(call, 1);
     forActiveLanes(ex, [&](int lane) {
         std::string_view text = laneString(ex, s, lane);
-        text.remove_prefix(scanBytes(ex, text, 0, kCSpace.data(), false));
-        // The spaces at the end, walked from the end.
-        size_t kept = text.size();
-        inStretches(ex, 0, text.size(), [&](size_t from, size_t to) {
-            for (size_t k = from; k < to; ++k) {
-                if (!kCSpace[static_cast<unsigned char>(text[text.size() - 1 - k])]) {
-                    kept = text.size() - k;
-                    return false;
-                }
+        StopCounter looks = byteLooks(ex);
+        text.remove_prefix(skipBytes<true>(text, 0, kCSpace.data(), looks));
+        // The spaces at the end, walked back in stretches.
+        constexpr auto kStretch = static_cast<size_t>(kStopStretch);
+        size_t end = text.size();
+        for (;;) {
+            const size_t limit = end > kStretch ? end - kStretch : 0;
+            while (end > limit && kCSpace[static_cast<unsigned char>(text[end - 1])]) {
+                --end;
             }
-            kept = text.size() - to;
-            return true;
-        });
-        text.remove_suffix(text.size() - kept);
+            if (end > limit || limit == 0) {
+                break;
+            }
+            looks.add(kStopStretch);
+        }
+        text.remove_suffix(text.size() - end);
         setString(ex, result, lane, text);
     });
 }

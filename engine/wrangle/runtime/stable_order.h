@@ -26,10 +26,11 @@ void merge(const int32_t* a, size_t na, const int32_t* b, size_t nb, int32_t* ou
     const int32_t* const aEnd = a + na;
     const int32_t* const bEnd = b + nb;
     const auto step = [&] {
-        const bool second = less(*b, *a);
-        *out++ = second ? *b : *a;
-        b += second;
-        a += !second;
+        if (less(*b, *a)) {
+            *out++ = *b++;
+        } else {
+            *out++ = *a++;
+        }
     };
     while (a != aEnd && b != bEnd) {
         const size_t room = std::min(static_cast<size_t>(aEnd - a), static_cast<size_t>(bEnd - b));
