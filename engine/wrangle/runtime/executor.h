@@ -115,13 +115,13 @@ private:
 
     MemoryBudget ownBudget_;
     MemoryBudget* budget_;
+    CookStop stop_;
     uint32_t* base_ = nullptr;
     uint64_t charged_ = 0;
     uint64_t batchStringBytes_ = 0;
     uint64_t steps_ = 0;
     // The step count at which checkSteps runs next.
     uint64_t checkAt_ = 0;
-    CookStop stop_;
 };
 
 template <class T>

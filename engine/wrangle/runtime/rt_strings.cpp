@@ -36,11 +36,14 @@ int compareBytes(const Executor& ex, std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t from = 0; from < n;) {
         const size_t to = stretchEnd(ex, from, n);
-        for (size_t i = from; i < to; ++i) {
-            const auto x = static_cast<unsigned char>(a[i]);
-            const auto y = static_cast<unsigned char>(b[i]);
-            if (x != y) {
-                return x < y ? -1 : 1;
+        // A stretch without a difference is passed over whole.
+        if (std::memcmp(a.data() + from, b.data() + from, to - from) != 0) {
+            for (size_t i = from; i < to; ++i) {
+                const auto x = static_cast<unsigned char>(a[i]);
+                const auto y = static_cast<unsigned char>(b[i]);
+                if (x != y) {
+                    return x < y ? -1 : 1;
+                }
             }
         }
         from = to;
@@ -57,8 +60,7 @@ StopCounter byteLooks(const Executor& ex) {
 // kIn, or the text's end; each stretch of bytes passed over whole is counted
 // on looks.
 template <bool kIn>
-[[gnu::always_inline]] inline size_t skipBytes(std::string_view text, size_t p, const bool* table,
-                                               StopCounter& looks) {
+size_t skipBytes(std::string_view text, size_t p, const bool* table, StopCounter& looks) {
     constexpr auto kStretch = static_cast<size_t>(kStopStretch);
     for (;;) {
         const size_t limit = std::min(text.size(), p + kStretch);
@@ -236,16 +238,19 @@ void strCase(Executor& ex, const CallDesc& call) {
             }
             return;
         }
-        const bool lower = call.cls == 0;
-        const bool upper = call.cls == 1;
+        if (call.cls != 0 && call.cls != 1) {
+            return;
+        }
+        // The letters of the one case move to the other.
+        const char first = call.cls == 0 ? 'A' : 'a';
+        const auto span = static_cast<unsigned char>('Z' - 'A');
+        const int shift = call.cls == 0 ? 'a' - 'A' : 'A' - 'a';
         for (size_t from = 0; from < n;) {
             const size_t to = stretchEnd(ex, from, n);
-            for (char* ch = text.data() + from; ch != text.data() + to; ++ch) {
-                if (lower && *ch >= 'A' && *ch <= 'Z') {
-                    *ch = static_cast<char>(*ch - 'A' + 'a');
-                } else if (upper && *ch >= 'a' && *ch <= 'z') {
-                    *ch = static_cast<char>(*ch - 'a' + 'A');
-                }
+            char* const end = text.data() + to;
+            for (char* ch = text.data() + from; ch != end; ++ch) {
+                const char c = *ch;
+                *ch = static_cast<unsigned char>(c - first) <= span ? static_cast<char>(c + shift) : c;
             }
             from = to;
         }
