@@ -1,4 +1,5 @@
-// Operand access and the lane loop shared by the runtime functions.
+// Operand access, the lane loop and the stretches of long walks shared by the
+// runtime functions.
 #pragma once
 
 #include <algorithm>
