@@ -1,15 +1,19 @@
 // The wrangle kernels over 1024 lanes on the widest target against the
 // scalar fallback, a kernel-bound program through the executor and straight
 // through the tables, lane-parallel Perlin noise against the scalar noise,
-// and array pushes at two scales.
+// array pushes at two scales, and single runtime calls over large arrays and
+// texts.
 #include <benchmark/benchmark.h>
 
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/math/vec4.h"
@@ -224,6 +228,151 @@ void BM_ArrayPushes(benchmark::State& state) {
     }
 }
 
+// One runtime call on one lane over a large array or text, its operands made
+// outside the timing: stable sorts of 1M random floats and of 1M ints of 100
+// values, a search through and a sum over 16M numbers, a reversal of 4M;
+// a comparison of two equal 16 MB texts, upper case and a strip of 16 MB,
+// a split and a replacement in 4 MB, a join of 1M strings.
+enum LongCall : int64_t {
+    kSortFloats,
+    kArgsortInts,
+    kFind,
+    kSum,
+    kReverse,
+    kCompare,
+    kUpper,
+    kStrip,
+    kSplit,
+    kReplace,
+    kJoin
+};
+
+void BM_WrangleLongCall(benchmark::State& state) {
+    constexpr Type kIntT = 1, kFloatT = 2, kStringT = 9;
+    const auto which = static_cast<LongCall>(state.range(0));
+    struct Shape {
+        RuntimeFn fn;
+        std::vector<int32_t> regs;
+        std::vector<Type> types;
+        int32_t cls;
+    };
+    const Shape shapes[] = {
+        {rt::arrSort, {1, 2}, {kFloatT | kArrayFlag, kFloatT | kArrayFlag}, 0},
+        {rt::arrArgsort, {1, 2}, {kIntT | kArrayFlag, kIntT | kArrayFlag}, 0},
+        {rt::arrFind, {1, 2, 3}, {kIntT, kIntT | kArrayFlag, kIntT}, 0},
+        {rt::arrReduce, {1, 2}, {kFloatT, kFloatT | kArrayFlag}, 0},
+        {rt::arrReverse, {1, 2}, {kIntT | kArrayFlag, kIntT | kArrayFlag}, 0},
+        {rt::strCompare, {1, 2, 3}, {kIntT, kStringT, kStringT}, 0},
+        {rt::strCase, {1, 2}, {kStringT, kStringT}, 1},
+        {rt::strStrip, {1, 2}, {kStringT, kStringT}, 0},
+        {rt::strSplit, {1, 2, -1}, {kStringT | kArrayFlag, kStringT, kStringT}, 0},
+        {rt::strReplace, {1, 2, 3, 4}, {kStringT, kStringT, kStringT, kStringT}, 0},
+        {rt::strJoin, {1, 2, 3}, {kStringT, kStringT | kArrayFlag, kStringT}, 0},
+    };
+    const Shape& shape = shapes[which];
+    Program program;
+    program.registerCount = 5;
+    CallDesc call;
+    call.fn = shape.fn;
+    call.regs = shape.regs;
+    call.types = shape.types;
+    call.cls = shape.cls;
+    program.calls = {call};
+    program.instrs = {Instr{static_cast<uint16_t>(Op::Call), 0, 0, 0, 0, 0, 0},
+                      Instr{static_cast<uint16_t>(Op::End), 0, 0, 0, 0, 0, 0}};
+    Executor ex(program, nullptr);
+
+    std::mt19937 random(3);
+    std::vector<uint32_t> words;
+    const auto count = [&](size_t n) {
+        words.resize(n);
+    };
+    switch (which) {
+        case kSortFloats:
+            count(1000000);
+            for (uint32_t& w : words) {
+                w = std::bit_cast<uint32_t>(static_cast<float>(random() % 1000000) * 0.001f);
+            }
+            break;
+        case kArgsortInts:
+            count(1000000);
+            for (uint32_t& w : words) {
+                w = random() % 100;
+            }
+            break;
+        case kFind:
+        case kSum:
+            count(16000000);
+            for (size_t i = 0; i < words.size(); ++i) {
+                words[i] = which == kFind ? static_cast<uint32_t>(i % 1000) : std::bit_cast<uint32_t>(0.5f);
+            }
+            break;
+        case kReverse:
+            count(4000000);
+            for (size_t i = 0; i < words.size(); ++i) {
+                words[i] = static_cast<uint32_t>(i);
+            }
+            break;
+        case kJoin:
+            count(1000000);
+            for (size_t i = 0; i < words.size(); ++i) {
+                words[i] = static_cast<uint32_t>(ex.addBaseString(std::to_string(i % 977)));
+            }
+            break;
+        default:
+            break;
+    }
+    const auto text = [](const std::string& piece, size_t bytes) {
+        std::string out;
+        while (out.size() < bytes) {
+            out += piece;
+        }
+        return out;
+    };
+    // The texts of the operand registers.
+    std::vector<std::pair<int32_t, std::string>> texts;
+    switch (which) {
+        case kFind:
+            ex.reg(3)[0] = 5000;  // no element holds it
+            break;
+        case kCompare:
+            texts = {{2, text("abcdefgh", 16000000)}, {3, text("abcdefgh", 16000000)}};
+            break;
+        case kUpper:
+            texts = {{2, text("abcdefgh", 16000000)}};
+            break;
+        case kStrip:
+            texts = {{2, std::string(8000000, ' ') + "x" + std::string(8000000, '\t')}};
+            break;
+        case kSplit:
+            texts = {{2, text("ab  cd ", 4000000)}};
+            break;
+        case kReplace:
+            texts = {{2, text("abcb", 4000000)}, {3, "b"}, {4, "xyz"}};
+            break;
+        case kJoin:
+            texts = {{3, ", "}};
+            break;
+        default:
+            break;
+    }
+    for (const auto& [reg, content] : texts) {
+        ex.reg(reg)[0] = static_cast<uint32_t>(ex.addBaseString(content));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ex.beginBatch();
+        if (!words.empty()) {
+            const int32_t handle = ex.newArray();
+            ex.arrays[static_cast<size_t>(handle)].assign(words.begin(), words.end());
+            ex.reg(2)[0] = static_cast<uint32_t>(handle);
+        }
+        state.ResumeTiming();
+        ex.run(1);
+        benchmark::DoNotOptimize(ex.reg(1)[0]);
+    }
+}
+
 const bool kRegistered = [] {
     for (int k = 0; k < kKernelCount; ++k) {
         for (const Table& table : tables()) {
@@ -245,3 +394,4 @@ BENCHMARK(BM_ProgramThroughTheExecutor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PerlinLanes);
 BENCHMARK(BM_PerlinScalar);
 BENCHMARK(BM_ArrayPushes)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WrangleLongCall)->DenseRange(kSortFloats, kJoin)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // The nearest-points search of the wrangle runtime as a point run does it:
 // nearpoints(0, @P, 0.2, 8) for every point of a grid of 100k and 1M points,
 // in parallel batches of 1024 on a fresh input cache each time, so that the
-// one tree build of a cook is counted.
+// one tree build of a cook is counted; one search that keeps most points.
 #include <benchmark/benchmark.h>
 
 #include <tbb/enumerable_thread_specific.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -95,6 +96,28 @@ void BM_NearPointsPerPoint(benchmark::State& state) {
     state.SetItemsProcessed(points);
 }
 BENCHMARK(BM_NearPointsPerPoint)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One search that keeps most of the 1M points of a grid, from near its
+// middle, on a tree built once: the heap of hits and their sort.
+void BM_NearPointsKeepingMany(benchmark::State& state) {
+    StringsTable strings;
+    geo::Detail grid(&strings);
+    geo::generators::GridShape shape;
+    shape.rows = 1000;
+    shape.cols = 1000;
+    geo::generators::buildGrid(grid, shape, nullptr);
+    TrackedPtr<InputCache> cache = rt::makeInputCache(&grid);
+    const rt::PointTree& tree = rt::findPointTree(static_cast<rt::GeoCache&>(*cache), "P", "", "");
+    const float position[3] = {0.013f, 0.0f, -0.021f};
+    const auto keep = static_cast<int32_t>(state.range(0));
+    rt::PointHits hits;
+    for (auto _ : state) {
+        tree.search(position, keep, std::numeric_limits<float>::infinity(), 0, 0, hits);
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.SetItemsProcessed(state.iterations() * keep);
+}
+BENCHMARK(BM_NearPointsKeepingMany)->Arg(100000)->Arg(900000)->Unit(benchmark::kMillisecond);
 
 // The tree over a grid of 1M points alone, on one thread and on all cores
 // (argument 1 and 0).

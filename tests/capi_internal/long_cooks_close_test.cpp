@@ -283,6 +283,15 @@ const LongCook kLongCooks[] = {
      R"("from": "/obj/g/slab", "output": 0}, {"input": 1, "from": "/obj/g/inward", "output": 0}]}, )" +
          op("clip", R"({"dir": [0, 1, 0], "dofill": 1})", {"all"}),
      Run::Cook},
+    {"wrangle at the detail sorting 40,000,000 numbers over and over",
+     R"({"path": "/obj/g/grid", "type": "grid"}, )" +
+         op("attribwrangle",
+            R"({"class": 0, "snippet": "float a[]; resize(a, 40000000); while (1) a = sort(a);"})", {"grid"}),
+     Run::Cook},
+    {"wrangle over 10,000 points, each in an endless loop",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 100, "cols": 100}}, )" +
+         op("attribwrangle", R"({"class": 2, "snippet": "while (1) @P.y += 1e-9;"})", {"grid"}),
+     Run::Cook},
 };
 
 std::string text(uint32_t session, ZV_StatusType type) {

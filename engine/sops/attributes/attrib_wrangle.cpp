@@ -7,6 +7,7 @@
 #include "core/element_group.h"
 #include "nodes/ch/manager.h"
 #include "nodes/group_selection.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -192,7 +193,10 @@ bool AttribWrangle::ensureCompiled(const TrackedString& snippet, int32_t runOver
     }
     wrangle::CompileOptions options;
     options.runOver = static_cast<uint8_t>(runOver);
+    options.stop = cookStop(*this);
     ++compileCount_;
+    // A compile that stops leaves no program behind to be taken for the last one.
+    compiled_ = false;
     compiled_ = wrangle::compile(snippet, options, program_, diagnostics_);
     compiledSource_ = snippet;
     compiledRunOver_ = runOver;
@@ -210,6 +214,7 @@ bool AttribWrangle::ensureCompiled(const TrackedString& snippet, int32_t runOver
 }
 
 void AttribWrangle::cook() {
+    const CookStop stop = cookStop(*this);
     copyInputGeometry(*this, 0);
     geo::Detail& out = writableOutput();
     const CookParms c = readParms(parms());
@@ -251,7 +256,7 @@ void AttribWrangle::cook() {
         runGroup = all ? nullptr : &selection;
     }
     if (c.runOver == RunOver::Vertices) {
-        buildVertexPrimitives(out, buffers.vertexPrimitives);
+        buildVertexPrimitives(out, buffers.vertexPrimitives, stop);
     }
     const int32_t startCounts[3] = {static_cast<int32_t>(out.pointCount()),
                                     static_cast<int32_t>(out.primitiveCount()),
@@ -292,7 +297,7 @@ void AttribWrangle::cook() {
     }
 
     wrangle::applyBatchResults(*this, buffers, out,
-                               wrangle::StartCounts{startCounts[0], startCounts[1], startCounts[2]});
+                               wrangle::StartCounts{startCounts[0], startCounts[1], startCounts[2]}, stop);
     const bool failed = takeProgramMessages(*this, buffers, errorText());
     context.reportDroppedMessages();
     if (failed) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <string>
 
+#include "core/cook_stop_work.h"
 #include "core/element_group.h"
 #include "core/name_pattern.h"
 #include "nodes/ch/manager.h"
@@ -154,10 +155,11 @@ bool buildBindingPlan(NodeBase& node, const wrangle::Program& program, RunOver r
     return true;
 }
 
-void buildVertexPrimitives(const geo::Detail& out, TrackedVector<int32_t>& table) {
+void buildVertexPrimitives(const geo::Detail& out, TrackedVector<int32_t>& table, const CookStop& stop) {
     const int64_t vertices = out.vertexCount();
     table.assign(static_cast<size_t>(vertices), -1);
     for (int64_t p = 0; p < out.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         const geo::PrimitiveInfo info = out.primitiveInfo(p);
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
             if (v >= 0 && v < vertices) {

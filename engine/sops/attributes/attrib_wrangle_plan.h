@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "nodes/node_base.h"
@@ -42,8 +43,9 @@ bool buildBindingPlan(NodeBase& node, const wrangle::Program& program, RunOver r
                       std::string_view exportList, geo::Detail& out, const geo::Detail* const inputs[4],
                       TrackedVector<wrangle::BindingSlot>& slots, TrackedString& failureText);
 
-// The primitive of every vertex of out, -1 for a vertex of none.
-void buildVertexPrimitives(const geo::Detail& out, TrackedVector<int32_t>& table);
+// The primitive of every vertex of out, -1 for a vertex of none; looks at
+// the stop between stretches of primitives.
+void buildVertexPrimitives(const geo::Detail& out, TrackedVector<int32_t>& table, const CookStop& stop);
 
 // The program's channel references evaluated once, and the time values.
 struct ChannelUniforms {

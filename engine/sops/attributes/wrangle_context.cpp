@@ -4,7 +4,7 @@
 
 #include "nodes/ch/manager.h"
 #include "nodes/node_base.h"
-#include "nodes/node_lookup.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/parms_list.h"
 
 namespace zv::sops::attributes {
@@ -136,9 +136,8 @@ bool WrangleContext::rampValue(const char* name, size_t nameLength, float* out, 
     return true;
 }
 
-bool WrangleContext::stopRequested() const {
-    const NodeLookup* lookup = node_->nodeLookup();
-    return lookup && lookup->cookInterrupted();
+CookStop WrangleContext::stop() const {
+    return cookStop(*node_);
 }
 
 void WrangleContext::addMessage(uint8_t error, const char* text, size_t textLength) {

@@ -47,7 +47,7 @@ public:
     bool channelString(const char* name, size_t nameLength, std::string& out) override;
     bool rampValue(const char* name, size_t nameLength, float* out, int count, float position) override;
     void addMessage(uint8_t error, const char* text, size_t textLength) override;
-    bool stopRequested() const override;
+    CookStop stop() const override;
 
     // Whether a message was dropped for the cap.
     bool messagesDropped() const;

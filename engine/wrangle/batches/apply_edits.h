@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "nodes/node_base.h"
 #include "wrangle/batches/cook_records.h"
@@ -21,7 +22,9 @@ struct StartCounts {
 };
 
 // The node receives the print text, the suppressed print count and the
-// addvertex warning. The batches' print lines are freed.
-void applyBatchResults(NodeBase& node, CookBuffers& buffers, geo::Detail& output, const StartCounts& start);
+// addvertex warning. The batches' print lines are freed. Looks at the stop
+// between stretches of records and elements.
+void applyBatchResults(NodeBase& node, CookBuffers& buffers, geo::Detail& output, const StartCounts& start,
+                       const CookStop& stop = {});
 
 }  // namespace zv::wrangle

@@ -4,11 +4,13 @@
 // earlier batches and lanes) and the string rule of attribute writes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <variant>
 
 #include "core/attribute.h"
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "wrangle/batches/apply_edits.h"
@@ -79,33 +81,56 @@ inline void setText(geo::Attribute& attribute, int64_t element, int64_t componen
     std::get<0>(attribute.values).set(element, component, id);
 }
 
+// Records applied between two looks at the stop: a record costs up to a
+// hundred nanoseconds (a lookup by name, a copy of a point).
+inline StopCounter recordLooks(const CookStop& stop) {
+    return StopCounter(stop, kRecordsPerLook);
+}
+
+// body(from, to) over the records [0, count) in stretches of kStopStretch,
+// each stretch counted on looks after it.
+template <class Body>
+void recordStretches(size_t count, StopCounter& looks, Body&& body) {
+    for (size_t from = 0; from < count; from += kStopStretch) {
+        const size_t to = std::min(count, from + static_cast<size_t>(kStopStretch));
+        body(from, to);
+        looks.add(static_cast<int64_t>(to - from));
+    }
+}
+
 // Indices of records ordered by lane, record order within a lane (a stable
 // counting sort); records of lanes outside the batch are left out.
 template <class Record>
-void orderByLane(const TrackedVector<Record>& records, int32_t lanes, TrackedVector<int32_t>& order) {
+void orderByLane(const TrackedVector<Record>& records, int32_t lanes, TrackedVector<int32_t>& order,
+                 StopCounter& looks) {
     TrackedVector<int32_t> starts(static_cast<size_t>(lanes) + 1, 0);
-    for (const Record& r : records) {
-        if (r.lane >= 0 && r.lane < lanes) {
-            ++starts[r.lane + 1];
+    recordStretches(records.size(), looks, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const int32_t lane = records[i].lane;
+            if (lane >= 0 && lane < lanes) {
+                ++starts[lane + 1];
+            }
         }
-    }
+    });
     for (int32_t k = 0; k < lanes; ++k) {
         starts[k + 1] += starts[k];
     }
     order.assign(static_cast<size_t>(starts[lanes]), 0);
-    for (size_t i = 0; i < records.size(); ++i) {
-        const int32_t lane = records[i].lane;
-        if (lane >= 0 && lane < lanes) {
-            order[starts[lane]++] = static_cast<int32_t>(i);
+    recordStretches(records.size(), looks, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const int32_t lane = records[i].lane;
+            if (lane >= 0 && lane < lanes) {
+                order[starts[lane]++] = static_cast<int32_t>(i);
+            }
         }
-    }
+    });
 }
 
 // The attribute and group writes of every log, in lane order.
-void applyWrites(geo::Detail& output, const Numbering& numbering);
+void applyWrites(geo::Detail& output, const Numbering& numbering, const CookStop& stop);
 
 // Rebuilds the output without the removed points and primitives; nothing
 // when no log removes anything.
-void applyRemovals(geo::Detail& output, const Numbering& numbering);
+void applyRemovals(geo::Detail& output, const Numbering& numbering, const CookStop& stop);
 
 }  // namespace zv::wrangle

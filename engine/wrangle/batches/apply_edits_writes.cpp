@@ -71,31 +71,35 @@ constexpr size_t kSweepSlack = 1024;
 
 class WriteApplier {
 public:
-    WriteApplier(geo::Detail& output, const Numbering& numbering) : out_(output), n_(numbering) {}
+    WriteApplier(geo::Detail& output, const Numbering& numbering, const CookStop& stop)
+        : out_(output), n_(numbering), looks_(recordLooks(stop)) {}
 
     void apply(const BatchLog& log) {
         const GeoEdits& e = *log.edits;
-        orderByLane(e.writes, log.lanes(), order_);
+        orderByLane(e.writes, log.lanes(), order_, looks_);
         attributes_.assign(e.names.size() * 4, nullptr);
         groups_.assign(e.names.size() * 4, nullptr);
-        for (const int32_t index : order_) {
-            const GeoEdits::Write& w = e.writes[index];
-            if (w.nameIndex < 0 || static_cast<size_t>(w.nameIndex) >= e.names.size() || w.owner > 3) {
-                continue;
+        recordStretches(order_.size(), looks_, [&](size_t from, size_t to) {
+            for (size_t k = from; k < to; ++k) {
+                const int32_t index = order_[k];
+                const GeoEdits::Write& w = e.writes[index];
+                if (w.nameIndex < 0 || static_cast<size_t>(w.nameIndex) >= e.names.size() || w.owner > 3) {
+                    continue;
+                }
+                const int64_t element = resolve(log, w);
+                const auto owner = static_cast<geo::AttributeOwner>(w.owner);
+                const int64_t count =
+                    owner == geo::AttributeOwner::Detail ? 1 : out_.attributes(owner).elementCount;
+                if (element < 0 || element >= count) {
+                    continue;
+                }
+                if (w.isGroup) {
+                    writeGroup(e, w, owner, element);
+                } else {
+                    writeAttribute(e, w, owner, element);
+                }
             }
-            const int64_t element = resolve(log, w);
-            const auto owner = static_cast<geo::AttributeOwner>(w.owner);
-            const int64_t count =
-                owner == geo::AttributeOwner::Detail ? 1 : out_.attributes(owner).elementCount;
-            if (element < 0 || element >= count) {
-                continue;
-            }
-            if (w.isGroup) {
-                writeGroup(e, w, owner, element);
-            } else {
-                writeAttribute(e, w, owner, element);
-            }
-        }
+        });
     }
 
     // Stores what the last writes left pending.
@@ -249,6 +253,7 @@ private:
 
     geo::Detail& out_;
     const Numbering& n_;
+    StopCounter looks_;
     TrackedVector<int32_t> order_;
     TrackedVector<geo::Attribute*> attributes_;
     TrackedVector<geo::ElementGroup*> groups_;
@@ -259,8 +264,8 @@ private:
 
 }  // namespace
 
-void applyWrites(geo::Detail& output, const Numbering& numbering) {
-    WriteApplier applier(output, numbering);
+void applyWrites(geo::Detail& output, const Numbering& numbering, const CookStop& stop) {
+    WriteApplier applier(output, numbering, stop);
     for (const BatchLog& log : numbering.logs) {
         applier.apply(log);
     }

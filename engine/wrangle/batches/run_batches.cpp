@@ -232,6 +232,8 @@ void releaseExecutor(CookBuffers& buffers, TrackedPtr<Executor> executor) {
 }
 
 void runBatch(const BatchJob& job, Executor& executor, int64_t b) {
+    // A batch of a short program runs no look of its own.
+    executor.stop().check();
     const BatchLanes batch = takeLanes(job, executor, b);
     if (batch.lanes == 0) {
         finishBatch(job, executor, b);

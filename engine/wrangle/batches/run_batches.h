@@ -24,7 +24,7 @@ inline int64_t batchCountOf(int64_t count) {
 TrackedPtr<Executor> acquireExecutor(const ExecutorSetup& setup);
 void releaseExecutor(CookBuffers& buffers, TrackedPtr<Executor> executor);
 
-// Runs batch b and fills batch result b.
+// Looks at the executor's stop, then runs batch b and fills batch result b.
 void runBatch(const BatchJob& job, Executor& executor, int64_t b);
 
 // Hands the executor's print lines to batch result b and moves the print ledger.

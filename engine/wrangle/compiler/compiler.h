@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/cook_stop_work.h"
 #include "core/memory_tracker.h"
 #include "wrangle/compiler/ast.h"
 #include "wrangle/compiler/program.h"
@@ -233,6 +234,7 @@ private:
         bool ok_;
     };
 
+    // Fails past the size bounds; looks at the stop as the code grows.
     bool withinSize(SourceLoc loc);
     Value binaryChain(const Expr* e);
     // v moved to the registers from first on (when it is a temporary of the
@@ -278,6 +280,10 @@ private:
     // Scratch stack of the iterative walks over expressions.
     TrackedVector<const Expr*> spine_;
     int depth_ = 0;
+    // Instructions emitted, counted in bulk at each size check: one costs a
+    // few hundred nanoseconds to make.
+    StopCounter looks_;
+    size_t countedInstrs_ = 0;
 };
 
 }  // namespace zv::wrangle

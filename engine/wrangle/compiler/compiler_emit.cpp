@@ -24,7 +24,7 @@ TrackedString typeName(Type type) {
 }
 
 Compiler::Compiler(Program& program, const CompileOptions& options, std::vector<Diagnostic>& diagnostics)
-    : program(program), options(options), diagnostics(diagnostics) {
+    : program(program), options(options), diagnostics(diagnostics), looks_(options.stop, kRecordsPerLook) {
     constPool_.max_load_factor(1.0f);
     stringPool_.max_load_factor(1.0f);
 }
@@ -39,6 +39,8 @@ Compiler::Level::Level(Compiler& compiler, SourceLoc loc) : compiler_(compiler),
 }
 
 bool Compiler::withinSize(SourceLoc loc) {
+    looks_.add(static_cast<int64_t>(program.instrs.size() - countedInstrs_));
+    countedInstrs_ = program.instrs.size();
     if (program.instrs.size() > kMaxInstructions ||
         static_cast<int64_t>(regMax) + permCount > kMaxCompiledRegisters) {
         error(loc, "Program too large");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cook_stop.h"
+
 namespace zv::wrangle {
 
 class Executor;
@@ -65,6 +67,9 @@ struct CompileOptions {
     // registers where that cannot change a result, instead of a temporary
     // and a copy. Off keeps the copy (the tests compare the two).
     bool writeInPlace = true;
+    // Looked at while the code grows; a compile that finds it requested
+    // throws CookError kCookInterrupted.
+    CookStop stop = {};
 };
 
 struct Instr {

@@ -7,6 +7,7 @@
 #include <tbb/task_group.h>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "wrangle/kernels/kernels.h"
 #include "wrangle/runtime/geo_context.h"
 #include "wrangle/runtime/rt_lanes.h"
@@ -17,9 +18,11 @@ namespace zv::wrangle {
 namespace {
 
 constexpr size_t kAlignWords = 16;  // 64 bytes
-// Steps between two looks at whether the batches' task group is cancelled
-// or the host asks the cook to stop.
-constexpr uint64_t kCancelCheckSteps = 1ull << 20;
+
+// Steps between two looks: a step costs about a kernel's lane, under a nanosecond.
+constexpr uint64_t lookSteps() {
+    return static_cast<uint64_t>(kSkipsPerLook);
+}
 
 size_t registerWords(const Program& program) {
     return static_cast<size_t>(std::max(program.registerCount, 1)) * Executor::kLanes + kAlignWords;
@@ -32,7 +35,10 @@ uint64_t Executor::footprint(const Program& program) {
 }
 
 Executor::Executor(const Program& program, GeoContext* context, MemoryBudget* budget)
-    : program(&program), context(context), budget_(budget ? budget : &ownBudget_) {
+    : program(&program),
+      context(context),
+      budget_(budget ? budget : &ownBudget_),
+      stop_(context ? context->stop() : CookStop()) {
     charge(footprint(program));
     try {
         registers.assign(registerWords(program), 0u);
@@ -176,25 +182,20 @@ void Executor::checkSteps() {
     if (steps_ > kMaxSteps) {
         throw CookError{"Wrangle program stopped: too many steps in one batch (endless loop?)"};
     }
-    if (steps_ >= nextCancelCheck_) {
-        nextCancelCheck_ = steps_ + kCancelCheckSteps;
-        // Another batch of the same parallel run stopped: this one ends too.
-        if (tbb::is_current_task_group_canceling()) {
-            throw CookError{"Wrangle program stopped: another batch of the run stopped"};
-        }
-        if (context && context->stopRequested()) {
-            throw CookError{"Wrangle program stopped: the cook was interrupted"};
-        }
+    // Below the limit checkSteps runs only when the steps reach the next look.
+    // Another batch of the same parallel run stopped: this one ends too.
+    if (tbb::is_current_task_group_canceling()) {
+        throw CookError{"Wrangle program stopped: another batch of the run stopped"};
     }
-    checkAt_ = std::min(nextCancelCheck_, kMaxSteps + 1);
+    stop_.check();
+    checkAt_ = std::min(steps_ + lookSteps(), kMaxSteps + 1);
 }
 
 void Executor::run(int n) {
     laneCount = std::clamp(n, 0, kLanes);
     kernelLanes = (laneCount + 63) / 64 * 64;
     steps_ = 0;
-    nextCancelCheck_ = kCancelCheckSteps;
-    checkAt_ = kCancelCheckSteps;
+    checkAt_ = lookSteps();
     if (n <= 0) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "wrangle/compiler/program.h"
 #include "wrangle/runtime/geo_edits.h"
@@ -31,7 +32,8 @@ public:
 
     // The program and the context must outlive the executor; without a budget
     // the executor counts against one of its own. The registers and the
-    // executor itself count against the budget first.
+    // executor itself count against the budget first. The context's stop is
+    // the executor's for its life.
     Executor(const Program& program, GeoContext* context, MemoryBudget* budget = nullptr);
     ~Executor();
     Executor(const Executor&) = delete;
@@ -43,7 +45,8 @@ public:
     // Ends the life of the previous batch's strings and arrays.
     void beginBatch();
     // Runs the program over lanes 0 .. n - 1 (n clamped to 1024; nothing for n <= 0).
-    // Throws CookError when the run passes the step or memory limit.
+    // Throws CookError when the run passes the step or memory limit, and
+    // kCookInterrupted when a look at the stop finds it requested.
     void run(int n);
 
     // Lane 0 of register r (registers start on 64-byte boundaries).
@@ -84,6 +87,8 @@ public:
 
     // Steps of the last run.
     uint64_t steps() const { return steps_; }
+    // The cook's stop, for the long loops of runtime calls.
+    const CookStop& stop() const { return stop_; }
 
     const Program* program;
     GeoContext* context;
@@ -102,21 +107,21 @@ public:
     int32_t kernelLanes = 0;
 
 private:
-    // Stops past the step limit; looks for a cancelled run or a host that
-    // wants the cook to stop now and then.
+    // Stops past the step limit; every kSkipsPerLook steps looks whether
+    // another batch of the run stopped and at the cook's stop.
     void checkSteps();
     void dropBatchStrings();
     int32_t pushString(TrackedString&& text, uint64_t bytes);
 
     MemoryBudget ownBudget_;
     MemoryBudget* budget_;
+    CookStop stop_;
     uint32_t* base_ = nullptr;
     uint64_t charged_ = 0;
     uint64_t batchStringBytes_ = 0;
     uint64_t steps_ = 0;
     // The step count at which checkSteps runs next.
     uint64_t checkAt_ = 0;
-    uint64_t nextCancelCheck_ = 0;
 };
 
 template <class T>

@@ -123,20 +123,24 @@ void appendArray(ScratchText& out, Executor& ex, std::string_view spec, char con
     const size_t n = static_cast<size_t>(componentCount(element));
     if (slot && n > 0) {
         const size_t count = slot->size() / n;
-        for (size_t e = 0; e < count; ++e) {
-            if (e > 0) {
-                out.append(", ");
+        for (size_t from = 0; from < count;) {
+            const size_t to = rt::stretchEnd(ex, from, count);
+            for (size_t e = from; e < to; ++e) {
+                if (e > 0) {
+                    out.append(", ");
+                }
+                const uint32_t* words = slot->data() + e * n;
+                if (element == BaseType::String) {
+                    const TrackedString& text = ex.strings.get(static_cast<int32_t>(words[0]));
+                    ex.work(text.size());
+                    out.append(text);
+                } else if (n == 1) {
+                    appendNumber(out, ex, spec, conversion, element == BaseType::Int, words[0]);
+                } else {
+                    appendComponents(out, ex, spec, conversion, words, 1, static_cast<int>(n));
+                }
             }
-            const uint32_t* words = slot->data() + e * n;
-            if (element == BaseType::String) {
-                const TrackedString& text = ex.strings.get(static_cast<int32_t>(words[0]));
-                ex.work(text.size());
-                out.append(text);
-            } else if (n == 1) {
-                appendNumber(out, ex, spec, conversion, element == BaseType::Int, words[0]);
-            } else {
-                appendComponents(out, ex, spec, conversion, words, 1, static_cast<int>(n));
-            }
+            from = to;
         }
     }
     out.push_back('}');

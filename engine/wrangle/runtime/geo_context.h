@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/cook_stop.h"
+
 namespace zv::geo {
 class Detail;
 }
@@ -35,8 +37,9 @@ public:
     virtual bool rampValue(const char* name, size_t nameLength, float* out, int count, float position) = 0;
     // Records a program message on the node: error 1, warning 0.
     virtual void addMessage(uint8_t error, const char* text, size_t textLength) = 0;
-    // True once the host wants the running cook to stop (its session closes).
-    virtual bool stopRequested() const { return false; }
+    // The stop of the running cook (its session closing); one that is never
+    // requested by default. Asked once per executor.
+    virtual CookStop stop() const { return {}; }
 };
 
 }  // namespace zv::wrangle

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "wrangle/runtime/executor.h"
 #include "wrangle/runtime/geo_context.h"
@@ -30,14 +31,15 @@ GeoCache::GeoCache(const geo::Detail* detail) : detail(detail) {
 
 GeoCache::~GeoCache() = default;
 
-void GeoCache::ensureTopology() {
-    std::call_once(topologyOnce, [this] {
+void GeoCache::ensureTopology(const CookStop& stop) {
+    std::call_once(topologyOnce, [&] {
         const int64_t n = detail ? detail->pointCount() : 0;
         const int64_t vertices = detail ? detail->vertexCount() : 0;
         const int64_t prims = detail ? detail->primitiveCount() : 0;
         pointVertexStart.assign(static_cast<size_t>(n + 1), 0);
         vertexPrim.assign(static_cast<size_t>(vertices), -1);
         for (int64_t i = 0; i < prims; ++i) {
+            checkStretch(stop, i);
             const geo::PrimitiveInfo info = detail->primitiveInfo(i);
             for (int64_t v = std::max<int64_t>(info.start, 0);
                  v < info.start + info.vertexCount && v < vertices; ++v) {
@@ -46,6 +48,7 @@ void GeoCache::ensureTopology() {
         }
         // Counting sort of the vertices by point.
         for (int64_t v = 0; v < vertices; ++v) {
+            checkStretch(stop, v);
             const long long p = detail->vertexPoint.get(v, 0);
             if (p >= 0 && p < n) {
                 ++pointVertexStart[static_cast<size_t>(p + 1)];
@@ -57,6 +60,7 @@ void GeoCache::ensureTopology() {
         pointVertices.resize(static_cast<size_t>(pointVertexStart[static_cast<size_t>(n)]));
         TrackedVector<int32_t> next(pointVertexStart.begin(), pointVertexStart.end() - 1);
         for (int64_t v = 0; v < vertices; ++v) {
+            checkStretch(stop, v);
             const long long p = detail->vertexPoint.get(v, 0);
             if (p >= 0 && p < n) {
                 pointVertices[static_cast<size_t>(next[static_cast<size_t>(p)]++)] = static_cast<int32_t>(v);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 
 namespace zv::geo {
@@ -45,8 +46,10 @@ public:
     explicit GeoCache(const geo::Detail* detail);
     ~GeoCache() override;
 
-    // Builds pointVertexStart, pointVertices and vertexPrim once.
-    void ensureTopology();
+    // Builds pointVertexStart, pointVertices and vertexPrim once, looking at
+    // the stop between stretches of primitives and vertices; a build that
+    // finds it requested is done again by the next call.
+    void ensureTopology(const CookStop& stop = {});
     // Computes bbox once.
     void ensureBBox();
 

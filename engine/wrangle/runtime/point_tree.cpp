@@ -5,12 +5,14 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <variant>
 
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "core/element_selection.h"
 #include "geo/attributes/median_order.h"
@@ -29,7 +31,8 @@ int64_t valueCount(const geo::Attribute& attribute) {
 }
 
 void fillTree(const geo::Detail& detail, std::string_view attribute, std::string_view pattern,
-              std::string_view radiusAttribute, PointTree& tree) {
+              std::string_view radiusAttribute, PointTree& tree, const CookStop& stop) {
+    stop.check();
     const geo::Attribute* position = detail.findAttribute(geo::AttributeOwner::Point, attribute);
     if (!position || position->storage == geo::Storage::String || position->tupleSize < 3) {
         return;
@@ -85,7 +88,35 @@ void fillTree(const geo::Detail& detail, std::string_view attribute, std::string
             return largest;
         },
         [](float a, float b) { return b > a ? b : a; });
-    tree.build(0, slots);
+    tree.build(0, slots, stop);
+}
+
+// The hits nearest first. Hits are distinct under hitBefore, so any sort
+// gives the order std::sort gives: a range larger than a stretch is
+// partitioned around the median of three of its hits after a look at the
+// stop, smaller ranges (and any left after too many partitions) go to
+// std::sort.
+void sortHits(PointHit* first, PointHit* last, const CookStop& stop) {
+    int partitions = 2 * std::bit_width(static_cast<uint64_t>(last - first));
+    while (last - first > kStopStretch && partitions-- > 0) {
+        stop.check();
+        const PointHit a = *first;
+        const PointHit b = first[(last - first) / 2];
+        const PointHit c = last[-1];
+        const PointHit pivot = hitBefore(a, b) ? (hitBefore(b, c) ? b : (hitBefore(a, c) ? c : a))
+                                               : (hitBefore(a, c) ? a : (hitBefore(b, c) ? c : b));
+        // Of three distinct hits one lies before the median and one after
+        // it, so both parts are smaller than the range.
+        PointHit* cut = std::partition(first, last, [&](const PointHit& h) { return hitBefore(h, pivot); });
+        if (cut - first < last - cut) {
+            sortHits(first, cut, stop);
+            first = cut;
+        } else {
+            sortHits(cut, last, stop);
+            last = cut;
+        }
+    }
+    std::sort(first, last, hitBefore);
 }
 
 }  // namespace
@@ -124,8 +155,13 @@ struct PointTree::Splitter {
     static constexpr int32_t kSerialSlots = kSerialSlotCount;
 
     PointTree& tree;
+    const CookStop& stop;
 
     void split(int32_t lo, int32_t mid, int32_t hi) {
+        // A range one thread builds alone takes about a millisecond.
+        if (hi - lo > kSerialSlots) {
+            stop.check();
+        }
         const Bounds b = tree.bounds(lo, hi);
         const float extent[3] = {b.high[0] - b.low[0], b.high[1] - b.low[1], b.high[2] - b.low[2]};
         int axis = extent[1] > extent[0] ? 1 : 0;
@@ -141,7 +177,9 @@ struct PointTree::Splitter {
 
 // A slot's distance is its distance to the position less its radius times
 // weight; the far side of a split is searched while the bound reaches it
-// with the slack to spare.
+// with the slack to spare. With kLooks the stop is looked at between
+// stretches of hits kept and of hits replaced.
+template <bool kLooks>
 struct PointTree::Search {
     static constexpr int32_t kLeafSlots = 1;
 
@@ -152,7 +190,9 @@ struct PointTree::Search {
     float radius;
     float slack;
     float weight;
+    const CookStop& stop;
     uint64_t visited = 0;
+    int64_t replaced = 0;
 
     static bool enter(int32_t) { return true; }
     float delta(int32_t mid) const {
@@ -184,28 +224,35 @@ struct PointTree::Search {
         if (results.size() < static_cast<size_t>(maxPoints)) {
             results.push_back(hit);
             std::push_heap(results.begin(), results.end(), hitBefore);
+            if constexpr (kLooks) {
+                checkStretch(stop, static_cast<int64_t>(results.size()));
+            }
         } else if (hitBefore(hit, results.front())) {
             std::pop_heap(results.begin(), results.end(), hitBefore);
             results.back() = hit;
             std::push_heap(results.begin(), results.end(), hitBefore);
+            if constexpr (kLooks) {
+                checkStretch(stop, ++replaced);
+            }
         }
     }
 };
 
-void PointTree::build(int32_t lo, int32_t hi) {
-    Splitter splitter{*this};
+void PointTree::build(int32_t lo, int32_t hi, const CookStop& stop) {
+    Splitter splitter{*this, stop};
     geo::spatial::buildPointTree(splitter, lo, hi);
 }
 
 uint64_t PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints,
                           PointHits& results, float radius, float slack, float weight) const {
-    Search search{*this, position, maxPoints, results, radius, slack, weight};
+    const CookStop never;
+    Search<false> search{*this, position, maxPoints, results, radius, slack, weight, never};
     geo::spatial::searchPointTree(search, lo, hi);
     return search.visited;
 }
 
 uint64_t PointTree::search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
-                           PointHits& results) const {
+                           PointHits& results, const CookStop& stop) const {
     results.clear();
     // A NaN position is at a NaN distance from every point.
     if (maxPoints <= 0 || size() == 0 || std::isnan(position[0]) || std::isnan(position[1]) ||
@@ -213,9 +260,17 @@ uint64_t PointTree::search(const float* position, int32_t maxPoints, float radiu
         return 0;
     }
     results.reserve(static_cast<size_t>(std::min(maxPoints, size())));
-    const uint64_t visited = query(0, size(), position, maxPoints, results, radius, slack, weight);
-    std::sort(results.begin(), results.end(), hitBefore);
-    return visited;
+    // A search that keeps at most a stretch of hits takes well under a
+    // millisecond and looks at nothing.
+    if (std::min(maxPoints, size()) <= kStopStretch) {
+        const uint64_t visited = query(0, size(), position, maxPoints, results, radius, slack, weight);
+        std::sort(results.begin(), results.end(), hitBefore);
+        return visited;
+    }
+    Search<true> search{*this, position, maxPoints, results, radius, slack, weight, stop};
+    geo::spatial::searchPointTree(search, 0, size());
+    sortHits(results.data(), results.data() + results.size(), stop);
+    return search.visited;
 }
 
 uint64_t PointTree::bytes() const {
@@ -224,7 +279,7 @@ uint64_t PointTree::bytes() const {
 }
 
 const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std::string_view pattern,
-                               std::string_view radiusAttribute, bool* built) {
+                               std::string_view radiusAttribute, bool* built, const CookStop& stop) {
     TrackedString key(attribute);
     key.push_back('\n');
     key.append(pattern);
@@ -242,7 +297,7 @@ const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std:
     // Pattern evaluation and the build may run in parallel: isolated, so that
     // this thread does not pick up a batch that waits for this lock.
     tbb::this_task_arena::isolate(
-        [&] { fillTree(*cache.detail, attribute, pattern, radiusAttribute, *tree); });
+        [&] { fillTree(*cache.detail, attribute, pattern, radiusAttribute, *tree, stop); });
     const PointTree& made = *tree;
     cache.trees.emplace(std::move(key), std::move(tree));
     return made;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 
 namespace zv::wrangle::rt {
@@ -41,8 +42,9 @@ public:
     int32_t size() const { return static_cast<int32_t>(pointIds.size()); }
 
     // Arranges order[lo, hi) into the implicit tree; the halves of large
-    // ranges in parallel, which gives the same tree.
-    void build(int32_t lo, int32_t hi);
+    // ranges in parallel, which gives the same tree. Looks at the stop before
+    // each split of a range larger than one thread builds alone.
+    void build(int32_t lo, int32_t hi, const CookStop& stop = {});
     // Offers the slots of [lo, hi) to results, a max-heap under hitBefore of
     // at most maxPoints hits within radius. A slot's distance is its
     // distance to position less its radius times weight; slack widens the
@@ -51,9 +53,10 @@ public:
     uint64_t query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints, PointHits& results,
                    float radius, float slack, float weight) const;
     // The best hits over the whole tree, sorted nearest first; returns the
-    // slots visited.
+    // slots visited. A search that may keep more than a stretch of hits looks
+    // at the stop as it keeps them and while it sorts them.
     uint64_t search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
-                    PointHits& results) const;
+                    PointHits& results, const CookStop& stop = {}) const;
     // The bounds of the slots at order[lo, hi); large ranges in parallel.
     Bounds bounds(int32_t lo, int32_t hi) const;
     // Bytes of the tree's lists.
@@ -72,6 +75,7 @@ public:
 
 private:
     struct Splitter;
+    template <bool kLooks>
     struct Search;
 };
 
@@ -80,8 +84,10 @@ private:
 // radiusAttribute (none when empty). Built once per key under the cache's
 // tree mutex; an unsuitable attribute or a failed pattern gives an empty
 // tree, which is kept as well. built, when given, tells whether this call
-// built the tree.
+// built the tree. A build looks at the stop; one that finds it requested
+// keeps nothing.
 const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std::string_view pattern,
-                               std::string_view radiusAttribute, bool* built = nullptr);
+                               std::string_view radiusAttribute, bool* built = nullptr,
+                               const CookStop& stop = {});
 
 }  // namespace zv::wrangle::rt

@@ -10,6 +10,7 @@
 
 #include "wrangle/runtime/rt_lanes.h"
 #include "wrangle/runtime/runtime.h"
+#include "wrangle/runtime/stable_order.h"
 
 namespace zv::wrangle::rt {
 
@@ -68,13 +69,24 @@ int64_t findElement(Executor& ex, const Element& e, const ArraySlot* slot, const
     ex.work(count * kRecordSteps);
     if (e.n == 1 && e.base != BaseType::String) {
         const uint32_t* words = slot->data();
-        const uint32_t* at = std::find(words, words + count, value[0]);
-        return at == words + count ? -1 : at - words;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (equalElement(ex, e, slot->data() + i * e.n, value)) {
-            return static_cast<int64_t>(i);
+        for (size_t from = 0; from < count;) {
+            const size_t to = stretchEnd(ex, from, count);
+            const uint32_t* at = std::find(words + from, words + to, value[0]);
+            if (at != words + to) {
+                return at - words;
+            }
+            from = to;
         }
+        return -1;
+    }
+    for (size_t from = 0; from < count;) {
+        const size_t to = stretchEnd(ex, from, count);
+        for (size_t i = from; i < to; ++i) {
+            if (equalElement(ex, e, slot->data() + i * e.n, value)) {
+                return static_cast<int64_t>(i);
+            }
+        }
+        from = to;
     }
     return -1;
 }
@@ -111,14 +123,37 @@ bool elementLess(const Executor& ex, const Element& e, const uint32_t* a, const 
     }
 }
 
+// Whether a component of a float-based array is NaN. Such an element is
+// equal to every other, so its order is the one std::stable_sort's own
+// steps give.
+bool holdsNaN(const Executor& ex, const Element& e, const ArraySlot& slot) {
+    if (e.base == BaseType::Int || e.base == BaseType::String || e.base == BaseType::Void) {
+        return false;
+    }
+    const uint32_t* words = slot.data();
+    for (size_t from = 0; from < slot.size();) {
+        const size_t to = stretchEnd(ex, from, slot.size());
+        if (std::any_of(words + from, words + to,
+                        [](uint32_t w) { return std::isnan(std::bit_cast<float>(w)); })) {
+            return true;
+        }
+        from = to;
+    }
+    return false;
+}
+
 // The element indices in stable ascending order.
 void sortOrder(Executor& ex, const Element& e, const ArraySlot* slot, TrackedVector<int32_t>& order) {
     const uint64_t count = e.count(slot);
     // About count log2(count) comparisons; strings compare their bytes too.
     uint64_t bytes = 0;
     if (e.base == BaseType::String) {
-        for (uint64_t i = 0; i < count; ++i) {
-            bytes += ex.strings.get(static_cast<int32_t>((*slot)[i])).size();
+        for (size_t from = 0; from < count;) {
+            const size_t to = stretchEnd(ex, from, count);
+            for (size_t i = from; i < to; ++i) {
+                bytes += ex.strings.get(static_cast<int32_t>((*slot)[i])).size();
+            }
+            from = to;
         }
     }
     ex.work((count * kRecordSteps + bytes) * static_cast<uint64_t>(std::bit_width(count)));
@@ -130,9 +165,14 @@ void sortOrder(Executor& ex, const Element& e, const ArraySlot* slot, TrackedVec
         return;
     }
     const uint32_t* words = slot->data();
-    std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+    const auto less = [&](int32_t x, int32_t y) {
         return elementLess(ex, e, words + static_cast<size_t>(x) * e.n, words + static_cast<size_t>(y) * e.n);
-    });
+    };
+    if (holdsNaN(ex, e, *slot)) {
+        std::stable_sort(order.begin(), order.end(), less);
+        return;
+    }
+    stableOrder(order, less, ex.stop());
 }
 
 // A new array in the result lane; the source is looked up after it was made.
@@ -354,9 +394,14 @@ void arrReverse(Executor& ex, const CallDesc& call) {
         const size_t count = e.count(source);
         ex.work(count * e.n);
         ex.reserveWords(target, count * e.n);
-        for (size_t i = count; i-- > 0;) {
-            target.insert(target.end(), source->begin() + static_cast<ptrdiff_t>(i * e.n),
-                          source->begin() + static_cast<ptrdiff_t>((i + 1) * e.n));
+        for (size_t from = 0; from < count;) {
+            const size_t to = stretchEnd(ex, from, count);
+            for (size_t k = from; k < to; ++k) {
+                const size_t i = count - 1 - k;
+                target.insert(target.end(), source->begin() + static_cast<ptrdiff_t>(i * e.n),
+                              source->begin() + static_cast<ptrdiff_t>((i + 1) * e.n));
+            }
+            from = to;
         }
     });
 }
@@ -383,13 +428,18 @@ void sortedArray(Executor& ex, const CallDesc& call, bool indices) {
         TrackedVector<int32_t> order;
         sortOrder(ex, e, source, order);
         ex.reserveWords(target, order.size() * (indices ? 1 : e.n));
-        for (const int32_t i : order) {
-            if (indices) {
-                target.push_back(static_cast<uint32_t>(i));
-                continue;
+        for (size_t from = 0; from < order.size();) {
+            const size_t to = stretchEnd(ex, from, order.size());
+            for (size_t k = from; k < to; ++k) {
+                const int32_t i = order[k];
+                if (indices) {
+                    target.push_back(static_cast<uint32_t>(i));
+                    continue;
+                }
+                const auto first = source->begin() + static_cast<ptrdiff_t>(static_cast<size_t>(i) * e.n);
+                target.insert(target.end(), first, first + static_cast<ptrdiff_t>(e.n));
             }
-            const auto first = source->begin() + static_cast<ptrdiff_t>(static_cast<size_t>(i) * e.n);
-            target.insert(target.end(), first, first + static_cast<ptrdiff_t>(e.n));
+            from = to;
         }
     });
 }
@@ -434,17 +484,22 @@ void arrReduce(Executor& ex, const CallDesc& call) {
             }
             int64_t whole = 0;
             double real = 0.0;
-            for (size_t i = 0; i < count; ++i) {
-                const uint32_t word = (*slot)[i * e.n + c];
-                const int64_t wi = static_cast<int32_t>(word);
-                const double wd = intArray ? static_cast<double>(wi) : std::bit_cast<float>(word);
-                if (mode == 0 || mode == 3) {
-                    whole = static_cast<int64_t>(static_cast<uint64_t>(whole) + static_cast<uint64_t>(wi));
-                    real += wd;
-                } else if (i == 0 || (mode == 1 ? wd < real : wd > real)) {
-                    whole = wi;
-                    real = wd;
+            for (size_t from = 0; from < count;) {
+                const size_t to = stretchEnd(ex, from, count);
+                for (size_t i = from; i < to; ++i) {
+                    const uint32_t word = (*slot)[i * e.n + c];
+                    const int64_t wi = static_cast<int32_t>(word);
+                    const double wd = intArray ? static_cast<double>(wi) : std::bit_cast<float>(word);
+                    if (mode == 0 || mode == 3) {
+                        whole =
+                            static_cast<int64_t>(static_cast<uint64_t>(whole) + static_cast<uint64_t>(wi));
+                        real += wd;
+                    } else if (i == 0 || (mode == 1 ? wd < real : wd > real)) {
+                        whole = wi;
+                        real = wd;
+                    }
                 }
+                from = to;
             }
             if (mode == 3) {
                 real /= static_cast<double>(count);

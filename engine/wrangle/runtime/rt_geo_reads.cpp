@@ -49,7 +49,7 @@ int32_t vertexPointOf(const geo::Detail& detail, int64_t v) {
     return v >= 0 && v < detail.vertexCount() ? static_cast<int32_t>(detail.vertexPoint.get(v, 0)) : -1;
 }
 
-int32_t topology(GeoCache& cache, int32_t code, int32_t a, int32_t b) {
+int32_t topology(GeoCache& cache, int32_t code, int32_t a, int32_t b, const CookStop& stop) {
     const geo::Detail& detail = *cache.detail;
     switch (code) {
         case 0:
@@ -62,7 +62,7 @@ int32_t topology(GeoCache& cache, int32_t code, int32_t a, int32_t b) {
             return vertexPointOf(detail, a);
         case 4:
         case 5: {
-            cache.ensureTopology();
+            cache.ensureTopology(stop);
             if (a < 0 || static_cast<size_t>(a) >= cache.vertexPrim.size()) {
                 return -1;
             }
@@ -73,7 +73,7 @@ int32_t topology(GeoCache& cache, int32_t code, int32_t a, int32_t b) {
             return static_cast<int32_t>(a - detail.primitiveInfo(prim).start);
         }
         case 6: {
-            cache.ensureTopology();
+            cache.ensureTopology(stop);
             if (a < 0 || static_cast<size_t>(a) + 1 >= cache.pointVertexStart.size()) {
                 return -1;
             }
@@ -104,7 +104,7 @@ void topologyList(Executor& ex, GeoCache& cache, int32_t code, int32_t number, A
         }
         return;
     }
-    cache.ensureTopology();
+    cache.ensureTopology(ex.stop());
     if (number < 0 || static_cast<size_t>(number) + 1 >= cache.pointVertexStart.size()) {
         return;
     }
@@ -194,7 +194,8 @@ void geoTopology(Executor& ex, const CallDesc& call) {
     forActiveLanes(ex, [&](int lane) {
         GeoCache* cache = inputGeoCache(ex, laneInt(ex, input, lane));
         const int32_t value =
-            cache ? topology(*cache, call.cls, laneInt(ex, first, lane), laneInt(ex, second, lane)) : -1;
+            cache ? topology(*cache, call.cls, laneInt(ex, first, lane), laneInt(ex, second, lane), ex.stop())
+                  : -1;
         setLaneWord(ex, result, lane, static_cast<uint32_t>(value));
     });
 }

@@ -1,10 +1,13 @@
-// Operand access and the lane loop shared by the runtime functions.
+// Operand access, the lane loop and the stretches of long walks shared by the
+// runtime functions.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cook_stop_work.h"
 #include "wrangle/compiler/program.h"
 #include "wrangle/runtime/executor.h"
 
@@ -58,6 +61,16 @@ void forActiveLanes(Executor& ex, F&& f) {
             f(lane);
         }
     }
+}
+
+// The end of the stretch of an index walk that is at from: the next
+// multiple of kStopStretch, at most end. Looks at the executor's stop when
+// from is such a multiple: for a call's walks over the elements of an array
+// or the bytes of a text, which the memory budget alone bounds.
+inline size_t stretchEnd(const Executor& ex, size_t from, size_t end) {
+    constexpr auto kStretch = static_cast<size_t>(kStopStretch);
+    checkStretch(ex.stop(), static_cast<int64_t>(from));
+    return std::min(end, (from / kStretch + 1) * kStretch);
 }
 
 }  // namespace zv::wrangle::rt

@@ -35,7 +35,7 @@ const PointTree* lookUpTree(Executor& ex, int32_t input, std::string_view attrib
     }
     ex.work(kHostSteps + attribute.size() + pattern.size() + radiusAttribute.size());
     bool built = false;
-    const PointTree& tree = findPointTree(*cache, attribute, pattern, radiusAttribute, &built);
+    const PointTree& tree = findPointTree(*cache, attribute, pattern, radiusAttribute, &built, ex.stop());
     if (built) {
         const uint64_t points = static_cast<uint64_t>(cache->detail->pointCount());
         ex.charge(tree.bytes());
@@ -71,7 +71,7 @@ public:
         float p[3];
         lanePosition(ex, position_, lane, p);
         const uint64_t visited =
-            tree_->search(p, maxPoints, searchRadius(laneFloat(ex, maxDist_, lane)), 0, 0, hits_);
+            tree_->search(p, maxPoints, searchRadius(laneFloat(ex, maxDist_, lane)), 0, 0, hits_, ex.stop());
         ex.work((visited + hits_.size()) * kVisitSteps);
         return &hits_;
     }
@@ -161,8 +161,9 @@ void geoPcFind(Executor& ex, const CallDesc& call) {
         const float slack = std::fmax(weight, 0.0f) * tree->maxRadius;
         float p[3];
         lanePosition(ex, position, lane, p);
-        const uint64_t visited = tree->search(p, laneInt(ex, maxPoints, lane),
-                                              searchRadius(laneFloat(ex, radius, lane)), slack, weight, hits);
+        const uint64_t visited =
+            tree->search(p, laneInt(ex, maxPoints, lane), searchRadius(laneFloat(ex, radius, lane)), slack,
+                         weight, hits, ex.stop());
         ex.work((visited + hits.size()) * kVisitSteps);
         appendPoints(ex, handle, hits);
         if (distanceHandle > 0) {

@@ -22,7 +22,7 @@ constexpr int32_t kNeighbourCount = 1;
 // in vertex order, without repeats and without p.
 void neighbours(Executor& ex, GeoCache& cache, int32_t p, TrackedVector<int32_t>& list) {
     list.clear();
-    cache.ensureTopology();
+    cache.ensureTopology(ex.stop());
     if (p < 0 || static_cast<size_t>(p) + 1 >= cache.pointVertexStart.size()) {
         return;
     }

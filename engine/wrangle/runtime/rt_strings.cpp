@@ -1,6 +1,7 @@
 // String builtins and operators. Strings are byte strings; results are new
 // pool entries, one per active lane.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -17,21 +18,60 @@ namespace zv::wrangle::rt {
 
 namespace {
 
-bool isCSpace(unsigned char ch) {
+constexpr bool isCSpace(unsigned char ch) {
     return ch == ' ' || (ch >= '\t' && ch <= '\r');
 }
 
+// isCSpace of every byte.
+constexpr std::array<bool, 256> kCSpace = [] {
+    std::array<bool, 256> table{};
+    for (int ch = 0; ch < 256; ++ch) {
+        table[static_cast<size_t>(ch)] = isCSpace(static_cast<unsigned char>(ch));
+    }
+    return table;
+}();
+
 // -1, 0 or 1 by unsigned bytes, a prefix first.
-int compareBytes(std::string_view a, std::string_view b) {
+int compareBytes(const Executor& ex, std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) {
-            return x < y ? -1 : 1;
+    for (size_t from = 0; from < n;) {
+        const size_t to = stretchEnd(ex, from, n);
+        // A stretch without a difference is passed over whole.
+        if (std::memcmp(a.data() + from, b.data() + from, to - from) != 0) {
+            for (size_t i = from; i < to; ++i) {
+                const auto x = static_cast<unsigned char>(a[i]);
+                const auto y = static_cast<unsigned char>(b[i]);
+                if (x != y) {
+                    return x < y ? -1 : 1;
+                }
+            }
         }
+        from = to;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Bytes passed over between two looks: under a nanosecond each.
+StopCounter byteLooks(const Executor& ex) {
+    return StopCounter(ex.stop(), kSkipsPerLook);
+}
+
+// The first position at or after p whose byte's entry in the table is not
+// kIn, or the text's end; each stretch of bytes passed over whole is counted
+// on looks.
+template <bool kIn>
+size_t skipBytes(std::string_view text, size_t p, const bool* table, StopCounter& looks) {
+    constexpr auto kStretch = static_cast<size_t>(kStopStretch);
+    for (;;) {
+        const size_t limit = std::min(text.size(), p + kStretch);
+        while (p < limit && table[static_cast<unsigned char>(text[p])] == kIn) {
+            ++p;
+        }
+        if (p < limit || limit == text.size()) {
+            return p;
+        }
+        looks.add(kStopStretch);
+    }
 }
 
 void setString(Executor& ex, int32_t reg, int lane, std::string_view text) {
@@ -78,7 +118,7 @@ void strCompare(Executor& ex, const CallDesc& call) {
         const std::string_view left = laneString(ex, a, lane);
         const std::string_view right = laneString(ex, b, lane);
         ex.work(std::min(left.size(), right.size()));
-        const int order = compareBytes(left, right);
+        const int order = compareBytes(ex, left, right);
         bool holds;
         switch (call.cls) {
             case 0:
@@ -186,16 +226,33 @@ void strCase(Executor& ex, const CallDesc& call) {
         setLaneWord(ex, result, lane, static_cast<uint32_t>(index));
         TrackedString& text = ex.strings.items[static_cast<size_t>(index)];
         ex.work(text.size());
+        const size_t n = text.size();
         if (call.cls == 2) {
-            std::reverse(text.begin(), text.end());
-        } else {
-            for (char& ch : text) {
-                if (call.cls == 0 && ch >= 'A' && ch <= 'Z') {
-                    ch = static_cast<char>(ch - 'A' + 'a');
-                } else if (call.cls == 1 && ch >= 'a' && ch <= 'z') {
-                    ch = static_cast<char>(ch - 'a' + 'A');
-                }
+            // Byte i trades places with byte n - 1 - i.
+            for (size_t from = 0; from < n / 2;) {
+                const size_t to = stretchEnd(ex, from, n / 2);
+                std::swap_ranges(text.begin() + static_cast<ptrdiff_t>(from),
+                                 text.begin() + static_cast<ptrdiff_t>(to),
+                                 text.rbegin() + static_cast<ptrdiff_t>(from));
+                from = to;
             }
+            return;
+        }
+        if (call.cls != 0 && call.cls != 1) {
+            return;
+        }
+        // The letters of the one case move to the other.
+        const char first = call.cls == 0 ? 'A' : 'a';
+        const auto span = static_cast<unsigned char>('Z' - 'A');
+        const int shift = call.cls == 0 ? 'a' - 'A' : 'A' - 'a';
+        for (size_t from = 0; from < n;) {
+            const size_t to = stretchEnd(ex, from, n);
+            char* const end = text.data() + to;
+            for (char* ch = text.data() + from; ch != end; ++ch) {
+                const char c = *ch;
+                *ch = static_cast<unsigned char>(c - first) <= span ? static_cast<char>(c + shift) : c;
+            }
+            from = to;
         }
     });
 }
@@ -236,10 +293,13 @@ void strReplace(Executor& ex, const CallDesc& call) {
             return;
         }
         ex.work(text.size() + old.size());
+        // An occurrence costs a search and, later, two appends.
+        StopCounter looks(ex.stop(), kStepsPerLook);
         uint64_t count = 0;
         for (size_t p = findText(text, old, 0); p != std::string_view::npos;
              p = findText(text, old, p + old.size())) {
             ++count;
+            looks.add(1);
         }
         // The length of the result, counted before it is built.
         const uint64_t length = text.size() - count * old.size() + count * replacement.size();
@@ -250,6 +310,7 @@ void strReplace(Executor& ex, const CallDesc& call) {
             replaced.append(text.substr(p, q - p));
             replaced.append(replacement);
             p = q + old.size();
+            looks.add(1);
         }
         replaced.append(text.substr(p));
         setString(ex, result, lane, std::move(replaced));
@@ -299,17 +360,25 @@ void strJoin(Executor& ex, const CallDesc& call) {
         if (const ArraySlot* slot = ex.array(laneInt(ex, a, lane))) {
             const std::string_view between = laneString(ex, separator, lane);
             uint64_t length = 0;
-            for (size_t e = 0; e < slot->size(); ++e) {
-                length +=
-                    ex.strings.get(static_cast<int32_t>((*slot)[e])).size() + (e > 0 ? between.size() : 0);
+            for (size_t from = 0; from < slot->size();) {
+                const size_t to = stretchEnd(ex, from, slot->size());
+                for (size_t e = from; e < to; ++e) {
+                    length += ex.strings.get(static_cast<int32_t>((*slot)[e])).size() +
+                              (e > 0 ? between.size() : 0);
+                }
+                from = to;
             }
             ex.work(slot->size());
             joined.reserve(length);
-            for (size_t e = 0; e < slot->size(); ++e) {
-                if (e > 0) {
-                    joined.append(between);
+            for (size_t from = 0; from < slot->size();) {
+                const size_t to = stretchEnd(ex, from, slot->size());
+                for (size_t e = from; e < to; ++e) {
+                    if (e > 0) {
+                        joined.append(between);
+                    }
+                    joined.append(ex.strings.get(static_cast<int32_t>((*slot)[e])));
                 }
-                joined.append(ex.strings.get(static_cast<int32_t>((*slot)[e])));
+                from = to;
             }
         }
         setString(ex, result, lane, std::move(joined));
@@ -320,12 +389,22 @@ void strStrip(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), s = operandReg(call, 1);
     forActiveLanes(ex, [&](int lane) {
         std::string_view text = laneString(ex, s, lane);
-        while (!text.empty() && isCSpace(static_cast<unsigned char>(text.front()))) {
-            text.remove_prefix(1);
+        StopCounter looks = byteLooks(ex);
+        text.remove_prefix(skipBytes<true>(text, 0, kCSpace.data(), looks));
+        // The spaces at the end, walked back in stretches.
+        constexpr auto kStretch = static_cast<size_t>(kStopStretch);
+        size_t end = text.size();
+        for (;;) {
+            const size_t limit = end > kStretch ? end - kStretch : 0;
+            while (end > limit && kCSpace[static_cast<unsigned char>(text[end - 1])]) {
+                --end;
+            }
+            if (end > limit || limit == 0) {
+                break;
+            }
+            looks.add(kStopStretch);
         }
-        while (!text.empty() && isCSpace(static_cast<unsigned char>(text.back()))) {
-            text.remove_suffix(1);
-        }
+        text.remove_suffix(text.size() - end);
         setString(ex, result, lane, text);
     });
 }

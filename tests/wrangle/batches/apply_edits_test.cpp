@@ -8,6 +8,7 @@
 
 #include "core/element_group.h"
 #include "core/strings_table.h"
+#include "support/stop_requests.h"
 #include "wrangle/batches/apply_edits.h"
 #include "wrangle/batches/apply_edits_support.h"
 
@@ -408,6 +409,74 @@ TEST_F(ApplyEdits, PrintsAndDeferredWritesWithoutLogsLeaveTopologyAlone) {
     EXPECT_TRUE(g->contains(1));
     EXPECT_EQ(out.pointCount(), 4);
     EXPECT_EQ(out.primitiveCount(), 2);
+}
+
+// Every number of the output: counts, positions, the "w" values, the group's
+// members and the primitives' points.
+std::vector<double> outputNumbers(const geo::Detail& out) {
+    std::vector<double> numbers = {static_cast<double>(out.pointCount()),
+                                   static_cast<double>(out.primitiveCount())};
+    const geo::Attribute* w = out.findAttribute(geo::AttributeOwner::Point, "w");
+    const geo::ElementGroup* g = out.groupTables[0].find("g");
+    for (int64_t p = 0; p < out.pointCount(); ++p) {
+        for (int c = 0; c < 3; ++c) {
+            numbers.push_back(out.P()->getAsDouble(p, c));
+        }
+        numbers.push_back(w ? w->getAsDouble(p, 0) : -1);
+        numbers.push_back(g && g->contains(p) ? 1 : 0);
+    }
+    for (int64_t q = 0; q < out.primitiveCount(); ++q) {
+        for (const int64_t p : testing::primPoints(out, q)) {
+            numbers.push_back(static_cast<double>(p));
+        }
+    }
+    return numbers;
+}
+
+// One batch of many records over a polyline: points added and written,
+// polylines added, points removed, deferred group writes. The output's
+// numbers, unless the stop is found requested.
+std::vector<double> applyManyRecords(const CookStop& stop) {
+    StringsTable strings;
+    geo::Detail out(&strings);
+    testing::polyline(out, 1000);
+    geo::ElementGroup* g = out.addGroup(geo::AttributeOwner::Point, "g", false, false);
+    CookBuffers buffers;
+    buffers.bindingSlots.resize(1);
+    buffers.bindingSlots[0].group = g;
+    const StartCounts start = testing::startOf(out);
+    LogBuilder b(start, 4);
+    for (int32_t i = 0; i < 40000; ++i) {
+        const int32_t p = b.addPointAt(i % 4, static_cast<float>(i), 1, 0);
+        b.setInt(i % 4, kPointOwner, "w", p, i);
+    }
+    for (int32_t i = 0; i < 5000; ++i) {
+        b.addPrim(i % 4, false, {i, i + 1, i + 2});
+    }
+    for (int32_t i = 0; i < 3000; ++i) {
+        b.remove(0, kPointOwner, 3 * i, false);
+    }
+    buffers.batchResults.push_back(b.take());
+    for (int32_t i = 0; i < 1000; ++i) {
+        buffers.batchResults[0].groupWrites.push_back({i, 0, i % 2 == 0});
+    }
+    testing::TestNode node;
+    applyBatchResults(node, buffers, out, start, stop);
+    return outputNumbers(out);
+}
+
+// The stop is looked at between stretches of the records of one log; a stop
+// that never comes changes nothing.
+TEST(ApplyEditsStop, LooksBetweenStretchesOfOneLogsRecords) {
+    const std::vector<double> plain = applyManyRecords({});
+    ASSERT_GT(plain.size(), 100000u);
+    for (const int64_t polls : {0, 1, 4, 8}) {
+        SCOPED_TRACE(polls);
+        const zv::test::StopAfterPolls stop(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { applyManyRecords(stop.stop()); }));
+    }
+    const zv::test::StopAfterPolls never(std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(applyManyRecords(never.stop()), plain);
 }
 
 }  // namespace

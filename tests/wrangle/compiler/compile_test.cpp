@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/stop_requests.h"
 
 #include "wrangle/compiler/compile_corpus.h"
 #include "wrangle/compiler/compile_rig.h"
@@ -198,6 +202,34 @@ std::string repeat(const std::string& text, int count) {
         out += text;
     }
     return out;
+}
+
+// The compile looks at the stop as its code grows; a stop that never comes
+// leaves every program as a compile without one makes it.
+TEST(WrangleCompile, LooksAtTheStopAsTheCodeGrows) {
+    // About 80 instructions a product: 56,000 in all.
+    const std::string large = "matrix m;\n" + repeat("m = m * m;\n", 700);
+    for (const int64_t polls : {0, 1, 10}) {
+        SCOPED_TRACE(polls);
+        const zv::test::StopAfterPolls stop(polls);
+        CompileOptions options;
+        options.stop = stop.stop();
+        Program program;
+        std::vector<Diagnostic> diagnostics;
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { compile(large, options, program, diagnostics); }));
+    }
+    std::vector<std::string> sources = corpus();
+    sources.push_back("matrix m;\n" + repeat("m = m * m;\n", 120));
+    for (const std::string& source : sources) {
+        const zv::test::StopAfterPolls never(std::numeric_limits<int64_t>::max());
+        CompileOptions options;
+        options.stop = never.stop();
+        Result watched;
+        watched.ok = compile(source, options, watched.program, watched.diagnostics);
+        const Result plain = compileText(source);
+        ASSERT_TRUE(watched.ok && plain.ok) << source;
+        EXPECT_EQ(programText(watched.program), programText(plain.program));
+    }
 }
 
 TEST(WrangleCompile, NestingBound) {

@@ -2,11 +2,15 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "core/memory_tracker.h"
+#include "support/stop_requests.h"
 #include "wrangle/base_context.h"
 #include "wrangle/compiler/verify_program.h"
 #include "wrangle/program_builder.h"
@@ -159,38 +163,63 @@ TEST(Executor, EndlessLoopStopsAtTheSameStepEachTime) {
     EXPECT_LE(stops[0], Executor::kMaxSteps + 1024 * Executor::kCallLaneSteps);
 }
 
-// A host that asks the cook to stop once a number of calls have run.
+// A host whose stop is requested from its n-th poll on.
 class StoppingContext : public testing::BaseContext {
 public:
-    StoppingContext() : BaseContext(0, 0, 0) {}
-    bool stopRequested() const override { return calls >= stopAfter; }
+    explicit StoppingContext(int64_t polls) : BaseContext(0, 0, 0), polls_(polls) {}
+    CookStop stop() const override { return polls_.stop(); }
 
-    int stopAfter = 0;
-    int calls = 0;
+private:
+    test::StopAfterPolls polls_;
 };
 
-void countCall(Executor& ex, const CallDesc&) {
-    ++static_cast<StoppingContext*>(ex.context)->calls;
-}
-
-TEST(Executor, AHostThatAsksToStopEndsTheRunWithinACheckInterval) {
+// An endless loop of calls on 1024 lanes: a pass charges 1024 lanes of a
+// call and a jump. The stop is looked at once per kSkipsPerLook steps.
+TEST(Executor, AStopEndsTheRunAtTheLookThatFindsIt) {
     ProgramBuilder b(1);
-    b.call(countCall, {}, {});
+    b.call(doNothing, {}, {});
     b.jump(0);
     b.end();
-    StoppingContext context;
-    context.stopAfter = 100;
-    Executor ex(b.program(), &context);
-    try {
-        ex.run(1024);
-        FAIL() << "the loop ended";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Wrangle program stopped: the cook was interrupted");
+    constexpr uint64_t kPass = 1024 * Executor::kCallLaneSteps + 1;
+    constexpr auto kLook = static_cast<uint64_t>(kSkipsPerLook);
+    for (const int64_t polls : {0, 1, 5}) {
+        SCOPED_TRACE(polls);
+        StoppingContext context(polls);
+        Executor ex(b.program(), &context);
+        EXPECT_TRUE(test::stopsInterrupted([&] { ex.run(1024); }));
+        const auto looks = static_cast<uint64_t>(polls) + 1;
+        EXPECT_GE(ex.steps(), looks * kLook);
+        EXPECT_LT(ex.steps(), looks * (kLook + kPass));
     }
-    // Each pass charges 1024 lanes of a call: a check comes every 32 passes.
-    EXPECT_GE(context.calls, context.stopAfter);
-    EXPECT_LE(context.calls, context.stopAfter + 64);
-    EXPECT_LT(ex.steps(), Executor::kMaxSteps);
+}
+
+// Passes of a loop, counted in lane 0 of register 1; register 2 keeps the
+// lanes below the pass count active.
+void countPass(Executor& ex, const CallDesc&) {
+    const uint32_t pass = ++ex.reg(1)[0];
+    for (int lane = 0; lane < ex.laneCount; ++lane) {
+        ex.reg(2)[lane] = static_cast<uint32_t>(lane) + 1 >= pass ? 1u : 0u;
+    }
+}
+
+// Thousands of passes, over several looks: the same steps and registers
+// with a stop that never comes as without a host.
+TEST(Executor, AStopNeverRequestedChangesNothing) {
+    ProgramBuilder b(3);
+    b.call(countPass, {}, {});
+    const int exit = b.jumpIfNone(2, 0);
+    b.jump(0);
+    b.setTarget(exit, b.end());
+    const auto runOnce = [&](GeoContext* context) {
+        Executor ex(b.program(), context);
+        ex.run(1000);
+        return std::pair(ex.steps(), std::vector<uint32_t>(ex.reg(1), ex.reg(3)));
+    };
+    StoppingContext never(std::numeric_limits<int64_t>::max());
+    const auto alone = runOnce(nullptr);
+    EXPECT_GT(alone.first, 8 * static_cast<uint64_t>(kSkipsPerLook));
+    EXPECT_EQ(alone.second[0], 1001u);
+    EXPECT_EQ(runOnce(&never), alone);
 }
 
 TEST(Executor, GrowingPastTheBudgetStopsBeforeAllocating) {

@@ -11,12 +11,14 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/attributes/median_order.h"
+#include "support/stop_requests.h"
 #include "wrangle/geo_read_rig.h"
 #include "wrangle/runtime/input_cache.h"
 #include "wrangle/runtime/point_tree.h"
@@ -288,6 +290,58 @@ TEST(PointTreeNaN, PointsWithNaNCoordinatesDoNotHideOthers) {
         tree.search(p, 1, std::numeric_limits<float>::infinity(), 0, 0, hits);
         ASSERT_EQ(hits.size(), 1u);
         EXPECT_EQ(hits[0].point, i);
+    }
+}
+
+// 40,000 points on a coarse lattice, so that distances tie: the build and a
+// search that keeps more than a stretch of hits look at the stop, and give
+// the tree and the hits a build and a search without looks give.
+TEST(PointTreeStop, LargeBuildsAndSearchesLookAndChangeNothing) {
+    StringsTable strings;
+    geo::Detail d(&strings);
+    std::vector<testing::Point3> points;
+    for (int i = 0; i < 40000; ++i) {
+        points.push_back({static_cast<float>(i % 37), static_cast<float>(i % 23) * 0.5f,
+                          static_cast<float>(i % 11) * 2.0f});
+    }
+    testing::buildMesh(d, points, {});
+    TrackedPtr<InputCache> plainCache = rt::makeInputCache(&d);
+    const rt::PointTree& plain = rt::findPointTree(static_cast<GeoCache&>(*plainCache), "P", "", "");
+    for (const int64_t polls : {0, 2}) {
+        TrackedPtr<InputCache> cache = rt::makeInputCache(&d);
+        const zv::test::StopAfterPolls stop(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted(
+            [&] { rt::findPointTree(static_cast<GeoCache&>(*cache), "P", "", "", nullptr, stop.stop()); }));
+    }
+    const zv::test::StopAfterPolls never(std::numeric_limits<int64_t>::max());
+    TrackedPtr<InputCache> cache = rt::makeInputCache(&d);
+    const rt::PointTree& watched =
+        rt::findPointTree(static_cast<GeoCache&>(*cache), "P", "", "", nullptr, never.stop());
+    EXPECT_EQ(watched.order, plain.order);
+    EXPECT_EQ(watched.splitAxis, plain.splitAxis);
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const float p[3] = {18.0f, 5.5f, 10.0f};
+    PointHits hits;
+    for (const int32_t k : {20000, 40000}) {
+        for (const float limit : {inf, 12.0f}) {
+            SCOPED_TRACE(std::to_string(k) + " " + std::to_string(limit));
+            for (const int64_t polls : {0, 1}) {
+                const zv::test::StopAfterPolls stop(polls);
+                EXPECT_TRUE(zv::test::stopsInterrupted(
+                    [&] { watched.search(p, k, limit, 0, 0, hits, stop.stop()); }));
+            }
+            PointHits expected;
+            expected.reserve(static_cast<size_t>(k));
+            const uint64_t expectedVisits = plain.query(0, plain.size(), p, k, expected, limit, 0, 0);
+            std::sort(expected.begin(), expected.end(), rt::hitBefore);
+            EXPECT_EQ(watched.search(p, k, limit, 0, 0, hits, never.stop()), expectedVisits);
+            ASSERT_EQ(hits.size(), expected.size());
+            for (size_t i = 0; i < hits.size(); ++i) {
+                ASSERT_EQ(hits[i].point, expected[i].point) << i;
+                ASSERT_EQ(hits[i].distance, expected[i].distance) << i;
+            }
+        }
     }
 }
 
