@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "core/cook_stop_work.h"
+#include "core/stop_sort.h"
 #include "geo/attributes/distance_heat_mesh.h"
 #include "geo/attributes/distance_solver.h"
-#include "geo/attributes/stop_sort.h"
 
 namespace zv::geo::attributes {
 

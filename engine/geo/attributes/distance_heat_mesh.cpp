@@ -7,7 +7,7 @@
 
 #include "core/cook_error.h"
 #include "core/cook_stop_work.h"
-#include "geo/attributes/stop_sort.h"
+#include "core/stop_sort.h"
 
 namespace zv::geo::attributes {
 

@@ -7,10 +7,10 @@
 
 #include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
+#include "core/stop_sort.h"
 #include "geo/attributes/promote_reduce.h"
 #include "geo/attributes/promote_relations.h"
 #include "geo/attributes/promote_stream.h"
-#include "geo/attributes/stop_sort.h"
 #include "geo/groups/topology_reader.h"
 
 namespace zv::geo::attributes {

@@ -9,8 +9,8 @@
 
 #include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
+#include "core/stop_sort.h"
 #include "geo/attributes/promote_stream.h"
-#include "geo/attributes/stop_sort.h"
 
 namespace zv::geo::attributes {
 

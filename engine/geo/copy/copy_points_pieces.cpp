@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "core/cook_stop_work.h"
-#include "geo/attributes/stop_sort.h"
+#include "core/stop_sort.h"
 #include "geo/copy/copy_layout.h"
 
 namespace zv::geo::copy {

@@ -8,8 +8,8 @@
 #include "core/cook_stop_work.h"
 #include "core/math/mat4.h"
 #include "core/page_values.h"
+#include "core/stop_sort.h"
 #include "core/subset_plan.h"
-#include "geo/attributes/stop_sort.h"
 #include "geo/transform/geo_transform.h"
 
 namespace zv::geo::deform {

@@ -3,7 +3,7 @@
 #include "core/cook_stop_work.h"
 #include "core/edge_selection.h"
 #include "core/name_pattern.h"
-#include "geo/attributes/stop_sort.h"
+#include "core/stop_sort.h"
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
 #include "geo/groups/group_merge.h"

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "core/cook_stop_work.h"
-#include "geo/attributes/stop_sort.h"
+#include "core/stop_sort.h"
 #include "geo/curve/basis_of.h"
 #include "geo/curve/evaluate.h"
 #include "geo/pathdeform/piece_key_table.h"

@@ -6,7 +6,7 @@
 #include "core/cook_stop_work.h"
 #include "core/group_type_selection.h"
 #include "core/page_attribute.h"
-#include "geo/attributes/stop_sort.h"
+#include "core/stop_sort.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/piece_key_table.h"
 #include "geo/pathdeform/subset_records.h"

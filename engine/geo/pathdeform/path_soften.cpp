@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/cook_stop_work.h"
-#include "geo/attributes/stop_sort.h"
+#include "core/stop_sort.h"
 #include "geo/pathdeform/path_curves.h"
 
 namespace zv::geo::pathdeform {

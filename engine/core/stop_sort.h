@@ -14,7 +14,7 @@
 
 #include "core/cook_stop_work.h"
 
-namespace zv::geo {
+namespace zv {
 
 namespace stop_sort_detail {
 
@@ -145,4 +145,4 @@ void sortWithStop(It first, It last, Less less, const CookStop& stop) {
     }
 }
 
-}  // namespace zv::geo
+}  // namespace zv

@@ -1,4 +1,4 @@
-#include "geo/attributes/stop_sort.h"
+#include "core/stop_sort.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "support/stop_requests.h"
 
-namespace zv::geo {
+namespace zv {
 namespace {
 
 // A key that the order sees and a tag that it does not, so that the order
@@ -139,4 +139,4 @@ TEST(StopSortTest, StopsWhileItSorts) {
 }
 
 }  // namespace
-}  // namespace zv::geo
+}  // namespace zv
