@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/cook_stop_work.h"
 #include "core/interpolation.h"
 #include "core/subset_copy.h"
 
@@ -139,6 +140,8 @@ void carryEdgeGroups(Detail& output, const Detail& input, const PointMap& pointM
         return;
     }
     TrackedString name;
+    // A step is a table insertion; the cook's stop is the current one.
+    StopCounter steps(CookStop::current(), kRecordsPerLook);
     for (const TrackedPtr<EdgeGroup>& from : input.edgeGroups.live) {
         name.clear();
         if (!names->get(from->nameId(), name) || !isEdgeGroupName(name) || output.edgeGroups.find(name)) {
@@ -146,6 +149,7 @@ void carryEdgeGroups(Detail& output, const Detail& input, const PointMap& pointM
         }
         EdgeGroup* to = output.edgeGroups.create(name, from->internal());
         from->forEachEdge([&](int64_t a, int64_t b) {
+            steps.add(1);
             const int64_t ma = pointMap(a);
             const int64_t mb = pointMap(b);
             if (ma >= 0 && mb >= 0 && ma != mb) {

@@ -57,6 +57,24 @@ void resizeLooking(Vector& v, size_t n, const CookStop& stop) {
     }
 }
 
+// As to = from for vectors, kFillsPerLook elements at a time with a look at
+// the stop between two.
+template <class Vector>
+void copyLooking(Vector& to, const Vector& from, const CookStop& stop) {
+    constexpr auto kStretch = static_cast<size_t>(kFillsPerLook);
+    if (from.size() <= kStretch) {
+        to = from;
+        return;
+    }
+    to.clear();
+    to.reserve(from.size());
+    for (size_t first = 0; first < from.size(); first += kStretch) {
+        stop.check();
+        to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(first),
+                  from.begin() + static_cast<std::ptrdiff_t>(std::min(from.size(), first + kStretch)));
+    }
+}
+
 // Work counted in bulk: a loop adds what it has done (a walk's length once
 // after the walk, a chunk's size after the chunk), and the stop is looked at
 // whenever the work since the last look reaches the interval. Adding inside a

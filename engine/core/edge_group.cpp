@@ -7,6 +7,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
 #include "core/detail_compact.h"
 #include "core/page_attribute.h"
 #include "core/strings_table.h"
@@ -209,11 +210,13 @@ EdgeGroup::EdgeGroup(const EdgeGroup& other)
     : strings_(other.strings_),
       nameId_(other.nameId_),
       internal_(other.internal_),
-      edges_(other.edges_),
-      index_(other.index_),
       count_(other.count_),
       removed_(other.removed_),
       dataId_(other.dataId_) {
+    // A large group's lists copy with looks at the current stop.
+    const CookStop stop = CookStop::current();
+    copyLooking(edges_, other.edges_, stop);
+    copyLooking(index_, other.index_, stop);
     if (strings_ && nameId_ != -1) {
         strings_->addRef(nameId_);
     }

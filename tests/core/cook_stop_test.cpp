@@ -84,6 +84,26 @@ TEST(ResizeLooking, GrowsAStretchAtATimeWithALookBetweenTwo) {
     EXPECT_EQ(v.size(), stretch);
 }
 
+TEST(CopyLooking, CopiesAStretchAtATimeWithALookBeforeEach) {
+    const size_t stretch = static_cast<size_t>(kFillsPerLook);
+    for (const size_t n : {size_t{0}, size_t{10}, stretch, 2 * stretch + 3}) {
+        const CountingSource source;
+        std::vector<uint8_t> from(n);
+        for (size_t i = 0; i < n; i += 4097) {
+            from[i] = static_cast<uint8_t>(i % 251 + 1);
+        }
+        std::vector<uint8_t> to(3, 9);
+        copyLooking(to, from, source.stop());
+        EXPECT_TRUE(to == from) << n;
+        EXPECT_EQ(source.polls.load(), n > stretch ? 3 : 0) << n;
+    }
+    const test::StopAfterPolls stop(1);
+    const std::vector<uint8_t> from(3 * stretch, 1);
+    std::vector<uint8_t> to;
+    EXPECT_TRUE(test::stopsInterrupted([&] { copyLooking(to, from, stop.stop()); }));
+    EXPECT_EQ(to.size(), stretch);
+}
+
 TEST(CookStopScope, MakesItsStopCurrentAndRestoresTheOneBefore) {
     EXPECT_FALSE(CookStop::current().requested());
     const CountingSource outer;

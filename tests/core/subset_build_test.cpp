@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/build_subset.h"
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "detail_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo {
 namespace {
@@ -339,6 +341,40 @@ TEST_F(SubsetBuildTest, EdgeGroupsFollowThePointMap) {
     const EdgeGroup* farOut = output.edgeGroups.find("far");
     ASSERT_NE(farOut, nullptr);
     EXPECT_EQ(farOut->count(), 0);
+}
+
+// Carrying a large edge group looks at the current stop every so many
+// edges; a stop that never comes changes nothing.
+TEST_F(SubsetBuildTest, CarriedEdgeGroupsLookAtTheCurrentStop) {
+    const int64_t points = 3 * kRecordsPerLook + 4;
+    buildInput(points);
+    EdgeGroup* chain = input.edgeGroups.create("chain", false);
+    for (int64_t p = 0; p < 3 * kRecordsPerLook; ++p) {
+        chain->add(p, p + 1);
+    }
+    std::vector<int32_t> reversed(static_cast<size_t>(points));
+    for (int32_t v = 0; v < points; ++v) {
+        reversed[static_cast<size_t>(v)] = (v / 4) * 4 + 3 - v % 4;
+    }
+    permuteVertices(output, input, reversed.data());
+    const int64_t whole = output.edgeGroups.find("chain")->count();
+    ASSERT_EQ(whole, 3 * kRecordsPerLook);
+    for (const int64_t polls : {0, 1}) {
+        const test::StopAfterPolls stop(polls);
+        const CookStopScope scope(stop.stop());
+        Detail stopped(&strings);
+        EXPECT_TRUE(test::stopsInterrupted([&] { permuteVertices(stopped, input, reversed.data()); }))
+            << polls;
+    }
+    const test::StopAfterPolls never(1 << 30);
+    const CookStopScope scope(never.stop());
+    Detail again(&strings);
+    permuteVertices(again, input, reversed.data());
+    std::vector<std::pair<int64_t, int64_t>> a;
+    std::vector<std::pair<int64_t, int64_t>> b;
+    output.edgeGroups.find("chain")->forEachEdge([&](int64_t x, int64_t y) { a.emplace_back(x, y); });
+    again.edgeGroups.find("chain")->forEachEdge([&](int64_t x, int64_t y) { b.emplace_back(x, y); });
+    EXPECT_EQ(a, b);
 }
 
 TEST_F(SubsetBuildTest, DeletingTheFirstPageOfPointsSharesEveryFollowingPage) {
