@@ -23,6 +23,10 @@ CookQueue::CookQueue(Handler handler) : handler_(std::move(handler)) {
 }
 
 CookQueue::~CookQueue() {
+    finish();
+}
+
+void CookQueue::finish() {
     stop();
     if (worker_.joinable()) {
         worker_.join();

@@ -49,6 +49,8 @@ public:
 
     // Refuses further jobs and lets the worker end after the running one.
     void stop();
+    // Stops, then waits for the running job, if any; waiting jobs are dropped.
+    void finish();
     // Refused once stopped.
     SubmitResult submit(const CookJob& job);
     // Removes the waiting jobs whose node id the predicate accepts; the

@@ -27,8 +27,15 @@ Session::Session(uint32_t sessionId)
 
 Session::~Session() {
     beginClose();
-    std::unique_lock stateLock(cookStateMutex_);
-    cookStateChanged_.wait(stateLock, [this] { return cookWaiters_ == 0; });
+    {
+        std::unique_lock stateLock(cookStateMutex_);
+        cookStateChanged_.wait(stateLock, [this] { return cookWaiters_ == 0; });
+    }
+    // With the worker gone, the texts go at once: the nodes, destroyed next,
+    // would otherwise give back their references one by one, a table lookup
+    // each (seconds for millions of texts).
+    cookQueue_.finish();
+    strings_.clear();
 }
 
 void Session::beginClose() {
