@@ -99,6 +99,11 @@ const LongCook kLongCooks[] = {
      R"({"npts": 1000000, "relaxpoints": 1, "relaxiterations": 100}, "inputs": [{"input": 0, "from": )"
      R"("/obj/g/s", "output": 0}]})",
      Run::Cook},
+    // Every point walks the whole polyline, in each pass over the points.
+    {"scatter over an open polyline of 600,000 points",
+     R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 600000, "arc": 1}}, )" +
+         op("scatter", "{}", {"line"}),
+     Run::Cook},
     {"a bake of 2000 tiles",
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 41, "cols": 51}}, {"path": "/obj/g/uv", )"
      R"("type": "attribwrangle", "parms": {"class": 3, "snippet": "int t = @primnum; int c = )"
