@@ -104,6 +104,10 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 600000, "arc": 1}}, )" +
          op("scatter", "{}", {"line"}),
      Run::Cook},
+    {"conversion of a metaball at a step of 0.002",
+     R"({"path": "/obj/g/ball", "type": "metaball"}, )" +
+         op("convertmeta", R"({"s": [0.002, 0.002, 0.002]})", {"ball"}),
+     Run::Cook},
     {"a bake of 2000 tiles",
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 41, "cols": 51}}, {"path": "/obj/g/uv", )"
      R"("type": "attribwrangle", "parms": {"class": 3, "snippet": "int t = @primnum; int c = )"
