@@ -84,6 +84,12 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/op", "type": "pointsfromvolume", "parms": )"
      R"({"particlesep": 0.004}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
      Run::Cook},
+    // 72 million candidates on one lattice, each tested against the torus's
+    // triangles.
+    {"dense points inside a torus at a separation of 0.005",
+     R"({"path": "/obj/g/torus", "type": "torus", "parms": {"rows": 100, "cols": 100}}, )" +
+         op("pointsfromvolume", R"({"particlesep": 0.005, "pointmethod": 0, "converttofog": 0})", {"torus"}),
+     Run::Cook},
     {"bevel of 1500 divisions",
      R"({"path": "/obj/g/s", "type": "box"}, {"path": "/obj/g/op", "type": "polybevel", "parms": )"
      R"({"divisions": 1500}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
