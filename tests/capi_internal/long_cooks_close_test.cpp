@@ -100,6 +100,14 @@ const LongCook kLongCooks[] = {
      R"("type": "voronoifracture", "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}, {"input": 1, )"
      R"("from": "/obj/g/p", "output": 0}]})",
      Run::Cook},
+    // The middle cell takes a fifth of the grid and is cut by 250 planes.
+    {"fracture of a 1200 x 1200 grid by a site ringed by 250 others",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1200, "cols": 1200}}, )"
+     R"({"path": "/obj/g/ring", "type": "circle", "parms": {"divs": 250}}, {"path": "/obj/g/sites", "type": )"
+     R"("attribwrangle", "parms": {"snippet": "float a = @ptnum * 0.025132741; @P = @ptnum == 0 ? set(0, 0, 0) )"
+     R"(: set(4.8 * cos(a), 0, 4.8 * sin(a));"}, "inputs": [{"input": 0, "from": "/obj/g/ring", "output": 0}]}, )" +
+         op("voronoifracture", "{}", {"grid", "sites"}),
+     Run::Cook},
     {"a million points relaxed 100 times",
      R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/op", "type": "scatter", "parms": )"
      R"({"npts": 1000000, "relaxpoints": 1, "relaxiterations": 100}, "inputs": [{"input": 0, "from": )"
