@@ -17,14 +17,19 @@ constexpr size_t kSampleGrain = 16384;
 constexpr int32_t kRowGrain = 8;
 
 // Calls fn(i) for every i below n, in parallel; fn may write only what
-// belongs to i.
+// belongs to i. Each stretch of indices looks at the stop first, so that the
+// loop over a stretch stays free of it.
 template <class Fn>
 void forEachIndex(size_t n, const CookStop& stop, Fn&& fn) {
+    constexpr auto kStretch = static_cast<size_t>(kStopStretch);
     tbb::parallel_for(tbb::blocked_range<size_t>(0, n, kSampleGrain),
                       [&](const tbb::blocked_range<size_t>& r) {
-                          for (size_t i = r.begin(); i < r.end(); ++i) {
-                              checkStretch(stop, static_cast<int64_t>(i));
-                              fn(i);
+                          for (size_t first = r.begin(); first < r.end(); first += kStretch) {
+                              stop.check();
+                              const size_t last = std::min(r.end(), first + kStretch);
+                              for (size_t i = first; i < last; ++i) {
+                                  fn(i);
+                              }
                           }
                       });
 }
