@@ -9,6 +9,7 @@
 #include "core/cook_stop_work.h"
 #include "geo/volume/inside.h"
 #include "geo/volume/jitter.h"
+#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -110,7 +111,7 @@ void fillDenseLattice(Sdf& sdf, const FieldBounds& bounds, const double boxMin[3
     int64_t count = 0;
     const DenseLattice lattice = denseLattice(boxMin, boxMax, settings, count);
     const SubLattices subs = subLattices(settings.sep);
-    sdf.latticePoints.resize(static_cast<size_t>(3 * count));
+    resizeInStretches(sdf.latticePoints, static_cast<size_t>(3 * count), settings.stop);
 
     LatticeCandidates latticeCandidates{
         lattice,      subs, (lattice.cells[0] + 1) * (lattice.cells[1] + 1) * (lattice.cells[2] + 1),
@@ -127,8 +128,8 @@ void fillDenseLattice(Sdf& sdf, const FieldBounds& bounds, const double boxMin[3
     Field field;
     field.sdf = &sdf;
     field.bounds = &bounds;
-    sdf.keep.assign(static_cast<size_t>(count), 0);
-    sdf.points.resize(static_cast<size_t>(3 * count));
+    zeroInStretches(sdf.keep, static_cast<size_t>(count), settings.stop);
+    resizeInStretches(sdf.points, static_cast<size_t>(3 * count), settings.stop);
     const Sdf& grid = sdf;
     const float* lattices = sdf.latticePoints.data();
     uint8_t* keep = sdf.keep.data();

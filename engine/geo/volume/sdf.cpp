@@ -10,6 +10,7 @@
 
 #include "core/cook_error.h"
 #include "geo/volume/brick_distance.h"
+#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -167,7 +168,7 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
             throw CookError{kTooLarge};
         }
     }
-    columnStart.assign(static_cast<size_t>(nx * ny + 1), 0);
+    zeroInStretches(columnStart, static_cast<size_t>(nx * ny + 1), stop);
     // Visits the columns under t; counts them, a step each.
     StopCounter steps(stop, kStepsPerLook);
     auto forColumns = [&](const Tri& t, auto&& visit) {
@@ -191,7 +192,7 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
         checkStretch(stop, static_cast<int64_t>(c));
         columnStart[c] += columnStart[c - 1];
     }
-    columnTris.resize(static_cast<size_t>(entries));
+    resizeInStretches(columnTris, static_cast<size_t>(entries), stop);
     {
         TrackedVector<int32_t> cursor(columnStart.begin(), columnStart.end() - 1);
         for (size_t ti = 0; ti < tris.size(); ++ti) {
@@ -225,7 +226,7 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
 
     // The runs come in triangle order: counting the pairs per brick gives the
     // slots, and a stable placement orders them by brick, then triangle.
-    brickSlots.assign(static_cast<size_t>(bricks), 0);
+    zeroInStretches(brickSlots, static_cast<size_t>(bricks), stop);
     for (const TrackedVector<Pair>& run : found) {
         for (const Pair& p : run) {
             ++brickSlots[static_cast<size_t>(p.brick)];
@@ -248,7 +249,8 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     slotPairStart.push_back(start);
     {
         TrackedVector<int32_t> cursor(slotPairStart.begin(), slotPairStart.end() - 1);
-        TrackedVector<Pair> sorted(static_cast<size_t>(start));
+        TrackedVector<Pair> sorted;
+        resizeInStretches(sorted, static_cast<size_t>(start), stop);
         for (TrackedVector<Pair>& run : found) {
             for (const Pair& p : run) {
                 sorted[static_cast<size_t>(
@@ -259,7 +261,7 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
         }
         pairs.swap(sorted);
     }
-    values.resize(static_cast<size_t>(slots) * 512);
+    resizeInStretches(values, static_cast<size_t>(slots) * 512, stop);
 
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, slots, 1), [&](const tbb::blocked_range<int64_t>& r) {
         BrickCandidates scratch;

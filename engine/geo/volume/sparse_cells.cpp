@@ -13,6 +13,7 @@
 
 #include "core/cook_error.h"
 #include "core/cook_stop_work.h"
+#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -139,7 +140,7 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
     if (!(cells <= 2e9)) {
         throw CookError{kSparseTooLarge};
     }
-    sdf.cellFlags.assign(static_cast<size_t>(cells), 0);
+    zeroInStretches(sdf.cellFlags, static_cast<size_t>(cells), p.stop);
 
     const auto markInsideCells = [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i != r.end(); ++i) {
