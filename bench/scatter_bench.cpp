@@ -6,7 +6,8 @@
 // relaxation: each count against a tenth of the cook of ten times as many
 // points (what is left is the cost per cook), and 1M points against a raw
 // loop that draws the same random numbers and writes the same points, ids
-// and radii.
+// and radii. 1M points on the mesh by a point density, carrying attributes
+// and a group.
 
 #include <benchmark/benchmark.h>
 #include <tbb/blocked_range.h>
@@ -173,6 +174,56 @@ void BM_ScatterPoissonGrid(benchmark::State& state) {
     cookLoop(state, s, 0);
 }
 BENCHMARK(BM_ScatterPoissonGrid)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 1M points on the mesh, drawn by a point density, carrying a point colour,
+// vertex uvs and a point group, with density and radius written out.
+struct CarriedScene {
+    explicit CarriedScene(int32_t) : source(&strings), node(2, TrackedString("scatter1"), &strings, 0) {
+        geo::Detail& d = *source.output();
+        fillMesh(d);
+        geo::Attribute* density =
+            d.addAttribute(geo::AttributeOwner::Point, "density", geo::Storage::Float, 1, 0, nullptr);
+        geo::Attribute* cd =
+            d.addAttribute(geo::AttributeOwner::Point, "Cd", geo::Storage::Float, 3, 0, nullptr);
+        geo::ElementGroup* left = d.addGroup(geo::AttributeOwner::Point, "left", false, false);
+        for (int64_t p = 0; p < d.pointCount(); ++p) {
+            const double x = d.P()->getAsDouble(p, 0);
+            density->setFromDouble(p, 0, 1 + (p % 3));
+            cd->setFromDouble(p, 0, x / kSide);
+            cd->setFromDouble(p, 1, static_cast<double>(p % 7) / 7);
+            if (x < kSide / 2) {
+                left->add(p);
+            }
+        }
+        geo::Attribute* uv =
+            d.addAttribute(geo::AttributeOwner::Vertex, "uv", geo::Storage::Float, 2, 0, nullptr);
+        for (int64_t v = 0; v < d.vertexCount(); ++v) {
+            uv->setFromDouble(v, 0, static_cast<double>(v % 3) / 2);
+        }
+        node.connect(0, &source, 0);
+        setNumeric(node, "npts", 1000000);
+        setNumeric(node, "useemergencylimit", 0);
+        setNumeric(node, "relaxpoints", 0);
+        setNumeric(node, "randomizeorder", 0);
+        setNumeric(node, "usedensityattrib", 1);
+        setNumeric(node, "useoutputdensityattrib", 1);
+        setNumeric(node, "useoutputradiusattrib", 1);
+        node.findParm("pointattribs")->setString(0, TrackedString("Cd left"));
+        node.findParm("vertattribs")->setString(0, TrackedString("uv"));
+    }
+    StringsTable strings;
+    bench::FixedSource source;
+    Scatter node;
+};
+
+void BM_ScatterCarried(benchmark::State& state) {
+    CarriedScene& s = bench::fixtureFor<CarriedScene>(0);
+    for (auto _ : state) {
+        s.node.cook();
+    }
+    state.counters["points"] = static_cast<double>(s.node.outputGeo(0)->pointCount());
+}
+BENCHMARK(BM_ScatterCarried)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: cumulative areas, then per point a counter hash, a binary
 // search and a uniform barycentric draw, written to a float array.

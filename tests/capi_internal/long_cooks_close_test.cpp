@@ -120,6 +120,12 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/op", "type": "pointsfromvolume", "parms": )"
      R"({"particlesep": 0.004}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
      Run::Cook},
+    // 72 million candidates on one lattice, each tested against the torus's
+    // triangles.
+    {"dense points inside a torus at a separation of 0.005",
+     R"({"path": "/obj/g/torus", "type": "torus", "parms": {"rows": 100, "cols": 100}}, )" +
+         op("pointsfromvolume", R"({"particlesep": 0.005, "pointmethod": 0, "converttofog": 0})", {"torus"}),
+     Run::Cook},
     {"bevel of 1500 divisions",
      R"({"path": "/obj/g/s", "type": "box"}, {"path": "/obj/g/op", "type": "polybevel", "parms": )"
      R"({"divisions": 1500}, "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}]})",
@@ -130,10 +136,27 @@ const LongCook kLongCooks[] = {
      R"("type": "voronoifracture", "inputs": [{"input": 0, "from": "/obj/g/s", "output": 0}, {"input": 1, )"
      R"("from": "/obj/g/p", "output": 0}]})",
      Run::Cook},
+    // The middle cell takes a fifth of the grid and is cut by 250 planes.
+    {"fracture of a 1200 x 1200 grid by a site ringed by 250 others",
+     R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1200, "cols": 1200}}, )"
+     R"({"path": "/obj/g/ring", "type": "circle", "parms": {"divs": 250}}, {"path": "/obj/g/sites", "type": )"
+     R"("attribwrangle", "parms": {"snippet": "float a = @ptnum * 0.025132741; @P = @ptnum == 0 ? set(0, 0, 0) )"
+     R"(: set(4.8 * cos(a), 0, 4.8 * sin(a));"}, "inputs": [{"input": 0, "from": "/obj/g/ring", "output": 0}]}, )" +
+         op("voronoifracture", "{}", {"grid", "sites"}),
+     Run::Cook},
     {"a million points relaxed 100 times",
      R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/op", "type": "scatter", "parms": )"
      R"({"npts": 1000000, "relaxpoints": 1, "relaxiterations": 100}, "inputs": [{"input": 0, "from": )"
      R"("/obj/g/s", "output": 0}]})",
+     Run::Cook},
+    // Every point walks the whole polyline, in each pass over the points.
+    {"scatter over an open polyline of 600,000 points",
+     R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 600000, "arc": 1}}, )" +
+         op("scatter", "{}", {"line"}),
+     Run::Cook},
+    {"conversion of a metaball at a step of 0.002",
+     R"({"path": "/obj/g/ball", "type": "metaball"}, )" +
+         op("convertmeta", R"({"s": [0.002, 0.002, 0.002]})", {"ball"}),
      Run::Cook},
     {"a bake of 2000 tiles",
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 41, "cols": 51}}, {"path": "/obj/g/uv", )"

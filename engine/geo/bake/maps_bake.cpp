@@ -52,11 +52,18 @@ bool bakeMaps(const BakeInputs& inputs, BakeRequest& request, const CookStop& st
     // The tangents and the high part touch different parts of the scene.
     bool tangents = false;
     TileBuckets buckets;
-    tbb::parallel_invoke([&] { tangents = buildLowTangents(*scene, message); },
-                         [&] {
-                             buildHighMesh(*high, request.bakeByName, *scene);
-                             buckets = bucketTiles(*scene);
-                         });
+    // Either side may run on another thread: each makes the stop current
+    // for the shared passes and trees it runs.
+    tbb::parallel_invoke(
+        [&] {
+            const CookStopScope current(stop);
+            tangents = buildLowTangents(*scene, message);
+        },
+        [&] {
+            const CookStopScope current(stop);
+            buildHighMesh(*high, request.bakeByName, *scene);
+            buckets = bucketTiles(*scene);
+        });
     if (!tangents) {
         return false;
     }
@@ -77,7 +84,7 @@ bool bakeMaps(const BakeInputs& inputs, BakeRequest& request, const CookStop& st
         TrackedVector<uint8_t> coverage;
         sampleTile(kernel, layout, request.resolution, coverage, maps);
         for (BakeMap& map : maps) {
-            finishMap(map, coverage, request.resolution, request.finish);
+            finishMap(map, coverage, request.resolution, request.finish, stop);
             if (keep) {
                 (*keep)(map, tile);
             }

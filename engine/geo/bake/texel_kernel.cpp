@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "core/math/orient.h"
 #include "geo/bake/ray_samples.h"
 
@@ -163,8 +164,9 @@ Vec3f fill(float value) {
 
 class MapValues {
 public:
-    explicit MapValues(const KernelInputs& inputs)
-        : scene_(*inputs.scene), k_(*inputs.settings), inputs_(inputs) {
+    // Counts every ray it casts in rays.
+    MapValues(const KernelInputs& inputs, StopCounter& rays)
+        : scene_(*inputs.scene), k_(*inputs.settings), inputs_(inputs), rays_(rays) {
         centre_ = {static_cast<float>(inputs.centre.centre[0]), static_cast<float>(inputs.centre.centre[1]),
                    static_cast<float>(inputs.centre.centre[2])};
     }
@@ -234,9 +236,7 @@ private:
         const math::Mat3<float> turn = math::rotationBetween(Vec3f{1, 0, 0}, axis);
         const float cosTheta = std::cos(cone);
         for (int32_t l = 0; l < rays; ++l) {
-            if ((l & 4095) == 4095) {
-                inputs_.stop.check();
-            }
+            rays_.add(1);
             const Vec3f dir = coneDirection(raySample(l, curvatureSamples), cosTheta, turn);
             cast(wide(origin), wide(dir * (length * sign)));
         }
@@ -340,6 +340,7 @@ private:
     const BakeScene& scene_;
     const KernelSettings& k_;
     const KernelInputs& inputs_;
+    StopCounter& rays_;
     Vec3f centre_;
 };
 
@@ -365,12 +366,14 @@ void sampleTexelBlock(const KernelInputs& inputs, const TileImage& image, int32_
     const float halfW = 0.5f / static_cast<float>(sw);
     const float invH = 1.0f / static_cast<float>(sh);
     const float halfH = 0.5f / static_cast<float>(sh);
+    // A block of samples looks at the stop first, then by the rays cast.
+    inputs.stop.check();
+    StopCounter rays(inputs.stop, kTestsPerLook);
     const SampleTracer tracer(inputs, image);
-    const MapValues values(inputs);
+    const MapValues values(inputs, rays);
     for (int32_t y = firstRow; y < lastRow; ++y) {
         const float v = static_cast<float>(y + 1) * invH - halfH + image.layout->originV;
         for (int32_t x = firstColumn; x < lastColumn; ++x) {
-            inputs.stop.check();
             const float u = static_cast<float>(x + 1) * invW - halfW + image.layout->originU;
             Sample s;
             tracer.trace(u, v, s);

@@ -22,7 +22,7 @@ struct KernelInputs {
     const KernelSettings* settings = nullptr;
     MapKinds kinds;
     HighCentre centre;
-    // Checked before every sample and every 4096 rays of a sample.
+    // Looked at by every block of samples and by the rays cast.
     CookStop stop;
 };
 

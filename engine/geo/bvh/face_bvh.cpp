@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/cook_stop_work.h"
 #include "core/math/bilinear.h"
 #include "core/math/closest.h"
 
@@ -163,10 +164,12 @@ void FaceBvh::build(const Points& points, const Ints& starts, const Ints& faceId
     }
     nodes_.assign(static_cast<std::size_t>(bvhNodeCount(n)), Node{});
     items_.resize(static_cast<std::size_t>(n));
+    const CookStop stop = CookStop::current();
     tbb::parallel_for(
         tbb::blocked_range<int>(0, n, 4096),
         [&](const tbb::blocked_range<int>& range) {
             for (int i = range.begin(); i < range.end(); ++i) {
+                checkStretch(stop, i);
                 const int face = faces_[static_cast<std::size_t>(i)];
                 const int first = starts[static_cast<std::size_t>(face)];
                 const int last = starts[static_cast<std::size_t>(face) + 1];
@@ -180,7 +183,7 @@ void FaceBvh::build(const Points& points, const Ints& starts, const Ints& faceId
         },
         tbb::auto_partitioner());
     Builder builder{*this};
-    spatial::buildTree<spatial::Layout::Preorder>(builder, n);
+    spatial::buildTree<spatial::Layout::Preorder>(builder, n, {}, stop);
     TrackedVector<Item>().swap(items_);
 }
 

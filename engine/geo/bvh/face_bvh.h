@@ -32,7 +32,8 @@ public:
     void clear();
     // Indexes the faces named by faceIds (any subset, any order). Face f owns
     // points starts[f] to starts[f + 1] - 1; four points make a bilinear quad,
-    // otherwise the first three make a triangle.
+    // otherwise the first three make a triangle. Looks at the thread's
+    // current stop; throws CookError kCookInterrupted when it is requested.
     void build(const Points& points, const Ints& starts, const Ints& faceIds);
 
     // The segment origin + s * delta, s in [0, 1], against one face: true on a

@@ -20,6 +20,7 @@ const double* positionOf(const CellInputs& in, int64_t point) {
 // first and the box of the cell within the fracture box. False when the
 // site makes no piece.
 bool setUpCell(int32_t site, const TrackedVector<int32_t>& neighbours, const CellInputs& in, CellScratch& s) {
+    s.steps.add(1 + static_cast<int64_t>(neighbours.size()));
     if (neighbours.empty()) {
         return false;
     }
@@ -207,6 +208,7 @@ void gatherCandidates(const CellInputs& in, CellScratch& s) {
     walkPrimitiveTree(tree, s.sortedPlanes.data(), s.margins.data(), planes,
                       in.interiorFaces ? nullptr : s.cellBox, s.walkStack, keep, reject);
     s.candidates.insert(s.candidates.end(), tree.loose.begin(), tree.loose.end());
+    s.steps.add(static_cast<int64_t>(s.candidates.size()));
     sortCandidates(in, s);
 }
 
@@ -243,6 +245,7 @@ void selectPrimitives(const CellInputs& in, CellScratch& s, CellPiece& piece) {
     for (const int32_t k : s.candidates) {
         const int64_t start = in.firstVertices[k];
         const int32_t count = in.vertexCounts[k];
+        s.steps.add(count);
         if (!takesPrimitive(in, s, k, start, count)) {
             continue;
         }
@@ -333,6 +336,7 @@ void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, cons
     } else {
         makeInitialPoints(in, s, work);
         for (const CutPlane& plane : s.sortedPlanes) {
+            s.steps.add(static_cast<int64_t>(work.vertices.size()));
             if (cutPieceInPlace(work, plane, in.tolerance, s.cut) && in.interiorFaces) {
                 addInteriorFaces(work, plane, s.cut.onPlane.data(), s.cut.touching, s.interior,
                                  in.sourceLists);
@@ -363,6 +367,7 @@ PieceSize wholePrimitiveShare(int32_t site, const TrackedVector<int32_t>& neighb
         if (!in.openFlags[k]) {
             continue;
         }
+        s.steps.add(in.vertexCounts[k]);
         const int64_t start = in.firstVertices[k];
         const int32_t count = in.vertexCounts[k];
         if (!takesPrimitive(in, s, k, start, count)) {

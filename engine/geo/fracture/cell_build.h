@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "geo/fracture/cell_piece.h"
@@ -77,6 +78,9 @@ struct CellScratch {
     CellPiece work;
     PieceCutScratch cut;
     InteriorScratch interior;
+    // The work of the sites so far: a unit per plane, per candidate
+    // primitive and per vertex of the piece at every plane.
+    StopCounter steps{CookStop(), kStopStretch};
 };
 
 // What whole primitives add to one cell's piece.
@@ -87,12 +91,13 @@ struct PieceSize {
 };
 
 // Rewrites piece as the share of site's cell; empty when the site has no
-// neighbour, its cell misses the fracture box or holds no primitive.
+// neighbour, its cell misses the fracture box or holds no primitive. Counts
+// its work in s.steps.
 void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, const CellInputs& in,
                     CellScratch& s, CellPiece& piece);
 
 // The points, vertices and primitives that the primitives taken whole add
-// to site's piece, without copying them.
+// to site's piece, without copying them; counts its work in s.steps.
 PieceSize wholePrimitiveShare(int32_t site, const TrackedVector<int32_t>& neighbours, const CellInputs& in,
                               CellScratch& s);
 

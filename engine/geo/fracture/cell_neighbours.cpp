@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/cook_stop_work.h"
 #include "geo/fracture/convex_cell.h"
 #include "geo/fracture/corner_balls.h"
 #include "geo/fracture/key_order.h"
@@ -11,10 +12,6 @@
 namespace zv::geo::fracture {
 
 namespace {
-
-// Candidates offered to a cell between two looks at the stop: the shells
-// around a site whose cell reaches far can hold most of the sites.
-constexpr int64_t kCandidatesPerStopCheck = 1024;
 
 // Four times the largest squared distance from p to a corner of the cell:
 // no site farther than this can cut it.
@@ -182,8 +179,10 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
     CornerBalls balls(grid, paddedBox, length, eps);
     ShellGather shell(grid, sites, tooClose, balls);
     TrackedVector<KeyIndex> candidates;
+    // The shells around a site whose cell reaches far can hold most of the
+    // sites: the clips are counted, a test each; each shell looks as well.
+    StopCounter clips(stop, kTestsPerLook);
     for (int64_t i = first; i < last; ++i) {
-        stop.check();
         const double* p = sites + 3 * i;
         cell.initBox(paddedBox);
         int32_t g[3];
@@ -192,6 +191,7 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
         }
         // Only a clip that cuts changes the cell and its reach.
         double cellReach = reach(cell, p);
+        // Every shell looks at the stop: the first one for the site.
         for (int32_t r = 0;; ++r) {
             stop.check();
             candidates.clear();
@@ -200,17 +200,14 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
             }
             shell.gather(i, g, r, cellReach + eps, candidates);
             sortKeyIndex(candidates);
-            int64_t offered = 0;
             for (const KeyIndex& c : candidates) {
-                if (++offered % kCandidatesPerStopCheck == 0) {
-                    stop.check();
-                }
                 if (cell.empty()) {
                     break;
                 }
                 if (c.key > cellReach + eps) {
                     continue;
                 }
+                clips.add(1);
                 if (cell.clip(bisector(p, sites + 3 * static_cast<int64_t>(c.index), c.index), eps)) {
                     cellReach = reach(cell, p);
                 }

@@ -15,7 +15,7 @@ namespace zv::geo::fracture {
 // Appends to buffers->neighbours[i] the neighbours of every site i in
 // [first, last), searched over buffers->workSites; length is the scale of
 // the cut. Sites within 1e-12 x length of each other are never neighbours.
-// Every site checks the stop first.
+// Every shell looks at the stop, and the clips are counted between looks.
 void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const SiteGrid& grid, double length,
                         int64_t first, int64_t last, const CookStop& stop = {});
 

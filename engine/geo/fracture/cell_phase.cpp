@@ -30,12 +30,11 @@ struct Totals {
 using Scratches = tbb::enumerable_thread_specific<CellScratch>;
 
 template <class Body>
-void forEachSite(size_t sites, const CookStop& stop, Body&& body) {
+void forEachSite(size_t sites, Body&& body) {
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, sites, 1),
         [&](const tbb::blocked_range<size_t>& r) {
             for (size_t c = r.begin(); c != r.end(); ++c) {
-                stop.check();
                 body(c);
             }
         },
@@ -59,10 +58,15 @@ bool buildCellPieces(const TrackedVector<TrackedVector<int32_t>>& neighbours, co
     const size_t sites = neighbours.size();
     cells.clear();
     cells.resize(sites);
-    Scratches scratches;
+    // Each thread's scratch counts the work of its sites.
+    Scratches scratches([&stop] {
+        CellScratch s;
+        s.steps = StopCounter(stop, kStopStretch);
+        return s;
+    });
     if (hasWholePrimitive(in)) {
         Totals whole;
-        forEachSite(sites, stop, [&](size_t c) {
+        forEachSite(sites, [&](size_t c) {
             if (whole.over(limits)) {
                 return;
             }
@@ -77,7 +81,7 @@ bool buildCellPieces(const TrackedVector<TrackedVector<int32_t>>& neighbours, co
         }
     }
     Totals totals;
-    forEachSite(sites, stop, [&](size_t c) {
+    forEachSite(sites, [&](size_t c) {
         if (totals.over(limits)) {
             return;
         }

@@ -20,7 +20,8 @@ struct OutputLimits {
 };
 
 // cells is resized to the site count. False when the pieces would pass a
-// limit; cells is then left empty. Every site checks the stop first.
+// limit; cells is then left empty. Each thread looks at the stop by the work
+// of its sites.
 bool buildCellPieces(const TrackedVector<TrackedVector<int32_t>>& neighbours, const CellInputs& in,
                      const OutputLimits& limits, TrackedVector<CellPiece>& cells, const CookStop& stop = {});
 

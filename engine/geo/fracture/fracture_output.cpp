@@ -47,7 +47,9 @@ void buildNetwork(const Detail& pieces, const CookBuffers& buffers, bool interio
 }  // namespace
 
 bool finishPieces(StringsTable* strings, const OutputSettings& settings, const Detail& cellPoints,
-                  CookBuffers& buffers, Detail& pieces, Detail& network, TrackedString& message) {
+                  CookBuffers& buffers, Detail& pieces, Detail& network, TrackedString& message,
+                  const CookStop& stop) {
+    const CookStopScope current(stop);
     const bool cut = !buffers.primitiveCells.empty();
     const CellAttributeSource cellSource{&cellPoints, strings, cellPoints.pointCount()};
     const bool copyCells = settings.copyCellAttributes && cut;
@@ -72,15 +74,19 @@ bool finishPieces(StringsTable* strings, const OutputSettings& settings, const D
     bool normalsDone = true;
     TrackedVector<int32_t> clipPieces;
     Detail constraints(strings);
+    // Either side may run on another thread: each makes the stop current
+    // for the shared passes it runs.
     tbb::parallel_invoke(
         [&] {
+            const CookStopScope current(stop);
             if (interiorNormals) {
                 normalsDone = computeInteriorNormals(normals, buffers.interiorFlags,
                                                      settings.interiorCuspAngle, message);
             }
         },
         [&] {
-            numberPieces(pieces, settings.partition, buffers);
+            const CookStopScope current(stop);
+            numberPieces(pieces, settings.partition, buffers, stop);
             writePieceNames(pieces, buffers.primitivePieces,
                             {settings.appendNames, settings.fractureNamespace, settings.namePrefix});
             findClipPieces(pieces, buffers, clipPieces);

@@ -4,6 +4,7 @@
 // attributes, piece numbers and names, groups and interior normals, the
 // constraint network and the output attributes.
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
@@ -43,8 +44,10 @@ struct OutputSettings {
 };
 
 // Finishes pieces and makes network the constraint network. False when the
-// interior normals failed, with message holding the reason.
+// interior normals failed, with message holding the reason. Throws
+// CookError kCookInterrupted when the stop is requested.
 bool finishPieces(StringsTable* strings, const OutputSettings& settings, const Detail& cellPoints,
-                  CookBuffers& buffers, Detail& pieces, Detail& network, TrackedString& message);
+                  CookBuffers& buffers, Detail& pieces, Detail& network, TrackedString& message,
+                  const CookStop& stop = {});
 
 }  // namespace zv::geo::fracture

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/cook_stop.h"
 #include "core/page_attribute.h"
 
 namespace zv::geo::fracture {
 
-void prepareInput(const Detail& part, PreparedInput& prepared) {
+void prepareInput(const Detail& part, PreparedInput& prepared, const CookStop& stop) {
+    // The page loops look at the stop as the current one.
+    const CookStopScope current(stop);
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const int64_t points = part.pointCount();
     const int64_t primitives = part.primitiveCount();
@@ -51,7 +54,7 @@ void prepareInput(const Detail& part, PreparedInput& prepared) {
             prepared.openFlags[static_cast<size_t>(q)] = open ? 1 : 0;
         }
     });
-    buildPrimitiveTree(prepared.boxes.data(), primitives, prepared.tree);
+    buildPrimitiveTree(prepared.boxes.data(), primitives, prepared.tree, stop);
 }
 
 }  // namespace zv::geo::fracture

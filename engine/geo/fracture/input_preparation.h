@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "geo/fracture/primitive_tree.h"
@@ -29,7 +30,8 @@ struct PreparedInput {
 };
 
 // Sizes and fills the arrays, page-parallel, positions and vertex points
-// first, then builds the tree.
-void prepareInput(const Detail& part, PreparedInput& prepared);
+// first, then builds the tree. Throws CookError kCookInterrupted when the
+// stop is requested.
+void prepareInput(const Detail& part, PreparedInput& prepared, const CookStop& stop = {});
 
 }  // namespace zv::geo::fracture

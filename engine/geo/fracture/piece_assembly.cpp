@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::fracture {
 
 namespace {
@@ -24,7 +26,8 @@ bool hasBlend(const PiecePrimitive& prim) {
 }
 
 // One entry per cell and a last one holding the totals.
-void measureCells(const TrackedVector<CellPiece>& cells, TrackedVector<CellStart>& starts) {
+void measureCells(const TrackedVector<CellPiece>& cells, TrackedVector<CellStart>& starts,
+                  const CookStop& stop) {
     starts.resize(cells.size() + 1);
     tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size()), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t c = r.begin(); c != r.end(); ++c) {
@@ -39,6 +42,7 @@ void measureCells(const TrackedVector<CellPiece>& cells, TrackedVector<CellStart
     });
     CellStart at{0, 0, 0, 0};
     for (size_t c = 0; c < cells.size(); ++c) {
+        checkStretch(stop, static_cast<int64_t>(c));
         const CellStart size = starts[c];
         starts[c] = at;
         at.point += size.point;
@@ -108,9 +112,10 @@ void writeColumn(PageAttribute<long long>& to, const TrackedVector<long long>& f
 
 }  // namespace
 
-bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* strings, Detail& pieces) {
+bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* strings, Detail& pieces,
+                    const CookStop& stop) {
     TrackedVector<CellStart> starts;
-    measureCells(buffers.cells, starts);
+    measureCells(buffers.cells, starts, stop);
     const CellStart total = starts.back();
     pieces = Detail(strings);
     buffers.primitiveCells.clear();
@@ -138,7 +143,9 @@ bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* stri
     TrackedVector<std::pair<int64_t, int64_t>> curveCopies;
     if (part.hasCurveData()) {
         int64_t f = 0;
+        StopCounter primitives(stop, kStopStretch);
         for (const CellPiece& piece : buffers.cells) {
+            primitives.add(1 + static_cast<int64_t>(piece.primitives.size()));
             for (const PiecePrimitive& prim : piece.primitives) {
                 if (prim.whole && part.primitiveKind(prim.sourcePrimitive) != 0) {
                     curveCopies.push_back({f, prim.sourcePrimitive});
@@ -147,9 +154,14 @@ bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* stri
             }
         }
     }
+    // A step per element copied and per cell.
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, buffers.cells.size()), [&](const tbb::blocked_range<size_t>& r) {
+            StopCounter steps(stop, kStepsPerLook);
             for (size_t c = r.begin(); c != r.end(); ++c) {
+                const CellPiece& piece = buffers.cells[c];
+                steps.add(1 + static_cast<int64_t>(piece.points.size() + piece.vertices.size() +
+                                                   piece.primitives.size()));
                 moveCell(buffers, buffers.cells[c], static_cast<int32_t>(c), starts[c], topology);
             }
         });

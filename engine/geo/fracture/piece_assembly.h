@@ -3,6 +3,7 @@
 // Joins the cells' pieces, cell by cell, into one geometry and fills the
 // per-element source tables of the transfer.
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/fracture/cook_buffers.h"
@@ -13,6 +14,7 @@ namespace zv::geo::fracture {
 // primitive it becomes a copy of part, every primitive with neighbour -1
 // and no interior flag, and the result is false; the source tables are then
 // not filled. Otherwise the cells are freed.
-bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* strings, Detail& pieces);
+bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* strings, Detail& pieces,
+                    const CookStop& stop = {});
 
 }  // namespace zv::geo::fracture

@@ -9,6 +9,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
 #include "geo/fracture/fan_triangle.h"
 
 namespace zv::geo::fracture {
@@ -40,7 +41,7 @@ struct Block {
 
 // The geometry cut between primitives wherever every point before the cut
 // has a lower index than every point after it; the blocks cover every point.
-TrackedVector<Block> independentBlocks(const Detail& geometry) {
+TrackedVector<Block> independentBlocks(const Detail& geometry, const CookStop& stop) {
     const int64_t primitives = geometry.primitiveCount();
     TrackedVector<int64_t> lowest(static_cast<size_t>(primitives));
     TrackedVector<int64_t> highest(static_cast<size_t>(primitives));
@@ -59,6 +60,7 @@ TrackedVector<Block> independentBlocks(const Detail& geometry) {
         }
     });
     for (int64_t p = primitives - 1; p > 0; --p) {
+        checkStretch(stop, p);
         lowest[static_cast<size_t>(p - 1)] =
             std::min(lowest[static_cast<size_t>(p - 1)], lowest[static_cast<size_t>(p)]);
     }
@@ -66,6 +68,7 @@ TrackedVector<Block> independentBlocks(const Detail& geometry) {
     Block block{0, 0, 0, 0};
     int64_t reach = -1;
     for (int64_t p = 0; p < primitives; ++p) {
+        checkStretch(stop, p);
         reach = std::max(reach, highest[static_cast<size_t>(p)]);
         if (p + 1 < primitives && reach < lowest[static_cast<size_t>(p + 1)]) {
             block.lastPrimitive = p + 1;
@@ -81,9 +84,11 @@ TrackedVector<Block> independentBlocks(const Detail& geometry) {
 }
 
 // The component of every point, from the last primitive that uses it.
-TrackedVector<int32_t> pointComponents(const Detail& pieces, const TrackedVector<int32_t>& labels) {
+TrackedVector<int32_t> pointComponents(const Detail& pieces, const TrackedVector<int32_t>& labels,
+                                       const CookStop& stop) {
     TrackedVector<int32_t> components(static_cast<size_t>(pieces.pointCount()), -1);
     for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         const PrimitiveInfo info = pieces.primitiveInfo(p);
         for (int32_t v = 0; v < info.vertexCount; ++v) {
             const int64_t point = pieces.vertexPoint.get(info.start + v, 0);
@@ -95,10 +100,11 @@ TrackedVector<int32_t> pointComponents(const Detail& pieces, const TrackedVector
 
 TrackedVector<std::array<double, 3>> componentCentroids(const Detail& pieces,
                                                         const TrackedVector<int32_t>& components,
-                                                        int32_t count) {
+                                                        int32_t count, const CookStop& stop) {
     TrackedVector<std::array<double, 3>> sums(static_cast<size_t>(count), {0.0, 0.0, 0.0});
     TrackedVector<int64_t> counts(static_cast<size_t>(count), 0);
     for (int64_t i = 0; i < pieces.pointCount(); ++i) {
+        checkStretch(stop, i);
         const int32_t k = components[static_cast<size_t>(i)];
         if (k < 0) {
             continue;
@@ -127,19 +133,20 @@ bool nearer(float a, float b) {
     return std::isnan(b) || a < b;
 }
 
-void numberMaintained(const Detail& pieces, CookBuffers& buffers) {
+void numberMaintained(const Detail& pieces, CookBuffers& buffers, const CookStop& stop) {
     TrackedVector<int32_t> labels;
-    labelConnectedPrimitives(pieces, labels);
+    labelConnectedPrimitives(pieces, labels, stop);
     int32_t count = 0;
     for (const int32_t k : labels) {
         count = std::max(count, k + 1);
     }
     const TrackedVector<std::array<double, 3>> centroids =
-        componentCentroids(pieces, pointComponents(pieces, labels), count);
+        componentCentroids(pieces, pointComponents(pieces, labels, stop), count, stop);
     const bool cut = !buffers.primitiveCells.empty();
     const int64_t primitives = pieces.primitiveCount();
     std::map<int32_t, TrackedVector<int32_t>> cellParts;
     for (int64_t p = 0; p < primitives; ++p) {
+        checkStretch(stop, p);
         const int32_t cell = cut ? buffers.primitiveCells[static_cast<size_t>(p)] : 0;
         TrackedVector<int32_t>& parts = cellParts[cell];
         const int32_t k = labels[static_cast<size_t>(p)];
@@ -149,7 +156,10 @@ void numberMaintained(const Detail& pieces, CookBuffers& buffers) {
     }
     const int64_t cells = static_cast<int64_t>(buffers.sites.size() / 3);
     std::map<std::pair<int32_t, int32_t>, int32_t> numbers;
+    // A record per part of a cell, found and sorted.
+    StopCounter records(stop, kRecordsPerLook);
     for (const auto& [cell, parts] : cellParts) {
+        records.add(static_cast<int64_t>(parts.size()));
         std::array<double, 3> site{0.0, 0.0, 0.0};
         if (cell >= 0 && cell < cells) {
             for (int c = 0; c < 3; ++c) {
@@ -173,6 +183,7 @@ void numberMaintained(const Detail& pieces, CookBuffers& buffers) {
         }
     }
     for (int64_t p = 0; p < primitives; ++p) {
+        checkStretch(stop, p);
         const int32_t cell = cut ? buffers.primitiveCells[static_cast<size_t>(p)] : 0;
         buffers.primitivePieces[static_cast<size_t>(p)] = numbers[{cell, labels[static_cast<size_t>(p)]}];
     }
@@ -180,10 +191,10 @@ void numberMaintained(const Detail& pieces, CookBuffers& buffers) {
 
 }  // namespace
 
-void labelConnectedPrimitives(const Detail& geometry, TrackedVector<int32_t>& labels) {
+void labelConnectedPrimitives(const Detail& geometry, TrackedVector<int32_t>& labels, const CookStop& stop) {
     const int64_t points = geometry.pointCount();
     const int64_t primitives = geometry.primitiveCount();
-    const TrackedVector<Block> blocks = independentBlocks(geometry);
+    const TrackedVector<Block> blocks = independentBlocks(geometry, stop);
     TrackedVector<int32_t> parent(static_cast<size_t>(points));
     TrackedVector<int32_t> roots(blocks.size() + 1, 0);
     labels.assign(static_cast<size_t>(primitives), 0);
@@ -201,8 +212,10 @@ void labelConnectedPrimitives(const Detail& geometry, TrackedVector<int32_t>& la
         for (int64_t i = block.firstPoint; i < block.lastPoint; ++i) {
             parent[static_cast<size_t>(i)] = static_cast<int32_t>(i);
         }
+        StopCounter joined(stop, kStepsPerLook);
         for (int64_t p = block.firstPrimitive; p < block.lastPrimitive; ++p) {
             const PrimitiveInfo info = geometry.primitiveInfo(p);
+            joined.add(info.vertexCount);
             for (int32_t j = 1; j < info.vertexCount; ++j) {
                 const int64_t a = findRoot(parent, geometry.vertexPoint.get(info.start + j - 1, 0));
                 const int64_t b = findRoot(parent, geometry.vertexPoint.get(info.start + j, 0));
@@ -227,7 +240,9 @@ void labelConnectedPrimitives(const Detail& geometry, TrackedVector<int32_t>& la
                 rootNumbers[static_cast<size_t>(i)] = next++;
             }
         }
+        StopCounter labelled(stop, kStepsPerLook);
         for (int64_t p = block.firstPrimitive; p < block.lastPrimitive; ++p) {
+            labelled.add(1);
             const PrimitiveInfo info = geometry.primitiveInfo(p);
             if (info.vertexCount > 0) {
                 const int64_t root = findRoot(parent, geometry.vertexPoint.get(info.start, 0));
@@ -282,7 +297,7 @@ std::array<float, 3> primitiveCentroid(const Detail& geometry, int64_t primitive
     return {static_cast<float>(result[0]), static_cast<float>(result[1]), static_cast<float>(result[2])};
 }
 
-void numberPieces(const Detail& pieces, Partition mode, CookBuffers& buffers) {
+void numberPieces(const Detail& pieces, Partition mode, CookBuffers& buffers, const CookStop& stop) {
     const size_t primitives = static_cast<size_t>(pieces.primitiveCount());
     buffers.primitivePieces.assign(primitives, 0);
     switch (mode) {
@@ -292,10 +307,10 @@ void numberPieces(const Detail& pieces, Partition mode, CookBuffers& buffers) {
             }
             break;
         case Partition::Overwrite:
-            labelConnectedPrimitives(pieces, buffers.primitivePieces);
+            labelConnectedPrimitives(pieces, buffers.primitivePieces, stop);
             break;
         case Partition::Maintain:
-            numberMaintained(pieces, buffers);
+            numberMaintained(pieces, buffers, stop);
             break;
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "geo/spatial/box_tree.h"
 
@@ -92,13 +93,14 @@ private:
 
 }  // namespace
 
-void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& tree) {
+void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& tree, const CookStop& stop) {
     tree.nodes.clear();
     tree.order.clear();
     tree.orderedBoxes.clear();
     tree.loose.clear();
     tree.reach = 0;
     for (int64_t k = 0; k < primitives; ++k) {
+        checkStretch(stop, k);
         (finiteBox(boxes + 6 * k) ? tree.order : tree.loose).push_back(static_cast<int32_t>(k));
     }
     if (tree.order.empty()) {
@@ -115,9 +117,10 @@ void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& 
         }
     });
     TreeBuilder builder(boxes, centres.data(), tree);
-    spatial::buildTree<spatial::Layout::Preorder>(builder, count);
+    spatial::buildTree<spatial::Layout::Preorder>(builder, count, {}, stop);
     tree.orderedBoxes.resize(6 * tree.order.size());
     for (size_t i = 0; i < tree.order.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         const double* box = boxes + 6 * static_cast<int64_t>(tree.order[i]);
         std::copy(box, box + 6, tree.orderedBoxes.begin() + static_cast<std::ptrdiff_t>(6 * i));
     }

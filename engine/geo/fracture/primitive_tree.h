@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/fracture/convex_cell.h"
 
@@ -34,7 +35,8 @@ struct PrimitiveTree {
 };
 
 // boxes: six doubles per primitive (empty boxes are +infinity / -infinity).
-void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& tree);
+void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& tree,
+                        const CookStop& stop = {});
 
 // Where box stands against the plane: -1 wholly below -margin, 1 wholly
 // above margin, else 0 (also for a not-a-number distance).

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "core/element_group.h"
 #include "core/element_selection.h"
 #include "geo/fracture/cell_phase.h"
@@ -34,10 +35,11 @@ constexpr OutputLimits kOutputLimits{kMaxElements, 0x7FFFFFFF, kMaxElements};
 }
 
 // Sites as read and working sites, with one empty neighbour list each.
-void readSites(const Detail& siteGeo, CookBuffers& buffers) {
+void readSites(const Detail& siteGeo, CookBuffers& buffers, const CookStop& stop) {
     const int64_t count = siteGeo.pointCount();
     buffers.sites.resize(static_cast<size_t>(3 * count));
     for (int64_t i = 0; i < count; ++i) {
+        checkStretch(stop, i);
         for (int k = 0; k < 3; ++k) {
             buffers.sites[static_cast<size_t>(3 * i + k)] = siteGeo.P()->getAsDouble(i, k);
         }
@@ -119,21 +121,27 @@ void voronoiFracture(const Detail& source, const Detail& sites, const FractureSe
     // The normals change no position, so the box is measured first and the
     // neighbour search runs beside the normals and the input preparation.
     const FractureScale scale = measureFracture(part);
-    readSites(sites, buffers);
+    readSites(sites, buffers, stop);
     const int64_t siteCount = sites.pointCount();
     const bool cutting = part.primitiveCount() > 0 && siteCount > 0;
     bool normalsDone = true;
     PreparedInput arrays;
+    // Either side may run on another thread: each makes the stop current
+    // for the shared passes it runs.
     tbb::parallel_invoke(
         [&] {
+            const CookStopScope current(stop);
             if (cusp && part.primitiveCount() > 0) {
                 normalsDone = computeVertexNormals(part, nullptr, *cusp, message, stop);
             }
             if (normalsDone && cutting) {
-                prepareInput(part, arrays);
+                prepareInput(part, arrays, stop);
             }
         },
-        [&] { findNeighbours(sites, scale, settings.triangulation, stop, buffers); });
+        [&] {
+            const CookStopScope current(stop);
+            findNeighbours(sites, scale, settings.triangulation, stop, buffers);
+        });
     if (!normalsDone) {
         throw CookError{message.c_str()};
     }
@@ -151,13 +159,13 @@ void voronoiFracture(const Detail& source, const Detail& sites, const FractureSe
     }
     stop.check();
     Detail cut(strings);
-    if (assemblePieces(buffers, part, strings, cut)) {
+    if (assemblePieces(buffers, part, strings, cut, stop)) {
         transferAttributes(cut, part, buffers);
         transferGroups(cut, part, buffers);
         writeExactPositions(cut, buffers);
     }
     stop.check();
-    if (!finishPieces(strings, output, sites, buffers, cut, network, message)) {
+    if (!finishPieces(strings, output, sites, buffers, cut, network, message, stop)) {
         throw CookError{message.c_str()};
     }
     if (partial && kept.pointCount() + kept.primitiveCount() > 0) {

@@ -6,6 +6,7 @@
 #include "core/attribute.h"
 #include "core/build_subset.h"
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "core/subset_plan.h"
 #include "core/type_info.h"
@@ -40,7 +41,7 @@ bool isReal(geo::Storage storage) {
 // The balls of the selected metaball points with a usable transform and a
 // weight, into s; isMeta marks every selected metaball point.
 void collectBalls(const geo::Detail& in, const geo::ElementGroup* selection, ConvertMetaScratch& s,
-                  TrackedVector<uint8_t>& isMeta) {
+                  TrackedVector<uint8_t>& isMeta, const CookStop& stop) {
     s.balls.clear();
     s.ballPoints.clear();
     const geo::ElementGroup* metaGroup = in.groupTables[0].find(kMetaGroup);
@@ -48,6 +49,7 @@ void collectBalls(const geo::Detail& in, const geo::ElementGroup* selection, Con
         return;
     }
     for (int64_t p = 0; p < in.pointCount(); ++p) {
+        checkStretch(stop, p);
         if (!metaGroup->contains(p) || !(!selection || selection->contains(p))) {
             continue;
         }
@@ -75,7 +77,7 @@ TrackedVector<uint8_t> usedPoints(const geo::Detail& in) {
 
 // The input without the metaball points that no vertex uses.
 void copyKeptGeometry(geo::Detail& out, const geo::Detail& in, const TrackedVector<uint8_t>& isMeta,
-                      const TrackedVector<uint8_t>& used) {
+                      const TrackedVector<uint8_t>& used, const CookStop& stop) {
     bool dropAny = false;
     for (size_t p = 0; p < isMeta.size(); ++p) {
         dropAny = dropAny || (isMeta[p] && !used[p]);
@@ -94,6 +96,7 @@ void copyKeptGeometry(geo::Detail& out, const geo::Detail& in, const TrackedVect
     }
     plan.pointMap.assign(pointMap.begin(), pointMap.end());
     for (int64_t prim = 0; prim < in.primitiveCount(); ++prim) {
+        checkStretch(stop, prim);
         geo::appendWholePrimitive(plan, in, prim, pointMap.data());
     }
     geo::buildSubset(out, in, plan);
@@ -124,7 +127,7 @@ void setUpGrid(ConvertMetaScratch& s, const ConvertSettings& settings) {
         setUpGridAxis(s, a, lo[a], hi[a], settings.adjustBox, spacing);
     }
     finishGrid(s);
-    binBalls(s);
+    binBalls(s, settings.stop);
 }
 
 void writeVec3Attribute(geo::Attribute& attribute, int64_t firstNew, const TrackedVector<float>& triples) {
@@ -154,7 +157,7 @@ void writeVec3Attribute(geo::Attribute& attribute, int64_t firstNew, const Track
 // The surface's polygons and positions after the kept geometry, with normals
 // on request; kept points without normals get those of their own geometry.
 void appendSurface(geo::Detail& out, const ConvertMetaScratch& s, bool normals,
-                   const TrackedVector<float>& keptNormals) {
+                   const TrackedVector<float>& keptNormals, const CookStop& stop) {
     const int64_t p0 = out.pointCount();
     const int64_t w0 = out.vertexCount();
     const int64_t r0 = out.primitiveCount();
@@ -163,10 +166,12 @@ void appendSurface(geo::Detail& out, const ConvertMetaScratch& s, bool normals,
                                     r0 + static_cast<int64_t>(s.polygonSizes.size()));
     int64_t first = w0;
     for (size_t i = 0; i < s.polygonSizes.size(); ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         out.setPrimitive(r0 + static_cast<int64_t>(i), first, s.polygonSizes[i], true);
         first += s.polygonSizes[i];
     }
     for (size_t j = 0; j < s.polygonVertices.size(); ++j) {
+        checkStretch(stop, static_cast<int64_t>(j));
         out.setVertexPoint(w0 + static_cast<int64_t>(j), p0 + s.polygonVertices[j]);
     }
     writeVec3Attribute(*out.P(), p0, s.positions);
@@ -184,7 +189,7 @@ void appendSurface(geo::Detail& out, const ConvertMetaScratch& s, bool normals,
 // attributes, blended from the balls onto the new points of out that hold
 // them as reals.
 void blendAttributes(geo::Detail& out, const geo::Detail& in, const ConvertMetaScratch& s, bool normals,
-                     int64_t p0) {
+                     int64_t p0, const CookStop& stop) {
     const auto newPoints = static_cast<int64_t>(s.vertexKeys.size());
     TrackedString name;
     TrackedVector<double> values;
@@ -206,7 +211,7 @@ void blendAttributes(geo::Detail& out, const geo::Detail& in, const ConvertMetaS
                 values.push_back(a.getAsDouble(point, k));
             }
         }
-        blendBallAttribute(s, *target, p0, newPoints, t, values);
+        blendBallAttribute(s, *target, p0, newPoints, t, values, stop);
     }
 }
 
@@ -215,8 +220,8 @@ void blendAttributes(geo::Detail& out, const geo::Detail& in, const ConvertMetaS
 void convertMetaballs(geo::Detail& out, const geo::Detail& in, const geo::ElementGroup* selection,
                       const ConvertSettings& settings, ConvertMetaScratch& s) {
     TrackedVector<uint8_t> isMeta(static_cast<size_t>(in.pointCount()), 0);
-    collectBalls(in, selection, s, isMeta);
-    copyKeptGeometry(out, in, isMeta, usedPoints(in));
+    collectBalls(in, selection, s, isMeta, settings.stop);
+    copyKeptGeometry(out, in, isMeta, usedPoints(in), settings.stop);
     if (in.groupTables[0].find(kMetaGroup)) {
         removeMetaballItems(out);
     }
@@ -226,12 +231,12 @@ void convertMetaballs(geo::Detail& out, const geo::Detail& in, const geo::Elemen
 
     setUpGrid(s, settings);
     const int64_t p0 = out.pointCount();
-    sweep(s, p0, settings.expectedPoints);
+    sweep(s, p0, settings.expectedPoints, settings.stop);
     releaseSweepBuffers(s);
     if (p0 + static_cast<int64_t>(s.vertexKeys.size()) >= kMaxPoints) {
         throw CookError{"Too many points."};
     }
-    placeVertices(s, settings.normals);
+    placeVertices(s, settings.normals, settings.stop);
 
     TrackedVector<float> keptNormals;
     if (settings.normals && p0 > 0 && !out.findAttribute(geo::AttributeOwner::Point, "N") &&
@@ -239,8 +244,8 @@ void convertMetaballs(geo::Detail& out, const geo::Detail& in, const geo::Elemen
         geo::normals::NormalScratch normalScratch;
         geo::normals::computePointNormals(out, 1, keptNormals, normalScratch);
     }
-    appendSurface(out, s, settings.normals, keptNormals);
-    blendAttributes(out, in, s, settings.normals, p0);
+    appendSurface(out, s, settings.normals, keptNormals, settings.stop);
+    blendAttributes(out, in, s, settings.normals, p0, settings.stop);
 }
 
 }  // namespace zv::metaball

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "geo/metaball/polygonise.h"
@@ -24,12 +25,13 @@ struct ConvertSettings {
     bool normals = true;
     // The points the last conversion made: room reserved for as many.
     int64_t expectedPoints = 0;
+    CookStop stop;
 };
 
 // Replaces out by the conversion of the metaballs of in that selection holds
 // (null: all of them). Throws CookError "Invalid step size.", "Too many grid
 // divisions." or "Too many points."; out then holds the input's kept
-// geometry.
+// geometry. Throws CookError kCookInterrupted when the stop is requested.
 void convertMetaballs(geo::Detail& out, const geo::Detail& in, const geo::ElementGroup* selection,
                       const ConvertSettings& settings, ConvertMetaScratch& s);
 

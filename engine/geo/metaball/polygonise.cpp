@@ -1,12 +1,14 @@
 #include "geo/metaball/polygonise.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "geo/metaball/case_table.h"
 
 namespace zv::metaball {
@@ -76,10 +78,12 @@ int64_t pointKey(const ConvertMetaScratch& s, int64_t x, int64_t y, int64_t z) {
     return 4 * ((x * ny + y) * nz + z);
 }
 
-void numberCellBlocks(ConvertMetaScratch& s, int64_t x) {
+// Counts a lookup per neighbour block of each block.
+void numberCellBlocks(ConvertMetaScratch& s, int64_t x, StopCounter& steps) {
     s.cellBlockSlots.assign(static_cast<size_t>(yzBlocks(s)), -1);
     int32_t count = 0;
     for (int64_t by = 0; by < s.blocks[1]; ++by) {
+        steps.add(8 * s.blocks[2]);
         for (int64_t bz = 0; bz < s.blocks[2]; ++bz) {
             bool active = false;
             for (const int64_t bx : {x >> 3, (x + 1) >> 3}) {
@@ -177,19 +181,30 @@ private:
     int64_t firstPoint_;
 };
 
+// Runs body(i) for every i in [0, n) in parallel; body returns the units of
+// work it did, and each thread looks at the stop once per unitsPerLook
+// units of its own.
 template <class Body>
-void parallelRange(int64_t n, Body&& body) {
+void parallelRange(int64_t n, const CookStop& stop, int64_t unitsPerLook, Body&& body) {
     if (n < 1) {
         return;
     }
+    tbb::enumerable_thread_specific<StopCounter> counters(stop, unitsPerLook);
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, n, 1),
         [&](const tbb::blocked_range<int64_t>& r) {
+            StopCounter& units = counters.local();
             for (int64_t i = r.begin(); i < r.end(); ++i) {
-                body(i);
+                units.add(body(i));
             }
         },
         tbb::auto_partitioner());
+}
+
+// The balls listed in the block of that slot, 0 for none.
+int64_t ballCount(const ConvertMetaScratch& s, int32_t slot) {
+    return slot < 0 ? 0
+                    : s.ballOffsets[static_cast<size_t>(slot) + 1] - s.ballOffsets[static_cast<size_t>(slot)];
 }
 
 void decodeKey(const ConvertMetaScratch& s, int64_t key, int64_t& k, int64_t& x, int64_t& y, int64_t& z) {
@@ -252,8 +267,10 @@ void finishGrid(ConvertMetaScratch& s) {
     s.activeBlocks.clear();
 }
 
-void binBalls(ConvertMetaScratch& s) {
+void binBalls(ConvertMetaScratch& s, const CookStop& stop) {
     TrackedVector<int32_t> counts;
+    // A step per block that a ball reaches.
+    StopCounter steps(stop, kStepsPerLook);
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t b = 0; b < s.balls.size(); ++b) {
             const Ball& ball = s.balls[b];
@@ -277,6 +294,7 @@ void binBalls(ConvertMetaScratch& s) {
             }
             for (int64_t bx = first[0]; bx <= last[0]; ++bx) {
                 for (int64_t by = first[1]; by <= last[1]; ++by) {
+                    steps.add(last[2] - first[2] + 1);
                     for (int64_t bz = first[2]; bz <= last[2]; ++bz) {
                         int32_t& slot = s.blockSlots[static_cast<size_t>(blockIndex(s, bx, by, bz))];
                         if (slot < 0) {
@@ -318,19 +336,21 @@ double blockField(const ConvertMetaScratch& s, int64_t block, const math::Vec3d&
     return sum;
 }
 
-void samplePlane(ConvertMetaScratch& s, int64_t x) {
+void samplePlane(ConvertMetaScratch& s, int64_t x, const CookStop& stop) {
     SamplePlane& plane = s.planes[x & 1];
     plane.sampleSlots.assign(static_cast<size_t>(yzBlocks(s)), -1);
     TrackedVector<int64_t> listed;
     const int64_t bx = x >> 3;
     for (int64_t i = 0; i < yzBlocks(s); ++i) {
+        checkStretch(stop, i);
         if (s.blockSlots[static_cast<size_t>(bx * yzBlocks(s) + i)] >= 0) {
             plane.sampleSlots[static_cast<size_t>(i)] = static_cast<int32_t>(listed.size());
             listed.push_back(i);
         }
     }
     plane.samples.assign(listed.size() * 64, 0.0f);
-    parallelRange(static_cast<int64_t>(listed.size()), [&](int64_t n) {
+    // Units: the field's terms, 64 samples times the block's balls.
+    parallelRange(static_cast<int64_t>(listed.size()), stop, kStopStretch, [&](int64_t n) {
         const int64_t i = listed[static_cast<size_t>(n)];
         const int64_t by = i / s.blocks[2];
         const int64_t bz = i % s.blocks[2];
@@ -345,11 +365,13 @@ void samplePlane(ConvertMetaScratch& s, int64_t x) {
                 }
             }
         }
+        return 64 * ballCount(s, s.blockSlots[static_cast<size_t>(bx * yzBlocks(s) + i)]);
     });
 }
 
-void computeCaseCodes(ConvertMetaScratch& s, int64_t x) {
-    parallelRange(s.cells[1], [&](int64_t y) {
+void computeCaseCodes(ConvertMetaScratch& s, int64_t x, const CookStop& stop) {
+    // Units: a row's samples, eight a cell.
+    parallelRange(s.cells[1], stop, kStepsPerLook, [&](int64_t y) {
         for (int64_t z = 0; z < s.cells[2]; ++z) {
             const int32_t slot = s.cellBlockSlots[static_cast<size_t>(yzBlockOf(s, y, z))];
             if (slot < 0) {
@@ -364,10 +386,11 @@ void computeCaseCodes(ConvertMetaScratch& s, int64_t x) {
             s.caseCodes[static_cast<size_t>(slot) * 64 + static_cast<size_t>(within(y, z))] =
                 static_cast<uint8_t>(code == 255 ? 0 : code);
         }
+        return 8 * s.cells[2];
     });
 }
 
-void sweep(ConvertMetaScratch& s, int64_t firstPoint, int64_t expectedPoints) {
+void sweep(ConvertMetaScratch& s, int64_t firstPoint, int64_t expectedPoints, const CookStop& stop) {
     s.vertexKeys.clear();
     s.vertexStartInside.clear();
     s.polygonSizes.clear();
@@ -377,19 +400,23 @@ void sweep(ConvertMetaScratch& s, int64_t firstPoint, int64_t expectedPoints) {
     s.vertexStartInside.reserve(expected);
     s.polygonSizes.reserve(expected);
     s.polygonVertices.reserve(expected * 4);
-    samplePlane(s, 0);
+    samplePlane(s, 0, stop);
     resetEdgeMap(s, s.edgeMaps[0]);
     Extractor extractor(s, firstPoint);
+    // A step per block of a slab and per cell of its rows.
+    StopCounter steps(stop, kStepsPerLook);
     for (int64_t x = 0; x < s.cells[0]; ++x) {
-        samplePlane(s, x + 1);
+        samplePlane(s, x + 1, stop);
         resetEdgeMap(s, s.edgeMaps[(x + 1) & 1]);
-        numberCellBlocks(s, x);
-        computeCaseCodes(s, x);
+        numberCellBlocks(s, x, steps);
+        computeCaseCodes(s, x, stop);
         for (int64_t y = 0; y < s.cells[1]; ++y) {
             if ((y & 7) == 0 && !rowHasCellBlock(s, y >> 3)) {
+                steps.add(s.blocks[2]);
                 y |= 7;
                 continue;
             }
+            steps.add(s.cells[2]);
             for (int64_t z = 0; z < s.cells[2];) {
                 const int32_t slot = s.cellBlockSlots[static_cast<size_t>(yzBlockOf(s, y, z))];
                 if (slot < 0) {
@@ -418,17 +445,19 @@ void releaseSweepBuffers(ConvertMetaScratch& s) {
     }
 }
 
-void placeVertices(ConvertMetaScratch& s, bool normals) {
+void placeVertices(ConvertMetaScratch& s, bool normals, const CookStop& stop) {
     const auto count = static_cast<int64_t>(s.vertexKeys.size());
     s.positions.resize(static_cast<size_t>(count) * 3);
     s.normals.resize(normals ? static_cast<size_t>(count) * 3 : 0);
-    parallelRange(count, [&](int64_t v) {
+    // Units: the field's terms, per halving and for the gradient.
+    parallelRange(count, stop, kStopStretch, [&](int64_t v) -> int64_t {
         int64_t k = 0;
         int64_t x = 0;
         int64_t y = 0;
         int64_t z = 0;
         decodeKey(s, s.vertexKeys[static_cast<size_t>(v)], k, x, y, z);
         const int64_t block = blockIndex(s, x >> 3, y >> 3, z >> 3);
+        const int64_t terms = ballCount(s, s.blockSlots[static_cast<size_t>(block)]);
         math::Vec3d p0 = gridPosition(s, x, y, z);
         math::Vec3d position = p0;
         if (k != 3) {
@@ -450,7 +479,7 @@ void placeVertices(ConvertMetaScratch& s, bool normals) {
             out[a] = static_cast<float>(position[a]);
         }
         if (!normals) {
-            return;
+            return kHalvings * terms;
         }
         math::Vec3d g{0, 0, 0};
         const int32_t slot = s.blockSlots[static_cast<size_t>(block)];
@@ -466,16 +495,19 @@ void placeVertices(ConvertMetaScratch& s, bool normals) {
         for (int a = 0; a < 3; ++a) {
             nout[a] = static_cast<float>(n[a]);
         }
+        return (kHalvings + 1) * terms;
     });
 }
 
 void blendBallAttribute(const ConvertMetaScratch& s, geo::Attribute& attribute, int64_t firstNew,
-                        int64_t newPoints, int64_t count, const TrackedVector<double>& values) {
+                        int64_t newPoints, int64_t count, const TrackedVector<double>& values,
+                        const CookStop& stop) {
     const int64_t t = std::min<int64_t>(count, kMaxBlended);
     // Blended tuples, then one flag per point: whether any weight was not 0.
     TrackedVector<double> blended(static_cast<size_t>(newPoints * t));
     TrackedVector<uint8_t> weighted(static_cast<size_t>(newPoints), 0);
-    parallelRange(newPoints, [&](int64_t i) {
+    // Units: the field's terms.
+    parallelRange(newPoints, stop, kStopStretch, [&](int64_t i) -> int64_t {
         int64_t k = 0;
         int64_t x = 0;
         int64_t y = 0;
@@ -483,7 +515,7 @@ void blendBallAttribute(const ConvertMetaScratch& s, geo::Attribute& attribute, 
         decodeKey(s, s.vertexKeys[static_cast<size_t>(i)], k, x, y, z);
         const int32_t slot = s.blockSlots[static_cast<size_t>(blockIndex(s, x >> 3, y >> 3, z >> 3))];
         if (slot < 0) {
-            return;
+            return 1;
         }
         const float* pf = s.positions.data() + i * 3;
         const math::Vec3d p{pf[0], pf[1], pf[2]};
@@ -502,14 +534,16 @@ void blendBallAttribute(const ConvertMetaScratch& s, geo::Attribute& attribute, 
             }
         }
         if (wsum == 0) {
-            return;
+            return ballCount(s, slot);
         }
         weighted[static_cast<size_t>(i)] = 1;
         for (int64_t c = 0; c < t; ++c) {
             blended[static_cast<size_t>(i * t + c)] = acc[c] / wsum;
         }
+        return ballCount(s, slot);
     });
     for (int64_t i = 0; i < newPoints; ++i) {
+        checkStretch(stop, i);
         if (weighted[static_cast<size_t>(i)]) {
             for (int64_t c = 0; c < t; ++c) {
                 attribute.setFromDouble(firstNew + i, c, blended[static_cast<size_t>(i * t + c)]);

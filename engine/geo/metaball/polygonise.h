@@ -5,11 +5,13 @@
 // the balls whose box reaches it. The grid is swept slab by slab along x
 // with two planes of samples; vertices are keyed by their grid edge (or grid
 // point, where a sample is exactly 1) and placed afterwards by bisection on
-// the exact field.
+// the exact field. Every pass throws CookError kCookInterrupted when its
+// stop is requested.
 
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/metaball/metaball_field.h"
 
@@ -72,29 +74,30 @@ void setUpGridAxis(ConvertMetaScratch& s, int axis, double lo, double hi, bool a
 // 2^28 blocks, then empties the block slots.
 void finishGrid(ConvertMetaScratch& s);
 // Lists each ball in every block its box reaches.
-void binBalls(ConvertMetaScratch& s);
+void binBalls(ConvertMetaScratch& s, const CookStop& stop = {});
 
 // The sum over the ball list of block b (0 when it has none).
 double blockField(const ConvertMetaScratch& s, int64_t block, const math::Vec3d& p);
 
-void samplePlane(ConvertMetaScratch& s, int64_t x);
-void computeCaseCodes(ConvertMetaScratch& s, int64_t x);
+void samplePlane(ConvertMetaScratch& s, int64_t x, const CookStop& stop = {});
+void computeCaseCodes(ConvertMetaScratch& s, int64_t x, const CookStop& stop = {});
 // Samples, codes and extracts every slab: vertex keys and polygons. New
 // point numbers start after firstPoint points; throws CookError "Too many
 // points." before a number would reach 2^31. The vertex and polygon lists
 // reserve room for expectedPoints vertices, four polygon vertices each.
-void sweep(ConvertMetaScratch& s, int64_t firstPoint, int64_t expectedPoints);
+void sweep(ConvertMetaScratch& s, int64_t firstPoint, int64_t expectedPoints, const CookStop& stop = {});
 // Empties the cell buffers and gives back the planes and edge maps.
 void releaseSweepBuffers(ConvertMetaScratch& s);
 
 // Positions by 52 halvings along each vertex's edge; with normals, the
 // negated normalised field gradient.
-void placeVertices(ConvertMetaScratch& s, bool normals);
+void placeVertices(ConvertMetaScratch& s, bool normals, const CookStop& stop = {});
 
 // Blends values (count components per ball, in ball order) by field weight
 // onto the newPoints points of attribute from firstNew on, at most 16
 // components; a point where every weight is 0 keeps its values.
 void blendBallAttribute(const ConvertMetaScratch& s, geo::Attribute& attribute, int64_t firstNew,
-                        int64_t newPoints, int64_t count, const TrackedVector<double>& values);
+                        int64_t newPoints, int64_t count, const TrackedVector<double>& values,
+                        const CookStop& stop = {});
 
 }  // namespace zv::metaball

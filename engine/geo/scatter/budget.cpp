@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/cook_stop_work.h"
 #include "core/math/mix64.h"
 #include "core/page_values.h"
 #include "geo/scatter/streams.h"
@@ -152,15 +153,18 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
     tbb::enumerable_thread_specific<TrackedVector<int32_t>> histograms(
         [size] { return TrackedVector<int32_t>(static_cast<size_t>(size), 0); });
     // Counts the slot of every draw, a group of draws at a time.
+    const int64_t groups = (total + SlotGuide::kGroup - 1) / SlotGuide::kGroup;
     auto drawAll = [&](auto&& findGroup) {
         tbb::parallel_for(
-            tbb::blocked_range<int64_t>(0, total, 4096), [&](const tbb::blocked_range<int64_t>& r) {
-                stop.check();
+            tbb::blocked_range<int64_t>(0, groups, 4096 / SlotGuide::kGroup),
+            [&](const tbb::blocked_range<int64_t>& r) {
                 int32_t* counts = ownHistograms ? histograms.local().data() : nullptr;
                 double targets[SlotGuide::kGroup];
                 int32_t slots[SlotGuide::kGroup];
-                for (int64_t k = r.begin(); k < r.end(); k += SlotGuide::kGroup) {
-                    const int count = static_cast<int>(std::min<int64_t>(SlotGuide::kGroup, r.end() - k));
+                for (int64_t g = r.begin(); g < r.end(); ++g) {
+                    checkStretch(stop, g);
+                    const int64_t k = g * SlotGuide::kGroup;
+                    const int count = static_cast<int>(std::min<int64_t>(SlotGuide::kGroup, total - k));
                     for (int j = 0; j < count; ++j) {
                         targets[j] = drawTarget(base, k + j, sum);
                     }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/math/bbox3.h"
+#include "geo/scatter/parallel_steps.h"
 #include "geo/spatial/box_tree.h"
 
 namespace zv::geo::scatter {
@@ -136,28 +137,26 @@ struct Bvh::Builder {
     }
 };
 
-void Bvh::build(long long count, const InputSurface& surface) {
+void Bvh::build(long long count, const InputSurface& surface, const CookStop& stop) {
     nodes.clear();
     if (count <= 0) {
         return;
     }
     items.assign(static_cast<size_t>(count), BvhItem{});
-    tbb::parallel_for(tbb::blocked_range<long long>(0, count, 1024),
-                      [&](const tbb::blocked_range<long long>& r) {
-                          for (long long s = r.begin(); s < r.end(); ++s) {
-                              Bounds b;
-                              addPrimitive(surface, s, b);
-                              BvhItem& item = items[static_cast<size_t>(s)];
-                              for (int a = 0; a < 3; ++a) {
-                                  item.centroid[a] = static_cast<float>((b.lo[a] + b.hi[a]) * 0.5);
-                              }
-                              item.slot = static_cast<int32_t>(s);
-                          }
-                      });
+    parallelForSteps(count, 1024, stop, [&](int64_t s) {
+        Bounds b;
+        addPrimitive(surface, s, b);
+        BvhItem& item = items[static_cast<size_t>(s)];
+        for (int a = 0; a < 3; ++a) {
+            item.centroid[a] = static_cast<float>((b.lo[a] + b.hi[a]) * 0.5);
+        }
+        item.slot = static_cast<int32_t>(s);
+        return surface.record(s).vertexCount;
+    });
     const int n = static_cast<int>(count);
     nodes.assign(nodeCount(n, 0), emptyNode());
     Builder builder{surface, *this};
-    spatial::buildTree<spatial::Layout::Paired>(builder, n);
+    spatial::buildTree<spatial::Layout::Paired>(builder, n, {}, stop);
     order.resize(static_cast<size_t>(count));
     tbb::parallel_for(tbb::blocked_range<size_t>(0, order.size(), 4096),
                       [&](const tbb::blocked_range<size_t>& r) {
@@ -172,6 +171,7 @@ ClosestResult Bvh::closestPrimitive(const math::Vec3d& query, const InputSurface
     if (nodes.empty()) {
         return best;
     }
+    int64_t tested = 0;
     spatial::walkNearestFirst(
         [&](int32_t index, int32_t& left, int32_t& right) {
             const BvhNode& node = nodes[static_cast<size_t>(index)];
@@ -189,16 +189,19 @@ ClosestResult Bvh::closestPrimitive(const math::Vec3d& query, const InputSurface
             for (int32_t k = node.first; k < node.first + node.count; ++k) {
                 const int32_t s = order[static_cast<size_t>(k)];
                 const PrimRecord prim = surface.record(s);
+                tested += prim.vertexCount;
                 VertexBuffer<math::Vec3d> p(prim.vertexCount);
                 surface.gather(prim, p.data());
                 ClosestHit hit;
                 const double d = closestOnPrimitive(prim.vertexCount, prim.shape, p.data(), query, hit);
                 if (hit.sub >= 0 && (d < best.distance2 || (d == best.distance2 && s < best.hit.slot))) {
                     hit.slot = s;
-                    best = {d, hit};
+                    best.distance2 = d;
+                    best.hit = hit;
                 }
             }
         });
+    best.tested = tested;
     return best;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 #include "geo/scatter/input_surface.h"
@@ -29,13 +30,16 @@ struct BvhNode {
 struct ClosestResult {
     double distance2;
     ClosestHit hit;
+    // The vertices of the primitives tested.
+    int64_t tested = 0;
 };
 
 class Bvh {
 public:
     static unsigned long nodeCount(int n, int depth);
 
-    void build(long long count, const InputSurface& surface);
+    // Throws CookError kCookInterrupted when the stop is requested.
+    void build(long long count, const InputSurface& surface, const CookStop& stop = {});
     // Slot -1 (and sub -1) when the tree is empty.
     ClosestResult closestPrimitive(const math::Vec3d& query, const InputSurface& surface) const;
 

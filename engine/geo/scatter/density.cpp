@@ -1,11 +1,10 @@
 #include "geo/scatter/density.h"
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "geo/scatter/parallel_steps.h"
 
 namespace zv::geo::scatter {
 
@@ -160,15 +159,12 @@ PrimStream primitiveStream(const PrimContext& context, const PrimRecord& prim, u
     return PrimStream(primitiveKey(seed), context.seedWord, salt);
 }
 
-void weighPrimitives(const PrimContext& context, int64_t slotCount, double* weights) {
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, slotCount, 16),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t s = r.begin(); s < r.end(); ++s) {
-                weights[s] = primitiveWeight(context, context.surface->record(s));
-            }
-        },
-        tbb::auto_partitioner());
+void weighPrimitives(const PrimContext& context, int64_t slotCount, double* weights, const CookStop& stop) {
+    parallelForSteps(slotCount, 16, stop, [&](int64_t s) {
+        const PrimRecord prim = context.surface->record(s);
+        weights[s] = primitiveWeight(context, prim);
+        return prim.vertexCount;
+    });
 }
 
 double poissonCount(double lambda, PrimStream& stream) {
@@ -208,27 +204,23 @@ double poissonCount(double lambda, PrimStream& stream) {
 }
 
 void countPoints(const PrimContext& context, const Attribute* countAttribute, double densityScale,
-                 int64_t slotCount, double* counts) {
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, slotCount, 64),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t s = r.begin(); s < r.end(); ++s) {
-                const PrimRecord prim = context.surface->record(s);
-                if (countAttribute) {
-                    const double c = countAttribute->getAsDouble(prim.prim, 0);
-                    counts[s] = c > 0 && std::isfinite(c) ? std::trunc(std::min(c, 1e15)) : 0.0;
-                    continue;
-                }
-                const double lambda = primitiveWeight(context, prim) * densityScale;
-                if (!(lambda > 0)) {
-                    counts[s] = 0;
-                    continue;
-                }
-                PrimStream stream = primitiveStream(context, prim, kCountSalt);
-                counts[s] = poissonCount(lambda, stream);
-            }
-        },
-        tbb::auto_partitioner());
+                 int64_t slotCount, double* counts, const CookStop& stop) {
+    parallelForSteps(slotCount, 64, stop, [&](int64_t s) -> int64_t {
+        const PrimRecord prim = context.surface->record(s);
+        if (countAttribute) {
+            const double c = countAttribute->getAsDouble(prim.prim, 0);
+            counts[s] = c > 0 && std::isfinite(c) ? std::trunc(std::min(c, 1e15)) : 0.0;
+            return 1;
+        }
+        const double lambda = primitiveWeight(context, prim) * densityScale;
+        if (!(lambda > 0)) {
+            counts[s] = 0;
+            return prim.vertexCount;
+        }
+        PrimStream stream = primitiveStream(context, prim, kCountSalt);
+        counts[s] = poissonCount(lambda, stream);
+        return prim.vertexCount;
+    });
 }
 
 double densityAtPoint(const DensityContext& context, int32_t slot, bool inTextureSpace, double u, double v) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/cook_stop.h"
 #include "geo/scatter/input_surface.h"
 #include "geo/scatter/point_range.h"
 #include "geo/scatter/prim_eval.h"
@@ -55,16 +56,19 @@ double primitiveWeight(const PrimContext& context, const PrimRecord& prim);
 // The stream of a primitive's draws for one salt.
 PrimStream primitiveStream(const PrimContext& context, const PrimRecord& prim, uint64_t salt);
 
-// weights[slot] = primitiveWeight, in parallel.
-void weighPrimitives(const PrimContext& context, int64_t slotCount, double* weights);
+// weights[slot] = primitiveWeight, in parallel; looks at the stop by the
+// vertices walked.
+void weighPrimitives(const PrimContext& context, int64_t slotCount, double* weights,
+                     const CookStop& stop = {});
 
 // A Poisson draw of mean lambda > 0: the product method below 30, PTRS from 30.
 double poissonCount(double lambda, PrimStream& stream);
 
 // counts[slot]: from countAttribute when given, else a Poisson draw of mean
-// weight x densityScale; whole numbers.
+// weight x densityScale; whole numbers. Looks at the stop by the vertices
+// walked.
 void countPoints(const PrimContext& context, const Attribute* countAttribute, double densityScale,
-                 int64_t slotCount, double* counts);
+                 int64_t slotCount, double* counts, const CookStop& stop = {});
 
 double densityAtPoint(const DensityContext& context, int32_t slot, bool inTextureSpace, double u, double v);
 

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::scatter {
 
 namespace {
@@ -153,9 +155,7 @@ void generateTriangle(const InputSurface& surface, const PrimRecord& prim, const
         surface.gatherPoints(prim, corners);
     }
     for (int32_t q = 0; q < count; ++q) {
-        if ((q & 0xffff) == 0xffff) {
-            stop.check();
-        }
+        checkStretch(stop, q);
         const double drawnU = stream.next();
         const double drawnV = stream.next();
         const uint64_t fold = drawnU + drawnV > 1 ? ~uint64_t{0} : 0;
@@ -173,13 +173,16 @@ void generateTriangle(const InputSurface& surface, const PrimRecord& prim, const
     }
 }
 
+// Counts its steps: the primitive's vertices for the shape table, and for
+// every point its draw, each density test and the placed position.
 void generateRange(const GenerationInput& input, const PointRange& range, int32_t count,
-                   TrackedVector<double>& table, const PointArrays& out) {
+                   TrackedVector<double>& table, const PointArrays& out, StopCounter& steps) {
     const InputSurface& surface = *input.primitives.surface;
     const PrimRecord prim = surface.record(range.slot);
     if (prim.shape == PrimShape::Triangle && !input.primitives.density.attribute) {
         PrimStream stream = primitiveStream(input.primitives, prim, kGenerationSalt);
         generateTriangle(surface, prim, range, count, stream, input.stop, out);
+        steps.add(count);
         return;
     }
     const int32_t n = prim.vertexCount;
@@ -203,13 +206,13 @@ void generateRange(const GenerationInput& input, const PointRange& range, int32_
         nonUniform = dMin < dMax;
     }
 
+    steps.add(n);
     PrimStream stream = primitiveStream(input.primitives, prim, kGenerationSalt);
+    const int64_t placing = out.placed ? 1 : 0;
     for (int32_t q = 0; q < count; ++q) {
-        if ((q & 0xffff) == 0xffff) {
-            input.stop.check();
-        }
         Candidate c = drawCandidate(prim, p.data(), table, jMax, stream);
         for (int tries = 0; nonUniform; ++tries) {
+            steps.add(n);
             vertexWeights(prim.shape, n, w.data(), c.u, c.v);
             double D = 0;
             for (int32_t k = 0; k < n; ++k) {
@@ -226,6 +229,7 @@ void generateRange(const GenerationInput& input, const PointRange& range, int32_
             storedTriangleCoordinates(c.u, c.v, u, v);
         }
         store(out, range.first + q, range.slot, u, v, surface, prim);
+        steps.add(n * (1 + placing));
     }
 }
 
@@ -237,12 +241,12 @@ void generateChunk(const GenerationInput& input, int64_t c, TrackedVector<double
     const int64_t C = input.chunkCount;
     const int64_t begin = R * c / C;
     const int64_t end = R * (c + 1) / C;
+    StopCounter steps(input.stop, kStepsPerLook);
     for (int64_t m = begin; m < end; ++m) {
         const PointRange& range = input.ranges[m];
         const int32_t count = input.ranges[m + 1].first - range.first;
         if (count > 0) {
-            input.stop.check();
-            generateRange(input, range, count, buffer, out);
+            generateRange(input, range, count, buffer, out, steps);
         }
     }
 }

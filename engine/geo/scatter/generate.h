@@ -20,7 +20,8 @@ struct GenerationInput {
     const PointRange* ranges = nullptr;
     int64_t rangeCount = 0;
     int64_t chunkCount = 1;
-    // Checked per range and every 65536 points of a range.
+    // Looked at by the steps of each chunk: a primitive's vertices, its
+    // points' draws and tests.
     CookStop stop;
 };
 

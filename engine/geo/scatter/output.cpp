@@ -8,7 +8,9 @@
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 
+#include "core/cook_stop_work.h"
 #include "core/math/mix64.h"
+#include "geo/scatter/parallel_steps.h"
 #include "geo/scatter/streams.h"
 
 namespace zv::geo::scatter {
@@ -30,6 +32,26 @@ void writePoints(PageAttribute<T>& target, int64_t n, Body&& body) {
     });
 }
 
+// writePoints for a body that walks the point's primitive and returns the
+// steps it took.
+template <class T, class Body>
+void writeWalkedPoints(PageAttribute<T>& target, const PointSources& points, Body&& body) {
+    const int64_t t = target.tupleSize();
+    parallelForPages(points.count, [&](int64_t first, int64_t last) {
+        target.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
+            StopCounter steps(points.stop, kStepsPerLook);
+            for (int64_t i = b; i < e; ++i) {
+                steps.add(body(i, values + (i & kPageMask) * t));
+            }
+        });
+    });
+}
+
+// The vertices of point i's primitive.
+int64_t verticesOf(const PointSources& points, int64_t i) {
+    return points.surface->record(points.prim[i]).vertexCount;
+}
+
 // The source element of point i for a group or copy of that owner.
 int64_t sourceElement(const PointSources& points, int64_t i, AttributeOwner owner) {
     const InputSurface& surface = *points.surface;
@@ -44,11 +66,6 @@ int64_t sourceElement(const PointSources& points, int64_t i, AttributeOwner owne
     vertexWeights(prim.shape, prim.vertexCount, w.data(), points.u[i], points.v[i]);
     const int64_t vertex = prim.firstVertex + nearestVertex(w.data(), prim.vertexCount);
     return owner == AttributeOwner::Vertex ? vertex : surface.detail->vertexPoint.get(vertex, 0);
-}
-
-// Point i's position from its slot and (u, v), in "P" of the input.
-math::Vec3f positionOf(const PointSources& points, int64_t i) {
-    return outputPosition(*points.surface, points.surface->record(points.prim[i]), points.u[i], points.v[i]);
 }
 
 }  // namespace
@@ -74,9 +91,7 @@ void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers, const C
     });
     constexpr int64_t kAhead = 16;
     for (int64_t c = n - 1; c >= 1; --c) {
-        if ((c & 0xffff) == 0) {
-            stop.check();
-        }
+        checkStretch(stop, c);
         if (c > kAhead) {
             __builtin_prefetch(order + partners[c - kAhead], 1);
         }
@@ -89,12 +104,12 @@ void packPoints(const PointSources& points, ShuffleBuffers& buffers) {
     // are found here rather than after the shuffle.
     buffers.points.resize(static_cast<size_t>(points.count));
     PlacedPoint* moved = buffers.points.data();
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, points.count, 4096),
-                      [&](const tbb::blocked_range<int64_t>& r) {
-                          for (int64_t i = r.begin(); i < r.end(); ++i) {
-                              moved[i] = {points.prim[i], points.u[i], points.v[i], positionOf(points, i)};
-                          }
-                      });
+    parallelForSteps(points.count, 4096, points.stop, [&](int64_t i) {
+        const PrimRecord prim = points.surface->record(points.prim[i]);
+        moved[i] = {points.prim[i], points.u[i], points.v[i],
+                    outputPosition(*points.surface, prim, points.u[i], points.v[i])};
+        return prim.vertexCount;
+    });
 }
 
 double radiusFor(double d, bool curve, const RadiusSettings& settings) {
@@ -115,11 +130,13 @@ double radiusFor(double d, bool curve, const RadiusSettings& settings) {
 }
 
 void writeOutputPositions(PageAttribute<float>& P, const PointSources& points) {
-    writePoints(P, points.count, [&](int64_t i, float* out) {
-        const math::Vec3f at = positionOf(points, i);
+    writeWalkedPoints(P, points, [&](int64_t i, float* out) {
+        const PrimRecord prim = points.surface->record(points.prim[i]);
+        const math::Vec3f at = outputPosition(*points.surface, prim, points.u[i], points.v[i]);
         out[0] = at.x;
         out[1] = at.y;
         out[2] = at.z;
+        return prim.vertexCount;
     });
 }
 
@@ -160,9 +177,10 @@ void writePrimUVW(PageAttribute<float>& target, const PointSources& points) {
 
 void writeDensity(PageAttribute<float>& target, const PointSources& points, const DensityContext& context,
                   bool inTextureSpace) {
-    writePoints(target, points.count, [&](int64_t i, float* out) {
+    writeWalkedPoints(target, points, [&](int64_t i, float* out) {
         out[0] = static_cast<float>(
             densityAtPoint(context, points.prim[i], inTextureSpace, points.u[i], points.v[i]));
+        return verticesOf(points, i);
     });
 }
 
@@ -191,10 +209,11 @@ void writeRadius(PageAttribute<float>& target, const PointSources& points, const
         });
         return;
     }
-    writePoints(target, points.count, [&](int64_t i, float* out) {
+    writeWalkedPoints(target, points, [&](int64_t i, float* out) {
         const double d = densityAtPoint(context, points.prim[i], inTextureSpace, points.u[i], points.v[i]);
         const bool curve = points.surface->record(points.prim[i]).shape == PrimShape::Curve;
         out[0] = static_cast<float>(radiusFor(d, curve, settings));
+        return verticesOf(points, i);
     });
 }
 
@@ -204,7 +223,9 @@ void writeId(PageAttribute<int>& target, const PointSources& points) {
 
 void transferGroupBits(ElementGroup& target, const ElementGroup& source, const PointSources& points) {
     target.bits.markChanged();
+    const bool walks = source.owner == AttributeOwner::Vertex || source.owner == AttributeOwner::Point;
     parallelForPages(points.count, [&](int64_t first, int64_t last) {
+        StopCounter steps(points.stop, kStepsPerLook);
         for (int64_t page = first >> kPageShift; page <= (last - 1) >> kPageShift; ++page) {
             uint64_t words[16] = {};
             const int64_t b = page << kPageShift;
@@ -212,6 +233,9 @@ void transferGroupBits(ElementGroup& target, const ElementGroup& source, const P
             for (int64_t i = b; i < e; ++i) {
                 if (source.contains(sourceElement(points, i, source.owner))) {
                     words[(i - b) >> 6] |= uint64_t{1} << ((i - b) & 63);
+                }
+                if (walks) {
+                    steps.add(verticesOf(points, i));
                 }
             }
             target.bits.setPage(page, words, e - b);

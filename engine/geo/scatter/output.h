@@ -24,6 +24,9 @@ struct PointSources {
     const float* u = nullptr;
     const float* v = nullptr;
     int64_t count = 0;
+    // Looked at by the passes that walk each point's primitive, by the
+    // vertices walked.
+    CookStop stop;
 };
 
 struct RadiusSettings {
@@ -41,8 +44,7 @@ struct ShuffleBuffers {
 
 // The order of the shuffle, Fisher-Yates from the end over n points (at
 // least 2, at most 2^31 - 1): buffers.order[i] becomes the point that lands
-// at i. It depends only on the seed and n. Checks the stop every 65536
-// swaps.
+// at i. It depends only on the seed and n.
 void shuffleOrder(uint64_t seedWord, int64_t n, ShuffleBuffers& buffers, const CookStop& stop = {});
 
 // buffers.points: every point with its position, in the given order.

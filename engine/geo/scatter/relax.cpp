@@ -8,8 +8,10 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/cook_stop_work.h"
 #include "core/math/mix64.h"
 #include "core/page_values.h"
+#include "geo/scatter/parallel_steps.h"
 #include "geo/scatter/streams.h"
 
 namespace zv::geo::scatter {
@@ -116,7 +118,9 @@ struct Relaxer {
         s.normal[static_cast<size_t>(i)] = narrow(surfaceNormal(normals, prim, p, geometric, u, v));
     }
 
-    void setup(int64_t i) {
+    // The steps of setup, displace and project: the vertices walked, the
+    // cells looked up and the neighbours tested.
+    int64_t setup(int64_t i) {
         const int32_t slot = s.pointPrim[static_cast<size_t>(i)];
         const PrimRecord prim = surface.record(slot);
         VertexBuffer<math::Vec3d> p(prim.vertexCount);
@@ -137,13 +141,15 @@ struct Relaxer {
         }
         s.radius[static_cast<size_t>(i)] = std::isfinite(r) && r > 0 ? static_cast<float>(r) : 0.0f;
         place(i, prim, p.data(), nullptr);
+        return prim.vertexCount;
     }
 
-    void displace(int64_t i, const CellTable& table) {
+    int64_t displace(int64_t i, const CellTable& table) {
         const math::Vec3d pi = wide(s.position[static_cast<size_t>(i)]);
         const math::Vec3d ni = wide(s.normal[static_cast<size_t>(i)]);
         const double ri = s.radius[static_cast<size_t>(i)];
         const CellIndex c = cellOf(s.position[static_cast<size_t>(i)], cell);
+        int64_t steps = 27;
         math::Vec3d D;
         for (uint64_t dx = ~uint64_t{0}; dx != 2; ++dx) {
             for (uint64_t dy = ~uint64_t{0}; dy != 2; ++dy) {
@@ -152,6 +158,8 @@ struct Relaxer {
                     if (found < 0) {
                         continue;
                     }
+                    steps += s.cellStarts[static_cast<size_t>(found) + 1] -
+                             s.cellStarts[static_cast<size_t>(found)];
                     for (int32_t a = s.cellStarts[static_cast<size_t>(found)];
                          a < s.cellStarts[static_cast<size_t>(found) + 1]; ++a) {
                         const int32_t j = s.sortedOrder[static_cast<size_t>(a)];
@@ -185,29 +193,34 @@ struct Relaxer {
             D *= ri / std::sqrt(l2);
         }
         s.displacement[static_cast<size_t>(i)] = narrow(D);
+        return steps;
     }
 
-    void project(int64_t i) {
+    int64_t project(int64_t i) {
         const math::Vec3f& d = s.displacement[static_cast<size_t>(i)];
         if (d.x == 0 && d.y == 0 && d.z == 0) {
-            return;
+            return 1;
         }
         const math::Vec3d q = wide(s.position[static_cast<size_t>(i)]) + wide(d);
         ClosestHit hit;
+        int64_t steps = 0;
         if (settings.ownPrimitive) {
             const int32_t slot = s.pointPrim[static_cast<size_t>(i)];
             const PrimRecord prim = surface.record(slot);
             VertexBuffer<math::Vec3d> p(prim.vertexCount);
             surface.gather(prim, p.data());
             closestOnPrimitive(prim.vertexCount, prim.shape, p.data(), q, hit);
+            steps = prim.vertexCount;
             if (hit.sub < 0) {
-                return;
+                return steps;
             }
             hit.slot = slot;
         } else {
-            hit = s.bvh.closestPrimitive(q, surface).hit;
+            const ClosestResult closest = s.bvh.closestPrimitive(q, surface);
+            hit = closest.hit;
+            steps = closest.tested;
             if (hit.slot < 0) {
-                return;
+                return steps;
             }
         }
         const PrimRecord prim = surface.record(hit.slot);
@@ -225,26 +238,16 @@ struct Relaxer {
             }
         }
         place(i, prim, p.data(), &uvn.normal);
+        return steps + prim.vertexCount;
     }
 };
 
-// Every block of points checks the stop first.
-template <class Body>
-void forPoints(int64_t n, size_t grain, const CookStop& stop, Body&& body) {
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, n, grain),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            stop.check();
-            for (int64_t i = r.begin(); i < r.end(); ++i) {
-                body(i);
-            }
-        },
-        tbb::auto_partitioner());
-}
-
 void buildCells(ScatterScratch& s, int64_t n, double cell, const CookStop& stop, CellTable& table) {
-    forPoints(n, 1024, stop, [&](int64_t i) {
-        s.gridKeys[static_cast<size_t>(i)] = cellKey(s.position[static_cast<size_t>(i)], cell);
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 1024), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t i = r.begin(); i < r.end(); ++i) {
+            checkStretch(stop, i);
+            s.gridKeys[static_cast<size_t>(i)] = cellKey(s.position[static_cast<size_t>(i)], cell);
+        }
     });
     std::iota(s.sortedOrder.begin(), s.sortedOrder.end(), 0);
     // (key, index) orders every pair, so any sort gives the one order.
@@ -255,6 +258,7 @@ void buildCells(ScatterScratch& s, int64_t n, double cell, const CookStop& stop,
     });
     int64_t cells = 0;
     for (int64_t a = 0; a < n; ++a) {
+        checkStretch(stop, a);
         cells += a == 0 || s.gridKeys[static_cast<size_t>(s.sortedOrder[static_cast<size_t>(a)])] !=
                                s.gridKeys[static_cast<size_t>(s.sortedOrder[static_cast<size_t>(a - 1)])];
     }
@@ -267,6 +271,7 @@ void buildCells(ScatterScratch& s, int64_t n, double cell, const CookStop& stop,
     s.cellStarts.clear();
     table.mask = capacity - 1;
     for (int64_t a = 0; a < n; ++a) {
+        checkStretch(stop, a);
         const uint64_t key = s.gridKeys[static_cast<size_t>(s.sortedOrder[static_cast<size_t>(a)])];
         if (a == 0 || key != s.gridKeys[static_cast<size_t>(s.sortedOrder[static_cast<size_t>(a - 1)])]) {
             table.insert(key, static_cast<int32_t>(s.cellStarts.size()));
@@ -294,13 +299,13 @@ void relaxPoints(ScatterScratch& s, const InputSurface& surface, int64_t slotCou
     s.sortedOrder.resize(size);
     Relaxer relaxer{s, surface, density, normals, settings};
     const CookStop& stop = settings.stop;
-    forPoints(n, 1024, stop, [&](int64_t i) { relaxer.setup(i); });
+    parallelForSteps(n, 1024, stop, [&](int64_t i) { return relaxer.setup(i); });
     float maxR = 0;
     for (float r : s.radius) {
         maxR = std::max(maxR, r);
     }
     if (!settings.ownPrimitive && slotCount > 0) {
-        s.bvh.build(slotCount, surface);
+        s.bvh.build(slotCount, surface, stop);
     }
     if (!(maxR > 0)) {
         return;
@@ -311,9 +316,11 @@ void relaxPoints(ScatterScratch& s, const InputSurface& surface, int64_t slotCou
         buildCells(s, n, relaxer.cell, stop, table);
         // Each point writes only its own entries; visiting them cell by cell
         // keeps neighbours close in memory.
-        forPoints(n, 256, stop,
-                  [&](int64_t a) { relaxer.displace(s.sortedOrder[static_cast<size_t>(a)], table); });
-        forPoints(n, 256, stop, [&](int64_t a) { relaxer.project(s.sortedOrder[static_cast<size_t>(a)]); });
+        parallelForSteps(n, 256, stop, [&](int64_t a) {
+            return relaxer.displace(s.sortedOrder[static_cast<size_t>(a)], table);
+        });
+        parallelForSteps(n, 256, stop,
+                         [&](int64_t a) { return relaxer.project(s.sortedOrder[static_cast<size_t>(a)]); });
     }
 }
 

@@ -20,7 +20,7 @@ struct RelaxSettings {
     RadiusSettings radius;
     // Points stay on their own primitive and only push points of it.
     bool ownPrimitive = false;
-    // Checked by every block of points of every iteration.
+    // Looked at by the steps of every pass over the points.
     CookStop stop;
 };
 

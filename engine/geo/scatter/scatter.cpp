@@ -250,7 +250,7 @@ const char* scatterPoints(Detail& out, const ScatterInput& input, const ScatterS
         }
     };
     if (c.forcedTotal) {
-        weighPrimitives(prims, slotCount, s.weights.data());
+        weighPrimitives(prims, slotCount, s.weights.data(), stop);
         const int64_t total = c.useLimit ? std::min(c.limit, c.npts) : c.npts;
         if (slotCount > 0) {
             sizeAndShuffle(total);
@@ -259,7 +259,7 @@ const char* scatterPoints(Detail& out, const ScatterInput& input, const ScatterS
                                                   forcedDensity, stop)
                           : 0;
     } else {
-        countPoints(prims, countAttribute, c.densityScale, slotCount, s.weights.data());
+        countPoints(prims, countAttribute, c.densityScale, slotCount, s.weights.data(), stop);
         n = budgetCounts(s.weights, c.useLimit, c.limit, s.ranges);
         if (n < 0) {
             return "Too many points to scatter.";
@@ -310,7 +310,7 @@ const char* scatterPoints(Detail& out, const ScatterInput& input, const ScatterS
                     normalSource(*src, c.mode == kTextureSpace || c.geometricNormals), relax);
     }
     shuffling.wait();
-    const PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
+    const PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n, stop};
     if (shuffled && relaxing) {
         packPoints(points, s.shuffle);
     }

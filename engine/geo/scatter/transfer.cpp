@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/attribute_match.h"
+#include "core/cook_stop_work.h"
 #include "core/name_pattern.h"
 #include "core/page_attribute.h"
 #include "geo/scatter/output.h"
@@ -57,6 +58,7 @@ void transferPages(PageAttribute<T>& dst, const PageAttribute<T>& src, const Tra
     const int64_t t = dst.tupleSize();
     parallelForPages(points.count, [&](int64_t first, int64_t last) {
         dst.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
+            StopCounter steps(points.stop, kStepsPerLook);
             VertexBuffer<double> w(64);
             TrackedVector<double> wide;
             for (int64_t i = b; i < e; ++i) {
@@ -70,6 +72,7 @@ void transferPages(PageAttribute<T>& dst, const PageAttribute<T>& src, const Tra
                 }
                 vertexWeights(pw.prim.shape, K, weights, points.u[i], points.v[i]);
                 pw.nearest = pw.prim.firstVertex + nearestVertex(weights, K);
+                steps.add(K * (interpolate ? m + 1 : 1));
                 T* out = values + (i & kPageMask) * t;
                 if (!interpolate) {
                     const int64_t x = copiedElement(in, pw, entry.owner);
@@ -98,8 +101,14 @@ void transferStrings(Attribute& dst, const TransferAttrib& entry, const PointSou
     const auto& src = std::get<PageAttribute<int>>(entry.source->values);
     auto& out = std::get<PageAttribute<int>>(dst.values);
     TrackedString text;
+    // The weights walk the primitive; each value is looked up in the tables.
+    StopCounter steps(points.stop, kStepsPerLook);
+    StopCounter values(points.stop, kRecordsPerLook);
     for (int64_t i = 0; i < points.count; ++i) {
-        VertexBuffer<double> w(points.surface->record(points.prim[i]).vertexCount);
+        const int32_t vertices = points.surface->record(points.prim[i]).vertexCount;
+        steps.add(vertices);
+        values.add(entry.source->tupleSize);
+        VertexBuffer<double> w(vertices);
         const int64_t x = copiedElement(in, weighPoint(points, i, w), entry.owner);
         for (int64_t c = 0; c < entry.source->tupleSize; ++c) {
             text.clear();

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::spatial {
 
 inline constexpr int32_t kLeafItems = 4;
@@ -32,12 +34,17 @@ enum class Layout { Preorder, Paired };
 //   mid sorts after one from mid on, and returns the halves' ranges;
 // - join(node, begin, end, left, right): fills an inner node once both
 //   children are built.
+// A range of a stretch of items or more looks at the stop before its split,
+// a pass over its items.
 template <Layout L, class Builder>
 void buildNode(Builder& builder, int32_t node, int32_t free, int32_t begin, int32_t end,
-               const typename Builder::Range& range) {
+               const typename Builder::Range& range, const CookStop& stop) {
     if (end - begin <= kLeafItems) {
         builder.leaf(node, begin, end, range);
         return;
+    }
+    if (end - begin >= kStopStretch) {
+        stop.check();
     }
     const int32_t mid = begin + (end - begin) / 2;
     const std::pair<typename Builder::Range, typename Builder::Range> halves =
@@ -53,21 +60,23 @@ void buildNode(Builder& builder, int32_t node, int32_t free, int32_t begin, int3
         rightFree = free + 1 + nodeCount(mid - begin);
     }
     if (end - begin >= Builder::kParallelItems) {
-        tbb::parallel_invoke([&] { buildNode<L>(builder, left, leftFree, begin, mid, halves.first); },
-                             [&] { buildNode<L>(builder, right, rightFree, mid, end, halves.second); });
+        tbb::parallel_invoke([&] { buildNode<L>(builder, left, leftFree, begin, mid, halves.first, stop); },
+                             [&] { buildNode<L>(builder, right, rightFree, mid, end, halves.second, stop); });
     } else {
-        buildNode<L>(builder, left, leftFree, begin, mid, halves.first);
-        buildNode<L>(builder, right, rightFree, mid, end, halves.second);
+        buildNode<L>(builder, left, leftFree, begin, mid, halves.first, stop);
+        buildNode<L>(builder, right, rightFree, mid, end, halves.second, stop);
     }
     builder.join(node, begin, end, left, right);
 }
 
 // Builds the hierarchy over n items into nodeCount(n) nodes, root at 0;
-// nothing for no items.
+// nothing for no items. Throws CookError kCookInterrupted when the stop is
+// requested.
 template <Layout L, class Builder>
-void buildTree(Builder& builder, int32_t n, const typename Builder::Range& root = {}) {
+void buildTree(Builder& builder, int32_t n, const typename Builder::Range& root = {},
+               const CookStop& stop = CookStop::current()) {
     if (n > 0) {
-        buildNode<L>(builder, 0, 1, 0, n, root);
+        buildNode<L>(builder, 0, 1, 0, n, root, stop);
     }
 }
 

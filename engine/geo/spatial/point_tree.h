@@ -10,23 +10,30 @@
 
 #include <cstdint>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::spatial {
 
 // A Splitter provides kLeafSlots, kSerialSlots (the largest range whose
 // halves build on one thread) and split(lo, mid, hi), which orders the
 // range around its median at mid. Builds [lo, hi); the halves of large
-// ranges side by side, which gives the same tree.
+// ranges side by side, which gives the same tree. A range of a stretch of
+// slots or more looks at the stop before its split, a pass over its slots;
+// throws CookError kCookInterrupted when the stop is requested.
 template <class Splitter>
-void buildPointTree(Splitter& splitter, int32_t lo, int32_t hi) {
+void buildPointTree(Splitter& splitter, int32_t lo, int32_t hi, const CookStop& stop = CookStop::current()) {
     while (hi - lo > Splitter::kLeafSlots) {
+        if (hi - lo >= kStopStretch) {
+            stop.check();
+        }
         const int32_t mid = lo + (hi - lo) / 2;
         splitter.split(lo, mid, hi);
         if (hi - lo > Splitter::kSerialSlots) {
-            tbb::parallel_invoke([&] { buildPointTree(splitter, lo, mid); },
-                                 [&] { buildPointTree(splitter, mid + 1, hi); });
+            tbb::parallel_invoke([&] { buildPointTree(splitter, lo, mid, stop); },
+                                 [&] { buildPointTree(splitter, mid + 1, hi, stop); });
             return;
         }
-        buildPointTree(splitter, lo, mid);
+        buildPointTree(splitter, lo, mid, stop);
         lo = mid + 1;
     }
 }

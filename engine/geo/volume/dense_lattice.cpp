@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "geo/volume/inside.h"
 #include "geo/volume/jitter.h"
+#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -40,11 +42,13 @@ struct LatticeCandidates {
     float origin[3];
     float step[3];
     float* out;
+    const CookStop& stop;
 
     void operator()(const tbb::blocked_range<int64_t>& r) const {
         const int64_t nz = lattice.cells[2] + 1;
         const int64_t ny = lattice.cells[1] + 1;
         for (int64_t c = r.begin(); c != r.end(); ++c) {
+            checkStretch(stop, c);
             const int64_t w = c % perLattice;
             const int64_t s = c / perLattice;
             const int64_t idx[3] = {w / (ny * nz), (w / nz) % ny, w % nz};
@@ -107,11 +111,12 @@ void fillDenseLattice(Sdf& sdf, const FieldBounds& bounds, const double boxMin[3
     int64_t count = 0;
     const DenseLattice lattice = denseLattice(boxMin, boxMax, settings, count);
     const SubLattices subs = subLattices(settings.sep);
-    sdf.latticePoints.resize(static_cast<size_t>(3 * count));
+    resizeInStretches(sdf.latticePoints, static_cast<size_t>(3 * count), settings.stop);
 
     LatticeCandidates latticeCandidates{
-        lattice, subs, (lattice.cells[0] + 1) * (lattice.cells[1] + 1) * (lattice.cells[2] + 1),
-        {},      {},   sdf.latticePoints.data()};
+        lattice,      subs, (lattice.cells[0] + 1) * (lattice.cells[1] + 1) * (lattice.cells[2] + 1),
+        {},           {},   sdf.latticePoints.data(),
+        settings.stop};
     for (int a = 0; a < 3; ++a) {
         latticeCandidates.origin[a] = static_cast<float>(lattice.centre[a] - 0.5 * lattice.extent[a]);
         latticeCandidates.step[a] =
@@ -123,14 +128,17 @@ void fillDenseLattice(Sdf& sdf, const FieldBounds& bounds, const double boxMin[3
     Field field;
     field.sdf = &sdf;
     field.bounds = &bounds;
-    sdf.keep.assign(static_cast<size_t>(count), 0);
-    sdf.points.resize(static_cast<size_t>(3 * count));
+    zeroInStretches(sdf.keep, static_cast<size_t>(count), settings.stop);
+    resizeInStretches(sdf.points, static_cast<size_t>(3 * count), settings.stop);
     const Sdf& grid = sdf;
     const float* lattices = sdf.latticePoints.data();
     uint8_t* keep = sdf.keep.data();
     float* points = sdf.points.data();
+    // A step per candidate and per column entry and triangle it reads.
     const auto classifyCandidates = [&](const tbb::blocked_range<int64_t>& r) {
+        StopCounter steps(settings.stop, kStepsPerLook);
         for (int64_t c = r.begin(); c != r.end(); ++c) {
+            steps.add(1);
             const math::Vec3f p = jitterPosition(lattices, c, c, amplitude, settings.jitterSeed);
             bool inside = false;
             if (settings.source == VolumeSource::Fog || settings.source == VolumeSource::Sdf) {
@@ -138,7 +146,7 @@ void fillDenseLattice(Sdf& sdf, const FieldBounds& bounds, const double boxMin[3
             } else if (settings.convertToFog) {
                 inside = field.sample(p.x, p.y, p.z) <= 0.0f;
             } else {
-                inside = insideTriangles(grid, p);
+                inside = insideTriangles(grid, p, steps);
             }
             keep[c] = inside != settings.invert ? 1 : 0;
             points[3 * c] = p.x;
@@ -150,6 +158,7 @@ void fillDenseLattice(Sdf& sdf, const FieldBounds& bounds, const double boxMin[3
 
     size_t kept = 0;
     for (int64_t c = 0; c < count; ++c) {
+        checkStretch(settings.stop, c);
         if (keep[c]) {
             for (int a = 0; a < 3; ++a) {
                 points[3 * kept + static_cast<size_t>(a)] = points[3 * c + a];

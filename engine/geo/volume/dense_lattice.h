@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "geo/volume/field.h"
 #include "geo/volume/sdf.h"
 
@@ -22,6 +23,8 @@ struct DenseSettings {
     bool invert = false;
     VolumeSource source = VolumeSource::Auto;
     bool convertToFog = false;
+    // Looked at by the candidates of every pass.
+    CookStop stop;
 };
 
 // Per axis: cells + 1 points from centre - extent / 2 to centre + extent / 2.
@@ -38,7 +41,8 @@ DenseLattice denseLattice(const double boxMin[3], const double boxMax[3], const 
                           int64_t& candidates);
 
 // Fills sdf.latticePoints with the unjittered candidates, then sdf.keep and
-// sdf.points with the kept jittered points in candidate order.
+// sdf.points with the kept jittered points in candidate order. Throws
+// CookError kCookInterrupted when the stop is requested.
 void fillDenseLattice(Sdf& sdf, const FieldBounds& bounds, const double boxMin[3], const double boxMax[3],
                       const DenseSettings& settings);
 

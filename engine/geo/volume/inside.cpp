@@ -9,7 +9,7 @@ namespace zv::geo::volume {
 
 namespace {
 
-bool onPairedTriangle(const Sdf& sdf, const math::Vec3d& u, int64_t ix, int64_t iy) {
+bool onPairedTriangle(const Sdf& sdf, const math::Vec3d& u, int64_t ix, int64_t iy, StopCounter& steps) {
     const int64_t b[3] = {(ix >> 3) - sdf.brickOrigin[0], (iy >> 3) - sdf.brickOrigin[1],
                           (static_cast<int64_t>(std::floor(u.z)) >> 3) - sdf.brickOrigin[2]};
     for (int a = 0; a < 3; ++a) {
@@ -23,6 +23,7 @@ bool onPairedTriangle(const Sdf& sdf, const math::Vec3d& u, int64_t ix, int64_t 
         return false;
     }
     const int32_t last = sdf.slotPairStart[static_cast<size_t>(slot) + 1];
+    steps.add(last - sdf.slotPairStart[static_cast<size_t>(slot)]);
     for (int32_t p = sdf.slotPairStart[static_cast<size_t>(slot)]; p < last; ++p) {
         const Tri& t = sdf.tris[static_cast<size_t>(sdf.pairs[static_cast<size_t>(p)].tri)];
         double wa = 0;
@@ -42,7 +43,7 @@ bool onPairedTriangle(const Sdf& sdf, const math::Vec3d& u, int64_t ix, int64_t 
 
 }  // namespace
 
-bool insideTriangles(const Sdf& sdf, const math::Vec3f& p) {
+bool insideTriangles(const Sdf& sdf, const math::Vec3f& p, StopCounter& steps) {
     if (sdf.empty) {
         return false;
     }
@@ -62,6 +63,7 @@ bool insideTriangles(const Sdf& sdf, const math::Vec3f& p) {
     if (first == last) {
         return false;
     }
+    steps.add(last - first);
     int total = 0;
     int below = 0;
     for (int32_t e = first; e < last; ++e) {
@@ -78,7 +80,7 @@ bool insideTriangles(const Sdf& sdf, const math::Vec3f& p) {
     if (below == 0 || below == total) {
         return false;
     }
-    return !onPairedTriangle(sdf, u, ix, iy);
+    return !onPairedTriangle(sdf, u, ix, iy, steps);
 }
 
 }  // namespace zv::geo::volume

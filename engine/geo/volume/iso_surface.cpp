@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "core/page_attribute.h"
 #include "geo/generators/lattice_pages.h"
 
@@ -99,7 +100,8 @@ bool uniformLayer(const Sdf& s, int64_t x, int64_t y, int64_t bz) {
     return true;
 }
 
-void slab(const Field& field, float iso, int64_t x, TrackedVector<float>& out) {
+// Counts the cells of every row.
+void slab(const Field& field, float iso, int64_t x, TrackedVector<float>& out, const CookStop& stop) {
     const Sdf& s = *field.sdf;
     Cell cell;
     cell.voxelSize = s.voxelSize;
@@ -108,7 +110,9 @@ void slab(const Field& field, float iso, int64_t x, TrackedVector<float>& out) {
     // have equal values and their cells never straddle iso: skip the seven
     // cells of a brick layer whose corners all lie in it.
     const bool skipUniform = field.mode != 1;
+    StopCounter cells(stop, kStopStretch);
     for (int64_t y = s.lo[1]; y < s.hi[1]; ++y) {
+        cells.add(s.hi[2] - s.lo[2]);
         for (int64_t z = s.lo[2]; z < s.hi[2]; ++z) {
             if (skipUniform && (z & 7) != 7 && uniformLayer(s, x, y, z >> 3)) {
                 z = (z | 7) - 1;
@@ -139,7 +143,8 @@ void slab(const Field& field, float iso, int64_t x, TrackedVector<float>& out) {
 
 }  // namespace
 
-void isoSurface(const Field& field, float iso, Detail& detail, TrackedVector<float>& buffer) {
+void isoSurface(const Field& field, float iso, Detail& detail, TrackedVector<float>& buffer,
+                const CookStop& stop) {
     const Sdf& s = *field.sdf;
     if (s.empty) {
         release(buffer);
@@ -151,7 +156,7 @@ void isoSurface(const Field& field, float iso, Detail& detail, TrackedVector<flo
         TrackedVector<TrackedVector<float>> slabs(static_cast<size_t>(nx));
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, nx, 1), [&](const tbb::blocked_range<int64_t>& r) {
             for (int64_t i = r.begin(); i != r.end(); ++i) {
-                slab(field, iso, s.lo[0] + i, slabs[static_cast<size_t>(i)]);
+                slab(field, iso, s.lo[0] + i, slabs[static_cast<size_t>(i)], stop);
             }
         });
         size_t total = 0;

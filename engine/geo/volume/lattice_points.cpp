@@ -177,6 +177,7 @@ void emitTetrahedralCell(const LatticeContext& ctx, const math::Vec3f& spacing, 
 
 void emitCellPoints(const LatticeContext& ctx, const math::Vec3f& boxMin, const math::Vec3f& boxMax) {
     const LatticeSettings& s = ctx.settings;
+    ctx.passes.add(1);
     const math::Vec3f spacing{s.spacing, s.spacing, s.spacing};
     const math::Vec3f d = boxMax - boxMin;
     const bool tet = s.useTetrahedral != 0;
@@ -200,7 +201,7 @@ void emitCellPoints(const LatticeContext& ctx, const math::Vec3f& boxMin, const 
     const float r2 = maxJitter(s) + 0.5f * std::sqrt(d.z * d.z + (d.y * d.y + d.x * d.x));
     float l = 347.137f;
     for (int32_t pass = 0; pass < m; ++pass) {
-        s.stop.check();
+        ctx.passes.add(1);
         const float seed = s.jitterSeed + l;
         if (tet) {
             emitTetrahedralCell(ctx, spacing, boxMin, boxMax, seed, ratio, lower);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/cook_stop.h"
+#include "core/cook_stop_work.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 #include "geo/volume/field.h"
@@ -25,14 +25,14 @@ struct LatticeSettings {
     uint8_t useDither = 0;
     math::Vec3f ditherNormal;
     float ditherCos = 1;
-    // Checked by every oversampling pass.
-    CookStop stop;
 };
 
 struct LatticeContext {
     const Field& field;
     const LatticeSettings& settings;
     TrackedVector<float>& out;
+    // Counts every pass of a cell, a unit of kTestsPerLook.
+    StopCounter& passes;
 };
 
 void emitLatticeBox(const LatticeContext& ctx, const math::Vec3f& spacing, const math::Vec3f& boxMin,
@@ -40,7 +40,8 @@ void emitLatticeBox(const LatticeContext& ctx, const math::Vec3f& spacing, const
                     float lower);
 void emitTetrahedralCell(const LatticeContext& ctx, const math::Vec3f& spacing, const math::Vec3f& boxMin,
                          const math::Vec3f& boxMax, float seed, float ratio, float lower);
-// The main pass and the oversampling passes of one cell box.
+// The main pass and the oversampling passes of one cell box, each counted
+// in ctx.passes.
 void emitCellPoints(const LatticeContext& ctx, const math::Vec3f& boxMin, const math::Vec3f& boxMax);
 
 }  // namespace zv::geo::volume

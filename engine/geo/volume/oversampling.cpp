@@ -9,8 +9,10 @@
 #include <limits>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "core/math/mix64.h"
 #include "geo/volume/jitter.h"
+#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -19,18 +21,20 @@ namespace {
 constexpr uint64_t kOversamplingGamma = 0x9e3779b97f4a7c15ull;
 constexpr double kMaxPoints = 2147483647.0;
 
-void markNearSurface(Sdf& sdf, const Field& field, float reach) {
+void markNearSurface(Sdf& sdf, const Field& field, float reach, const CookStop& stop) {
     const auto count = static_cast<int64_t>(sdf.latticePoints.size() / 3);
-    sdf.keep.assign(static_cast<size_t>(count), 0);
+    zeroInStretches(sdf.keep, static_cast<size_t>(count), stop);
     const float* p = sdf.latticePoints.data();
     uint8_t* near = sdf.keep.data();
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 1024), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i != r.end(); ++i) {
+            checkStretch(stop, i);
             near[i] = field.sample(p[3 * i], p[3 * i + 1], p[3 * i + 2]) <= reach ? 1 : 0;
         }
     });
     sdf.nearSurface.clear();
     for (int64_t i = 0; i < count; ++i) {
+        checkStretch(stop, i);
         if (near[i]) {
             sdf.nearSurface.push_back(static_cast<int32_t>(i));
         }
@@ -54,7 +58,7 @@ void oversampleSurface(Sdf& sdf, const FieldBounds& bounds, const OversamplingPa
     field.bounds = &bounds;
     field.mode = p.invert ? 3 : 2;
     field.offset = static_cast<float>(p.bandwidth * p.sep);
-    markNearSurface(sdf, field, amplitude);
+    markNearSurface(sdf, field, amplitude, p.stop);
 
     const auto m = static_cast<int64_t>(sdf.nearSurface.size());
     const double rounds = std::ceil(p.oversampling - 1);
@@ -73,7 +77,10 @@ void oversampleSurface(Sdf& sdf, const FieldBounds& bounds, const OversamplingPa
     const uint64_t seedBits = std::bit_cast<uint64_t>(p.jitterSeed * 123.37);
     const float* lattice = sdf.latticePoints.data();
     const int32_t* near = sdf.nearSurface.data();
+    // The candidates of the rounds so far, for rounds of few candidates.
+    StopCounter candidates(p.stop, kStopStretch);
     for (int64_t r = 0; r < roundCount; ++r) {
+        candidates.add(m);
         const double seed = static_cast<double>(r) * 123.53 + p.jitterSeed;
         const size_t base = sdf.points.size();
         sdf.points.resize(base + static_cast<size_t>(3 * m));
@@ -81,6 +88,7 @@ void oversampleSurface(Sdf& sdf, const FieldBounds& bounds, const OversamplingPa
         // Each candidate writes its slot; a rejected one leaves NaN there.
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, m, 1024), [&](const tbb::blocked_range<int64_t>& b) {
             for (int64_t k = b.begin(); k != b.end(); ++k) {
+                checkStretch(p.stop, k);
                 const int64_t i = near[k];
                 const math::Vec3f q = jitterPosition(lattice, i, i, amplitude, seed);
                 const float s = field.sample(q.x, q.y, q.z);
@@ -96,6 +104,7 @@ void oversampleSurface(Sdf& sdf, const FieldBounds& bounds, const OversamplingPa
         });
         size_t write = base;
         for (int64_t k = 0; k < m; ++k) {
+            checkStretch(p.stop, k);
             const size_t read = base + static_cast<size_t>(3 * k);
             if (std::isnan(sdf.points[read])) {
                 continue;

@@ -10,6 +10,7 @@
 
 #include "core/cook_error.h"
 #include "geo/volume/brick_distance.h"
+#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -123,7 +124,10 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     double boxMin[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                         std::numeric_limits<double>::infinity()};
     double boxMax[3] = {-boxMin[0], -boxMin[1], -boxMin[2]};
-    for (const Tri& t : tris) {
+    const auto triCount = static_cast<int64_t>(tris.size());
+    for (int64_t ti = 0; ti < triCount; ++ti) {
+        checkStretch(stop, ti);
+        const Tri& t = tris[static_cast<size_t>(ti)];
         const math::Vec3d tmin = triMin(t);
         const math::Vec3d tmax = triMax(t);
         for (int a = 0; a < 3; ++a) {
@@ -153,7 +157,9 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     const int64_t ny = hi[1] - lo[1] + 1;
 
     int64_t entries = 0;
-    for (const Tri& t : tris) {
+    for (int64_t ti = 0; ti < triCount; ++ti) {
+        checkStretch(stop, ti);
+        const Tri& t = tris[static_cast<size_t>(ti)];
         const math::Vec3d tmin = triMin(t);
         const math::Vec3d tmax = triMax(t);
         entries += (static_cast<int64_t>(std::floor(tmax.x)) - static_cast<int64_t>(std::floor(tmin.x)) + 1) *
@@ -162,25 +168,31 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
             throw CookError{kTooLarge};
         }
     }
-    columnStart.assign(static_cast<size_t>(nx * ny + 1), 0);
+    zeroInStretches(columnStart, static_cast<size_t>(nx * ny + 1), stop);
+    // Visits the columns under t; counts them, a step each.
+    StopCounter steps(stop, kStepsPerLook);
     auto forColumns = [&](const Tri& t, auto&& visit) {
         const math::Vec3d tmin = triMin(t);
         const math::Vec3d tmax = triMax(t);
+        const int64_t x0 = static_cast<int64_t>(std::floor(tmin.x));
+        const int64_t y0 = static_cast<int64_t>(std::floor(tmin.y));
         const int64_t x1 = static_cast<int64_t>(std::floor(tmax.x));
         const int64_t y1 = static_cast<int64_t>(std::floor(tmax.y));
-        for (int64_t x = static_cast<int64_t>(std::floor(tmin.x)); x <= x1; ++x) {
-            for (int64_t y = static_cast<int64_t>(std::floor(tmin.y)); y <= y1; ++y) {
+        for (int64_t x = x0; x <= x1; ++x) {
+            for (int64_t y = y0; y <= y1; ++y) {
                 visit(columnIndex(x, y));
             }
         }
+        steps.add(1 + (x1 - x0 + 1) * (y1 - y0 + 1));
     };
     for (const Tri& t : tris) {
         forColumns(t, [&](int64_t c) { ++columnStart[static_cast<size_t>(c + 1)]; });
     }
     for (size_t c = 1; c < columnStart.size(); ++c) {
+        checkStretch(stop, static_cast<int64_t>(c));
         columnStart[c] += columnStart[c - 1];
     }
-    columnTris.resize(static_cast<size_t>(entries));
+    resizeInStretches(columnTris, static_cast<size_t>(entries), stop);
     {
         TrackedVector<int32_t> cursor(columnStart.begin(), columnStart.end() - 1);
         for (size_t ti = 0; ti < tris.size(); ++ti) {
@@ -197,9 +209,10 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, runs, 1), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t run = r.begin(); run != r.end(); ++run) {
             stop.check();
+            StopCounter tests(stop, kStopStretch);
             const int64_t end = std::min(static_cast<int64_t>(tris.size()), (run + 1) * kPairRun);
             for (int64_t ti = run * kPairRun; ti < end; ++ti) {
-                addPairs(ti, reach, found[static_cast<size_t>(run)]);
+                addPairs(ti, reach, found[static_cast<size_t>(run)], tests);
             }
         }
     });
@@ -213,15 +226,18 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
 
     // The runs come in triangle order: counting the pairs per brick gives the
     // slots, and a stable placement orders them by brick, then triangle.
-    brickSlots.assign(static_cast<size_t>(bricks), 0);
+    zeroInStretches(brickSlots, static_cast<size_t>(bricks), stop);
     for (const TrackedVector<Pair>& run : found) {
         for (const Pair& p : run) {
             ++brickSlots[static_cast<size_t>(p.brick)];
         }
+        steps.add(static_cast<int64_t>(run.size()));
     }
     int32_t slots = 0;
     int32_t start = 0;
-    for (int32_t& b : brickSlots) {
+    for (int64_t brick = 0; brick < bricks; ++brick) {
+        checkStretch(stop, brick);
+        int32_t& b = brickSlots[static_cast<size_t>(brick)];
         if (b == 0) {
             b = -1;
             continue;
@@ -233,17 +249,19 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     slotPairStart.push_back(start);
     {
         TrackedVector<int32_t> cursor(slotPairStart.begin(), slotPairStart.end() - 1);
-        TrackedVector<Pair> sorted(static_cast<size_t>(start));
+        TrackedVector<Pair> sorted;
+        resizeInStretches(sorted, static_cast<size_t>(start), stop);
         for (TrackedVector<Pair>& run : found) {
             for (const Pair& p : run) {
                 sorted[static_cast<size_t>(
                     cursor[static_cast<size_t>(brickSlots[static_cast<size_t>(p.brick)])]++)] = p;
             }
+            steps.add(static_cast<int64_t>(run.size()));
             release(run);
         }
         pairs.swap(sorted);
     }
-    values.resize(static_cast<size_t>(slots) * 512);
+    resizeInStretches(values, static_cast<size_t>(slots) * 512, stop);
 
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, slots, 1), [&](const tbb::blocked_range<int64_t>& r) {
         BrickCandidates scratch;
@@ -254,13 +272,12 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     });
     if (bricks > 0) {
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, bricks), [&](const tbb::blocked_range<int64_t>& r) {
-            stop.check();
-            classifyFarBricks(r.begin(), r.end());
+            classifyFarBricks(r.begin(), r.end(), stop);
         });
     }
 }
 
-void Sdf::addPairs(int64_t ti, double reach, TrackedVector<Pair>& out) const {
+void Sdf::addPairs(int64_t ti, double reach, TrackedVector<Pair>& out, StopCounter& tests) const {
     const Tri& t = tris[static_cast<size_t>(ti)];
     const math::Vec3d tmin = triMin(t);
     const math::Vec3d tmax = triMax(t);
@@ -272,6 +289,7 @@ void Sdf::addPairs(int64_t ti, double reach, TrackedVector<Pair>& out) const {
     }
     for (int64_t bx = b0[0]; bx <= b1[0]; ++bx) {
         for (int64_t by = b0[1]; by <= b1[1]; ++by) {
+            tests.add(b1[2] - b0[2] + 1);
             for (int64_t bz = b0[2]; bz <= b1[2]; ++bz) {
                 const math::Vec3d centre{8.0 * static_cast<double>(bx) + 3.5,
                                          8.0 * static_cast<double>(by) + 3.5,
@@ -345,8 +363,11 @@ void Sdf::fillBrick(int64_t slot, double scale, BrickCandidates& scratch) {
     }
 }
 
-void Sdf::classifyFarBricks(int64_t first, int64_t last) {
+// Looks at the stop by the bricks and by the column entries it reads.
+void Sdf::classifyFarBricks(int64_t first, int64_t last, const CookStop& stop) {
+    StopCounter steps(stop, kStepsPerLook);
     for (int64_t brick = first; brick < last; ++brick) {
+        checkStretch(stop, brick);
         if (brickSlots[static_cast<size_t>(brick)] >= 0) {
             continue;
         }
@@ -358,6 +379,7 @@ void Sdf::classifyFarBricks(int64_t first, int64_t last) {
             continue;
         }
         const int64_t col = columnIndex(x0, y0);
+        steps.add(columnStart[static_cast<size_t>(col) + 1] - columnStart[static_cast<size_t>(col)]);
         int below = 0;
         int total = 0;
         for (int32_t e = columnStart[static_cast<size_t>(col)]; e < columnStart[static_cast<size_t>(col) + 1];

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/cook_stop.h"
+#include "core/cook_stop_work.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
@@ -106,11 +106,12 @@ struct Sdf {
         return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1];
     }
 
-    // Appends the bricks whose centre lies within reach of triangle ti.
-    void addPairs(int64_t ti, double reach, TrackedVector<Pair>& out) const;
+    // Appends the bricks whose centre lies within reach of triangle ti;
+    // counts the bricks tested.
+    void addPairs(int64_t ti, double reach, TrackedVector<Pair>& out, StopCounter& tests) const;
     // scale bounds the magnitude of every triangle coordinate.
     void fillBrick(int64_t slot, double scale, BrickCandidates& scratch);
-    void classifyFarBricks(int64_t first, int64_t last);
+    void classifyFarBricks(int64_t first, int64_t last, const CookStop& stop);
 };
 
 // Whether the vertical line through (x, y) crosses the triangle; then the

@@ -1,6 +1,7 @@
 #include "geo/volume/sparse_cells.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 
@@ -11,6 +12,8 @@
 #include <limits>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
+#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -100,7 +103,6 @@ LatticeSettings latticeSettings(const SparseParms& p) {
     s.useTetrahedral = p.tetrahedral ? 1 : 0;
     s.useDither = p.doDither ? 1 : 0;
     s.ditherCos = std::cos(static_cast<float>(p.ditherAngle) * 0.017453292f);
-    s.stop = p.stop;
     return s;
 }
 
@@ -138,12 +140,13 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
     if (!(cells <= 2e9)) {
         throw CookError{kSparseTooLarge};
     }
-    sdf.cellFlags.assign(static_cast<size_t>(cells), 0);
+    zeroInStretches(sdf.cellFlags, static_cast<size_t>(cells), p.stop);
 
     const auto markInsideCells = [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i != r.end(); ++i) {
-            p.stop.check();
+            StopCounter cells(p.stop, kStopStretch);
             for (int64_t j = box.lo[1]; j <= box.hi[1]; ++j) {
+                cells.add(box.dims[2]);
                 for (int64_t k = box.lo[2]; k <= box.hi[2]; ++k) {
                     sdf.cellFlags[box.index(i, j, k)] = cellInside(field, p.sep, i, j, k) ? 1 : 0;
                 }
@@ -160,8 +163,9 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
             sdf.cellFlagsNext = sdf.cellFlags;
             const auto dilateCells = [&](const tbb::blocked_range<int64_t>& r) {
                 for (int64_t i = r.begin(); i != r.end(); ++i) {
-                    p.stop.check();
+                    StopCounter cells(p.stop, kStepsPerLook);
                     for (int64_t j = box.lo[1]; j <= box.hi[1]; ++j) {
+                        cells.add(box.dims[2]);
                         for (int64_t k = box.lo[2]; k <= box.hi[2]; ++k) {
                             if (sdf.cellFlags[box.index(i, j, k)]) {
                                 continue;
@@ -186,8 +190,10 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
     }
 
     sdf.blocks.clear();
+    StopCounter listed(p.stop, kStepsPerLook);
     for (int64_t bx = box.lo[0] >> 3; bx <= box.hi[0] >> 3; ++bx) {
         for (int64_t by = box.lo[1] >> 3; by <= box.hi[1] >> 3; ++by) {
+            listed.add((box.hi[2] >> 3) - (box.lo[2] >> 3) + 1);
             for (int64_t bz = box.lo[2] >> 3; bz <= box.hi[2] >> 3; ++bz) {
                 sdf.blocks.push_back(cellBlock(bx, by, bz));
             }
@@ -200,12 +206,15 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
     // The fill stops as soon as the blocks filled so far pass the bound.
     std::atomic<int64_t> emitted{0};
     const float h = static_cast<float>(2 * p.sep);
+    // Each thread counts a unit per block it scans and per pass of a cell.
+    tbb::enumerable_thread_specific<StopCounter> counters(p.stop, kTestsPerLook);
     const auto emitBlockPoints = [&](const tbb::blocked_range<size_t>& r) {
+        StopCounter& passes = counters.local();
         for (size_t n = r.begin(); n != r.end(); ++n) {
-            p.stop.check();
+            passes.add(1);
             TrackedVector<float>& out = sdf.blockPoints[n];
             out.clear();
-            const LatticeContext ctx{field, settings, out};
+            const LatticeContext ctx{field, settings, out, passes};
             const int64_t* o = sdf.blocks[n].firstCell;
             for (int64_t i = std::max(o[0], box.lo[0]); i <= std::min(o[0] + 7, box.hi[0]); ++i) {
                 for (int64_t j = std::max(o[1], box.lo[1]); j <= std::min(o[1] + 7, box.hi[1]); ++j) {

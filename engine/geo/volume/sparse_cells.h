@@ -26,7 +26,7 @@ struct SparseParms {
     double ditherNormal[3] = {0, 0, 0};
     double ditherAngle = 0;
     bool invert = false;
-    // Checked by every slab, pass and block of the fill.
+    // Looked at by the cells of every pass of the fill.
     CookStop stop;
 };
 

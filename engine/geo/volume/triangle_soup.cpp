@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <new>
 
+#include "core/cook_stop_work.h"
 #include "geo/polygons/ear_clip.h"
 #include "geo/polygons/polygon_plane.h"
 
@@ -95,15 +96,18 @@ void triangulateCorners(const TrackedVector<math::Vec3d>& corners, TrackedVector
     }
 }
 
-void buildTriangleSoup(const Detail& d, double sep, Sdf& sdf) {
+void buildTriangleSoup(const Detail& d, double sep, Sdf& sdf, const CookStop& stop) {
     sdf.staging.clear();
     TrackedVector<double> ring;
     const Attribute* P = d.P();
+    // A step per vertex of every polygon.
+    StopCounter steps(stop, kStepsPerLook);
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
         if (d.primitiveKind(prim) != 0) {
             continue;
         }
         const PrimitiveInfo info = d.primitiveInfo(prim);
+        steps.add(info.vertexCount);
         if (!info.closed || info.vertexCount < 3) {
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -22,7 +23,8 @@ void triangulateCorners(const TrackedVector<math::Vec3d>& corners, TrackedVector
 // Empties sdf.staging and fills it with the triangles of every closed
 // polygon of at least three vertices, corners divided by sep and rounded to
 // float; a triangle with a NaN corner is left out. Uses sdf.corners and
-// sdf.localTris.
-void buildTriangleSoup(const Detail& d, double sep, Sdf& sdf);
+// sdf.localTris. Throws CookError kCookInterrupted when the stop is
+// requested.
+void buildTriangleSoup(const Detail& d, double sep, Sdf& sdf, const CookStop& stop = {});
 
 }  // namespace zv::geo::volume

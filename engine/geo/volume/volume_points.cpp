@@ -126,10 +126,10 @@ const char* fillWithPoints(Detail& out, const Detail& in, const PointFillSetting
     const double a = c.doOversampling && c.invert ? c.bandwidth : 0.0;
     const double b = c.doOversampling && !c.invert ? c.bandwidth : 0.0;
     sdf.staging.clear();
-    if (c.meshSource()) {
-        buildTriangleSoup(in, c.sep, sdf);
-    }
     const CookStop& stop = context.stop;
+    if (c.meshSource()) {
+        buildTriangleSoup(in, c.sep, sdf, stop);
+    }
     const double isoVoxels = c.iso / c.sep;
     stop.check();
     sdf.build(sdf.staging, bandVoxels(std::ceil(isoVoxels - a + 1)),
@@ -150,12 +150,13 @@ const char* fillWithPoints(Detail& out, const Detail& in, const PointFillSetting
         const math::BBox3<float> box = in.boundingBox();
         const double boxMin[3] = {box.min.x, box.min.y, box.min.z};
         const double boxMax[3] = {box.max.x, box.max.y, box.max.z};
-        stop.check();
-        fillDenseLattice(sdf, bounds, boxMin, boxMax, denseSettings(c));
+        DenseSettings dense = denseSettings(c);
+        dense.stop = stop;
+        fillDenseLattice(sdf, bounds, boxMin, boxMax, dense);
         if (c.doOversampling && c.meshSource() && c.oversampling > 1.0) {
-            stop.check();
-            oversampleSurface(sdf, bounds,
-                              {c.sep, c.oversampling, c.bandwidth, c.jitterScale, c.jitterSeed, c.invert});
+            oversampleSurface(
+                sdf, bounds,
+                {c.sep, c.oversampling, c.bandwidth, c.jitterScale, c.jitterSeed, c.invert, stop});
         }
         groupAll = !c.invert;
     }
@@ -172,7 +173,7 @@ const char* fillWithPoints(Detail& out, const Detail& in, const PointFillSetting
         const Detail* surface = &in;
         if (c.sparse && c.iso != 0) {
             const Field field{&sdf, &bounds, 0, 0};
-            isoSurface(field, static_cast<float>(c.iso), shell, sdf.surfaceBuffer);
+            isoSurface(field, static_cast<float>(c.iso), shell, sdf.surfaceBuffer, stop);
             surface = &shell;
         }
         sdf.clear();

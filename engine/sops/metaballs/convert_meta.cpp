@@ -2,6 +2,7 @@
 
 #include "core/group_type_selection.h"
 #include "geo/metaball/convert_meta.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -120,6 +121,7 @@ void ConvertMeta::cook() {
     }
     metaball::ConvertSettings settings = readSettings(list, style);
     settings.expectedPoints = output() ? output()->pointCount() : 0;
+    settings.stop = cookStop(*this);
     metaball::convertMetaballs(writableOutput(), *in, all ? nullptr : &selection, settings, *scratch_);
 }
 

@@ -9,6 +9,7 @@
 #include "geo/bake/bake_map.h"
 #include "geo/bake/bake_settings.h"
 #include "geo/bake/finish.h"
+#include "support/stop_requests.h"
 
 namespace zv {
 namespace {
@@ -176,33 +177,29 @@ TEST(BakeFinish, DownsamplingAveragesEachBlock) {
     EXPECT_NEAR(out[1], 0.9f, 1e-6);
 }
 
-// Every finishing path over an image of many rows and tasks, a few covered
-// discs in it, gives the same bytes on one thread as on all cores.
-TEST(BakeFinish, SameBytesOnOneThreadAndOnAll) {
-    const gb::Resolution r = resolution(150, 131, 2);
-    const size_t samples = static_cast<size_t>(r.sampledWidth) * static_cast<size_t>(r.sampledHeight);
-    TrackedVector<uint8_t> coverage(samples, 0);
-    gb::BakeMap kernel;
-    uint32_t state = 12345;
-    for (size_t i = 0; i < samples; ++i) {
-        const double x = static_cast<double>(i % static_cast<size_t>(r.sampledWidth));
-        const double y = static_cast<double>(i / static_cast<size_t>(r.sampledWidth));
-        const bool disc = std::hypot(x - 60, y - 50) < 30 || std::hypot(x - 230, y - 200) < 15;
-        coverage[i] = disc || (x == 290 && y == 10) ? 1 : 0;
-        for (int c = 0; c < 3; ++c) {
-            state = state * 1664525u + 1013904223u;
-            kernel.pixels.push_back(static_cast<float>(state >> 8) / 16777216.0f * 1.2f - 0.1f);
+// An image of many rows and tasks, a few covered discs in it, and every
+// finishing path.
+struct DiscImage {
+    DiscImage() {
+        const size_t samples = static_cast<size_t>(r.sampledWidth) * static_cast<size_t>(r.sampledHeight);
+        coverage.assign(samples, 0);
+        uint32_t state = 12345;
+        for (size_t i = 0; i < samples; ++i) {
+            const double x = static_cast<double>(i % static_cast<size_t>(r.sampledWidth));
+            const double y = static_cast<double>(i / static_cast<size_t>(r.sampledWidth));
+            const bool disc = std::hypot(x - 60, y - 50) < 30 || std::hypot(x - 230, y - 200) < 15;
+            coverage[i] = disc || (x == 290 && y == 10) ? 1 : 0;
+            for (int c = 0; c < 3; ++c) {
+                state = state * 1664525u + 1013904223u;
+                kernel.pixels.push_back(static_cast<float>(state >> 8) / 16777216.0f * 1.2f - 0.1f);
+            }
         }
+        flood.blendMethod = 1;
+        diffuse.blendMethod = 2;
+        background.fillBackground = true;
+        normalised.normalizedThickness = true;
     }
-    gb::FinishSettings average;
-    gb::FinishSettings flood;
-    flood.blendMethod = 1;
-    gb::FinishSettings diffuse;
-    diffuse.blendMethod = 2;
-    gb::FinishSettings background;
-    background.fillBackground = true;
-    gb::FinishSettings normalised;
-    normalised.normalizedThickness = true;
+
     struct Case {
         const char* name;
         int32_t kind;
@@ -210,25 +207,63 @@ TEST(BakeFinish, SameBytesOnOneThreadAndOnAll) {
         float gamma;
         const gb::FinishSettings& settings;
     };
-    const Case cases[] = {
-        {"fill average", gb::kOcclusionMap, gb::kDepth16, 1.0f, average},
-        {"flood, 8 bits, gamma", gb::kTangentNormalMap, gb::kDepth8, 2.2f, flood},
-        {"diffuse fill, float", gb::kWorldNormalMap, gb::kDepthFloat, 1.0f, diffuse},
-        {"background", gb::kCurvatureMap, gb::kDepth16, 1.0f, background},
-        {"thickness normalised", gb::kThicknessMap, gb::kDepth16, 1.0f, normalised},
-    };
-    for (const Case& c : cases) {
+    std::vector<Case> cases() const {
+        return {
+            {"fill average", gb::kOcclusionMap, gb::kDepth16, 1.0f, average},
+            {"flood, 8 bits, gamma", gb::kTangentNormalMap, gb::kDepth8, 2.2f, flood},
+            {"diffuse fill, float", gb::kWorldNormalMap, gb::kDepthFloat, 1.0f, diffuse},
+            {"background", gb::kCurvatureMap, gb::kDepth16, 1.0f, background},
+            {"thickness normalised", gb::kThicknessMap, gb::kDepth16, 1.0f, normalised},
+        };
+    }
+    gb::BakeMap map(const Case& c) const {
+        gb::BakeMap m = kernel;
+        m.kind = c.kind;
+        m.depth = c.depth;
+        m.gamma = c.gamma;
+        return m;
+    }
+
+    const gb::Resolution r = resolution(150, 131, 2);
+    TrackedVector<uint8_t> coverage;
+    gb::BakeMap kernel;
+    gb::FinishSettings average;
+    gb::FinishSettings flood;
+    gb::FinishSettings diffuse;
+    gb::FinishSettings background;
+    gb::FinishSettings normalised;
+};
+
+TEST(BakeFinish, SameBytesOnOneThreadAndOnAll) {
+    const DiscImage image;
+    for (const DiscImage::Case& c : image.cases()) {
         SCOPED_TRACE(c.name);
-        gb::BakeMap all = kernel;
-        all.kind = c.kind;
-        all.depth = c.depth;
-        all.gamma = c.gamma;
+        gb::BakeMap all = image.map(c);
         gb::BakeMap one = all;
-        gb::finishMap(all, coverage, r, c.settings);
+        gb::finishMap(all, image.coverage, image.r, c.settings);
         tbb::task_arena single(1);
-        single.execute([&] { gb::finishMap(one, coverage, r, c.settings); });
+        single.execute([&] { gb::finishMap(one, image.coverage, image.r, c.settings); });
         ASSERT_EQ(all.pixels.size(), 3u * 150u * 131u);
         EXPECT_EQ(all.pixels, one.pixels);
+    }
+}
+
+// Every path looks at the stop by its samples, rows and fronts; a stop that
+// never comes changes nothing.
+TEST(BakeFinish, ARequestedStopEndsEveryPath) {
+    const DiscImage image;
+    for (const DiscImage::Case& c : image.cases()) {
+        SCOPED_TRACE(c.name);
+        gb::BakeMap stopped = image.map(c);
+        const zv::test::StopAfterPolls asked(0);
+        EXPECT_TRUE(zv::test::stopsInterrupted(
+            [&] { gb::finishMap(stopped, image.coverage, image.r, c.settings, asked.stop()); }));
+        gb::BakeMap plain = image.map(c);
+        gb::finishMap(plain, image.coverage, image.r, c.settings);
+        gb::BakeMap looked = image.map(c);
+        const zv::test::StopAfterPolls never(1 << 30);
+        gb::finishMap(looked, image.coverage, image.r, c.settings, never.stop());
+        EXPECT_EQ(looked.pixels, plain.pixels);
     }
 }
 

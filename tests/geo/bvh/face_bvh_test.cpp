@@ -8,7 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "core/cook_stop.h"
 #include "core/math/bilinear.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo {
 namespace {
@@ -99,6 +101,34 @@ TEST(BvhNodeCount, FollowsTheHalvingRule) {
     for (int n = 0; n < 5000; ++n) {
         reference[n] = n <= 4 ? 1 : 1 + reference[n / 2] + reference[n - n / 2];
         ASSERT_EQ(bvhNodeCount(n), reference[n]) << n;
+    }
+}
+
+// The build looks at the thread's current stop; one never requested changes
+// nothing.
+TEST(FaceBvh, ARequestedStopEndsALargeBuild) {
+    const Soup soup = randomSoup(40000, 21);
+    const FaceBvh::Ints ids = soup.allIds();
+    FaceBvh bvh;
+    const zv::test::StopAfterPolls asked(0);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+        const CookStopScope current(asked.stop());
+        bvh.build(soup.points, soup.starts, ids);
+    }));
+    FaceBvh plain;
+    plain.build(soup.points, soup.starts, ids);
+    const zv::test::StopAfterPolls never(1 << 30);
+    {
+        const CookStopScope current(never.stop());
+        bvh.build(soup.points, soup.starts, ids);
+    }
+    ASSERT_EQ(bvh.nodes().size(), plain.nodes().size());
+    for (size_t i = 0; i < plain.nodes().size(); ++i) {
+        const FaceBvh::Node& a = bvh.nodes()[i];
+        const FaceBvh::Node& b = plain.nodes()[i];
+        EXPECT_TRUE(a.link == b.link && a.count == b.count && std::equal(a.boxMin, a.boxMin + 3, b.boxMin) &&
+                    std::equal(a.boxMax, a.boxMax + 3, b.boxMax))
+            << i;
     }
 }
 

@@ -88,13 +88,29 @@ TEST_F(CellPhase, WholePrimitivesAreCountedBeforeAnyCut) {
     }
 }
 
+// Each thread looks at the stop by the work of its sites: the vertices of
+// the primitives taken whole, and of the piece at every plane; a stop that
+// never comes changes nothing.
 TEST_F(CellPhase, ARequestedStopEndsTheCountAndTheCut) {
     for (const bool whole : {true, false}) {
         SCOPED_TRACE(whole ? "taken whole" : "cut");
-        usePolyline(50, whole ? 5 : 2.5);
+        usePolyline(40000, whole ? 5 : 2.5);
         useSites(5);
-        const zv::test::StopAfterPolls asked(2);
+        const zv::test::StopAfterPolls asked(0);
         EXPECT_TRUE(zv::test::stopsInterrupted([&] { run({kAmple, kAmple, kAmple}, asked.stop()); }));
+        ASSERT_TRUE(run({kAmple, kAmple, kAmple}));
+        TrackedVector<size_t> plain;
+        for (const CellPiece& piece : cells) {
+            plain.push_back(piece.points.size());
+        }
+        const zv::test::StopAfterPolls never(1 << 30);
+        ASSERT_TRUE(run({kAmple, kAmple, kAmple}, never.stop()));
+        TrackedVector<size_t> looked;
+        for (const CellPiece& piece : cells) {
+            looked.push_back(piece.points.size());
+        }
+        EXPECT_EQ(looked, plain);
+        EXPECT_GT(plain[0], 1000u);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/fracture/input_preparation.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::fracture {
 namespace {
@@ -114,6 +115,29 @@ TEST(InputPreparation, PositionsOverSeveralPages) {
             ASSERT_EQ(prepared.openFlags[q], 0) << q;
         }
     }
+}
+
+// The page passes see the stop as the current one, the tree its own; one
+// never requested changes nothing.
+TEST(InputPreparation, ARequestedStopEndsThePreparation) {
+    std::vector<Prim> prims;
+    for (int32_t k = 0; k + 1 < 40000; k += 2) {
+        prims.push_back({{k, k + 1}, false, false});
+    }
+    StringsTable strings;
+    Detail d(&strings);
+    fill(d, 40000, prims);
+    PreparedInput prepared;
+    const zv::test::StopAfterPolls asked(0);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { prepareInput(d, prepared, asked.stop()); }));
+    PreparedInput plain;
+    prepareInput(d, plain);
+    const zv::test::StopAfterPolls never(1 << 30);
+    prepareInput(d, prepared, never.stop());
+    EXPECT_EQ(std::vector<double>(prepared.boxes.begin(), prepared.boxes.end()),
+              std::vector<double>(plain.boxes.begin(), plain.boxes.end()));
+    EXPECT_EQ(std::vector<int32_t>(prepared.tree.order.begin(), prepared.tree.order.end()),
+              std::vector<int32_t>(plain.tree.order.begin(), plain.tree.order.end()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/strings_table.h"
 #include "detail_fixtures.h"
 #include "geo/fracture/piece_numbers.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::fracture {
 namespace {
@@ -199,6 +200,34 @@ TEST(PieceNumbersTest, ClipPiecesNameTheNearestFaceAcross) {
     buffers.primitiveNeighbours.clear();
     findClipPieces(d, buffers, clip);
     EXPECT_EQ(asVector(clip), (std::vector<int32_t>(5, -1)));
+}
+
+// The labels and the maintained numbers look at the stop by the primitives
+// and the parts; one never requested changes nothing.
+TEST(PieceNumbersTest, ARequestedStopEndsTheNumbering) {
+    Points points;
+    std::vector<Primitive> prims;
+    CookBuffers buffers;
+    for (int k = 0; k < 20000; ++k) {
+        addTriangle(points, prims, 0.5 * k, 0);
+        buffers.primitiveCells.push_back(k % 7);
+    }
+    for (int c = 0; c < 7; ++c) {
+        buffers.sites.insert(buffers.sites.end(), {100.0 * c, 0.0, 0.0});
+    }
+    StringsTable strings;
+    Detail d(&strings);
+    test::setGeometry(d, points, prims);
+    for (const Partition mode : {Partition::Overwrite, Partition::Maintain}) {
+        const zv::test::StopAfterPolls asked(0);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { numberPieces(d, mode, buffers, asked.stop()); }));
+        numberPieces(d, mode, buffers);
+        const std::vector<int32_t> plain = asVector(buffers.primitivePieces);
+        const zv::test::StopAfterPolls never(1 << 30);
+        numberPieces(d, mode, buffers, never.stop());
+        EXPECT_EQ(asVector(buffers.primitivePieces), plain);
+        EXPECT_NE(plain[0], plain[1]);
+    }
 }
 
 }  // namespace

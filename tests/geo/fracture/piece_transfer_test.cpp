@@ -8,6 +8,8 @@
 #include "detail_fixtures.h"
 #include "geo/fracture/piece_assembly.h"
 #include "geo/fracture/piece_transfer.h"
+#include "support/detail_digest.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::fracture {
 namespace {
@@ -322,6 +324,30 @@ TEST_F(PieceTransfer, ExactPositionsReplaceTheBlend) {
     EXPECT_TRUE(buffers.pointPositions.empty());
     EXPECT_TRUE(buffers.primitiveSources.empty());
     EXPECT_EQ(buffers.primitiveCells.size(), 2u);
+}
+
+// The assembly looks at the stop by the cells and what they hold; one never
+// requested changes nothing.
+TEST_F(PieceTransfer, ARequestedStopEndsTheAssembly) {
+    const auto many = [&] {
+        buffers = CookBuffers();
+        buffers.cells.resize(17000);
+        for (CellPiece& cell : buffers.cells) {
+            cell = handBuiltPiece();
+        }
+    };
+    many();
+    const zv::test::StopAfterPolls asked(0);
+    EXPECT_TRUE(
+        zv::test::stopsInterrupted([&] { assemblePieces(buffers, part, &strings, pieces, asked.stop()); }));
+    many();
+    ASSERT_TRUE(assemblePieces(buffers, part, &strings, pieces));
+    const uint64_t plain = zv::test::digestOf(pieces);
+    many();
+    const zv::test::StopAfterPolls never(1 << 30);
+    ASSERT_TRUE(assemblePieces(buffers, part, &strings, pieces, never.stop()));
+    EXPECT_EQ(zv::test::digestOf(pieces), plain);
+    EXPECT_EQ(pieces.primitiveCount(), 34000);
 }
 
 }  // namespace

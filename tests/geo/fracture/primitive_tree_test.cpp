@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geo/fracture/primitive_tree.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::fracture {
 namespace {
@@ -214,6 +215,24 @@ TEST(PrimitiveTree, WalkAgreesWithEachBoxAlone) {
         }
         EXPECT_EQ(visits, visited);
     }
+}
+
+// The lists and the build look at the stop; one never requested changes
+// nothing.
+TEST(PrimitiveTree, ARequestedStopEndsTheBuild) {
+    const std::vector<double> boxes = randomBoxes(5, 40000);
+    PrimitiveTree tree;
+    const zv::test::StopAfterPolls asked(0);
+    EXPECT_TRUE(
+        zv::test::stopsInterrupted([&] { buildPrimitiveTree(boxes.data(), 40000, tree, asked.stop()); }));
+    PrimitiveTree plain;
+    buildPrimitiveTree(boxes.data(), 40000, plain);
+    const zv::test::StopAfterPolls never(1 << 30);
+    buildPrimitiveTree(boxes.data(), 40000, tree, never.stop());
+    EXPECT_EQ(std::vector<int32_t>(tree.order.begin(), tree.order.end()),
+              std::vector<int32_t>(plain.order.begin(), plain.order.end()));
+    EXPECT_EQ(std::vector<double>(tree.orderedBoxes.begin(), tree.orderedBoxes.end()),
+              std::vector<double>(plain.orderedBoxes.begin(), plain.orderedBoxes.end()));
 }
 
 }  // namespace

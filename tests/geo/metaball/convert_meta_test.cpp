@@ -9,6 +9,8 @@
 #include "core/cook_error.h"
 #include "core/strings_table.h"
 #include "core/type_info.h"
+#include "support/detail_digest.h"
+#include "support/stop_requests.h"
 
 namespace zv::metaball {
 namespace {
@@ -98,6 +100,27 @@ TEST(ConvertMetaballs, UnselectedBallsStayAsPointsAndNoBallsMeansNoCheck) {
     const geo::ElementGroup* left = out.groupTables[0].find("metaball");
     ASSERT_NE(left, nullptr);
     EXPECT_TRUE(left->contains(3));
+}
+
+TEST(ConvertMetaballs, TheSettingsStopEndsTheConversionAndOneNeverRequestedChangesNothing) {
+    StringsTable strings;
+    geo::Detail in(&strings);
+    buildInput(in);
+    const zv::test::StopAfterPolls asked(0);
+    ConvertSettings settings = steps(0.004, 0.004, 0.004);
+    settings.stop = asked.stop();
+    geo::Detail out(&strings);
+    ConvertMetaScratch s;
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { convertMetaballs(out, in, nullptr, settings, s); }));
+
+    settings = steps(0.02, 0.02, 0.02);
+    convertMetaballs(out, in, nullptr, settings, s);
+    const uint64_t plain = zv::test::digestOf(out);
+    const zv::test::StopAfterPolls never(1 << 30);
+    settings.stop = never.stop();
+    convertMetaballs(out, in, nullptr, settings, s);
+    EXPECT_EQ(zv::test::digestOf(out), plain);
+    EXPECT_GT(out.primitiveCount(), 1000);
 }
 
 }  // namespace

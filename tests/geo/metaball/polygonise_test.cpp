@@ -14,6 +14,7 @@
 #include "core/strings_table.h"
 #include "core/type_info.h"
 #include "geo/metaball/polygonise.h"
+#include "support/stop_requests.h"
 
 namespace zv::metaball {
 namespace {
@@ -42,12 +43,12 @@ void setUpGrid(ConvertMetaScratch& s, double step, bool adjust) {
     finishGrid(s);
 }
 
-void polygonise(ConvertMetaScratch& s, double step, bool normals = true) {
+void polygonise(ConvertMetaScratch& s, double step, bool normals = true, const CookStop& stop = {}) {
     setUpGrid(s, step, true);
-    binBalls(s);
-    sweep(s, 0, 0);
+    binBalls(s, stop);
+    sweep(s, 0, 0, stop);
     releaseSweepBuffers(s);
-    placeVertices(s, normals);
+    placeVertices(s, normals, stop);
 }
 
 Vec3d positionOf(const ConvertMetaScratch& s, size_t v) {
@@ -330,6 +331,53 @@ TEST(MetaballPolygonise, ThreadCountDoesNotChangeTheResult) {
     EXPECT_GT(one.first.size(), 100u);
     EXPECT_EQ(one.first, eight.first);
     EXPECT_EQ(one.second, eight.second);
+}
+
+// Each pass looks at the stop by the work it did: the blocks a ball reaches,
+// the cells of the slabs, the field's terms while placing and blending.
+TEST(MetaballPolygonise, ARequestedStopEndsEveryPass) {
+    const zv::test::StopAfterPolls asked(0);
+    const CookStop stop = asked.stop();
+    ConvertMetaScratch fine;
+    fine.balls.push_back(sphereBall({0, 0, 0}, 1, 2));
+    setUpGrid(fine, 0.004, true);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { binBalls(fine, stop); }));
+    // As the next cook does, the grid is set up anew.
+    setUpGrid(fine, 0.004, true);
+    binBalls(fine);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { sweep(fine, 0, 0, stop); }));
+
+    ConvertMetaScratch s;
+    for (int i = 0; i < 8; ++i) {
+        s.balls.push_back(sphereBall({0.3 * i, 0, 0}, 1, 2));
+    }
+    setUpGrid(s, 0.02, true);
+    binBalls(s);
+    sweep(s, 0, 0);
+    releaseSweepBuffers(s);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { placeVertices(s, true, stop); }));
+    placeVertices(s, true);
+    const auto v = static_cast<int64_t>(s.vertexKeys.size());
+    StringsTable strings;
+    geo::Detail d(&strings);
+    d.setPointCount(v);
+    geo::Attribute* a = d.addAttribute(geo::AttributeOwner::Point, "w", geo::Storage::Float, 1, 0, nullptr);
+    const TrackedVector<double> values{1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { blendBallAttribute(s, *a, 0, v, 1, values, stop); }));
+}
+
+TEST(MetaballPolygonise, AStopThatNeverComesChangesNothing) {
+    const auto run = [](const CookStop& stop) {
+        ConvertMetaScratch s;
+        for (int i = 0; i < 8; ++i) {
+            s.balls.push_back(sphereBall({0.3 * i, 0.1 * (i % 3), 0}, 1, 2));
+        }
+        polygonise(s, 0.02, true, stop);
+        return std::make_pair(std::vector<int32_t>(s.polygonVertices.begin(), s.polygonVertices.end()),
+                              std::vector<float>(s.normals.begin(), s.normals.end()));
+    };
+    const zv::test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(run(never.stop()), run({}));
 }
 
 }  // namespace

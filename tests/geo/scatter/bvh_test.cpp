@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "geo/scatter/scatter_fixture.h"
 #include "geo/scatter/streams.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::scatter {
 namespace {
@@ -21,6 +23,33 @@ TEST(ScatterBvh, NodeCounts) {
         EXPECT_EQ(Bvh::nodeCount(n, 0), expected[n]) << n;
     }
     EXPECT_EQ(Bvh::nodeCount(1000, 60), 1u);
+}
+
+// The bounds look at the stop by the vertices walked, the splits of large
+// ranges before each split.
+TEST(ScatterBvh, ARequestedStopEndsALargeBuild) {
+    StringsTable strings;
+    Detail d(&strings);
+    addQuadGrid(d, 130, 130);
+    const InputSurface s = surfaceOf(d);
+    const long long count = d.primitiveCount();
+    Bvh bvh;
+    const zv::test::StopAfterPolls asked(0);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { bvh.build(count, s, asked.stop()); }));
+
+    Bvh plain;
+    plain.build(count, s);
+    const zv::test::StopAfterPolls never(1 << 30);
+    bvh.build(count, s, never.stop());
+    EXPECT_EQ(bvh.order, plain.order);
+    ASSERT_EQ(bvh.nodes.size(), plain.nodes.size());
+    for (size_t i = 0; i < plain.nodes.size(); ++i) {
+        const BvhNode& a = bvh.nodes[i];
+        const BvhNode& b = plain.nodes[i];
+        EXPECT_TRUE(a.first == b.first && a.count == b.count && std::equal(a.bmin, a.bmin + 3, b.bmin) &&
+                    std::equal(a.bmax, a.bmax + 3, b.bmax))
+            << i;
+    }
 }
 
 TEST(ScatterBvh, SmallTreesAndEmptyTree) {

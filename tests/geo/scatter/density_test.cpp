@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "geo/scatter/scatter_fixture.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::scatter {
 namespace {
 
+using test::addCurve;
 using test::addPolygon;
 using test::surfaceOf;
 
@@ -94,6 +96,29 @@ TEST_F(ScatterDensity, AreaAttributeTimesMeanDensity) {
     // Triangle 1: densities (5, 2, 2) average 3 over its area.
     EXPECT_NEAR(weights()[1], 30.0, 1e-12);
     EXPECT_NEAR(weights()[0], 20.0, 1e-12);
+}
+
+// The weights and the counts look at the stop by the vertices walked: a stop
+// lands within a curve of 70,000 points.
+TEST_F(ScatterDensity, ARequestedStopEndsTheWeightsAndTheCounts) {
+    addCurve(d, 70000);
+    const int64_t slots = d.primitiveCount();
+    std::vector<double> values(static_cast<size_t>(slots));
+    const zv::test::StopAfterPolls asked(0);
+    EXPECT_TRUE(
+        zv::test::stopsInterrupted([&] { weighPrimitives(context, slots, values.data(), asked.stop()); }));
+    EXPECT_TRUE(zv::test::stopsInterrupted(
+        [&] { countPoints(context, nullptr, 1.0, slots, values.data(), asked.stop()); }));
+
+    const zv::test::StopAfterPolls never(1 << 30);
+    std::vector<double> plain(values.size());
+    weighPrimitives(context, slots, plain.data());
+    weighPrimitives(context, slots, values.data(), never.stop());
+    EXPECT_EQ(values, plain);
+    countPoints(context, nullptr, 1.0, slots, plain.data());
+    countPoints(context, nullptr, 1.0, slots, values.data(), never.stop());
+    EXPECT_EQ(values, plain);
+    EXPECT_GT(plain.back(), 0);
 }
 
 TEST(ScatterPoisson, ProductMethodBelowThirtyAndRejectionFromThirty) {

@@ -7,10 +7,12 @@
 
 #include "geo/scatter/budget.h"
 #include "geo/scatter/scatter_fixture.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::scatter {
 namespace {
 
+using test::addCurve;
 using test::addPolygon;
 using test::addQuadGrid;
 using test::surfaceOf;
@@ -23,7 +25,8 @@ struct Generated {
 };
 
 // count points on every primitive of d.
-Generated generate(const Detail& d, int32_t count, const DensitySource& density = {}, uint64_t seed = 0) {
+Generated generate(const Detail& d, int32_t count, const DensitySource& density = {}, uint64_t seed = 0,
+                   const CookStop& stop = {}) {
     const InputSurface surface = surfaceOf(d);
     TrackedVector<PointRange> ranges;
     const auto slots = static_cast<int32_t>(d.primitiveCount());
@@ -38,6 +41,7 @@ Generated generate(const Detail& d, int32_t count, const DensitySource& density 
     in.ranges = ranges.data();
     in.rangeCount = slots;
     in.chunkCount = chunkCountFor(slots);
+    in.stop = stop;
     const auto n = static_cast<size_t>(slots * count);
     Generated g{std::vector<int32_t>(n, -1), std::vector<float>(n, -1), std::vector<float>(n, -1)};
     TrackedVector<TrackedVector<double>> buffers(static_cast<size_t>(in.chunkCount));
@@ -123,6 +127,36 @@ TEST(ScatterGenerate, EveryEntryOnceAndSameResultOnAnyThreadCount) {
     }
     EXPECT_TRUE(one == eight);
     EXPECT_FALSE(one == generate(d, 7, {}, 43));
+}
+
+// A chunk looks at the stop by the vertices of its primitives and of its
+// points' draws, a triangle's draws by their count: a stop lands within a
+// long curve's setup, within one triangle's points and among many small
+// quads.
+TEST(ScatterGenerate, ARequestedStopEndsTheDraws) {
+    struct Case {
+        const char* what;
+        void (*build)(Detail&);
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"a curve of 70,000 points", [](Detail& d) { addCurve(d, 70000); }, 3},
+        {"one triangle",
+         [](Detail& d) {
+             addPolygon(d, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+         },
+         100000},
+        {"a grid of 150 x 150 quads", [](Detail& d) { addQuadGrid(d, 150, 150); }, 60},
+    };
+    for (const Case& c : cases) {
+        StringsTable strings;
+        Detail d(&strings);
+        c.build(d);
+        const zv::test::StopAfterPolls asked(0);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { generate(d, c.count, {}, 0, asked.stop()); })) << c.what;
+        const zv::test::StopAfterPolls never(1 << 30);
+        EXPECT_TRUE(generate(d, c.count, {}, 0, never.stop()) == generate(d, c.count)) << c.what;
+    }
 }
 
 }  // namespace

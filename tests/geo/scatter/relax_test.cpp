@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "geo/scatter/scatter_fixture.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::scatter {
 namespace {
 
+using test::addCurve;
 using test::addQuadGrid;
 using test::surfaceOf;
 
@@ -122,6 +125,30 @@ TEST_F(ScatterRelax, SameResultOnAnyThreadCount) {
     EXPECT_EQ(std::vector<float>(s.pointU.begin(), s.pointU.end()), u1);
     EXPECT_EQ(std::vector<int32_t>(s.pointPrim.begin(), s.pointPrim.end()), p1);
     EXPECT_NE(u1[0], points[0][1]);
+}
+
+// The passes look at the stop by the vertices their points walk: a stop
+// lands within the first points on a curve of 70,000 points.
+TEST_F(ScatterRelax, ARequestedStopEndsTheRelaxationOnALongCurve) {
+    addCurve(d, 70000);
+    density.densityScale = 5;
+    settings.iterations = 2;
+    const std::vector<std::array<float, 3>> points = {{16, 0.1f, 0}, {16, 0.1001f, 0}, {16, 0.5f, 0}};
+    const zv::test::StopAfterPolls asked(0);
+    settings.stop = asked.stop();
+    place(points);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { relax(); }));
+
+    settings.stop = {};
+    place(points);
+    relax();
+    const std::vector<float> plain(s.pointU.begin(), s.pointU.end());
+    const zv::test::StopAfterPolls never(1 << 30);
+    settings.stop = never.stop();
+    place(points);
+    relax();
+    EXPECT_EQ(std::vector<float>(s.pointU.begin(), s.pointU.end()), plain);
+    EXPECT_NE(plain[0], points[0][1]);
 }
 
 }  // namespace

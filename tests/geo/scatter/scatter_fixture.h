@@ -44,6 +44,15 @@ inline void addQuadGrid(Detail& d, int rows, int columns) {
     }
 }
 
+// An open polyline of n points along the x axis, bending in y.
+inline void addCurve(Detail& d, int n) {
+    Corners corners;
+    for (int k = 0; k < n; ++k) {
+        corners.push_back({0.01 * k, k % 2 ? 0.005 : 0.0, 0});
+    }
+    addPolygon(d, corners, false);
+}
+
 inline InputSurface surfaceOf(const Detail& d, const int64_t* map = nullptr) {
     InputSurface s;
     s.detail = &d;

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/cook_stop.h"
+#include "support/stop_requests.h"
+
 namespace zv::geo::spatial {
 namespace {
 
@@ -63,14 +66,19 @@ struct LineTree {
     std::vector<int> leafDepths;
 };
 
+// Built with the thread's current stop unless given one.
 template <Layout L>
-LineTree buildLine(std::vector<double> items) {
+LineTree buildLine(std::vector<double> items, const CookStop* stop = nullptr) {
     LineTree t{std::move(items), {}, {}};
     const auto n = static_cast<int32_t>(t.items.size());
     t.nodes.assign(static_cast<size_t>(nodeCount(n)), Node{});
     t.leafDepths.assign(t.nodes.size(), -1);
     LineBuilder builder{t.items, t.nodes, t.leafDepths};
-    buildTree<L>(builder, n);
+    if (stop) {
+        buildTree<L>(builder, n, {}, *stop);
+    } else {
+        buildTree<L>(builder, n);
+    }
     return t;
 }
 
@@ -174,6 +182,34 @@ TEST(SpatialBoxTree, SplitsAtTheMedianAndTheParallelBuildGivesTheSerialTree) {
         }
         stack.push_back({node.left, depth + 1});
         stack.push_back({node.right, depth + 1});
+    }
+}
+
+// A range of a stretch of items or more looks at the stop before its split:
+// the stop given, else the thread's current one. A smaller build never asks.
+TEST(SpatialBoxTree, ARequestedStopEndsALargeBuild) {
+    const std::vector<double> items = randomLine(40000, 13);
+    const zv::test::StopAfterPolls asked(0);
+    const CookStop stop = asked.stop();
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { buildLine<Layout::Paired>(items, &stop); }));
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+        const CookStopScope current(stop);
+        buildLine<Layout::Preorder>(items);
+    }));
+    EXPECT_FALSE(
+        zv::test::stopsInterrupted([&] { buildLine<Layout::Paired>(randomLine(16000, 13), &stop); }));
+
+    const zv::test::StopAfterPolls never(1 << 30);
+    const CookStop unrequested = never.stop();
+    const LineTree plain = buildLine<Layout::Paired>(items);
+    const LineTree looked = buildLine<Layout::Paired>(items, &unrequested);
+    EXPECT_EQ(looked.items, plain.items);
+    ASSERT_EQ(looked.nodes.size(), plain.nodes.size());
+    for (size_t i = 0; i < plain.nodes.size(); ++i) {
+        EXPECT_TRUE(looked.nodes[i].first == plain.nodes[i].first &&
+                    looked.nodes[i].left == plain.nodes[i].left && looked.nodes[i].lo == plain.nodes[i].lo &&
+                    looked.nodes[i].hi == plain.nodes[i].hi)
+            << i;
     }
 }
 

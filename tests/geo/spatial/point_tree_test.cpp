@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/cook_stop.h"
+#include "support/stop_requests.h"
+
 namespace zv::geo::spatial {
 namespace {
 
@@ -53,14 +56,19 @@ struct Tree {
     std::vector<int> axes;
 };
 
+// Built with the thread's current stop unless given one.
 template <int32_t Leaf, int32_t Serial>
-Tree build(const std::vector<Point>& points) {
+Tree build(const std::vector<Point>& points, const CookStop* stop = nullptr) {
     Tree t{std::vector<int32_t>(points.size()), std::vector<int>(points.size(), -1)};
     for (size_t i = 0; i < points.size(); ++i) {
         t.order[i] = static_cast<int32_t>(i);
     }
     Splitter<Leaf, Serial> splitter{points, t.order, t.axes};
-    buildPointTree(splitter, 0, static_cast<int32_t>(points.size()));
+    if (stop) {
+        buildPointTree(splitter, 0, static_cast<int32_t>(points.size()), *stop);
+    } else {
+        buildPointTree(splitter, 0, static_cast<int32_t>(points.size()));
+    }
     return t;
 }
 
@@ -118,6 +126,27 @@ TEST(SpatialPointTree, TheParallelBuildGivesTheSerialTree) {
     tbb::task_arena(1).execute([&] { serial = build<1, 64>(points); });
     EXPECT_EQ(parallel.order, serial.order);
     EXPECT_EQ(parallel.axes, serial.axes);
+}
+
+// A range of a stretch of slots or more looks at the stop before its split:
+// the stop given, else the thread's current one. A smaller build never asks.
+TEST(SpatialPointTree, ARequestedStopEndsALargeBuild) {
+    const std::vector<Point> points = randomPoints(40000, 8);
+    const zv::test::StopAfterPolls asked(0);
+    const CookStop stop = asked.stop();
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { build<1, 64>(points, &stop); }));
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] {
+        const CookStopScope current(stop);
+        build<1, 64>(points);
+    }));
+    EXPECT_FALSE(zv::test::stopsInterrupted([&] { build<1, 64>(randomPoints(16000, 8), &stop); }));
+
+    const zv::test::StopAfterPolls never(1 << 30);
+    const CookStop unrequested = never.stop();
+    const Tree plain = build<1, 64>(points);
+    const Tree looked = build<1, 64>(points, &unrequested);
+    EXPECT_EQ(looked.order, plain.order);
+    EXPECT_EQ(looked.axes, plain.axes);
 }
 
 // The nearest point, ties to the lower index, through the search callbacks.

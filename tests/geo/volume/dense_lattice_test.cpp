@@ -11,6 +11,7 @@
 #include "geo/volume/inside.h"
 #include "geo/volume/jitter.h"
 #include "geo/volume/volume_fixture.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::volume {
 namespace {
@@ -228,11 +229,31 @@ TEST(InsideTriangles, SurfaceAndColumns) {
         {{1.0f, 1.0f, -1.0f}, false},                               // crossings only above
         {{5.0f, 1.0f, 0.8f}, false},                                // beyond the box
     };
+    StopCounter steps(CookStop(), kStepsPerLook);
     for (const Case& c : cases) {
-        EXPECT_EQ(insideTriangles(f.sdf, c.p), c.inside) << c.p.x << " " << c.p.z;
+        EXPECT_EQ(insideTriangles(f.sdf, c.p, steps), c.inside) << c.p.x << " " << c.p.z;
     }
     Sdf empty;
-    EXPECT_FALSE(insideTriangles(empty, {0, 0, 0}));
+    EXPECT_FALSE(insideTriangles(empty, {0, 0, 0}, steps));
+}
+
+// Every pass over the candidates looks at the stop; one never requested
+// changes nothing.
+TEST(DenseLattice, ARequestedStopEndsTheFill) {
+    const auto fill = [](const CookStop& stop) {
+        BoxFixture box(0.05);
+        DenseSettings s = settings(false);
+        s.sep = 0.05;
+        s.stop = stop;
+        fillDenseLattice(box.sdf, box.bounds, box.boxMin, box.boxMax, s);
+        return std::vector<float>(box.sdf.points.begin(), box.sdf.points.end());
+    };
+    const zv::test::StopAfterPolls asked(0);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { fill(asked.stop()); }));
+    const zv::test::StopAfterPolls never(1 << 30);
+    const std::vector<float> plain = fill({});
+    EXPECT_EQ(fill(never.stop()), plain);
+    EXPECT_GT(plain.size(), 3u * 16384);
 }
 
 }  // namespace

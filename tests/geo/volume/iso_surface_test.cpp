@@ -9,6 +9,7 @@
 #include "core/strings_table.h"
 #include "geo/volume/iso_surface.h"
 #include "geo/volume/volume_fixture.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::volume {
 namespace {
@@ -211,6 +212,33 @@ TEST(IsoSurface, BricksWithoutValuesMatchFilledOnes) {
         EXPECT_GT(got.size(), 0u) << c.mode << " " << c.iso;
         EXPECT_EQ(got, surfacePoints(filled, c.iso)) << c.mode << " " << c.iso;
     }
+}
+
+// Every slab looks at the stop by its cells; one never requested changes
+// nothing.
+TEST(IsoSurface, ARequestedStopEndsTheSlabs) {
+    Sdf s;
+    TrackedVector<Tri> tris = boxTris({0, 0, 0}, {4, 125, 125});
+    s.build(tris, 3, 3, 0.25);
+    Field f;
+    f.sdf = &s;
+    const auto surface = [&](const CookStop& stop) {
+        Detail d(&strings);
+        TrackedVector<float> buffer;
+        isoSurface(f, 0.1f, d, buffer, stop);
+        std::vector<float> points;
+        for (int64_t i = 0; i < d.pointCount(); ++i) {
+            const math::Vec3f p = pointOf(d, i);
+            points.insert(points.end(), {p.x, p.y, p.z});
+        }
+        return points;
+    };
+    const zv::test::StopAfterPolls asked(0);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { surface(asked.stop()); }));
+    const zv::test::StopAfterPolls never(1 << 30);
+    const std::vector<float> plain = surface({});
+    EXPECT_EQ(surface(never.stop()), plain);
+    EXPECT_GT(plain.size(), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "geo/volume/dense_lattice.h"
 #include "geo/volume/jitter.h"
 #include "geo/volume/volume_fixture.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::volume {
 namespace {
@@ -139,6 +140,27 @@ TEST(Oversampling, NoRoundsAndTooManyPoints) {
         },
         CookError);
     EXPECT_EQ(std::vector<float>(l.sdf.points.begin(), l.sdf.points.end()), l.kept);
+}
+
+// Every round's candidates look at the stop; one never requested changes
+// nothing.
+TEST(Oversampling, ARequestedStopEndsTheRounds) {
+    Lattice lattice(false);
+    lattice.parms.oversampling = 400;
+    const zv::test::StopAfterPolls asked(0);
+    lattice.parms.stop = asked.stop();
+    EXPECT_TRUE(
+        zv::test::stopsInterrupted([&] { oversampleSurface(lattice.sdf, lattice.bounds, lattice.parms); }));
+
+    const auto rounds = [](const CookStop& stop) {
+        Lattice l(false);
+        l.parms.oversampling = 400;
+        l.parms.stop = stop;
+        oversampleSurface(l.sdf, l.bounds, l.parms);
+        return std::vector<float>(l.sdf.points.begin(), l.sdf.points.end());
+    };
+    const zv::test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(rounds(never.stop()), rounds({}));
 }
 
 }  // namespace

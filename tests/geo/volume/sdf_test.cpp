@@ -11,6 +11,7 @@
 #include "geo/volume/field.h"
 #include "geo/volume/sdf.h"
 #include "geo/volume/volume_fixture.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::volume {
 namespace {
@@ -334,6 +335,24 @@ TEST(ColumnCrossing, SharedEdgeCountedOnce) {
     EXPECT_EQ(o, -1);
     EXPECT_DOUBLE_EQ(h, 1.0);
     EXPECT_FALSE(columnCrossing(Tri{{0, 0, 0}, {1, 1, 2}, {2, 2, 5}}, 1, 1, h, o));
+}
+
+// The build looks at the stop by the triangles, the columns under them, the
+// bricks they reach and the pairs; one never requested changes nothing.
+TEST(SdfBuild, ARequestedStopEndsTheBuild) {
+    const auto build = [](const CookStop& stop) {
+        TrackedVector<Tri> tris = boxTris({4, 4, 4}, {200, 180, 160});
+        Sdf s;
+        s.build(tris, 3, 3, 0.1, stop);
+        return std::make_pair(std::vector<int32_t>(s.brickSlots.begin(), s.brickSlots.end()),
+                              std::vector<float>(s.values.begin(), s.values.end()));
+    };
+    for (const int64_t polls : {0, 5}) {
+        const zv::test::StopAfterPolls asked(polls);
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { build(asked.stop()); })) << polls;
+    }
+    const zv::test::StopAfterPolls never(1 << 30);
+    EXPECT_EQ(build(never.stop()), build({}));
 }
 
 }  // namespace

@@ -14,12 +14,13 @@ namespace {
 
 constexpr double kSparseSep = 0.25;
 
-// A closed box from (1, 1, 1) to (3, 2.5, 2) in world units at voxel kSparseSep.
-void buildBox(Sdf& sdf, FieldBounds& bounds) {
-    TrackedVector<Tri> tris = boxTris({4, 4, 4}, {12, 10, 8});
+// A closed box from (1, 1, 1) to (3, 2.5, 2) in world units at voxel
+// kSparseSep, or to another far corner given in voxels.
+void buildBox(Sdf& sdf, FieldBounds& bounds, const math::Vec3d& far = {12, 10, 8}) {
+    TrackedVector<Tri> tris = boxTris({4, 4, 4}, far);
     sdf.build(tris, 3, 3, kSparseSep);
     const double lo[3] = {4, 4, 4};
-    const double hi[3] = {12, 10, 8};
+    const double hi[3] = {far.x, far.y, far.z};
     for (int a = 0; a < 3; ++a) {
         bounds.min[a] = lo[a];
         bounds.max[a] = hi[a];
@@ -161,19 +162,29 @@ TEST(SparseFill, AFarOffsetKeepsTheLatticeToTheCells) {
     }
 }
 
+// The fill looks at the stop by its cells and their passes; a stop that
+// never comes changes nothing.
 TEST(SparseFill, ARequestedStopEndsTheFill) {
-    for (const int64_t polls : {0, 3, 40}) {
+    SparseParms p = parms();
+    p.jitterScale = 4;
+    p.doOversampling = true;
+    p.oversampling = 4;
+    const auto fill = [&](const CookStop& stop) {
         Sdf sdf;
         FieldBounds bounds;
-        buildBox(sdf, bounds);
-        SparseParms p = parms();
-        p.jitterScale = 4;
-        p.doOversampling = true;
-        p.oversampling = 4;
+        buildBox(sdf, bounds, {100, 90, 80});
+        p.stop = stop;
+        fillSparse(sdf, bounds, p);
+        return std::vector<float>(sdf.points.begin(), sdf.points.end());
+    };
+    for (const int64_t polls : {0, 3, 40}) {
         const zv::test::StopAfterPolls asked(polls);
-        p.stop = asked.stop();
-        EXPECT_TRUE(zv::test::stopsInterrupted([&] { fillSparse(sdf, bounds, p); })) << polls;
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { fill(asked.stop()); })) << polls;
     }
+    const zv::test::StopAfterPolls never(1 << 30);
+    const std::vector<float> plain = fill({});
+    EXPECT_EQ(fill(never.stop()), plain);
+    EXPECT_GT(plain.size(), 30000u);
 }
 
 TEST(SparseFill, SamePointsOnAnyThreadCount) {
@@ -211,7 +222,8 @@ TEST(LatticePoints, TetrahedralNeighboursOneSeparationApart) {
     LatticeSettings s = latticeSettings(p);
     s.isoValue = 10;  // every value of the empty grid is kept
     TrackedVector<float> out;
-    const LatticeContext ctx{field, s, out};
+    StopCounter passes(CookStop(), kTestsPerLook);
+    const LatticeContext ctx{field, s, out, passes};
     emitTetrahedralCell(ctx, {1, 1, 1}, {-3, -3, -3}, {3, 3, 3}, 0, 0, s.minIso);
     ASSERT_GT(out.size(), 30u);
     int atOne = 0;
@@ -252,7 +264,8 @@ TEST(LatticePoints, FaceRuleAndRangeEnds) {
         LatticeSettings s = latticeSettings(p);
         s.isoValue = c.iso;
         TrackedVector<float> out;
-        const LatticeContext ctx{field, s, out};
+        StopCounter passes(CookStop(), kTestsPerLook);
+        const LatticeContext ctx{field, s, out, passes};
         emitLatticeBox(ctx, {0.5f, 0.5f, 0.5f}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, 0, 0, c.lower);
         ASSERT_EQ(out.size(), 3 * c.points) << c.lower << " " << c.iso;
         for (float x : out) {

@@ -8,6 +8,7 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::volume {
 namespace {
@@ -146,6 +147,31 @@ TEST_F(SoupTest, ClosedPolygonsInVoxelUnits) {
     EXPECT_EQ(sdf.staging[1].c.y, 10.0);
     EXPECT_EQ(sdf.staging[2].a.x, x);
     EXPECT_EQ(sdf.staging[2].c.y, 10.0);
+}
+
+// The soup looks at the stop by the polygons' vertices; one never requested
+// changes nothing.
+TEST_F(SoupTest, ARequestedStopEndsTheSoup) {
+    for (int k = 0; k < 20000; ++k) {
+        const double x = k % 200;
+        const double y = k / 200;
+        addPolygon(
+            {addPoint(x, y, 0), addPoint(x + 1, y, 0), addPoint(x + 1, y + 1, 0), addPoint(x, y + 1, 0)},
+            true);
+    }
+    const zv::test::StopAfterPolls asked(0);
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { buildTriangleSoup(d, 0.1, sdf, asked.stop()); }));
+    buildTriangleSoup(d, 0.1, sdf);
+    const std::vector<Tri> plain(sdf.staging.begin(), sdf.staging.end());
+    const zv::test::StopAfterPolls never(1 << 30);
+    buildTriangleSoup(d, 0.1, sdf, never.stop());
+    ASSERT_EQ(sdf.staging.size(), plain.size());
+    EXPECT_EQ(plain.size(), 40000u);
+    for (size_t t = 0; t < plain.size(); ++t) {
+        EXPECT_TRUE(sdf.staging[t].a == plain[t].a && sdf.staging[t].b == plain[t].b &&
+                    sdf.staging[t].c == plain[t].c)
+            << t;
+    }
 }
 
 }  // namespace
