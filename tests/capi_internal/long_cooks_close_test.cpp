@@ -277,6 +277,13 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 700000, "arc": 1}}, )" +
          op("polywire", R"({"div": 20})", {"line"}),
      Run::Cook},
+    {"orientation along a polyline of 10,000,000 points, stretched, twisted and bent",
+     R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 10000000, "arc": 1}}, )" +
+         op("orientalongcurve",
+            R"({"stretcharoundturns": 1, "adjustupcurvature": 1, "upvectoratstart": 0, "applyroll": 1, )"
+            R"("roll": 10, "incroll": 90, "rollper": 2})",
+            {"line"}),
+     Run::Cook},
     {"extrusion of a polyline of 2,000,000 points in 20 divisions",
      R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 2000000, "arc": 1}}, )" +
          op("polyextrude", R"({"dist": 0.1, "divs": 20})", {"line"}),

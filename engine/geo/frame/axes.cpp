@@ -113,8 +113,10 @@ public:
         const int64_t N = topo_.vertices;
         auto& e = w_.edges;
         e.clear();
+        e.reserve(static_cast<std::size_t>(N));
         double maxLen2 = 0.0;
         for (int64_t k = 0; k + 1 < N; ++k) {
+            checkStretch(w_.stop, k);
             e.push_back(position(k + 1) - position(k));
         }
         if (topo_.closed && !topo_.repeatsFirst && N >= 2) {
@@ -142,6 +144,7 @@ public:
         const Vec3d w = unit(tout - math::dot(tout, tin) * tin);
         Vec3d accepted{0, 0, 1};
         for (int64_t j = 0; j < count; ++j) {
+            checkStretch(w_.stop, j);
             Vec3d& t = w_.tangents[static_cast<std::size_t>(vertexAt(j))];
             const double f = static_cast<double>(j) / static_cast<double>(K);
             switch (p_.tangentType) {
@@ -270,20 +273,25 @@ AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopolog
     }
     auto& T = w.tangents;
     auto& Up = w.ups;
-    T.assign(static_cast<std::size_t>(M), Vec3d{});
-    Up.assign(static_cast<std::size_t>(M), Vec3d{});
+    T.clear();
+    resizeLooking(T, static_cast<std::size_t>(M), w.stop);
+    Up.clear();
+    resizeLooking(Up, static_cast<std::size_t>(M), w.stop);
     if (out.stretch) {
-        w.stretchDirs.assign(static_cast<std::size_t>(M), Vec3d{});
+        w.stretchDirs.clear();
+        resizeLooking(w.stretchDirs, static_cast<std::size_t>(M), w.stop);
         w.stretchAmounts.assign(static_cast<std::size_t>(M), 1.0);
     }
     const bool fromN = p.normalOnlyAttrib != nullptr;
     if (fromN) {
         for (int64_t k = 0; k < M; ++k) {
+            checkStretch(w.stop, k);
             T[k] = unit(readVec3(*p.normalOnlyAttrib, b.pointOf(k)));
         }
     }
     if (p.upOnlyAttrib != nullptr) {
         for (int64_t k = 0; k < M; ++k) {
+            checkStretch(w.stop, k);
             Up[k] = unit(readVec3(*p.upOnlyAttrib, b.pointOf(k)));
         }
     }
@@ -292,6 +300,7 @@ AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopolog
         out.stretch = false;
         const Vec3d t0 = unit(edge(first));
         for (int64_t k = 0; k < M; ++k) {
+            checkStretch(w.stop, k);
             if (!fromN) {
                 T[k] = t0;
             }
@@ -354,6 +363,7 @@ AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopolog
         }
     }
     for (int64_t k = first; k < last; ++k) {
+        checkStretch(w.stop, k);
         if (nonZero(k + 1)) {
             rule.apply(edge(k), edge(k + 1), true, tanAt(k + 1), dirAt(k + 1), amountAt(k + 1));
             continue;
@@ -371,6 +381,7 @@ AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopolog
     // Up vectors.
     if (p.upOnlyAttrib != nullptr) {
         for (int64_t k = 0; k < M; ++k) {
+            checkStretch(w.stop, k);
             Up[k] = perpendicularTo(Up[k], T[k]);
         }
         return out;
@@ -381,6 +392,7 @@ AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopolog
         Vec3d Smax{};
         double R2 = 0.0;
         for (int64_t k = 1; k <= N - 1; ++k) {
+            checkStretch(w.stop, k);
             const Vec3d r = b.position(k) - p0;
             R2 = std::max(R2, math::dot(r, r));
             if (k <= N - 2) {
@@ -397,6 +409,7 @@ AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopolog
     }
     Up[0] = perpendicularTo(U, T[0]);
     for (int64_t k = 1; k < M; ++k) {
+        checkStretch(w.stop, k);
         Vec3d u = Up[k - 1];
         const Vec3d s = T[k - 1] + T[k];
         u = math::dot(s, s) <= kMinNormal ? -u : transportUp(T[k - 1], T[k], u);
@@ -428,6 +441,7 @@ AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopolog
                 }
                 double s = 0.0;
                 for (int64_t k = 1; k < M; ++k) {
+                    checkStretch(w.stop, k);
                     s += math::length(edge(k - 1));
                     Up[k] = rotateAbout(Up[k], T[k], phi * s / L);
                 }
@@ -477,6 +491,7 @@ AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopolog
     }
     if (p.adjustUpCurvature && out.transportFrames) {
         for (int64_t k = 0; k < M; ++k) {
+            checkStretch(w.stop, k);
             Vec3d C{};
             if (p.curvatureAttrib != nullptr) {
                 C = readVec3(*p.curvatureAttrib, b.pointOf(k));

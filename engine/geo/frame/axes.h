@@ -3,6 +3,7 @@
 // widens frames across turns.
 #include <cstdint>
 
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -11,8 +12,14 @@
 namespace zv::frame {
 
 // Scratch of one worker, resized for every curve (only capacity carries
-// over).
+// over), and the cook's stop.
 struct Work {
+    explicit Work(const CookStop& cookStop = {}) : stop(cookStop), curves(cookStop, kStopStretch) {}
+
+    // Looked at within the passes over a long curve.
+    CookStop stop;
+    // The frame vertices of the curves done, for a look between short ones.
+    StopCounter curves;
     TrackedVector<math::Vec3d> edges;
     TrackedVector<math::Vec3d> tangents;
     TrackedVector<math::Vec3d> ups;

@@ -12,6 +12,7 @@
 
 #include "core/page_attribute.h"
 #include "core/page_slot.h"
+#include "core/stop_sort.h"
 #include "geo/frame/axes.h"
 
 namespace zv::frame {
@@ -95,10 +96,12 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
     uint8_t* done = s.done.data();
     int32_t* counts = countPoints ? s.cursor.data() : nullptr;
     int32_t* pointVertex = s.pointVertex.data();
+    const CookStop stop = CookStop::current();
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, primitives, curvePrimitiveGrain(primitives)),
         [&](const tbb::blocked_range<int64_t>& r) {
-            Work work;
+            stop.check();
+            Work work(stop);
             for (int64_t prim = r.begin(); prim != r.end(); ++prim) {
                 if (only && !only->contains(prim)) {
                     continue;
@@ -171,10 +174,11 @@ void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s) {
         });
     });
     // Runs of several vertices were filled in any order: highest first.
+    const CookStop stop = CookStop::current();
     geo::parallelForPages(points, [&](int64_t first, int64_t last) {
         for (int64_t p = first; p < last; ++p) {
             if (start[p + 1] - start[p] > 1) {
-                std::sort(runs + start[p], runs + start[p + 1], std::greater<>());
+                sortWithStop(runs + start[p], runs + start[p + 1], std::greater<>(), stop);
             }
         }
     });

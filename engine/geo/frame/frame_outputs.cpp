@@ -437,10 +437,12 @@ void writeOwnPointOutputs(const geo::Detail& d, const FrameParms& parms, CurveCh
     Xform* frames = s.frames.data();
     uint8_t* done = s.done.data();
     uint8_t* locks = s.pageLocks.data();
+    const CookStop stop = CookStop::current();
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, primitives, curvePrimitiveGrain(primitives)),
         [&](const tbb::blocked_range<int64_t>& r) {
-            Work work;
+            stop.check();
+            Work work(stop);
             TargetWriters writers(targets, locks, pages);
             float value[kMaxOutputSize];
             for (int64_t prim = r.begin(); prim != r.end(); ++prim) {
@@ -450,6 +452,7 @@ void writeOwnPointOutputs(const geo::Detail& d, const FrameParms& parms, CurveCh
                 curveTransforms(d, prim, parms, work, frames, done, noRamp);
                 const geo::PrimitiveInfo info = d.primitiveInfo(prim);
                 for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                    checkStretch(stop, v - info.start);
                     const long long point = d.vertexPoint.get(v, 0);
                     if (!done[v] || point >= points) {
                         continue;

@@ -117,6 +117,7 @@ void curveTransforms(const geo::Detail& d, int64_t primitive, const FrameParms& 
     const double zero[3] = {0, 0, 0};
     double s = 0;
     for (int64_t k = 0; k < M; ++k) {
+        checkStretch(w.stop, k);
         const int64_t v = start + k;
         const int64_t point = d.vertexPoint.get(v, 0);
         Affine x;
@@ -211,6 +212,7 @@ void curveTransforms(const geo::Detail& d, int64_t primitive, const FrameParms& 
         xforms[start + M] = xforms[start];
         flags[start + M] = 1;
     }
+    w.curves.add(M);
 }
 
 }  // namespace zv::frame

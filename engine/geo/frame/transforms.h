@@ -22,7 +22,8 @@ struct Xform {
 using ScaleRampLookup = std::function<double(double)>;
 
 // Writes xforms[v] and sets flags[v] = 1 for every vertex offset v of the
-// primitive; nothing else is written.
+// primitive; nothing else is written. Looks at work's stop along a long
+// curve and between short ones (kCookInterrupted).
 void curveTransforms(const geo::Detail& d, int64_t primitive, const FrameParms& parms, Work& work,
                      Xform* xforms, uint8_t* flags, const ScaleRampLookup& scaleRamp);
 

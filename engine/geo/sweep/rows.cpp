@@ -50,10 +50,12 @@ void computeFrames(const Detail& backbones, const frame::FrameParms& parms,
             curves.push_back(static_cast<int32_t>(p.backbone));
         }
     }
+    const CookStop stop = CookStop::current();
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, curves.size(), 16),
         [&](const tbb::blocked_range<size_t>& r) {
-            frame::Work work;
+            stop.check();
+            frame::Work work(stop);
             for (size_t i = r.begin(); i < r.end(); ++i) {
                 frame::curveTransforms(backbones, curves[i], parms, work, s.vertexXforms.data(),
                                        s.vertexXformFlags.data(), scaleRamp);
