@@ -66,6 +66,9 @@ bool equalElement(Executor& ex, const Element& e, const uint32_t* a, const uint3
 
 int64_t findElement(Executor& ex, const Element& e, const ArraySlot* slot, const uint32_t* value) {
     const size_t count = e.count(slot);
+    if (count == 0) {
+        return -1;
+    }
     ex.work(count * kRecordSteps);
     if (e.n == 1 && e.base != BaseType::String) {
         const uint32_t* words = slot->data();

@@ -108,6 +108,8 @@ TEST(WrangleArrayBuiltins, ResultsOnTheExecutor) {
          {1302}},
         {"float a[] = array(1.5, 2, 3); i@a = find(a, 2) * 10 + find(a, 7);", {9}},
         {"i@a = find('abc', 'c') * 10 + find('abc', 'x');", {16}},
+        {"int a[]; i@a = find(a, 2) * 10 + removevalue(a, 2) + len(a);", {-10}},
+        {"vector a[]; i@a = find(a, {1, 2, 3}) * 10 + removevalue(a, {1, 2, 3});", {-10}},
         {"int a[]; push(a, 3); int b[] = array(4, 5); push(a, b); i@a = len(a) * 100 + a[2] * 10 + a[0];",
          {353}},
         {"int a[] = array(1); if (f@c > 0) { push(a, 2); } i@a = len(a);", {1, 2}},
