@@ -256,7 +256,15 @@ void Scratch::build() {
     // by the search, fill the cores its serial selections leave idle. In an
     // arena of their own, their blocks never queue ahead of the tree's
     // tasks on a thread, which kept the top selections waiting.
+    // Either side may run on another thread: each makes the cook's stop
+    // current for the tree build and the block passes.
+    const CookStop stop = CookStop::current();
+    const auto tree = [&] {
+        const CookStopScope current(stop);
+        buildTree();
+    };
     const auto shapes = [&] {
+        const CookStopScope current(stop);
         forEachBlock(collisionCount(), [&](int64_t, int64_t first, int64_t last) {
             for (int64_t i = first; i < last; ++i) {
                 gatherShape(static_cast<int32_t>(i));
@@ -266,11 +274,11 @@ void Scratch::build() {
     };
     // Below the parallel selections' size nothing waits behind the shapes.
     if (collisionCount() < kParallelSelectionKeys) {
-        tbb::parallel_invoke([&] { buildTree(); }, shapes);
+        tbb::parallel_invoke(tree, shapes);
         return;
     }
     tbb::task_arena shapeArena;
-    tbb::parallel_invoke([&] { buildTree(); }, [&] { shapeArena.execute(shapes); });
+    tbb::parallel_invoke(tree, [&] { shapeArena.execute(shapes); });
 }
 
 void Scratch::gatherShape(int32_t i) {
