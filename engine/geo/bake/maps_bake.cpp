@@ -89,7 +89,7 @@ bool bakeMaps(const BakeInputs& inputs, BakeRequest& request, const CookStop& st
                 (*keep)(map, tile);
             }
         }
-        if (!keep && !writeTileMaps(maps, request.output, request.resolution, tile, message)) {
+        if (!keep && !writeTileMaps(maps, request.output, request.resolution, tile, message, stop)) {
             result = false;
         }
     }

@@ -107,7 +107,7 @@ TrackedString pathRefusal(std::string_view path, std::string_view mapName) {
 }
 
 bool writeMapFile(const BakeMap& map, int32_t width, int32_t height, const TrackedString& path,
-                  TrackedString& reason) {
+                  TrackedString& reason, const CookStop& stop) {
     const size_t dot = extensionDot(path);
     TrackedString extension = dot == TrackedString::npos ? TrackedString() : path.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -127,10 +127,10 @@ bool writeMapFile(const BakeMap& map, int32_t width, int32_t height, const Track
     }
     if (map.depth == kDepth8) {
         const TrackedVector<uint8_t> samples = toSamples<uint8_t>(map.pixels, 255.0f);
-        return image::writePng(path.c_str(), width, height, 3, 8, samples.data(), &reason);
+        return image::writePng(path.c_str(), width, height, 3, 8, samples.data(), &reason, stop);
     }
     const TrackedVector<uint16_t> samples = toSamples<uint16_t>(map.pixels, 65535.0f);
-    return image::writePng(path.c_str(), width, height, 3, 16, samples.data(), &reason);
+    return image::writePng(path.c_str(), width, height, 3, 16, samples.data(), &reason, stop);
 }
 
 TrackedString planeName(const BakeMap& map, bool usesUdim, int32_t tile) {

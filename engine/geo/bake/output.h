@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/bake/bake_map.h"
 
@@ -34,9 +35,10 @@ TrackedString mapPath(const OutputTemplate& output, const BakeMap& map, int32_t 
 TrackedString pathRefusal(std::string_view path, std::string_view mapName);
 
 // Writes the width x height map to path as PNG or OpenEXR by its
-// extension, creating missing folders first; false with the reason.
+// extension, creating missing folders first; false with the reason. A PNG
+// looks at the stop between its rows (kCookInterrupted).
 bool writeMapFile(const BakeMap& map, int32_t width, int32_t height, const TrackedString& path,
-                  TrackedString& reason);
+                  TrackedString& reason, const CookStop& stop = {});
 
 // The plane of a map: its name, with "." and the tile when baked per tile.
 TrackedString planeName(const BakeMap& map, bool usesUdim, int32_t tile);

@@ -14,11 +14,11 @@ namespace {
 // Writes one finished map of one tile to its file and frees its pixels;
 // false with the message when the file failed.
 bool writeMap(BakeMap& map, const OutputTemplate& output, const Resolution& resolution, int32_t tile,
-              TrackedString& message) {
+              TrackedString& message, const CookStop& stop) {
     const TrackedString path = mapPath(output, map, tile);
     TrackedString reason = pathRefusal(path, map.name);
     const bool written =
-        reason.empty() && writeMapFile(map, resolution.width, resolution.height, path, reason);
+        reason.empty() && writeMapFile(map, resolution.width, resolution.height, path, reason, stop);
     TrackedVector<float>().swap(map.pixels);
     if (!written) {
         message = "Cannot write " + path + ": " + reason;
@@ -29,7 +29,7 @@ bool writeMap(BakeMap& map, const OutputTemplate& output, const Resolution& reso
 }  // namespace
 
 bool writeTileMaps(TrackedVector<BakeMap>& maps, const OutputTemplate& output, const Resolution& resolution,
-                   int32_t tile, TrackedString& message) {
+                   int32_t tile, TrackedString& message, const CookStop& stop) {
     TrackedVector<std::filesystem::path> paths;
     for (const BakeMap& map : maps) {
         // Resolved through existing links, so two spellings of one file count as one.
@@ -43,7 +43,7 @@ bool writeTileMaps(TrackedVector<BakeMap>& maps, const OutputTemplate& output, c
     TrackedVector<TrackedString> messages(maps.size());
     TrackedVector<uint8_t> written(maps.size(), 0);
     const auto write = [&](size_t m) {
-        written[m] = writeMap(maps[m], output, resolution, tile, messages[m]) ? 1 : 0;
+        written[m] = writeMap(maps[m], output, resolution, tile, messages[m], stop) ? 1 : 0;
     };
     if (distinct) {
         tbb::parallel_for(size_t{0}, maps.size(), write);

@@ -15,7 +15,8 @@ namespace zv::geo::bake {
 // name the same file (otherwise in order, so the last map of a file is the
 // one kept). False with the last failing map's message ("Cannot write " the
 // path ": " the reason) when any failed; the others are still written.
+// Throws CookError kCookInterrupted when the stop is requested.
 bool writeTileMaps(TrackedVector<BakeMap>& maps, const OutputTemplate& output, const Resolution& resolution,
-                   int32_t tile, TrackedString& message);
+                   int32_t tile, TrackedString& message, const CookStop& stop);
 
 }  // namespace zv::geo::bake

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 
 namespace zv::image {
@@ -25,9 +26,10 @@ struct Image {
 };
 
 // PNG of 1 (grey), 2 (grey, alpha), 3 (RGB) or 4 (RGBA) channels of 8 or 16
-// bits; 16-bit samples in host byte order.
+// bits; 16-bit samples in host byte order. Looks at the stop between rows
+// (kCookInterrupted, the target left as it was).
 bool writePng(const char* path, int width, int height, int channels, int bitDepth, const void* data,
-              TrackedString* error);
+              TrackedString* error, const CookStop& stop = {});
 // `out` is replaced by the encoded file, or emptied on failure.
 bool encodePng(int width, int height, int channels, int bitDepth, const void* data, Bytes& out,
                TrackedString* error);

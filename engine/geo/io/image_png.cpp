@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/cook_stop_work.h"
 #include "core/replace_file.h"
 #include "geo/io/image.h"
 
@@ -95,7 +96,7 @@ public:
 };
 
 bool writeRows(png_structp png, png_infop info, std::FILE* file, PngContext* ctx, const PngShape* s,
-               const uint8_t* data, int64_t rowBytes) {
+               const uint8_t* data, int64_t rowBytes, const CookStop* stop) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -113,15 +114,19 @@ bool writeRows(png_structp png, png_infop info, std::FILE* file, PngContext* ctx
     if (s->bitDepth == 16) {
         png_set_swap(png);
     }
+    // A byte of a row costs the compression about as much as an element of a pass.
+    StopCounter looks(*stop, kStopStretch);
     for (int y = 0; y < s->height; ++y) {
         png_write_row(png, data + y * rowBytes);
+        looks.add(rowBytes);
     }
     png_write_end(png, info);
     return true;
 }
 
 // Writes to file, or to ctx.output when file is null.
-bool writePngStream(std::FILE* file, PngContext& ctx, const PngShape& s, const void* data) {
+bool writePngStream(std::FILE* file, PngContext& ctx, const PngShape& s, const void* data,
+                    const CookStop& stop = {}) {
     int64_t rowBytes = 0;
     int64_t total = 0;
     imageBytes(s, rowBytes, total);
@@ -130,7 +135,8 @@ bool writePngStream(std::FILE* file, PngContext& ctx, const PngShape& s, const v
         std::snprintf(ctx.message, sizeof ctx.message, "%s", "Cannot create PNG writer");
         return false;
     }
-    return writeRows(structs.png, structs.info, file, &ctx, &s, static_cast<const uint8_t*>(data), rowBytes);
+    return writeRows(structs.png, structs.info, file, &ctx, &s, static_cast<const uint8_t*>(data), rowBytes,
+                     &stop);
 }
 
 // Also refuses an image whose byte count passes the address range.
@@ -243,7 +249,7 @@ bool readPngFile(std::FILE* file, Image& image, TrackedString* error) {
 }  // namespace
 
 bool writePng(const char* path, int width, int height, int channels, int bitDepth, const void* data,
-              TrackedString* error) {
+              TrackedString* error, const CookStop& stop) {
     const PngShape s{width, height, channels, bitDepth};
     if (!path || !validPngArguments(s, data)) {
         setPngError(error, "Invalid PNG image arguments");
@@ -255,7 +261,7 @@ bool writePng(const char* path, int width, int height, int channels, int bitDept
         return false;
     }
     PngContext ctx{};
-    if (!writePngStream(out.file(), ctx, s, data) || !out.commit()) {
+    if (!writePngStream(out.file(), ctx, s, data, stop) || !out.commit()) {
         setPngError(error, reason(ctx, "Cannot write file"));
         return false;
     }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "geo/io/image.h"
 #include "support/scratch_files.h"
+#include "support/stop_requests.h"
 
 namespace zv::test {
 namespace {
@@ -222,6 +224,24 @@ TEST(PngWrite, FailedWriteKeepsThePreviousFile) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(readFile(path), "previous");
     EXPECT_EQ(dir.entries(), 1u) << "the temporary file was left behind";
+}
+
+TEST(PngWrite, AStopBetweenRowsKeepsThePreviousFile) {
+    ScratchDir dir;
+    const std::string path = dir.file("keep.png");
+    writeFile(path, "previous");
+    const std::vector<uint8_t> data = pattern(256 * 256 * 3);
+    const StopAfterPolls asked(2);
+    TrackedString error;
+    EXPECT_TRUE(stopsInterrupted(
+        [&] { image::writePng(path.c_str(), 256, 256, 3, 8, data.data(), &error, asked.stop()); }));
+    EXPECT_EQ(readFile(path), "previous");
+    EXPECT_EQ(dir.entries(), 1u) << "the temporary file was left behind";
+    const StopAfterPolls never(1 << 30);
+    ASSERT_TRUE(image::writePng(path.c_str(), 256, 256, 3, 8, data.data(), &error, never.stop())) << error;
+    Image back;
+    ASSERT_TRUE(image::readPng(path.c_str(), back, &error)) << error;
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), back.pixels.begin()));
 }
 
 TEST(PngWrite, UnopenableFolder) {
