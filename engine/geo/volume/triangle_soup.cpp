@@ -46,6 +46,8 @@ bool clipRing(const TrackedVector<double>& ring, int32_t n, TrackedVector<int32_
         }
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const CookError&) {
+        throw;
     } catch (...) {
         return false;
     }

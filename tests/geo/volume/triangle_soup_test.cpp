@@ -149,6 +149,20 @@ TEST_F(SoupTest, ClosedPolygonsInVoxelUnits) {
     EXPECT_EQ(sdf.staging[2].c.y, 10.0);
 }
 
+// A stop that the ear clipper finds inside one large polygon ends the cut,
+// rather than leaving a fan in its place.
+TEST(TriangleSoup, AStopInsideTheEarClipperIsNotAFailedCut) {
+    Corners star;
+    for (int k = 0; k < 200000; ++k) {
+        const double a = 2 * std::acos(-1.0) * k / 200000;
+        const double r = k % 2 ? 0.5 : 1.0;
+        star.push_back({r * std::cos(a), r * std::sin(a), 0});
+    }
+    const zv::test::StopAfterPolls asked(0);
+    const CookStopScope scope(asked.stop());
+    EXPECT_TRUE(zv::test::stopsInterrupted([&] { triangulate(star); }));
+}
+
 // The soup looks at the stop by the polygons' vertices; one never requested
 // changes nothing.
 TEST_F(SoupTest, ARequestedStopEndsTheSoup) {
