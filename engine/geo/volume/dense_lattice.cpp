@@ -9,7 +9,6 @@
 #include "core/cook_stop_work.h"
 #include "geo/volume/inside.h"
 #include "geo/volume/jitter.h"
-#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -111,7 +110,7 @@ void fillDenseLattice(Sdf& sdf, const FieldBounds& bounds, const double boxMin[3
     int64_t count = 0;
     const DenseLattice lattice = denseLattice(boxMin, boxMax, settings, count);
     const SubLattices subs = subLattices(settings.sep);
-    resizeInStretches(sdf.latticePoints, static_cast<size_t>(3 * count), settings.stop);
+    resizeLooking(sdf.latticePoints, static_cast<size_t>(3 * count), settings.stop);
 
     LatticeCandidates latticeCandidates{
         lattice,      subs, (lattice.cells[0] + 1) * (lattice.cells[1] + 1) * (lattice.cells[2] + 1),
@@ -128,8 +127,9 @@ void fillDenseLattice(Sdf& sdf, const FieldBounds& bounds, const double boxMin[3
     Field field;
     field.sdf = &sdf;
     field.bounds = &bounds;
-    zeroInStretches(sdf.keep, static_cast<size_t>(count), settings.stop);
-    resizeInStretches(sdf.points, static_cast<size_t>(3 * count), settings.stop);
+    sdf.keep.clear();
+    resizeLooking(sdf.keep, static_cast<size_t>(count), settings.stop);
+    resizeLooking(sdf.points, static_cast<size_t>(3 * count), settings.stop);
     const Sdf& grid = sdf;
     const float* lattices = sdf.latticePoints.data();
     uint8_t* keep = sdf.keep.data();

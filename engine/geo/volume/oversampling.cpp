@@ -12,7 +12,6 @@
 #include "core/cook_stop_work.h"
 #include "core/math/mix64.h"
 #include "geo/volume/jitter.h"
-#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -23,7 +22,8 @@ constexpr double kMaxPoints = 2147483647.0;
 
 void markNearSurface(Sdf& sdf, const Field& field, float reach, const CookStop& stop) {
     const auto count = static_cast<int64_t>(sdf.latticePoints.size() / 3);
-    zeroInStretches(sdf.keep, static_cast<size_t>(count), stop);
+    sdf.keep.clear();
+    resizeLooking(sdf.keep, static_cast<size_t>(count), stop);
     const float* p = sdf.latticePoints.data();
     uint8_t* near = sdf.keep.data();
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 1024), [&](const tbb::blocked_range<int64_t>& r) {

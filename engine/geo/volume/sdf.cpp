@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "geo/volume/brick_distance.h"
-#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -168,7 +168,8 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
             throw CookError{kTooLarge};
         }
     }
-    zeroInStretches(columnStart, static_cast<size_t>(nx * ny + 1), stop);
+    columnStart.clear();
+    resizeLooking(columnStart, static_cast<size_t>(nx * ny + 1), stop);
     // Visits the columns under t; counts them, a step each.
     StopCounter steps(stop, kStepsPerLook);
     auto forColumns = [&](const Tri& t, auto&& visit) {
@@ -192,7 +193,7 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
         checkStretch(stop, static_cast<int64_t>(c));
         columnStart[c] += columnStart[c - 1];
     }
-    resizeInStretches(columnTris, static_cast<size_t>(entries), stop);
+    resizeLooking(columnTris, static_cast<size_t>(entries), stop);
     {
         TrackedVector<int32_t> cursor(columnStart.begin(), columnStart.end() - 1);
         for (size_t ti = 0; ti < tris.size(); ++ti) {
@@ -226,7 +227,8 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
 
     // The runs come in triangle order: counting the pairs per brick gives the
     // slots, and a stable placement orders them by brick, then triangle.
-    zeroInStretches(brickSlots, static_cast<size_t>(bricks), stop);
+    brickSlots.clear();
+    resizeLooking(brickSlots, static_cast<size_t>(bricks), stop);
     for (const TrackedVector<Pair>& run : found) {
         for (const Pair& p : run) {
             ++brickSlots[static_cast<size_t>(p.brick)];
@@ -250,7 +252,7 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     {
         TrackedVector<int32_t> cursor(slotPairStart.begin(), slotPairStart.end() - 1);
         TrackedVector<Pair> sorted;
-        resizeInStretches(sorted, static_cast<size_t>(start), stop);
+        resizeLooking(sorted, static_cast<size_t>(start), stop);
         for (TrackedVector<Pair>& run : found) {
             for (const Pair& p : run) {
                 sorted[static_cast<size_t>(
@@ -261,7 +263,7 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
         }
         pairs.swap(sorted);
     }
-    resizeInStretches(values, static_cast<size_t>(slots) * 512, stop);
+    resizeLooking(values, static_cast<size_t>(slots) * 512, stop);
 
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, slots, 1), [&](const tbb::blocked_range<int64_t>& r) {
         BrickCandidates scratch;

@@ -13,7 +13,6 @@
 
 #include "core/cook_error.h"
 #include "core/cook_stop_work.h"
-#include "geo/volume/stretched_size.h"
 
 namespace zv::geo::volume {
 
@@ -140,7 +139,8 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
     if (!(cells <= 2e9)) {
         throw CookError{kSparseTooLarge};
     }
-    zeroInStretches(sdf.cellFlags, static_cast<size_t>(cells), p.stop);
+    sdf.cellFlags.clear();
+    resizeLooking(sdf.cellFlags, static_cast<size_t>(cells), p.stop);
 
     const auto markInsideCells = [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i != r.end(); ++i) {
