@@ -35,6 +35,8 @@ inline constexpr int64_t kQueriesPerLook = 16;
 
 // Looks at the stop when element i begins a stretch of kStopStretch elements
 // other than the first, so that a loop shorter than one stretch never asks.
+// A call in the loop keeps the compiler from vectorising it: a loop that
+// vectorises runs over stretches instead, with the look between two.
 inline void checkStretch(const CookStop& stop, int64_t i) {
     if (i != 0 && i % kStopStretch == 0) {
         stop.check();
