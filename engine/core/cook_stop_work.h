@@ -15,9 +15,9 @@ namespace zv {
 // Units of work between two looks, by the cost of one unit. A look is an
 // indirect call and an atomic load; at these intervals the gap between two
 // looks stays well under a millisecond.
-// An element of a fill: a fraction of a nanosecond, in stretches long
+// A byte of a fill or a copy: a fraction of a nanosecond, in stretches long
 // enough to stream past the caches as one fill does.
-inline constexpr int64_t kFillsPerLook = int64_t{1} << 24;
+inline constexpr size_t kFillBytesPerLook = size_t{1} << 24;
 // A record passed over in a walk of a table: under a nanosecond.
 inline constexpr int64_t kSkipsPerLook = int64_t{1} << 20;
 // A step along a loop of links, a comparison, a table entry: a few nanoseconds.
@@ -43,11 +43,17 @@ inline void checkStretch(const CookStop& stop, int64_t i) {
     }
 }
 
-// As v.resize(n), kFillsPerLook elements at a time with a look at the stop
+// The elements of a list that make up kFillBytesPerLook, at least one.
+template <class Vector>
+constexpr size_t fillStretch() {
+    return std::max<size_t>(1, kFillBytesPerLook / sizeof(typename Vector::value_type));
+}
+
+// As v.resize(n), fillStretch elements at a time with a look at the stop
 // between two: the first writes of a large list fault its pages in.
 template <class Vector>
 void resizeLooking(Vector& v, size_t n, const CookStop& stop) {
-    constexpr auto kStretch = static_cast<size_t>(kFillsPerLook);
+    constexpr size_t kStretch = fillStretch<Vector>();
     if (n <= v.size() + kStretch) {
         v.resize(n);
         return;
@@ -59,11 +65,11 @@ void resizeLooking(Vector& v, size_t n, const CookStop& stop) {
     }
 }
 
-// As to = from for vectors, kFillsPerLook elements at a time with a look at
+// As to = from for vectors, fillStretch elements at a time with a look at
 // the stop between two.
 template <class Vector>
 void copyLooking(Vector& to, const Vector& from, const CookStop& stop) {
-    constexpr auto kStretch = static_cast<size_t>(kFillsPerLook);
+    constexpr size_t kStretch = fillStretch<Vector>();
     if (from.size() <= kStretch) {
         to = from;
         return;

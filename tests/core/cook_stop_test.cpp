@@ -68,7 +68,7 @@ TEST(CheckStretch, LooksAtTheStartOfEveryStretchButTheFirst) {
 }
 
 TEST(ResizeLooking, GrowsAStretchAtATimeWithALookBetweenTwo) {
-    const size_t stretch = static_cast<size_t>(kFillsPerLook);
+    const size_t stretch = fillStretch<std::vector<uint8_t>>();
     for (const size_t n : {size_t{10}, stretch, 2 * stretch + 3}) {
         const CountingSource source;
         std::vector<uint8_t> v(5, 7);
@@ -84,8 +84,21 @@ TEST(ResizeLooking, GrowsAStretchAtATimeWithALookBetweenTwo) {
     EXPECT_EQ(v.size(), stretch);
 }
 
+TEST(ResizeLooking, StretchesHoldTheSameBytesWhateverTheElement) {
+    struct Page {
+        uint8_t bytes[4096];
+    };
+    const size_t stretch = fillStretch<std::vector<Page>>();
+    EXPECT_EQ(stretch * sizeof(Page), fillStretch<std::vector<uint8_t>>());
+    const CountingSource source;
+    std::vector<Page> v;
+    resizeLooking(v, 3 * stretch, source.stop());
+    EXPECT_EQ(v.size(), 3 * stretch);
+    EXPECT_EQ(source.polls.load(), 3);
+}
+
 TEST(CopyLooking, CopiesAStretchAtATimeWithALookBeforeEach) {
-    const size_t stretch = static_cast<size_t>(kFillsPerLook);
+    const size_t stretch = fillStretch<std::vector<uint8_t>>();
     for (const size_t n : {size_t{0}, size_t{10}, stretch, 2 * stretch + 3}) {
         const CountingSource source;
         std::vector<uint8_t> from(n);

@@ -45,7 +45,8 @@ CurveRecord keptRecord(int64_t p, int32_t kind, bool closed) {
     return r;
 }
 
-void polygonCurve(const InputCurves& input, const PrimitiveInfo& info, PrimitiveCurve& out) {
+void polygonCurve(const InputCurves& input, const PrimitiveInfo& info, PrimitiveCurve& out,
+                  const CookStop& stop) {
     const int32_t c = info.vertexCount;
     const int32_t spans = info.closed ? c : c - 1;
     WorkCurve& w = out.curve;
@@ -59,6 +60,7 @@ void polygonCurve(const InputCurves& input, const PrimitiveInfo& info, Primitive
     w.knots.push_back(1.0);
     const curve::SourceCurve source{&input.in, info.start, input.positions, 0, nullptr};
     for (int32_t i = 0; i <= spans; ++i) {
+        checkStretch(stop, i);
         w.cvs.push_back(curve::makeSourceCV(source, i % c));
     }
     out.firstVertex = info.start;
@@ -66,7 +68,8 @@ void polygonCurve(const InputCurves& input, const PrimitiveInfo& info, Primitive
     out.period = c;
 }
 
-bool basisCurve(const InputCurves& input, int64_t p, int32_t kind, PrimitiveCurve& out) {
+bool basisCurve(const InputCurves& input, int64_t p, int32_t kind, PrimitiveCurve& out,
+                const CookStop& stop) {
     curve::Basis basis;
     if (!curve::basisOf(input.in, p, basis)) {
         return false;
@@ -77,6 +80,7 @@ bool basisCurve(const InputCurves& input, int64_t p, int32_t kind, PrimitiveCurv
     const curve::SourceCurve source{&input.in, basis.firstVertex, input.positions, kind, input.pw};
     w.cvs.reserve(static_cast<std::size_t>(basis.count));
     for (int64_t i = 0; i < basis.count; ++i) {
+        checkStretch(stop, i);
         w.cvs.push_back(curve::makeSourceCV(source, static_cast<int32_t>(i % basis.vertexCount)));
     }
     out.firstVertex = basis.firstVertex;
@@ -122,8 +126,8 @@ public:
         }
         PrimitiveCurve pc;
         if (kind == 0) {
-            polygonCurve(input_, info, pc);
-        } else if (!basisCurve(input_, p, kind, pc)) {
+            polygonCurve(input_, info, pc, settings_.stop);
+        } else if (!basisCurve(input_, p, kind, pc, settings_.stop)) {
             s_.curves.push_back(kept);
             return;
         }
@@ -137,9 +141,10 @@ public:
         if (settings_.firstCut && settings_.secondCut && d1 > d2) {
             std::swap(d1, d2);
         }
-        const MappingContext mapping{
-            settings_.arcLength, pc.start, pc.end - pc.start, pc.end, &pc.curve, kind, &s_.arc};
-        const EmitContext emit{&input_.in, static_cast<int32_t>(p), pc.firstVertex, kind, &s_};
+        const MappingContext mapping{settings_.arcLength, pc.start, pc.end - pc.start, pc.end,
+                                     &pc.curve,           kind,     &s_.arc,           settings_.stop};
+        const EmitContext emit{&input_.in, static_cast<int32_t>(p), pc.firstVertex, kind,
+                               &s_,        settings_.stop};
         if (settings_.extract) {
             extractPoints(mapping, pc, d1, d2);
             if (settings_.keepOriginal) {

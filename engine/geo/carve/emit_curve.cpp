@@ -1,5 +1,7 @@
 #include "geo/carve/emit_curve.h"
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::carve {
 namespace {
 
@@ -42,7 +44,9 @@ void emitCurve(const EmitContext& context, const curve::WorkCurve& piece, bool s
     if (sharePoints) {
         advanceStamp(s, context.source->pointCount());
     }
-    for (const curve::BlendedCV& cv : piece.cvs) {
+    for (size_t k = 0; k < piece.cvs.size(); ++k) {
+        checkStretch(context.stop, static_cast<int64_t>(k));
+        const curve::BlendedCV& cv = piece.cvs[k];
         if (sharePoints && cv.count == 1 && cv.weights[0] == 1.0) {
             const int64_t v = context.firstVertex + cv.sources[0];
             const int64_t q = context.source->vertexPoint.get(v, 0);

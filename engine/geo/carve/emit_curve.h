@@ -4,6 +4,7 @@
 // points), its knots and its record.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/carve/carve_scratch.h"
 #include "geo/curve/work_curve.h"
@@ -18,6 +19,8 @@ struct EmitContext {
     // polygons none.
     int32_t kind = 0;
     CarveScratch* scratch = nullptr;
+    // Looked at along a long piece.
+    CookStop stop;
 };
 
 // Within one sharing piece an input point backs at most one vertex; a second

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::carve {
 namespace {
 
@@ -35,6 +37,7 @@ void buildTable(const MappingContext& context) {
     const curve::PositionCurve positions =
         context.kind != 0 ? curve::PositionCurve(c) : curve::PositionCurve();
     for (int64_t d = c.order - 1; d <= n - 1; ++d) {
+        checkStretch(context.stop, d);
         const double lo = c.knots[static_cast<std::size_t>(d)];
         const double hi = c.knots[static_cast<std::size_t>(d + 1)];
         if (!(lo < hi)) {

@@ -3,6 +3,7 @@
 // the domain or by relative arc length through a table of chord lengths.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 #include "geo/curve/work_curve.h"
 
@@ -30,6 +31,8 @@ struct MappingContext {
     // The source primitive's kind: 0 polygon, otherwise a curve.
     int32_t kind = 0;
     ArcLengthTable* table = nullptr;
+    // Looked at along a long curve's table.
+    CookStop stop;
 };
 
 // The parameter of u (0..1); by arc length it snaps to a knot within

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::curve {
 namespace {
 
@@ -148,6 +150,17 @@ int64_t pointIndex(const Curve& c, double u) {
 }
 
 // Cuts the clamped piece between a and b out of c, which it uses up.
+// A copy of c made a stretch at a time, with a look at the current stop
+// between two.
+WorkCurve copyCurveLooking(const WorkCurve& c) {
+    const CookStop stop = CookStop::current();
+    WorkCurve out;
+    out.order = c.order;
+    zv::copyLooking(out.knots, c.knots, stop);
+    zv::copyLooking(out.cvs, c.cvs, stop);
+    return out;
+}
+
 WorkCurve extractBetween(WorkCurve& c, double a, double b) {
     refineTo(c, a);
     refineTo(c, b);
@@ -283,7 +296,7 @@ WorkCurve extractWhole(const WorkCurve& curve, double a, double b) {
     if (!(a < b)) {
         return WorkCurve{};
     }
-    WorkCurve copy = curve;
+    WorkCurve copy = copyCurveLooking(curve);
     return extractBetween(copy, a, b);
 }
 
@@ -317,14 +330,16 @@ WorkCurve WorkCurve::extract(double a, double b) const {
 }
 
 WorkCurve WorkCurve::extendOnePeriod(const WorkCurve& src, bool periodic, int32_t w, double period) {
-    WorkCurve out = src;
+    WorkCurve out = copyCurveLooking(src);
     if (isEmpty(src) || w < 1) {
         return out;
     }
+    const CookStop stop = CookStop::current();
     const int64_t n = cvCount(src);
     const int64_t k = src.order;
     if (periodic) {
         for (int64_t i = 0; i < w; ++i) {
+            checkStretch(stop, i);
             out.cvs.push_back(src.cvs[static_cast<std::size_t>((n + i) % w)]);
         }
         out.knots.resize(static_cast<std::size_t>(n + 1));
@@ -337,7 +352,14 @@ WorkCurve WorkCurve::extendOnePeriod(const WorkCurve& src, bool periodic, int32_
     for (int64_t i = k; i < knotCount(src); ++i) {
         out.knots.push_back(src.knots[static_cast<std::size_t>(i)] + period);
     }
-    out.cvs.insert(out.cvs.end(), src.cvs.begin() + 1, src.cvs.end());
+    const auto stretch = static_cast<int64_t>(fillStretch<decltype(out.cvs)>());
+    for (int64_t first = 1; first < n; first += stretch) {
+        if (first > 1) {
+            stop.check();
+        }
+        out.cvs.insert(out.cvs.end(), src.cvs.begin() + first,
+                       src.cvs.begin() + std::min(n, first + stretch));
+    }
     return out;
 }
 

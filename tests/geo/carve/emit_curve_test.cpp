@@ -37,7 +37,7 @@ protected:
         zv::curve_test::build(source, zv::curve_test::pointsOnX(4), {{0, true, {3, 2, 1, 0}}});
     }
 
-    EmitContext context(int32_t kind) { return EmitContext{&source, 0, 0, kind, &scratch}; }
+    EmitContext context(int32_t kind) { return EmitContext{&source, 0, 0, kind, &scratch, {}}; }
 
     StringsTable strings;
     Detail source{&strings};
@@ -95,7 +95,7 @@ TEST_F(EmitCurveTest, SharingReusesInputPointsOncePerPiece) {
 TEST_F(EmitCurveTest, BlendedControlPointsBecomeNewPoints) {
     curve::WorkCurve piece = pieceOf(2, {0, 0, 1, 1}, {1, 2});
     piece.cvs[0] = curve::blendCV(exactCV(1), exactCV(2), 0.5, 0.5);
-    emitCurve(EmitContext{&source, 0, 0, 1, &scratch}, piece, true);
+    emitCurve(EmitContext{&source, 0, 0, 1, &scratch, {}}, piece, true);
     EXPECT_EQ(std::vector<int32_t>(scratch.curveVertexPoints.begin(), scratch.curveVertexPoints.end()),
               (std::vector<int32_t>{~0, 1}));
     EXPECT_EQ(scratch.curveVertexSources[0].count, 2);
