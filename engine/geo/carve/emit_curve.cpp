@@ -44,7 +44,8 @@ void emitCurve(const EmitContext& context, const curve::WorkCurve& piece, bool s
     if (sharePoints) {
         advanceStamp(s, context.source->pointCount());
     }
-    for (size_t k = 0; k < piece.cvs.size(); ++k) {
+    const size_t count = piece.cvs.size();
+    for (size_t k = 0; k < count; ++k) {
         checkStretch(context.stop, static_cast<int64_t>(k));
         const curve::BlendedCV& cv = piece.cvs[k];
         if (sharePoints && cv.count == 1 && cv.weights[0] == 1.0) {

@@ -150,9 +150,18 @@ int64_t pointIndex(const Curve& c, double u) {
 }
 
 // Cuts the clamped piece between a and b out of c, which it uses up.
+// The current stop for a pass over n control points; a curve shorter than
+// a stretch never looks, so it never asks for the stop.
+CookStop stopFor(int64_t n) {
+    return n > kStopStretch ? CookStop::current() : CookStop();
+}
+
 // A copy of c made a stretch at a time, with a look at the current stop
 // between two.
 WorkCurve copyCurveLooking(const WorkCurve& c) {
+    if (c.cvs.size() <= fillStretch<decltype(c.cvs)>()) {
+        return c;
+    }
     const CookStop stop = CookStop::current();
     WorkCurve out;
     out.order = c.order;
@@ -334,8 +343,8 @@ WorkCurve WorkCurve::extendOnePeriod(const WorkCurve& src, bool periodic, int32_
     if (isEmpty(src) || w < 1) {
         return out;
     }
-    const CookStop stop = CookStop::current();
     const int64_t n = cvCount(src);
+    const CookStop stop = stopFor(n);
     const int64_t k = src.order;
     if (periodic) {
         for (int64_t i = 0; i < w; ++i) {
