@@ -5,6 +5,7 @@
 #include <numeric>
 #include <span>
 
+#include "core/cook_stop_work.h"
 #include "geo/curve/basis_of.h"
 #include "geo/curve/join_pages.h"
 
@@ -51,10 +52,12 @@ void append(JoinChains& chains, int32_t p, bool reversed) {
 }
 
 // Splits the group into chains of primitives whose ends share a point.
-void connectedChains(const Detail& in, std::span<const int32_t> group, JoinChains& chains) {
+void connectedChains(const Detail& in, std::span<const int32_t> group, JoinChains& chains,
+                     const CookStop& stop) {
     std::size_t head = chains.primitives.size();
     append(chains, group[0], false);
     for (std::size_t g = 1; g < group.size(); ++g) {
+        checkStretch(stop, static_cast<int64_t>(g));
         const int32_t q = group[g];
         const Ends last = endsOf(in, chains.primitives.back());
         const int64_t tail = chains.reversed.back() != 0 ? last.first : last.last;
@@ -80,12 +83,13 @@ void connectedChains(const Detail& in, std::span<const int32_t> group, JoinChain
     closeChain(chains);
 }
 
-void addGroup(const Detail& in, std::span<const int32_t> group, bool onlyConnected, JoinChains& chains) {
+void addGroup(const Detail& in, std::span<const int32_t> group, bool onlyConnected, JoinChains& chains,
+              const CookStop& stop) {
     if (group.empty() || (group.size() < 2 && !onlyConnected)) {
         return;
     }
     if (onlyConnected) {
-        connectedChains(in, group, chains);
+        connectedChains(in, group, chains, stop);
         return;
     }
     chains.primitives.insert(chains.primitives.end(), group.begin(), group.end());
@@ -112,7 +116,9 @@ void findJoinCandidates(const Detail& in, JoinScratch& s) {
         starts[page + 1] = count;
     });
     if (in.hasCurveData()) {
+        const CookStop stop = CookStop::current();
         for (int64_t p = 0; p < n; ++p) {
+            checkStretch(stop, p);
             uint8_t& flag = flags[static_cast<std::size_t>(p)];
             if (flag == 2) {
                 flag = basisOf(in, p, s.work.basis) ? 1 : 0;
@@ -141,14 +147,19 @@ void buildJoinChains(const Detail& in, const JoinSettings& settings, JoinScratch
     if (n == 0) {
         return;
     }
+    const CookStop stop = CookStop::current();
+    // Each group counts its candidates, for a look between short groups.
+    StopCounter looks(stop, kStopStretch);
     if (settings.joinOp == 1) {
         for (std::size_t first = 0; first < n; first += inc) {
-            addGroup(in, c.subspan(first, std::min(inc, n - first)), settings.onlyConnected, chains);
+            const std::span<const int32_t> group = c.subspan(first, std::min(inc, n - first));
+            addGroup(in, group, settings.onlyConnected, chains, stop);
+            looks.add(static_cast<int64_t>(group.size()));
         }
         return;
     }
     if (settings.joinOp == 0 || inc == 1 || 2 * inc > n) {
-        addGroup(in, c, settings.onlyConnected, chains);
+        addGroup(in, c, settings.onlyConnected, chains, stop);
         return;
     }
     TrackedVector<int32_t>& group = s.group;
@@ -157,7 +168,9 @@ void buildJoinChains(const Detail& in, const JoinSettings& settings, JoinScratch
         for (std::size_t i = j; i < n; i += inc) {
             group.push_back(c[i]);
         }
-        addGroup(in, std::span<const int32_t>(group.data(), group.size()), settings.onlyConnected, chains);
+        addGroup(in, std::span<const int32_t>(group.data(), group.size()), settings.onlyConnected, chains,
+                 stop);
+        looks.add(static_cast<int64_t>(group.size()));
     }
 }
 

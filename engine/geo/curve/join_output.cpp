@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "core/container_list.h"
+#include "core/cook_stop_work.h"
 #include "core/interpolation.h"
 #include "geo/curve/join_key_order.h"
 #include "geo/curve/join_pages.h"
@@ -54,6 +55,7 @@ void keepPoints(const Detail& in, JoinScratch& s) {
             std::atomic_ref<int32_t>(map[p]).store(0, std::memory_order_relaxed);
         }
     });
+    StopCounter looks(CookStop::current(), kStopStretch);
     for (const JoinOutputPrim& r : s.records) {
         if (r.joined != 0) {
             continue;
@@ -62,6 +64,7 @@ void keepPoints(const Detail& in, JoinScratch& s) {
         for (int32_t i = 0; i < info.vertexCount; ++i) {
             map[static_cast<std::size_t>(in.vertexPoint.get(info.start + i, 0))] = 1;
         }
+        looks.add(info.vertexCount + 1);
     }
     TrackedVector<int32_t>& starts = s.keptPageStarts;
     starts.assign(pageCount(n) + 1, 0);
@@ -126,10 +129,12 @@ void numberNewPoints(const Detail& in, JoinScratch& s) {
     if (!descending.load(std::memory_order_relaxed)) {
         return;
     }
+    StopCounter looks(CookStop::current(), kStopStretch);
     for (const JoinOutputPrim& r : s.records) {
         if (r.joined != 0) {
             const auto first = static_cast<std::size_t>(r.firstControlPoint);
             sortByKey(order, first, first + static_cast<std::size_t>(r.controlPointCount));
+            looks.add(r.controlPointCount + 1);
         }
     }
     parallelForPages(static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
@@ -294,14 +299,19 @@ bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch
     for (const int32_t p : chains.primitives) {
         s.primFlags[static_cast<std::size_t>(p)] = 1;
     }
+    const CookStop stop = CookStop::current();
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        checkStretch(stop, p);
         if (settings.keepPrimitives || s.primFlags[static_cast<std::size_t>(p)] == 0) {
             s.records.push_back(passedThrough(in, static_cast<int32_t>(p)));
         }
     }
+    // Each chain counts its primitives, for a look between short chains.
+    StopCounter looks(stop, kStopStretch);
     for (int32_t c = 0; c < chains.count(); ++c) {
         const auto first = static_cast<std::size_t>(chains.starts[static_cast<std::size_t>(c)]);
         const auto size = static_cast<std::size_t>(chains.starts[static_cast<std::size_t>(c) + 1]) - first;
+        looks.add(static_cast<int64_t>(size) + 1);
         const std::span<const int32_t> prims(chains.primitives.data() + first, size);
         const std::span<const uint8_t> reversed(chains.reversed.data() + first, size);
         JoinOutputPrim r;

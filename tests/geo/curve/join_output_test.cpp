@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include <tbb/global_control.h>
 
+#include "core/cook_stop_work.h"
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/curve/curve_test_geometry.h"
 #include "geo/curve/join_chains.h"
 #include "geo/curve/join_output.h"
+#include "support/detail_digest.h"
+#include "support/stop_requests.h"
 
 namespace zv {
 namespace {
@@ -201,6 +205,69 @@ TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
             ASSERT_EQ(one.findAttribute(geo::AttributeOwner::Point, "Pw")->getAsDouble(p, 0), weight) << p;
         }
     });
+}
+
+// A stop source that never asks and counts its polls.
+struct CountedPolls {
+    bool cookInterrupted() const {
+        polls.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    mutable std::atomic<int64_t> polls{0};
+};
+
+// 60,000 two-point polylines end to end join into one chain, and in groups
+// of 3 into 20,000 short ones: the chains and the records are built with
+// looks at the stop along the chain and between the groups, and a stop that
+// never comes changes nothing.
+TEST(JoinOutput, ChainsAndRecordsLookAtTheStop) {
+    constexpr int64_t kSegments = 60000;
+    StringsTable strings;
+    geo::Detail in(&strings);
+    std::vector<math::Vec3d> points;
+    std::vector<Prim> prims;
+    for (int64_t i = 0; i <= kSegments; ++i) {
+        points.push_back({static_cast<double>(i), static_cast<double>(i % 5), 0});
+    }
+    for (int64_t i = 0; i < kSegments; ++i) {
+        prims.push_back({0, false, {i, i + 1}});
+    }
+    curve_test::build(in, points, prims);
+    for (const int32_t joinOp : {0, 1}) {
+        SCOPED_TRACE(joinOp);
+        geo::curve::JoinSettings settings;
+        settings.joinOp = joinOp;
+        settings.inc = 3;
+        settings.onlyConnected = true;
+        geo::curve::JoinScratch s;
+        s.selection.resize(in.primitiveCount());
+        s.selection.setRange(0, in.primitiveCount(), true);
+        geo::curve::findJoinCandidates(in, s);
+        const auto plan = [&](const CookStop& stop) {
+            const CookStopScope scope(stop);
+            geo::curve::buildJoinChains(in, settings, s);
+            ASSERT_TRUE(geo::curve::planJoinRecords(in, settings, s));
+        };
+        plan(CookStop());
+        geo::Detail plain(&strings);
+        plain = in;
+        geo::curve::buildJoinOutput(plain, in, s);
+        EXPECT_LT(plain.primitiveCount(), in.primitiveCount());
+        const CountedPolls counted;
+        const CookStopScope scope{CookStop(&counted)};
+        geo::curve::buildJoinChains(in, settings, s);
+        EXPECT_GE(counted.polls.load(), kSegments / kStopStretch - 1);
+        for (const int64_t polls : {int64_t{0}, int64_t{1}}) {
+            const zv::test::StopAfterPolls asked(polls);
+            EXPECT_TRUE(zv::test::stopsInterrupted([&] { plan(asked.stop()); })) << polls;
+        }
+        const zv::test::StopAfterPolls never(1 << 30);
+        plan(never.stop());
+        geo::Detail again(&strings);
+        again = in;
+        geo::curve::buildJoinOutput(again, in, s);
+        EXPECT_EQ(test::digestOf(again), test::digestOf(plain));
+    }
 }
 
 }  // namespace
