@@ -43,6 +43,19 @@ inline void checkStretch(const CookStop& stop, int64_t i) {
     }
 }
 
+// body(i) for i = 0, 1, ... n - 1 in order, with a look between stretches of
+// kStopStretch indices, so that the steps pay nothing for the looks.
+template <class Body>
+void forEachIndexLooking(int64_t n, const CookStop& stop, Body&& body) {
+    for (int64_t first = 0; first < n; first += kStopStretch) {
+        checkStretch(stop, first);
+        const int64_t last = std::min(n, first + kStopStretch);
+        for (int64_t i = first; i < last; ++i) {
+            body(i);
+        }
+    }
+}
+
 // The elements of a list that make up kFillBytesPerLook, at least one.
 template <class Vector>
 constexpr size_t fillStretch() {

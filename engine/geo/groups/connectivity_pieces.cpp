@@ -1,11 +1,11 @@
 #include <algorithm>
 
+#include "core/cook_stop_work.h"
 #include "core/element_selection.h"
 #include "core/valid_name.h"
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
 #include "geo/groups/group_merge.h"
-#include "geo/groups/stretch_loop.h"
 #include "geo/groups/topology_reader.h"
 
 namespace zv::geo::groups {

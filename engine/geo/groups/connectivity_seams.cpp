@@ -7,7 +7,6 @@
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
 #include "geo/groups/group_merge.h"
-#include "geo/groups/stretch_loop.h"
 
 namespace zv::geo::groups {
 

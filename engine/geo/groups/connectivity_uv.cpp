@@ -4,7 +4,6 @@
 #include "core/cook_stop_work.h"
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
-#include "geo/groups/stretch_loop.h"
 
 namespace zv::geo::groups {
 

@@ -8,7 +8,6 @@
 #include "core/element_selection.h"
 #include "core/name_pattern.h"
 #include "geo/groups/group_merge.h"
-#include "geo/groups/stretch_loop.h"
 
 namespace zv::geo::groups {
 

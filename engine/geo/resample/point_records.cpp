@@ -159,11 +159,12 @@ ElementSource newPointSource(const CurveWalker& walker, const CurvePosition& at)
     return s;
 }
 
-void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool closed, StopCounter* counter) {
+void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool closed, const CookStop& stop) {
     const std::size_t m = q.size();
     if (m <= 2) {
         return;
     }
+    StopCounter counter(stop, kRecordsPerLook);
     TrackedVector<double> c(m);
     TrackedVector<double> r(m);
     TrackedVector<double> sv(m);
@@ -173,9 +174,7 @@ void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool clos
         }
         if (closed) {
             for (int sweep = 0; sweep < 200; ++sweep) {
-                if (counter) {
-                    counter->add(static_cast<int64_t>(m));
-                }
+                counter.add(static_cast<int64_t>(m));
                 double change = 0.0;
                 for (std::size_t i = 0; i < m; ++i) {
                     const double v = (6 * q[i][axis] - c[(i + m - 1) % m] - c[(i + 1) % m]) * 0.25;
@@ -244,22 +243,21 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
         // A long curve's places look at the stop within their loops.
         counter.add(static_cast<int64_t>(work.positions.size()));
         work.places.clear();
-        for (std::size_t i = 0; i < work.positions.size(); ++i) {
-            checkStretch(s.stop, static_cast<int64_t>(i));
-            const CurvePosition& at = work.positions[i];
+        const auto places = static_cast<int64_t>(work.positions.size());
+        forEachIndexLooking(places, s.stop, [&](int64_t i) {
+            const CurvePosition& at = work.positions[static_cast<std::size_t>(i)];
             const math::Vec3d x = w.position(at.segment, at.t, false);
             work.places.push_back({x.x, x.y, x.z});
-        }
+        });
         if (s.subdPolyOutput) {
-            solveSubdivisionControls(work.places, w.closed(), &counter);
+            solveSubdivisionControls(work.places, w.closed(), s.stop);
         }
-        for (std::size_t i = 0; i < work.positions.size(); ++i) {
-            checkStretch(s.stop, static_cast<int64_t>(i));
-            const CurvePosition& at = work.positions[i];
+        forEachIndexLooking(places, s.stop, [&](int64_t i) {
+            const CurvePosition& at = work.positions[static_cast<std::size_t>(i)];
             if (extras.sources) {
                 out.newPointSources.push_back(newPointSource(w, at));
             }
-            const std::array<double, 3>& x = work.places[i];
+            const std::array<double, 3>& x = work.places[static_cast<std::size_t>(i)];
             out.newPointPositions.push_back(
                 {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])});
             if (extras.curveU) {
@@ -271,7 +269,7 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
             if (extras.curveNumber) {
                 out.newPointCurveNumber.push_back(prim);
             }
-        }
+        });
         if (extras.distanceAndTangent) {
             appendDistancesAndTangents(work.places, w.closed(), out);
         }

@@ -35,9 +35,9 @@ void countChunk(const ResampleSettings& s, const ElementGroup& selection, int64_
 ElementSource newPointSource(const CurveWalker& walker, const CurvePosition& at);
 
 // Control values c with (c[i-1] + 4 c[i] + c[i+1]) / 6 = q[i], in place, one
-// coordinate of q at a time; an open curve keeps its ends. A counter, when
-// given, counts the relaxation's steps between looks at its stop.
+// coordinate of q at a time; an open curve keeps its ends. The relaxation of
+// a closed curve counts its steps between looks at the stop.
 void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool closed,
-                              StopCounter* counter = nullptr);
+                              const CookStop& stop = {});
 
 }  // namespace zv::geo::resample
