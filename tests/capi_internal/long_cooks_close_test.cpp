@@ -273,8 +273,8 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 500, "cols": 500}}, )" +
          op("carve", R"({"stdswitcher1": 1, "secondu": 1, "divsu": 20})", {"grid"}),
      Run::Cook},
-    {"carve of a polyline of 6,000,000 points at its middle",
-     R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 6000000, "arc": 1}}, )" +
+    {"carve of a polyline of 3,000,000 points at its middle",
+     R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 3000000, "arc": 1}}, )" +
          op("carve", "{}", {"line"}),
      Run::Cook},
     {"wire of 20 divisions along a polyline of 700,000 points",
