@@ -53,8 +53,10 @@ tsan_build() {
   cmake --build build/tsan --target "${tsan_suites[@]}" tsan_planted_race
 }
 # A longer history lets the checker restore the earlier stack of a report, which a suppression
-# may match.
-tsan_options="halt_on_error=1 exitcode=66 history_size=7 allocator_may_return_null=1"
+# may match. The checker's memmem marks the whole rest of the text read at every search, which
+# makes a text search over a long string quadratic (minutes for the wrangle's replace tests): the
+# library's own memmem runs instead.
+tsan_options="halt_on_error=1 exitcode=66 history_size=7 allocator_may_return_null=1 intercept_memmem=0"
 # Tests whose peak under the checker runs to gigabytes: they run one at a time after the rest.
 tsan_heavy() {
   case $1 in
