@@ -62,20 +62,27 @@ constexpr size_t fillStretch() {
     return std::max<size_t>(1, kFillBytesPerLook / sizeof(typename Vector::value_type));
 }
 
-// As v.resize(n), fillStretch elements at a time with a look at the stop
-// between two: the first writes of a large list fault its pages in.
+// The growth of resizeLooking by more than one stretch.
 template <class Vector>
-void resizeLooking(Vector& v, size_t n, const CookStop& stop) {
+void growLooking(Vector& v, size_t n, const CookStop& stop) {
     constexpr size_t kStretch = fillStretch<Vector>();
-    if (n <= v.size() + kStretch) {
-        v.resize(n);
-        return;
-    }
     v.reserve(n);
     while (v.size() < n) {
         stop.check();
         v.resize(std::min(n, v.size() + kStretch));
     }
+}
+
+// As v.resize(n), fillStretch elements at a time with a look at the stop
+// between two: the first writes of a large list fault its pages in. A
+// resize within one stretch stays as cheap as v.resize(n).
+template <class Vector>
+inline void resizeLooking(Vector& v, size_t n, const CookStop& stop) {
+    if (n <= v.size() + fillStretch<Vector>()) {
+        v.resize(n);
+        return;
+    }
+    growLooking(v, n, stop);
 }
 
 // As to = from for vectors, fillStretch elements at a time with a look at
