@@ -102,7 +102,7 @@ void addGroup(const Detail& in, std::span<const int32_t> group, bool onlyConnect
 void findJoinCandidates(const Detail& in, JoinScratch& s) {
     const int64_t n = in.primitiveCount();
     TrackedVector<uint8_t>& flags = s.primFlags;
-    flags.resize(static_cast<std::size_t>(n));
+    resizeLooking(flags, static_cast<std::size_t>(n), CookStop::current());
     TrackedVector<int32_t>& starts = s.candidatePageStarts;
     starts.resize(pageCount(n) + 1);
     starts[0] = 0;
@@ -127,7 +127,7 @@ void findJoinCandidates(const Detail& in, JoinScratch& s) {
         }
     }
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    s.candidates.resize(static_cast<std::size_t>(starts.back()));
+    resizeLooking(s.candidates, static_cast<std::size_t>(starts.back()), CookStop::current());
     forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
         auto next = static_cast<std::size_t>(starts[page]);
         for (int64_t p = b; p < e; ++p) {

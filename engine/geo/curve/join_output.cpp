@@ -46,7 +46,7 @@ void storeKnots(const TrackedVector<double>& knots, int32_t kind, TrackedVector<
 void keepPoints(const Detail& in, JoinScratch& s) {
     const int64_t n = in.pointCount();
     TrackedVector<int32_t>& map = s.pointMap;
-    map.resize(static_cast<std::size_t>(n));
+    resizeLooking(map, static_cast<std::size_t>(n), CookStop::current());
     parallelForPages(
         n, [&](int64_t first, int64_t last) { std::fill(map.begin() + first, map.begin() + last, 1); });
     parallelForPages(in.vertexCount(), [&](int64_t first, int64_t last) {
@@ -73,7 +73,7 @@ void keepPoints(const Detail& in, JoinScratch& s) {
             std::count_if(map.begin() + b, map.begin() + e, [](int32_t m) { return m != 0; }));
     });
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    s.keptPoints.resize(static_cast<std::size_t>(starts.back()));
+    resizeLooking(s.keptPoints, static_cast<std::size_t>(starts.back()), CookStop::current());
     forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
         int32_t next = starts[page];
         for (int64_t i = b; i < e; ++i) {
@@ -105,10 +105,10 @@ void numberNewPoint(const Detail& in, JoinScratch& s, std::size_t j, std::size_t
 // control-point order with the kept ones, and again only after a sort.
 void numberNewPoints(const Detail& in, JoinScratch& s) {
     TrackedVector<KeyedControlPoint>& order = s.keyOrder;
-    order.resize(s.controlPoints.size());
-    s.controlPointPoints.resize(s.controlPoints.size());
+    resizeLooking(order, s.controlPoints.size(), CookStop::current());
+    resizeLooking(s.controlPointPoints, s.controlPoints.size(), CookStop::current());
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
-    s.pointSources.resize(s.keptPoints.size() + order.size());
+    resizeLooking(s.pointSources, s.keptPoints.size() + order.size(), CookStop::current());
     std::atomic<bool> descending{false};
     parallelForPages(kept + static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
         for (int64_t g = first; g < std::min(last, kept); ++g) {
@@ -155,8 +155,8 @@ void numberVertices(const Detail& in, JoinScratch& s) {
         }
     }
     const std::size_t vertices = passed + s.controlPoints.size();
-    s.vertexSources.resize(passed);
-    s.vertexPoints.resize(vertices);
+    resizeLooking(s.vertexSources, passed, CookStop::current());
+    resizeLooking(s.vertexPoints, vertices, CookStop::current());
     s.primSources.clear();
     std::size_t first = 0;
     for (const JoinOutputPrim& r : s.records) {
@@ -277,7 +277,7 @@ bool appendJoinedChain(const Detail& in, std::span<const int32_t> primitives,
     }
     const TrackedVector<BlendedCV>& cvs = work.joined.cvs;
     const std::size_t first = controlPoints.size();
-    controlPoints.resize(first + cvs.size());
+    resizeLooking(controlPoints, first + cvs.size(), CookStop::current());
     forEachPage(static_cast<int64_t>(cvs.size()), [&](std::size_t, int64_t b, int64_t e) {
         for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
             JoinControlPoint& out = controlPoints[first + i];

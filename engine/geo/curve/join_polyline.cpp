@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/cook_stop_work.h"
 #include "geo/curve/join_pages.h"
 
 namespace zv::geo::curve {
@@ -144,7 +145,7 @@ struct PieceReader {
 // it again rather than wait for its neighbour.
 void turnPieces(const PieceReader& pieceAt, const JoinSettings& settings, JoinPolylineWork& work) {
     const auto n = static_cast<int64_t>(pieceAt.primitives.size());
-    work.turns.resize(pieceAt.primitives.size());
+    resizeLooking(work.turns, pieceAt.primitives.size(), CookStop::current());
     work.pages.resize(pageCount(n));
     const bool closest = settings.closestEnds();
     forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
@@ -277,8 +278,10 @@ void appendPolylineChain(const Detail& in, std::span<const int32_t> primitives,
                          JoinPolylineWork& work, JoinControlPoints& controlPoints, JoinOutputPrim& record) {
     const PieceReader pieceAt{in, std::get<PageAttribute<float>>(in.P()->values), primitives, reversed};
     turnPieces(pieceAt, settings, work);
-    controlPoints.resize(
-        static_cast<std::size_t>(chainPages(settings, static_cast<int64_t>(controlPoints.size()), work)));
+    resizeLooking(
+        controlPoints,
+        static_cast<std::size_t>(chainPages(settings, static_cast<int64_t>(controlPoints.size()), work)),
+        CookStop::current());
     writePieces(pieceAt, settings, work, controlPoints);
     record.closed = 0;
     record.joined = 1;
