@@ -58,6 +58,14 @@ Program nearPointsProgram() {
     return p;
 }
 
+// A grid of 1000 x 1000 points.
+void buildMillionPointGrid(geo::Detail& grid) {
+    geo::generators::GridShape shape;
+    shape.rows = 1000;
+    shape.cols = 1000;
+    geo::generators::buildGrid(grid, shape, nullptr);
+}
+
 void BM_NearPointsPerPoint(benchmark::State& state) {
     StringsTable strings;
     geo::Detail grid(&strings);
@@ -102,10 +110,7 @@ BENCHMARK(BM_NearPointsPerPoint)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisec
 void BM_NearPointsKeepingMany(benchmark::State& state) {
     StringsTable strings;
     geo::Detail grid(&strings);
-    geo::generators::GridShape shape;
-    shape.rows = 1000;
-    shape.cols = 1000;
-    geo::generators::buildGrid(grid, shape, nullptr);
+    buildMillionPointGrid(grid);
     TrackedPtr<InputCache> cache = rt::makeInputCache(&grid);
     const rt::PointTree& tree = rt::findPointTree(static_cast<rt::GeoCache&>(*cache), "P", "", "");
     const float position[3] = {0.013f, 0.0f, -0.021f};
@@ -128,10 +133,7 @@ void BM_PointTreeBuild(benchmark::State& state) {
                                         : static_cast<size_t>(tbb::info::default_concurrency()));
     StringsTable strings;
     geo::Detail grid(&strings);
-    geo::generators::GridShape shape;
-    shape.rows = 1000;
-    shape.cols = 1000;
-    geo::generators::buildGrid(grid, shape, nullptr);
+    buildMillionPointGrid(grid);
     for (auto _ : state) {
         TrackedPtr<InputCache> cache = rt::makeInputCache(&grid);
         const rt::PointTree& tree = rt::findPointTree(static_cast<rt::GeoCache&>(*cache), "P", "", "");
