@@ -176,8 +176,8 @@ private:
                 std::snprintf(cell, sizeof cell, "%.3fs", cook.seconds);
                 break;
             case Cook::End::kFailed:
-                std::snprintf(cell, sizeof cell, "failed after %.3fs", cook.seconds);
-                break;
+                std::snprintf(cell, sizeof cell, "failed after %.3fs: ", cook.seconds);
+                return cell + cook.message;
             case Cook::End::kCapped:
                 std::snprintf(cell, sizeof cell, "capped at %.0fs", cook.seconds);
                 break;
@@ -312,7 +312,8 @@ void listCases(const CaseList& list, FILE* out) {
         ++counts[static_cast<int>(unit.family)];
         std::string line = unit.c.name;
         for (size_t i = 0; i < unit.sizes.size(); ++i) {
-            line += (i ? ", " : "  (size search from " + std::to_string(unit.start) + ": ") + unit.sizes[i].name;
+            line +=
+                (i ? ", " : "  (size search from " + std::to_string(unit.start) + ": ") + unit.sizes[i].name;
         }
         std::fprintf(out, "%s%s\n", line.c_str(), unit.sizes.empty() ? "" : ")");
     }

@@ -12,9 +12,9 @@ namespace zv::sweep {
 struct Cook {
     enum class End { kDone, kFailed, kCapped, kNotLoaded };
     End end = End::kNotLoaded;
-    double seconds = 0;    // to its end, or the cap
-    std::string message;   // the failure's message, or why the case did not load
-    double capClose = 0;   // the close at the cap
+    double seconds = 0;   // to its end, or the cap
+    std::string message;  // the failure's message, or why the case did not load
+    double capClose = 0;  // the close at the cap
 };
 
 Cook cookThrough(const Case& c, double cap);

@@ -20,7 +20,8 @@ const Source kSources[] = {
               R"({"input": 0, "from": "/obj/g/cube", "output": 0}, )"
               R"({"input": 1, "from": "/obj/g/pts", "output": 0}]})"},
     // 300,000 open polylines of 8 points: the rows of a grid.
-    {"curves", R"({"path": "/obj/g/src", "type": "grid", "parms": {"rows": 300000, "cols": 8, "surftype": 0}})"},
+    {"curves",
+     R"({"path": "/obj/g/src", "type": "grid", "parms": {"rows": 300000, "cols": 8, "surftype": 0}})"},
     {"tris1500",
      R"({"path": "/obj/g/src", "type": "grid", "parms": {"rows": 1500, "cols": 1500, "surftype": 3}})"},
 };
