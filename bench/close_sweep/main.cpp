@@ -16,8 +16,9 @@
 // source) at its defaults, and with each integer parameter at the top of its
 // range, one at a time ("op source parm=value"); and every generator in each
 // entry of its primitive-type and connectivity menus, its size parameters
-// doubled from a modest start until the cook fails or passes the cap: the
-// largest size that cooked and the first that did not are the cases.
+// doubled from a modest start until the cook fails or passes the cap, then
+// the gap halved: the largest size that cooked and the smallest that did not
+// are the cases.
 // --parms gives the chosen operators parameters (a JSON object) in place of
 // their defaults, and each chosen generator one case with them in place of
 // the size search (the file reader needs {"file": PATH}). --cases keeps the
@@ -27,6 +28,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,7 +70,7 @@ struct Options {
     std::string program;
 };
 
-// A case as run: its cook, its closes and the worst of them.
+// A case as run, with its worst close.
 struct Row {
     Case c;
     Family family;
@@ -138,8 +140,10 @@ public:
 
 private:
     // Cooks the unit's sizes, doubling, until a cook fails, passes the cap
-    // or does not load; the largest size that cooked and the first that did
-    // not are run as cases.
+    // or does not load, then halves the gap between the largest size that
+    // cooked and the first that did not until it is a sixteenth of the
+    // former: a doubled size has four times the elements of a grid, and the
+    // largest that fits lies between. The two sizes are run as cases.
     void search(const Unit& unit) {
         std::fprintf(out_, "%s: size search:", unit.c.name.c_str());
         std::fflush(out_);
@@ -147,17 +151,25 @@ private:
         Cook cookedCook;
         int stopped = 0;
         Cook stoppedCook;
-        for (int size = unit.start; size > 0; size = size <= INT32_MAX / 2 ? size * 2 : 0) {
+        const auto step = [&](int size) {
             const Cook cook = cookThrough(sized(unit, size), options_.cap);
             std::fprintf(out_, " %d %s;", size, cookCell(cook).c_str());
             std::fflush(out_);
-            if (cook.end != Cook::End::kDone) {
+            if (cook.end == Cook::End::kDone) {
+                cooked = size;
+                cookedCook = cook;
+            } else {
                 stopped = size;
                 stoppedCook = cook;
-                break;
             }
-            cooked = size;
-            cookedCook = cook;
+            return cook.end == Cook::End::kDone;
+        };
+        for (int size = unit.start; size > 0 && step(size);) {
+            size = size <= INT32_MAX / 2 ? size * 2 : 0;
+        }
+        while (cooked > 0 && stopped > 0 && stopped - cooked > std::max(cooked / 16, 1) &&
+               stoppedCook.end != Cook::End::kNotLoaded) {
+            step(cooked + (stopped - cooked) / 2);
         }
         std::fprintf(out_, " chosen: %d and %d\n", cooked, stopped);
         std::fflush(out_);
@@ -182,7 +194,7 @@ private:
                 std::snprintf(cell, sizeof cell, "capped at %.0fs", cook.seconds);
                 break;
             case Cook::End::kNotLoaded:
-                return "did not load";
+                return "did not load: " + cook.message;
         }
         return cell;
     }
