@@ -14,16 +14,19 @@
 //
 // The cases: every operator over every source (each input fed the same
 // source) at its defaults, and with each integer parameter at the top of its
-// range, one at a time ("op source parm=value"); and every generator in each
-// entry of its primitive-type and connectivity menus, its size parameters
-// doubled from a modest start until the cook fails or passes the cap, then
-// the gap halved: the largest size that cooked and the smallest that did not
-// are the cases.
+// range (its strict maximum when that clamps, else its range maximum; one
+// without a range maximum is left out), one at a time ("op source
+// parm=value"); and every generator in each entry of its primitive-type and
+// connectivity menus, its size parameters doubled from a modest start until
+// the cook fails or passes the cap, then the gap halved: the largest size
+// that cooked and the smallest that did not are the cases. The address space
+// is limited (--memory-gb, 6 by default), and so are those sizes.
 // --parms gives the chosen operators parameters (a JSON object) in place of
 // their defaults, and each chosen generator one case with them in place of
 // the size search (the file reader needs {"file": PATH}). --cases keeps the
 // cases whose name contains TEXT; --shard K/N runs every N-th of them from
-// the K-th; --at closes at those seconds into the cook instead.
+// the K-th; --at closes at those seconds into the cook instead; --list names
+// the cases without cooking; --sources-info prints each source's counts.
 #include <sys/resource.h>
 
 #include <unistd.h>
