@@ -9,8 +9,11 @@
 #   bench.sh trees CASE BASE_PROGRAM [REPS]  one case of zorvan_bench against the same case in another
 #                                            tree's build of it (BASE_PROGRAM), REPS rounds (default 9)
 #                                            of one process each in random order, then the median ratio.
-#   bench.sh sweep [ARGS]                    the close sweep: every operator on large sources, closed at
-#                                            several moments of its cook (zorvan_close_sweep --help).
+#   bench.sh sweep [ARGS]                    the close sweep: every operator on large sources, at its
+#                                            defaults and with each integer parameter at its top, and
+#                                            every generator at the largest sizes that cook, closed at
+#                                            nine moments of its own cook (zorvan_close_sweep --help;
+#                                            --list names the cases, --shard K/N splits them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
