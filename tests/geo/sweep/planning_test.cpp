@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/sweep/order_attrib.h"
@@ -266,6 +267,45 @@ TEST_F(SweepPlanningTest, OrderAttributeLookUps) {
     ElementGroup onlyZero(nullptr, "", AttributeOwner::Primitive, 2, false, false);
     onlyZero.add(0);
     EXPECT_EQ(rig.scratch.orderAttrib.lookup(1, &onlyZero, 2), -1);
+}
+
+// Outputs past the element limit, in every way of pairing: two backbones of
+// 10,000 points carry closed sections of 40,000 points, so that two pieces
+// pass it; without backbones one section of 40,000 points among 59,999 of
+// one point does.
+TEST_F(SweepPlanningTest, OutputsPastTheLimitAreRefused) {
+    std::vector<std::vector<int64_t>> wide = {run(0, 40000), run(0, 40000), run(0, 40000)};
+    setCurves(backbones, 20000, {run(0, 10000), run(10000, 10000)});
+    const struct {
+        const char* what;
+        bool implicit;
+        int32_t copyOrder;
+    } cases[] = {
+        {"each", false, kOrderEach},
+        {"all", false, kOrderAll},
+        {"cyclevtx", false, kOrderCycleVertex},
+        {"cyclepr", false, kOrderCyclePrimitive},
+        {"implicit", true, kOrderCycleVertex},
+    };
+    for (const auto& c : cases) {
+        if (c.implicit) {
+            std::vector<std::vector<int64_t>> sections = {run(0, 40000)};
+            for (int64_t k = 1; k < 60000; ++k) {
+                sections.push_back({k % 40000});
+            }
+            setCurves(cross, 40000, sections);
+        } else {
+            setCurves(cross, 40000, wide, {true, true, true});
+        }
+        rig.select(c.implicit ? nullptr : &backbones, &cross);
+        rig.settings.copyOrder = c.copyOrder;
+        try {
+            plan();
+            ADD_FAILURE() << c.what << " planned";
+        } catch (const CookError& error) {
+            EXPECT_STREQ(error.message, "Too many elements.") << c.what;
+        }
+    }
 }
 
 // Two cross sections copied onto each of 3,000 backbones: 6,000 pieces, the
