@@ -270,9 +270,8 @@ void PieceNumbering::number(const Settings& s, Piece& piece, Grid& grid, Totals&
         const Grid& g = grid;
         if (refuseSurfaces && !g.pointsLike && g.segments1 + g.open1 >= 2 && g.segments2 + g.open2 >= 2) {
             throw CookError{
-                "Only polygon surfaces are supported (set Primitive Type to Polygons): NURBS, Bezier, mesh "
-                "and "
-                "polygon soup primitives are not available in Zorvan."};
+                "Only polygon surfaces are supported (set Primitive Type to Polygons): NURBS, Bezier, "
+                "mesh and polygon soup primitives are not available in Zorvan."};
         }
         piece.primitiveCount = g.surfacePrimitives;
         piece.vertexCount = g.surfaceVertices;

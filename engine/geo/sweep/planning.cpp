@@ -26,7 +26,6 @@ public:
           scratch_(scratch),
           flat_(fill ? &scratch.rowSections : nullptr),
           refuseSurfaces_(refuseSurfaces),
-          fill_(fill),
           cursor_{&s.crossList, 0},
           counter_(s.stop, kRecordsPerLook) {}
 
@@ -51,10 +50,10 @@ private:
 
     const Settings& s_;
     Scratch& scratch_;
-    // The flat list of a filling walk; none when counting.
+    // The flat list of a filling walk, which appends the pieces and grids
+    // too; none when counting.
     TrackedVector<int32_t>* flat_;
     bool refuseSurfaces_;
-    bool fill_;
     CrossCursor cursor_;
     StopCounter counter_;
     PieceNumbering numbering_;
@@ -246,7 +245,7 @@ void PieceWalk::add(bool isSingle, int64_t crossPrim, const CrossSet& set, int64
     if (describe(isSingle, crossPrim, set, backbone, piece)) {
         Grid grid;
         numbering_.number(s_, piece, grid, totals, refuseSurfaces_);
-        if (fill_) {
+        if (flat_) {
             scratch_.pieces.push_back(piece);
             scratch_.grids.push_back(grid);
         }
@@ -339,6 +338,7 @@ void PieceWalk::run() {
     if (s.copyOrder == kOrderAll) {
         const auto length = static_cast<int64_t>(s.crossList.size());
         for (int64_t k = 0; k < length; ++k) {
+            checkStretch(s.stop, k);
             const int32_t prim = cursor_.next();
             if (!aggregateCross(cross, prim, static_cast<std::size_t>(k), allSet)) {
                 return;
