@@ -40,9 +40,9 @@ public:
 
 private:
     void add(bool isSingle, int64_t crossPrim, const CrossSet& set, int64_t backbone);
-    bool describe(bool isSingle, int64_t crossPrim, const CrossSet& set, int64_t backbone, Piece& piece);
+    bool describePiece(bool isSingle, int64_t crossPrim, const CrossSet& set, int64_t backbone, Piece& piece);
     bool takeRowSections(const CrossSet& allSet, int64_t backbone, Piece& piece, CrossSet& set);
-    bool take(int64_t n, CrossSet& set);
+    bool takeCrossSections(int64_t n, CrossSet& set);
     void append(int32_t prim, int64_t n);
     void push(int32_t prim);
     void leaveCapPlaces(const Piece& piece);
@@ -96,7 +96,7 @@ void PieceWalk::leaveCapPlaces(const Piece& piece) {
 
 // n primitives from the cursor, aggregated into set by their spans;
 // false when one has no vertices.
-bool PieceWalk::take(int64_t n, CrossSet& set) {
+bool PieceWalk::takeCrossSections(int64_t n, CrossSet& set) {
     const TrackedVector<SectionSpan>& spans = scratch_.crossSpans;
     for (int64_t k = 0; k < n; ++k) {
         checkStretch(s_.stop, k);
@@ -135,7 +135,7 @@ bool PieceWalk::takeRowSections(const CrossSet& allSet, int64_t backbone, Piece&
     const int64_t open = piece.backboneWrap ? 0 : 1;
     const int64_t copies = piece.rows + open;
     if (s_.copyOrder == kOrderCycleVertex) {
-        return take(copies, set);
+        return takeCrossSections(copies, set);
     }
     const auto length = static_cast<int64_t>(allList_.size());
     const int64_t total = checkedProduct(copies, length);
@@ -193,7 +193,7 @@ void PieceWalk::finish(bool backboneSharedEnd, bool crossSharedEnd, Piece& piece
     piece.pointCount = checkedSum(caps, checkedProduct(lines, across));
 }
 
-bool PieceWalk::describe(bool isSingle, int64_t crossPrim, const CrossSet& set, int64_t backbone,
+bool PieceWalk::describePiece(bool isSingle, int64_t crossPrim, const CrossSet& set, int64_t backbone,
                          Piece& piece) {
     piece = Piece{};
     piece.backbone = backbone;
@@ -211,7 +211,7 @@ bool PieceWalk::describe(bool isSingle, int64_t crossPrim, const CrossSet& set, 
             if (!aggregateCross(*s_.crossSections, static_cast<int32_t>(piece.singleCross), 0, cross)) {
                 return false;
             }
-        } else if (!take(length, cross)) {
+        } else if (!takeCrossSections(length, cross)) {
             return false;
         }
     } else {
@@ -242,7 +242,7 @@ void PieceWalk::add(bool isSingle, int64_t crossPrim, const CrossSet& set, int64
     lead_ = 0;
     taken_ = 0;
     Piece piece;
-    if (describe(isSingle, crossPrim, set, backbone, piece)) {
+    if (describePiece(isSingle, crossPrim, set, backbone, piece)) {
         Grid grid;
         numbering_.number(s_, piece, grid, totals, refuseSurfaces_);
         if (flat_) {
