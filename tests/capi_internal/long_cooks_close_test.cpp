@@ -300,6 +300,13 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1000, "cols": 1000}}, )" +
          op("resample", R"({"treatpolysas": 2, "length": 0.0007})", {"grid"}),
      Run::Cook},
+    // Four points and a quad a piece: the count of the plan passes the
+    // element limit after 537 million pieces.
+    {"sweep of 1100 two-point sections along each of a million two-point lines",
+     R"({"path": "/obj/g/dots", "type": "grid", "parms": {"surftype": 0, "rows": 1100, "cols": 2}}, )"
+     R"({"path": "/obj/g/lines", "type": "grid", "parms": {"surftype": 0, "rows": 1000000, "cols": 2}}, )" +
+         op("sweep", "{}", {"lines", "dots"}),
+     Run::Cook},
     // Its operand preparation cuts the star into ears.
     {"boolean of a star polygon of a million points on itself",
      R"({"path": "/obj/g/circle", "type": "circle", "parms": {"divs": 1000000}}, {"path": "/obj/g/star", )"

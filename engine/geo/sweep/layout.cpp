@@ -1,8 +1,10 @@
 #include "geo/sweep/layout.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "geo/sweep/element_limit.h"
 
 namespace zv::geo::sweep {
@@ -72,6 +74,29 @@ void numberWithColumnPoles(Grid& g, int64_t w) {
     g.interiorStepI = inner;
 }
 
+// Whether two pieces have grids that differ only in where their points
+// start.
+bool sameShape(const Piece& a, const Piece& b) {
+    return a.rows == b.rows && a.columns == b.columns && a.pointCount == b.pointCount &&
+           a.backboneWrap == b.backboneWrap && a.backboneSeam == b.backboneSeam &&
+           a.crossWrap == b.crossWrap && a.crossSeam == b.crossSeam && a.acrossCaps == b.acrossCaps &&
+           a.gridCaps == b.gridCaps && a.singleCaps == b.singleCaps && a.kind == b.kind;
+}
+
+// A grid whose points all come by points later.
+Grid movedGrid(Grid g, int64_t by) {
+    g.corner00 += by;
+    g.corner0N += by;
+    g.cornerN0 += by;
+    g.cornerNN += by;
+    g.firstRow += by;
+    g.lastRow += by;
+    g.firstColumn += by;
+    g.lastColumn += by;
+    g.interior += by;
+    return g;
+}
+
 int64_t lineVertices(bool closes, int64_t segments) {
     return closes ? segments : segments + 1;
 }
@@ -81,25 +106,25 @@ void addLines(Counts& c, int64_t lines, int64_t vertices) {
     c.vertices = checkedSum(c.vertices, checkedProduct(lines, vertices));
 }
 
-void countRows(const Grid& g, Counts& c) {
+void countRows(const Grid& g, Counts& c, const CookStop& stop) {
     const int64_t n = g.segments1;
     const int64_t m = g.segments2;
     const int64_t first = g.open1 && !g.firstRowLine ? 1 : 0;
-    for (int64_t i = first; i < n; ++i) {
-        addLines(c, 1, lineVertices(rowEndsCoincide(g, i) && !g.seamAny, m));
-    }
+    forEachIndexLooking(n - first, stop, [&](int64_t k) {
+        addLines(c, 1, lineVertices(rowEndsCoincide(g, first + k) && !g.seamAny, m));
+    });
     if (!g.wraps1 && g.lastRowLine) {
         addLines(c, 1, lineVertices(rowEndsCoincide(g, n) && !g.seamAny, m));
     }
 }
 
-void countColumns(const Grid& g, Counts& c) {
+void countColumns(const Grid& g, Counts& c, const CookStop& stop) {
     const int64_t n = g.segments1;
     const int64_t m = g.segments2;
     const int64_t first = g.open2 && !g.firstColumnLine ? 1 : 0;
-    for (int64_t j = first; j < m; ++j) {
-        addLines(c, 1, lineVertices(columnEndsCoincide(g, j) && !g.seamAny, n));
-    }
+    forEachIndexLooking(m - first, stop, [&](int64_t k) {
+        addLines(c, 1, lineVertices(columnEndsCoincide(g, first + k) && !g.seamAny, n));
+    });
     if (!g.wraps2 && g.lastColumnLine) {
         addLines(c, 1, lineVertices(columnEndsCoincide(g, m) && !g.seamAny, n));
     }
@@ -127,7 +152,7 @@ void countSingleColumn(const Grid& g, Counts& c) {
     }
 }
 
-void countFaces(const Grid& g, Counts& c) {
+void countFaces(const Grid& g, Counts& c, const CookStop& stop) {
     const int64_t n = g.segments1;
     const int64_t m = g.segments2;
     const int64_t perCell = g.connectivity == Connectivity::Quads ? 1 : 2;
@@ -139,18 +164,18 @@ void countFaces(const Grid& g, Counts& c) {
             countCell(g, i, j, border);
             --full;
         };
-        for (int64_t j = 0; j < m; ++j) {
+        forEachIndexLooking(m, stop, [&](int64_t j) {
             examine(0, j);
             if (n > 1) {
                 examine(n - 1, j);
             }
-        }
-        for (int64_t i = 1; i + 1 < n; ++i) {
-            examine(i, 0);
+        });
+        forEachIndexLooking(std::max<int64_t>(n - 2, 0), stop, [&](int64_t k) {
+            examine(k + 1, 0);
             if (m > 1) {
-                examine(i, m - 1);
+                examine(k + 1, m - 1);
             }
-        }
+        });
         c.primitives = checkedSum(c.primitives, border.primitives);
         c.vertices = checkedSum(c.vertices, border.vertices);
     }
@@ -183,7 +208,7 @@ Grid buildGrid(const Settings& s, const Piece& piece) {
     } else {
         numberWithoutCaps(g, piece.firstPoint);
     }
-    const Counts surface = countSurface(g);
+    const Counts surface = countSurface(g, s.stop);
     g.surfacePrimitives = surface.primitives;
     g.surfaceVertices = surface.vertices;
     return g;
@@ -209,7 +234,7 @@ void countCell(const Grid& g, int64_t i, int64_t j, Counts& counts) {
     }
 }
 
-Counts countSurface(const Grid& g) {
+Counts countSurface(const Grid& g, const CookStop& stop) {
     Counts c;
     if (g.pointsLike) {
         return c;
@@ -219,37 +244,56 @@ Counts countSurface(const Grid& g) {
     } else if (g.segments2 == 0) {
         countSingleColumn(g, c);
     } else if (makesFaces(g.connectivity)) {
-        countFaces(g, c);
+        countFaces(g, c, stop);
     } else {
         if (makesRows(g.connectivity)) {
-            countRows(g, c);
+            countRows(g, c, stop);
         }
         if (makesColumns(g.connectivity)) {
-            countColumns(g, c);
+            countColumns(g, c, stop);
         }
     }
     return c;
 }
 
-void layoutPiece(const Settings& s, Scratch& scratch, Piece piece, Totals& totals, bool refuseSurfaces) {
+void PieceNumbering::number(const Settings& s, Piece& piece, Grid& grid, Totals& totals,
+                            bool refuseSurfaces) {
     piece.firstPoint = totals.points;
     totals.points = checkedSum(totals.points, piece.pointCount);
-    const Grid g = buildGrid(s, piece);
-    if (refuseSurfaces && !g.pointsLike && g.segments1 + g.open1 >= 2 && g.segments2 + g.open2 >= 2) {
-        throw CookError{
-            "Only polygon surfaces are supported (set Primitive Type to Polygons): NURBS, Bezier, mesh and "
-            "polygon soup primitives are not available in Zorvan."};
-    }
-    piece.primitiveCount = g.surfacePrimitives;
-    piece.vertexCount = g.surfaceVertices;
-    if (piece.singleCaps && g.surfacePrimitives > 0) {
-        piece.primitiveCount = checkedSum(piece.primitiveCount, 2);
-        piece.vertexCount = checkedSum(piece.vertexCount, checkedProduct(2, capVertexCount(g)));
+    const bool same = any_ && sameShape(piece, shape_);
+    if (same) {
+        grid = movedGrid(shapeGrid_, piece.firstPoint - shape_.firstPoint);
+        piece.primitiveCount = shape_.primitiveCount;
+        piece.vertexCount = shape_.vertexCount;
+    } else {
+        grid = buildGrid(s, piece);
+        const Grid& g = grid;
+        if (refuseSurfaces && !g.pointsLike && g.segments1 + g.open1 >= 2 && g.segments2 + g.open2 >= 2) {
+            throw CookError{
+                "Only polygon surfaces are supported (set Primitive Type to Polygons): NURBS, Bezier, "
+                "mesh and polygon soup primitives are not available in Zorvan."};
+        }
+        piece.primitiveCount = g.surfacePrimitives;
+        piece.vertexCount = g.surfaceVertices;
+        if (piece.singleCaps && g.surfacePrimitives > 0) {
+            piece.primitiveCount = checkedSum(piece.primitiveCount, 2);
+            piece.vertexCount = checkedSum(piece.vertexCount, checkedProduct(2, capVertexCount(g)));
+        }
     }
     piece.firstPrimitive = totals.primitives;
     piece.firstVertex = totals.vertices;
     totals.primitives = checkedSum(totals.primitives, piece.primitiveCount);
     totals.vertices = checkedSum(totals.vertices, piece.vertexCount);
+    if (!same) {
+        any_ = true;
+        shape_ = piece;
+        shapeGrid_ = grid;
+    }
+}
+
+void layoutPiece(const Settings& s, Scratch& scratch, Piece piece, Totals& totals, bool refuseSurfaces) {
+    Grid g;
+    PieceNumbering().number(s, piece, g, totals, refuseSurfaces);
     scratch.pieces.push_back(piece);
     scratch.grids.push_back(g);
 }

@@ -72,6 +72,15 @@ struct Grid {
     int64_t surfaceVertices = 0;
 };
 
+// The span of a cross section, packed: its segments, whether it has
+// vertices, wraps and wraps by a shared end point.
+struct SectionSpan {
+    int32_t segments = 0;
+    uint8_t ok = 0;
+    uint8_t wrap = 0;
+    uint8_t sharedEnd = 0;
+};
+
 // Primitives and vertices of a surface.
 struct Counts {
     int64_t primitives = 0;

@@ -49,22 +49,13 @@ struct CrossSet {
 // Adds the span of one more cross section to set (count sections so far);
 // false when it has no vertices.
 bool aggregateCross(const Detail& cross, int32_t prim, std::size_t count, CrossSet& set);
+bool aggregateSpan(const CurveSpan& span, std::size_t count, CrossSet& set);
 
-// Takes n primitives from the cursor onto scratch.taken and aggregates
-// them into set; false when one has no vertices.
-bool takeCrossSections(const Detail& cross, CrossCursor& cursor, int64_t n, Scratch& scratch, CrossSet& set);
-
-// Fills piece for one backbone primitive (-1: the implicit backbone). A
-// single piece uses crossPrim and set as given; otherwise its cross
-// sections follow the copy order from the cursor or allList. False: no
-// piece.
-bool describePiece(const Settings& s, Scratch& scratch, bool single, CrossCursor& cursor, int64_t crossPrim,
-                   const CrossSet& set, const TrackedVector<int32_t>& allList, int64_t backbone,
-                   Piece& piece);
-
-// Plans every piece and lays each out at once (layoutPiece), from empty
-// piece, grid and flat lists and zero totals. Throws CookError
-// kCookInterrupted once s.stop is requested.
+// Plans every piece and lays each out at once (PieceNumbering), from empty
+// piece, grid and flat lists and zero totals. The pieces are counted
+// first, so that a plan past the element limit fails before any list is
+// filled, and the lists are then filled to the sizes counted. Throws
+// CookError kCookInterrupted once s.stop is requested.
 void planPieces(const Settings& s, Scratch& scratch, Totals& totals, bool refuseSurfaces);
 
 }  // namespace zv::geo::sweep

@@ -54,7 +54,7 @@ struct Settings {
     int64_t capDivisions = 0;
     bool triangularPoles = false;
     bool swapRowsColumns = false;
-    // Looked at before each piece is planned.
+    // Looked at by the work of the pieces planned and along long grids.
     CookStop stop = {};
 };
 

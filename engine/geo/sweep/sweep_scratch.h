@@ -28,7 +28,9 @@ struct Scratch {
     TrackedVector<Span> spans;
     // One cross-section primitive per row of every piece with several.
     TrackedVector<int32_t> rowSections;
-    TrackedVector<int32_t> taken;
+    // The spans of the selected cross sections when they are cycled row by
+    // row.
+    TrackedVector<SectionSpan> crossSpans;
     UnfilledVector<int32_t> primVertexCounts;
     UnfilledVector<uint8_t> primClosedFlags;
     UnfilledVector<int32_t> primStartVertices;

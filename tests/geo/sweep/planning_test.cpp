@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/sweep/order_attrib.h"
@@ -268,31 +269,122 @@ TEST_F(SweepPlanningTest, OrderAttributeLookUps) {
     EXPECT_EQ(rig.scratch.orderAttrib.lookup(1, &onlyZero, 2), -1);
 }
 
-// Two cross sections copied onto each of 3,000 backbones: 6,000 pieces, the
-// stop looked at between runs of them. A stop fails the planning; one never
-// requested plans the pieces of a run without a stop.
-TEST_F(SweepPlanningTest, StopsBetweenRunsOfPieces) {
+// Outputs past the element limit, in every way of pairing: two backbones of
+// 10,000 points carry closed sections of 40,000 points, so that two pieces
+// pass it; without backbones one section of 40,000 points among 59,999 of
+// one point does.
+TEST_F(SweepPlanningTest, OutputsPastTheLimitAreRefused) {
+    std::vector<std::vector<int64_t>> wide = {run(0, 40000), run(0, 40000), run(0, 40000)};
+    setCurves(backbones, 20000, {run(0, 10000), run(10000, 10000)});
+    const struct {
+        const char* what;
+        bool implicit;
+        int32_t copyOrder;
+    } cases[] = {
+        {"each", false, kOrderEach},
+        {"all", false, kOrderAll},
+        {"cyclevtx", false, kOrderCycleVertex},
+        {"cyclepr", false, kOrderCyclePrimitive},
+        {"implicit", true, kOrderCycleVertex},
+    };
+    for (const auto& c : cases) {
+        if (c.implicit) {
+            std::vector<std::vector<int64_t>> sections = {run(0, 40000)};
+            for (int64_t k = 1; k < 60000; ++k) {
+                sections.push_back({k % 40000});
+            }
+            setCurves(cross, 40000, sections);
+        } else {
+            setCurves(cross, 40000, wide, {true, true, true});
+        }
+        rig.select(c.implicit ? nullptr : &backbones, &cross);
+        rig.settings.copyOrder = c.copyOrder;
+        try {
+            plan();
+            ADD_FAILURE() << c.what << " planned";
+        } catch (const CookError& error) {
+            EXPECT_STREQ(error.message, "Too many elements.") << c.what;
+        }
+        // Refused before any list holds a piece of the plan.
+        EXPECT_TRUE(pieces().empty()) << c.what;
+        EXPECT_TRUE(rig.scratch.grids.empty()) << c.what;
+        EXPECT_TRUE(rig.scratch.rowSections.empty()) << c.what;
+    }
+}
+
+// The stop is looked at by the work of the pieces: between runs of short
+// ones (two sections on each of 3,000 backbones), along the sections of one
+// long piece (two cycled along a backbone of 200,000 points; 3,000 at each
+// point of a backbone of 100; 200,000 picked by its points) and along its
+// rows (one section, rows). A stop fails the planning; one never requested
+// plans the same pieces.
+TEST_F(SweepPlanningTest, StopsByTheWorkOfPieces) {
     std::vector<std::vector<int64_t>> lines;
     for (int64_t b = 0; b < 3000; ++b) {
         lines.push_back(run(3 * b, 3));
     }
-    setCurves(backbones, 9000, lines);
-    setCurves(cross, 8, {run(0, 4), run(4, 4)});
-    rig.select(&backbones, &cross);
-    rig.settings.copyOrder = kOrderEach;
-    plan();
-    ASSERT_EQ(pieces().size(), 6000u);
-    const int64_t points = totals.points;
-    for (const int64_t polls : {0, 1, 4}) {
-        const zv::test::StopAfterPolls asked(polls);
-        rig.settings.stop = asked.stop();
-        EXPECT_TRUE(zv::test::stopsInterrupted([&] { plan(); })) << polls;
+    std::vector<std::vector<int64_t>> many;
+    for (int64_t k = 0; k < 3000; ++k) {
+        many.push_back(run(0, 4));
     }
-    const zv::test::StopAfterPolls never(1 << 30);
-    rig.settings.stop = never.stop();
-    plan();
-    EXPECT_EQ(pieces().size(), 6000u);
-    EXPECT_EQ(totals.points, points);
+    const struct {
+        const char* what;
+        std::vector<std::vector<int64_t>> backbones;
+        int64_t backbonePoints;
+        std::vector<std::vector<int64_t>> sections;
+        int32_t copyOrder;
+        Connectivity connectivity;
+    } cases[] = {
+        {"short pieces", lines, 9000, {run(0, 4), run(4, 4)}, kOrderEach, Connectivity::Quads},
+        {"cycled sections",
+         {run(0, 200000)},
+         200000,
+         {run(0, 4), run(4, 4)},
+         kOrderCycleVertex,
+         Connectivity::Quads},
+        {"every section at every point", {run(0, 100)}, 100, many, kOrderAll, Connectivity::Quads},
+        {"sections picked by point",
+         {run(0, 200000)},
+         200000,
+         {run(0, 4), run(4, 4)},
+         kOrderAttrib,
+         Connectivity::Quads},
+        {"rows of one section", {run(0, 200000)}, 200000, {run(0, 4)}, kOrderEach, Connectivity::Rows},
+    };
+    for (const auto& c : cases) {
+        setCurves(backbones, c.backbonePoints, c.backbones);
+        setCurves(cross, 8, c.sections);
+        rig.select(&backbones, &cross);
+        rig.settings.copyOrder = c.copyOrder;
+        rig.settings.connectivity = c.connectivity;
+        if (c.copyOrder == kOrderAttrib) {
+            Attribute* pick =
+                backbones.addAttribute(AttributeOwner::Point, "pick", Storage::Int, 1, 0, nullptr);
+            for (int64_t p = 0; p < c.backbonePoints; ++p) {
+                pick->setFromDouble(p, 0, static_cast<double>(p % 2));
+            }
+            ASSERT_TRUE(
+                buildOrderAttrib(rig.scratch.orderAttrib, "pick", backbones, cross, rig.scratch.crossList));
+        }
+        rig.settings.stop = {};
+        plan();
+        const size_t count = pieces().size();
+        const size_t flat = rig.scratch.rowSections.size();
+        const Totals planned = totals;
+        for (const int64_t polls : {0, 1, 4}) {
+            const zv::test::StopAfterPolls asked(polls);
+            rig.settings.stop = asked.stop();
+            EXPECT_TRUE(zv::test::stopsInterrupted([&] { plan(); })) << c.what << " " << polls;
+        }
+        const zv::test::StopAfterPolls never(1 << 30);
+        rig.settings.stop = never.stop();
+        plan();
+        EXPECT_EQ(pieces().size(), count) << c.what;
+        EXPECT_EQ(rig.scratch.rowSections.size(), flat) << c.what;
+        EXPECT_EQ(totals.points, planned.points) << c.what;
+        EXPECT_EQ(totals.vertices, planned.vertices) << c.what;
+        EXPECT_EQ(totals.primitives, planned.primitives) << c.what;
+    }
 }
 
 }  // namespace

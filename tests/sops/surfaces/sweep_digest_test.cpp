@@ -21,7 +21,10 @@ enum class Inputs {
     // Sections that also carry values of every frame kind.
     BackbonesAndKinds,
     // The stacked rings of buildStack without backbones.
-    Stack
+    Stack,
+    // Backbones that name their sections by point ("variant") and by
+    // primitive ("pick").
+    BackbonesWithPicks
 };
 
 struct SweepCase {
@@ -115,6 +118,20 @@ void addSectionKinds(geo::Detail& d) {
     }
 }
 
+// The sections of the backbones' points, 1, 0, 1, 0, ..., and of the
+// backbones, 1 then 0.
+void addPicks(geo::Detail& d) {
+    geo::Attribute* variant =
+        d.addAttribute(geo::AttributeOwner::Point, "variant", geo::Storage::Int, 1, 0, nullptr);
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        variant->setFromDouble(p, 0, static_cast<double>((p + 1) % 2));
+    }
+    geo::Attribute* pick =
+        d.addAttribute(geo::AttributeOwner::Primitive, "pick", geo::Storage::Int, 1, 0, nullptr);
+    pick->setFromDouble(0, 0, 1);
+    pick->setFromDouble(1, 0, 0);
+}
+
 const std::vector<SweepCase>& sweepCases() {
     static const std::vector<SweepCase> table = {
         {"tube with every label and grid caps",
@@ -200,6 +217,34 @@ const std::vector<SweepCase>& sweepCases() {
           {"usemeshedgelengths", 0, 0}},
          0x65be50479c1a36e1,
          Inputs::Stack},
+        {"every section at every vertex, grid caps",
+         {{"copyorder", 0, 0}, {"endcaptype", 0, 2}},
+         0xe8ff99367026d04f},
+        {"sections cycled per vertex, grid caps of 2, triangular poles",
+         {{"copyorder", 0, 2}, {"endcaptype", 0, 2}, {"capdivs", 0, 2}, {"triangularpoles", 0, 1}},
+         0xcc48a2737d87fcf6},
+        {"sections cycled per primitive, rows and columns",
+         {{"copyorder", 0, 3}, {"surfacetype", 0, 3}},
+         0x1ed50225348a960c},
+        {"each section on each backbone, grid caps, rows",
+         {{"endcaptype", 0, 2}, {"surfacetype", 0, 1}},
+         0x5df9e38d67b80f7b},
+        {"sections by point attribute, grid caps",
+         {{"copyorder", 0, 4}, {"endcaptype", 0, 2}},
+         0x80e2b636b57a10b7,
+         Inputs::BackbonesWithPicks},
+        {"sections by primitive attribute",
+         {{"copyorder", 0, 4}, {"crosssectionattrib", 0, 0, "pick"}},
+         0x4f3cda2ed7f0f08b,
+         Inputs::BackbonesWithPicks},
+        {"stacked rings, grid caps, triangular poles",
+         {{"endcaptype", 0, 2}, {"triangularpoles", 0, 1}},
+         0xc139e4544e5109ea,
+         Inputs::Stack},
+        {"stacked rings closed, columns",
+         {{"closeifnocurveinput", 0, 1}, {"surfacetype", 0, 2}},
+         0x4386acdd8ff9457b,
+         Inputs::Stack},
     };
     return table;
 }
@@ -218,6 +263,9 @@ TEST(SweepDigest, OutputsStayBitForBit) {
             buildSections(*sections.output());
             if (c.inputs == Inputs::BackbonesAndKinds) {
                 addSectionKinds(*sections.output());
+            }
+            if (c.inputs == Inputs::BackbonesWithPicks) {
+                addPicks(*backbones.output());
             }
             ASSERT_TRUE(node.connect(0, &backbones, 0));
         }
