@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::fit {
 
 void intervals(const Data& data, bool closed, int32_t mode, TrackedVector<double>& out) {
@@ -15,7 +17,8 @@ void intervals(const Data& data, bool closed, int32_t mode, TrackedVector<double
     const int64_t d = data.dimension;
     const double* v = data.values.data();
     double sum = 0.0;
-    for (int64_t i = 1; i <= c; ++i) {
+    forEachIndexLooking(c, CookStop::current(), [&](int64_t e) {
+        const int64_t i = e + 1;
         const double* a = v + (i - 1) * d;
         const double* b = v + (i % n) * d;
         const double dx = b[0] - a[0];
@@ -24,26 +27,27 @@ void intervals(const Data& data, bool closed, int32_t mode, TrackedVector<double
         const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
         out[static_cast<std::size_t>(i - 1)] = mode == kCentripetal ? std::sqrt(len) : len;
         sum += out[static_cast<std::size_t>(i - 1)];
-    }
+    });
     if (!(sum > 0.0)) {
         std::fill(out.begin(), out.end(), 1.0);
     }
 }
 
 void openParams(const Data& data, int32_t mode, TrackedVector<double>& out) {
+    const CookStop stop = CookStop::current();
     TrackedVector<double> iv;
     intervals(data, false, mode, iv);
     double total = 0.0;
-    for (double x : iv) {
-        total += x;
-    }
+    forEachIndexLooking(static_cast<int64_t>(iv.size()), stop, [&](int64_t i) { total += iv[i]; });
     const int64_t n = data.count;
-    out.assign(static_cast<std::size_t>(std::max<int64_t>(n, 0)), 0.0);
+    out.clear();
+    resizeLooking(out, static_cast<std::size_t>(std::max<int64_t>(n, 0)), stop);
     double run = 0.0;
-    for (int64_t i = 1; i < n; ++i) {
+    forEachIndexLooking(n - 1, stop, [&](int64_t e) {
+        const int64_t i = e + 1;
         run += iv[static_cast<std::size_t>(i - 1)];
         out[static_cast<std::size_t>(i)] = run / total;
-    }
+    });
     if (n > 0) {
         out[static_cast<std::size_t>(n - 1)] = n > 1 ? 1.0 : 0.0;
     }
