@@ -1,7 +1,8 @@
 // The torus's full rebuild against memcpy of the bytes it writes, a grid
 // cooked from scratch through a transform against memset of the bytes of
 // its output, the normal operator against the vertex normal computation it
-// wraps, and every generator cooked by its operator from scratch.
+// wraps, and every generator cooked by its operator from scratch, Add over
+// a large grid of points included.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "geo/normals/normals.h"
 #include "nodes/node_factories.h"
 #include "nodes/params/parm.h"
+#include "nodes/params/parms_list.h"
 #include "nodes/sop_node.h"
 #include "sops/generators/grid.h"
 #include "sops/measure/normal.h"
@@ -206,10 +208,70 @@ void cookGeneratorFromScratch(benchmark::State& state, const GeneratorCook& c) {
     }
 }
 
+// Add over a grid of side x side points without primitives: patterns (one
+// instance of "prims" each) or a group mode, the points it takes made into
+// polygons.
+struct AddCook {
+    const char* name;
+    int32_t side;
+    std::vector<const char*> patterns;
+    std::vector<GeneratorParmWrite> writes;
+    const char* attribute;
+};
+
+const AddCook kAddCooks[] = {
+    {"every_point_twice", 3000, {"*", "!0-8999999:3"}, {}, nullptr},
+    {"stepped_range_unused_removed", 3000, {"8999999-0:5,2"}, {{"remove", 0, 1}}, nullptr},
+    {"groups_of_four", 3000, {}, {{"switcher1", 0, 1}, {"add", 0, 1}, {"inc", 0, 4}}, nullptr},
+    {"every_seventh_skipped", 3000, {}, {{"switcher1", 0, 1}, {"add", 0, 2}, {"inc", 0, 7}}, nullptr},
+    {"by_position", 800, {}, {{"switcher1", 0, 1}, {"add", 0, 4}}, "P"},
+};
+
+void cookAdd(benchmark::State& state, const AddCook& c) {
+    StringsTable strings;
+    Grid grid(1, TrackedString("grid1"), &strings, 0);
+    grid.findParm("rows")->setNumeric(0, c.side);
+    grid.findParm("cols")->setNumeric(0, c.side);
+    grid.findParm("surftype")->setNumeric(0, 0);
+    grid.cook();
+    grid.outputGeo(0)->setVertexAndPrimitiveCounts(0, 0);
+    const auto cookOnce = [&] {
+        TrackedPtr<NodeBase> node = makeAdd(NodeArgs{2, TrackedString("add1"), &strings, 0});
+        auto& add = static_cast<SopNode&>(*node);
+        add.connect(0, &grid, 0);
+        params::ParmsList& list = add.parms();
+        for (int32_t i = 0; i < list.count(); ++i) {
+            if (list.parmAt(i)->name == "prims") {
+                list.setInstanceCount(i, static_cast<int32_t>(c.patterns.size()));
+            }
+        }
+        for (size_t k = 0; k < c.patterns.size(); ++k) {
+            add.findParm(("prim" + std::to_string(k)).c_str())->setString(0, TrackedString(c.patterns[k]));
+        }
+        for (const GeneratorParmWrite& w : c.writes) {
+            add.findParm(w.name)->setNumeric(w.component, w.value);
+        }
+        if (c.attribute) {
+            add.findParm("attrname")->setString(0, TrackedString(c.attribute));
+        }
+        add.cook();
+        return add.outputGeo(0)->vertexCount();
+    };
+    cookOnce();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cookOnce());
+    }
+}
+
 [[maybe_unused]] const bool kGeneratorCooksRegistered = [] {
     for (const GeneratorCook& c : kGeneratorCooks) {
         benchmark::RegisterBenchmark((std::string("BM_GeneratorCook/") + c.name).c_str(),
                                      cookGeneratorFromScratch, c)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const AddCook& c : kAddCooks) {
+        benchmark::RegisterBenchmark((std::string("BM_AddCook/") + c.name).c_str(), cookAdd, c)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
