@@ -10,16 +10,23 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "core/cook_stop.h"
 #include "core/detail.h"
+#include "core/element_selection_scratch.h"
 #include "core/strings_table.h"
+#include "geo/generators/add_geometry.h"
 #include "geo/generators/box.h"
+#include "geo/generators/circle.h"
 #include "geo/generators/geodesic.h"
 #include "geo/generators/sphere.h"
 #include "geo/generators/torus.h"
 #include "geo/generators/tube.h"
 #include "geo/normals/normals.h"
+#include "geo/polygons/unused_points.h"
 #include "support/detail_digest.h"
 #include "support/stop_requests.h"
 
@@ -148,6 +155,60 @@ std::function<void(Detail&)> fitBuild(bool primitives, int kind) {
     };
 }
 
+CircleShape circle(int type, int arc, int divisions) {
+    CircleShape p;
+    p.type = type;
+    p.arc = arc;
+    p.divisions = divisions;
+    p.angles[0] = 20;
+    p.angles[1] = 300;
+    return p;
+}
+
+std::function<void(Detail&)> circleBuild(const CircleShape& p) {
+    return [p](Detail& out) {
+        ASSERT_TRUE(buildCircle(out, p));
+    };
+}
+
+// 60,000 points on a line, a string "name" of 20,000 values among them,
+// the polygons of the patterns or of the group request appended, the unused
+// points removed.
+std::function<void(Detail&)> addBuild(std::vector<const char*> patterns, AddGroupMode mode,
+                                      const char* attribute) {
+    return [patterns, mode, attribute](Detail& out) {
+        out.clear();
+        const int64_t n = 60000;
+        out.setPointCount(n);
+        Attribute* name =
+            out.attributes(AttributeOwner::Point).create("name", Storage::String, 1, 0, nullptr);
+        auto& ids = std::get<PageAttribute<int>>(name->values);
+        for (int64_t p = 0; p < n; ++p) {
+            out.P()->setFromDouble(p, 0, static_cast<double>((p * 7919) % 1000));
+            ids.set(p, 0, name->addString("v" + std::to_string((p * 31) % 20000)));
+        }
+        AddScratch scratch;
+        TrackedString error;
+        if (patterns.empty()) {
+            PolygonsByGroup request;
+            request.mode = mode;
+            request.n = 3;
+            request.attribute = attribute;
+            PatternScratch patternScratch;
+            ASSERT_TRUE(polygonsByGroup(out, request, scratch, patternScratch, error)) << error;
+        } else {
+            std::vector<PolygonPattern> list;
+            for (const char* text : patterns) {
+                list.push_back({TrackedString(text), false});
+            }
+            ASSERT_TRUE(polygonsByPattern(out, list, scratch, error)) << error;
+        }
+        appendPolygons(out, scratch);
+        polygons::UnusedPointBuffers unused;
+        polygons::removeUnusedPoints(out, unused);
+    };
+}
+
 const StopCase kCases[] = {
     {"box of consolidated quadrilaterals", boxBuild(box(120, 100, 110, 4, true, false))},
     {"box of separate rows and columns with normals", boxBuild(box(130, 90, 100, 2, false, true))},
@@ -163,6 +224,15 @@ const StopCase kCases[] = {
     {"tube fitted around a spiral", fitBuild(true, 0)},
     {"accurate sphere around a spiral", fitBuild(true, 1)},
     {"quick sphere around the points of a spiral", fitBuild(false, 2)},
+    {"nurbs circle through samples", circleBuild(circle(1, kArcClosed, 60000))},
+    {"bezier circle through samples", circleBuild(circle(2, kArcClosed, 40000))},
+    {"nurbs open arc through samples", circleBuild(circle(1, kArcOpen, 60000))},
+    {"bezier closed arc through samples", circleBuild(circle(2, kArcClosedSlice, 40000))},
+    {"polygons of add's patterns", addBuild({"* 5-0", "!0-59999:3", "59999-0:7,2"}, AddGroupMode::All, "")},
+    {"add's polygons by a float attribute", addBuild({}, AddGroupMode::ByAttribute, "P")},
+    {"add's polygons by a string attribute", addBuild({}, AddGroupMode::ByAttribute, "name")},
+    {"add's polygons of three points", addBuild({}, AddGroupMode::GroupsOfN, "")},
+    {"add's polygons skipping points", addBuild({}, AddGroupMode::SkipEveryNth, "")},
 };
 
 uint64_t digestOf(const Detail& d) {
