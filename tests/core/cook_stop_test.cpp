@@ -117,6 +117,21 @@ TEST(CopyLooking, CopiesAStretchAtATimeWithALookBeforeEach) {
     EXPECT_EQ(to.size(), stretch);
 }
 
+TEST(AssignLooking, FillsAStretchAtATimeWithALookBeforeEach) {
+    const size_t stretch = fillStretch<std::vector<int32_t>>();
+    for (const size_t n : {size_t{0}, size_t{10}, stretch, 2 * stretch + 3}) {
+        const CountingSource source;
+        std::vector<int32_t> v(stretch + 7, 4);
+        assignLooking(v, n, -1, source.stop());
+        EXPECT_TRUE(v == std::vector<int32_t>(n, -1)) << n;
+        EXPECT_EQ(source.polls.load(), n > stretch ? 3 : 0) << n;
+    }
+    const test::StopAfterPolls stop(1);
+    std::vector<int32_t> v;
+    EXPECT_TRUE(test::stopsInterrupted([&] { assignLooking(v, 3 * stretch, 5, stop.stop()); }));
+    EXPECT_EQ(v.size(), stretch);
+}
+
 TEST(CookStopScope, MakesItsStopCurrentAndRestoresTheOneBefore) {
     EXPECT_FALSE(CookStop::current().requested());
     const CountingSource outer;
