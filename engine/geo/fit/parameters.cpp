@@ -10,14 +10,15 @@ namespace zv::geo::fit {
 void intervals(const Data& data, bool closed, int32_t mode, TrackedVector<double>& out) {
     const int64_t n = data.count;
     const int64_t c = closed ? n : n - 1;
-    out.assign(static_cast<std::size_t>(std::max<int64_t>(c, 0)), 1.0);
+    const CookStop stop = CookStop::current();
+    assignLooking(out, static_cast<std::size_t>(std::max<int64_t>(c, 0)), 1.0, stop);
     if (mode == kUniform) {
         return;
     }
     const int64_t d = data.dimension;
     const double* v = data.values.data();
     double sum = 0.0;
-    forEachIndexLooking(c, CookStop::current(), [&](int64_t e) {
+    forEachIndexLooking(c, stop, [&](int64_t e) {
         const int64_t i = e + 1;
         const double* a = v + (i - 1) * d;
         const double* b = v + (i % n) * d;

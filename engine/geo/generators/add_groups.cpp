@@ -209,7 +209,7 @@ void rankStrings(const Attribute& attribute, int64_t n, AddScratch& scratch, con
         rankOf.emplace_back(values[static_cast<size_t>(r)].second, static_cast<int32_t>(r));
     });
     sortWithStop(rankOf.begin(), rankOf.end(), std::less<>(), stop);
-    scratch.valueRanks.assign(static_cast<size_t>(n * t), 0);
+    assignLooking(scratch.valueRanks, static_cast<size_t>(n * t), 0, stop);
     forEachIndexLooking(selected, stop, [&](int64_t i) {
         const int32_t point = scratch.selection[static_cast<size_t>(i)];
         for (int64_t l = 0; l < t; ++l) {

@@ -119,7 +119,7 @@ void GeodesicLattice::build(int32_t f, const CookStop& stop) {
     // Held only once the whole lattice is: a build that stops half way is
     // built again.
     latticeFreq_ = 0;
-    latticeIndex_.assign(static_cast<std::size_t>(20 * perFace), -1);
+    assignLooking(latticeIndex_, static_cast<std::size_t>(20 * perFace), -1, stop);
     resizeLooking(latticeUnit_, static_cast<std::size_t>(3 * pointCount(f)), stop);
     StopCounter counter(stop, kStopStretch);
 

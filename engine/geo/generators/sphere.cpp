@@ -328,10 +328,10 @@ void SphereBuilder::buildPositions(Detail& d, const SphereShape& p, const CookSt
 
     const int32_t rows = p.rows;
     const int32_t cols = p.cols;
-    rowSin_.resize(static_cast<std::size_t>(rows));
-    rowCos_.resize(static_cast<std::size_t>(rows));
-    colSin_.resize(static_cast<std::size_t>(cols));
-    colCos_.resize(static_cast<std::size_t>(cols));
+    resizeLooking(rowSin_, static_cast<std::size_t>(rows), stop);
+    resizeLooking(rowCos_, static_cast<std::size_t>(rows), stop);
+    resizeLooking(colSin_, static_cast<std::size_t>(cols), stop);
+    resizeLooking(colCos_, static_cast<std::size_t>(cols), stop);
     rowSin_[0] = 0.0f;
     rowCos_[0] = 1.0f;
     rowSin_[rows - 1] = 0.0f;

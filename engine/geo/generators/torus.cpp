@@ -81,8 +81,8 @@ math::Affine3f torusTransform(const TorusShape& p) {
 }
 
 void fillSinCos(TrackedVector<float>& sines, TrackedVector<float>& cosines, int32_t n, const CookStop& stop) {
-    sines.resize(static_cast<std::size_t>(n));
-    cosines.resize(static_cast<std::size_t>(n));
+    resizeLooking(sines, static_cast<std::size_t>(n), stop);
+    resizeLooking(cosines, static_cast<std::size_t>(n), stop);
     forEachIndexLooking(n, stop, [&](int64_t i) {
         const double angle = 2.0 * std::numbers::pi * static_cast<double>(i) / n;
         sines[i] = static_cast<float>(std::sin(angle));

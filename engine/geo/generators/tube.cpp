@@ -142,8 +142,10 @@ math::Affine3f tubeTransform(const TubeShape& p) {
 
 void writeTubePositions(Detail& d, const TubeShape& p, int64_t count, const CookStop& stop) {
     const int32_t cols = p.cols;
-    TrackedVector<float> sines(static_cast<std::size_t>(cols));
-    TrackedVector<float> cosines(static_cast<std::size_t>(cols));
+    TrackedVector<float> sines;
+    TrackedVector<float> cosines;
+    resizeLooking(sines, static_cast<std::size_t>(cols), stop);
+    resizeLooking(cosines, static_cast<std::size_t>(cols), stop);
     forEachIndexLooking(cols, stop, [&](int64_t k) {
         const auto theta = static_cast<float>(static_cast<double>(k) * 2.0 * std::numbers::pi / cols);
         sines[k] = std::sin(theta);

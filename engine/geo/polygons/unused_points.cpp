@@ -52,7 +52,7 @@ void removeUnusedPoints(Detail& detail, UnusedPointBuffers& buffers) {
             buffers.used[static_cast<size_t>(point)] = 1;
         }
     });
-    buffers.pointMap.assign(static_cast<size_t>(n), -1);
+    assignLooking(buffers.pointMap, static_cast<size_t>(n), -1, stop);
     buffers.kept.clear();
     forEachIndexLooking(n, stop, [&](int64_t i) {
         if (buffers.used[static_cast<size_t>(i)]) {
