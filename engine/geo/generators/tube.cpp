@@ -67,8 +67,8 @@ int64_t tubeVertexCount(const TubeShape& p) {
     }
 }
 
-// The lists are filled in stretches of one ring, cap or line, each a stretch
-// of kStopStretch entries at most, with a look at the stop between them.
+// Looks at the stop between stretches of a long ring, cap or line and
+// between runs of short ones.
 TubePrims tubePrims(const TubeShape& p, const CookStop& stop) {
     const int64_t rows = p.rows;
     const int64_t cols = p.cols;
