@@ -242,12 +242,12 @@ bool byAttribute(const Detail& detail, std::string_view name, AddScratch& scratc
     while (p < c) {
         size_t q = p + 1;
         while (q < c && !order.less(scratch.selection[p], scratch.selection[q])) {
+            checkStretch(stop, static_cast<int64_t>(q - p));
             ++q;
         }
         writer.begin();
-        for (size_t i = p; i < q; ++i) {
-            writer.add(scratch.selection[i]);
-        }
+        forEachIndexLooking(static_cast<int64_t>(q - p), stop,
+                            [&](int64_t i) { writer.add(scratch.selection[p + static_cast<size_t>(i)]); });
         writer.end();
         steps.add(static_cast<int64_t>(q - p));
         p = q;
