@@ -78,28 +78,29 @@ TubePrims tubePrims(const TubeShape& p, const CookStop& stop) {
     out.counts.reserve(static_cast<std::size_t>(tubePrimCount(p)));
     out.closed.reserve(static_cast<std::size_t>(tubePrimCount(p)));
     StopCounter counter(stop, kStopStretch);
-    const auto line = [&](int64_t count, auto&& pointOf) {
-        forEachIndexLooking(count, stop, [&](int64_t l) { out.points.push_back(pointOf(l)); });
+    const auto line = [&](int64_t count, auto pointOf) {
+        forEachIndexLooking(count, stop, [&out, pointOf](int64_t l) { out.points.push_back(pointOf(l)); });
         counter.add(count);
     };
     if (p.cap) {
         const bool separate = separateCaps(p);
         out.add(p.cols, true);
-        line(cols, [&](int64_t k) { return separate ? side + k : cols - 1 - k; });
+        line(cols, [=](int64_t k) { return separate ? side + k : cols - 1 - k; });
         out.add(p.cols, true);
-        line(cols, [&](int64_t k) { return separate ? side + cols + k : (rows - 1) * cols + k; });
+        line(cols, [=](int64_t k) { return separate ? side + cols + k : (rows - 1) * cols + k; });
     }
     if (!isLineConnectivity(p.surftype)) {
-        const int32_t perCell = cellPrimCount(p.surftype);
-        const int32_t verts = cellPrimVertexCount(p.surftype);
+        const int32_t surftype = p.surftype;
+        const int32_t perCell = cellPrimCount(surftype);
+        const int32_t verts = cellPrimVertexCount(surftype);
         for (int64_t r = 0; r + 1 < rows; ++r) {
-            forEachIndexLooking(cols, stop, [&](int64_t j) {
+            forEachIndexLooking(cols, stop, [&out, r, cols, surftype, perCell, verts](int64_t j) {
                 const int64_t j1 = (j + 1) % cols;
                 const int64_t corners[4] = {r * cols + j, r * cols + j1, (r + 1) * cols + j,
                                             (r + 1) * cols + j1};
                 const bool odd = ((r + j) & 1) != 0;
                 for (int32_t k = 0; k < perCell * verts; ++k) {
-                    out.points.push_back(corners[cellVertexCorner(p.surftype, odd, k)]);
+                    out.points.push_back(corners[cellVertexCorner(surftype, odd, k)]);
                 }
                 for (int32_t q = 0; q < perCell; ++q) {
                     out.add(verts, true);
@@ -112,13 +113,13 @@ TubePrims tubePrims(const TubeShape& p, const CookStop& stop) {
     if (p.surftype != kConnectCols) {
         for (int64_t r = 0; r < rows; ++r) {
             out.add(p.cols, true);
-            line(cols, [&](int64_t l) { return r * cols + l; });
+            line(cols, [=](int64_t l) { return r * cols + l; });
         }
     }
     if (p.surftype != kConnectRows) {
         for (int64_t k = 0; k < cols; ++k) {
             out.add(p.rows, false);
-            line(rows, [&](int64_t l) { return k + l * cols; });
+            line(rows, [=](int64_t l) { return k + l * cols; });
         }
     }
     return out;
