@@ -67,6 +67,14 @@ int64_t tubeVertexCount(const TubeShape& p) {
     }
 }
 
+// Appends the points first + step * l, l = 0 .. count - 1, looking at the
+// stop between stretches of them.
+void appendRun(TrackedVector<int64_t>& points, int64_t first, int64_t step, int64_t count,
+               const CookStop& stop) {
+    forEachIndexLooking(count, stop,
+                        [&points, first, step](int64_t l) { points.push_back(first + step * l); });
+}
+
 // Looks at the stop between stretches of a long ring, cap or line and
 // between runs of short ones.
 TubePrims tubePrims(const TubeShape& p, const CookStop& stop) {
@@ -78,16 +86,20 @@ TubePrims tubePrims(const TubeShape& p, const CookStop& stop) {
     out.counts.reserve(static_cast<std::size_t>(tubePrimCount(p)));
     out.closed.reserve(static_cast<std::size_t>(tubePrimCount(p)));
     StopCounter counter(stop, kStopStretch);
-    const auto line = [&](int64_t count, auto pointOf) {
-        forEachIndexLooking(count, stop, [&out, pointOf](int64_t l) { out.points.push_back(pointOf(l)); });
+    const auto line = [&](int64_t first, int64_t step, int64_t count) {
+        appendRun(out.points, first, step, count, stop);
         counter.add(count);
     };
     if (p.cap) {
         const bool separate = separateCaps(p);
         out.add(p.cols, true);
-        line(cols, [=](int64_t k) { return separate ? side + k : cols - 1 - k; });
+        if (separate) {
+            line(side, 1, cols);
+        } else {
+            line(cols - 1, -1, cols);
+        }
         out.add(p.cols, true);
-        line(cols, [=](int64_t k) { return separate ? side + cols + k : (rows - 1) * cols + k; });
+        line(separate ? side + cols : (rows - 1) * cols, 1, cols);
     }
     if (!isLineConnectivity(p.surftype)) {
         const int32_t surftype = p.surftype;
@@ -113,13 +125,13 @@ TubePrims tubePrims(const TubeShape& p, const CookStop& stop) {
     if (p.surftype != kConnectCols) {
         for (int64_t r = 0; r < rows; ++r) {
             out.add(p.cols, true);
-            line(cols, [=](int64_t l) { return r * cols + l; });
+            line(r * cols, 1, cols);
         }
     }
     if (p.surftype != kConnectRows) {
         for (int64_t k = 0; k < cols; ++k) {
             out.add(p.rows, false);
-            line(rows, [=](int64_t l) { return k + l * cols; });
+            line(k, cols, rows);
         }
     }
     return out;
