@@ -146,15 +146,16 @@ struct KeyOrder {
 };
 
 // As std::merge of [a, aEnd) and [b, bEnd) into out, the merged output
-// counted in stretches of kStepsPerLook.
+// counted in stretches of kStepsPerLook. Each step takes one element, so
+// that neither run ends within a stretch no longer than the shorter rest.
 void mergeLooking(const int32_t* a, const int32_t* aEnd, const int32_t* b, const int32_t* bEnd, int32_t* out,
                   const KeyOrder& order, StopCounter& steps) {
     while (a != aEnd && b != bEnd) {
-        int64_t merged = 0;
-        for (; merged < kStepsPerLook && a != aEnd && b != bEnd; ++merged) {
+        const int64_t stretch = std::min<int64_t>(kStepsPerLook, std::min(aEnd - a, bEnd - b));
+        for (int64_t i = 0; i < stretch; ++i) {
             *out++ = order.less(*b, *a) ? *b++ : *a++;
         }
-        steps.add(merged);
+        steps.add(stretch);
     }
     out = std::copy(a, aEnd, out);
     std::copy(b, bEnd, out);
