@@ -56,6 +56,19 @@ void forEachIndexLooking(int64_t n, const CookStop& stop, Body&& body) {
     }
 }
 
+// body(first, last) for the stretches of kStopStretch indices of [0, n) in
+// order, with a look between two. A loop that carries a floating value from
+// step to step (a running sum) takes it up at the start of each stretch
+// from what the stretch before stored: a value held across the look's call
+// leaves the vector registers for the whole loop.
+template <class Body>
+void forEachStretchLooking(int64_t n, const CookStop& stop, Body&& body) {
+    for (int64_t first = 0; first < n; first += kStopStretch) {
+        checkStretch(stop, first);
+        body(first, std::min(n, first + kStopStretch));
+    }
+}
+
 // The elements of a list that make up kFillBytesPerLook, at least one.
 template <class Vector>
 constexpr size_t fillStretch() {

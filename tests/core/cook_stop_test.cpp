@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "core/cook_stop.h"
@@ -65,6 +67,30 @@ TEST(CheckStretch, LooksAtTheStartOfEveryStretchButTheFirst) {
         checkStretch(source.stop(), i);
     }
     EXPECT_EQ(source.polls.load(), 3);
+}
+
+TEST(ForEachStretchLooking, CoversTheIndicesInOrderWithALookBetweenTwoStretches) {
+    for (const int64_t n : {int64_t{0}, int64_t{5}, kStopStretch, 3 * kStopStretch + 1}) {
+        const CountingSource source;
+        std::vector<std::pair<int64_t, int64_t>> stretches;
+        forEachStretchLooking(n, source.stop(),
+                              [&](int64_t first, int64_t last) { stretches.emplace_back(first, last); });
+        int64_t next = 0;
+        for (const auto& [first, last] : stretches) {
+            EXPECT_EQ(first, next);
+            EXPECT_LE(last - first, kStopStretch);
+            next = last;
+        }
+        EXPECT_EQ(next, n);
+        EXPECT_EQ(source.polls.load(), std::max<int64_t>(0, static_cast<int64_t>(stretches.size()) - 1)) << n;
+    }
+    const test::StopAfterPolls stop(1);
+    int64_t done = 0;
+    EXPECT_TRUE(test::stopsInterrupted([&] {
+        forEachStretchLooking(5 * kStopStretch, stop.stop(),
+                              [&](int64_t first, int64_t last) { done = last; });
+    }));
+    EXPECT_EQ(done, 2 * kStopStretch);
 }
 
 TEST(ResizeLooking, GrowsAStretchAtATimeWithALookBetweenTwo) {
