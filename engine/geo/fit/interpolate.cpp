@@ -70,16 +70,21 @@ bool globalClosed(const Data& data, int32_t k, int32_t mode, TrackedVector<doubl
     const CookStop stop = CookStop::current();
     TrackedVector<double> iv;
     intervals(data, true, mode, iv);
-    double c = 0.0;
-    forEachIndexLooking(static_cast<int64_t>(iv.size()), stop, [&](int64_t i) { c += iv[i]; });
     const double d = iv[0];
     knotsOut.clear();
     resizeLooking(knotsOut, static_cast<std::size_t>(n + 2 * k - 1), stop);
-    double run = 0.0;
-    forEachIndexLooking(n, stop, [&](int64_t i) {
-        knotsOut[static_cast<std::size_t>(k - 1 + i)] = run / c;
-        run += iv[static_cast<std::size_t>(i)];
+    // The sums of the intervals before each sample, then divided by the
+    // sum of all of them.
+    double* const runs = knotsOut.data() + (k - 1);
+    forEachStretchLooking(n, stop, [&](int64_t first, int64_t last) {
+        double run = first == 0 ? 0.0 : runs[first - 1] + iv[static_cast<std::size_t>(first - 1)];
+        for (int64_t i = first; i < last; ++i) {
+            runs[i] = run;
+            run += iv[static_cast<std::size_t>(i)];
+        }
     });
+    const double c = runs[n - 1] + iv[static_cast<std::size_t>(n - 1)];
+    forEachIndexLooking(n, stop, [runs, c](int64_t i) { runs[i] /= c; });
     if (k >= 3) {
         for (int32_t j = 1; j <= k - 2; ++j) {
             knotsOut[static_cast<std::size_t>(k - 1 - j)] = -j * d / c;

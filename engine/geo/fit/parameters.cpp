@@ -38,17 +38,22 @@ void openParams(const Data& data, int32_t mode, TrackedVector<double>& out) {
     const CookStop stop = CookStop::current();
     TrackedVector<double> iv;
     intervals(data, false, mode, iv);
-    double total = 0.0;
-    forEachIndexLooking(static_cast<int64_t>(iv.size()), stop, [&](int64_t i) { total += iv[i]; });
+    // The intervals become their running sums, from 0; the last is the total.
+    const auto count = static_cast<int64_t>(iv.size());
+    forEachStretchLooking(count, stop, [&](int64_t first, int64_t last) {
+        double run = first == 0 ? 0.0 : iv[static_cast<std::size_t>(first - 1)];
+        for (int64_t i = first; i < last; ++i) {
+            run += iv[static_cast<std::size_t>(i)];
+            iv[static_cast<std::size_t>(i)] = run;
+        }
+    });
+    const double total = count > 0 ? iv.back() : 0.0;
     const int64_t n = data.count;
     out.clear();
     resizeLooking(out, static_cast<std::size_t>(std::max<int64_t>(n, 0)), stop);
-    double run = 0.0;
-    forEachIndexLooking(n - 1, stop, [&](int64_t e) {
-        const int64_t i = e + 1;
-        run += iv[static_cast<std::size_t>(i - 1)];
-        out[static_cast<std::size_t>(i)] = run / total;
-    });
+    const double* const sums = iv.data();
+    double* const params = out.data();
+    forEachIndexLooking(n - 1, stop, [params, sums, total](int64_t i) { params[i + 1] = sums[i] / total; });
     if (n > 0) {
         out[static_cast<std::size_t>(n - 1)] = n > 1 ? 1.0 : 0.0;
     }

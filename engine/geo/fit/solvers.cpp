@@ -47,48 +47,54 @@ bool BandSystem::solve() {
     const CookStop stop = CookStop::current();
     const int64_t n = size;
     const int32_t m = rhsCount;
-    for (int64_t l = 0; l < n; ++l) {
-        checkStretch(stop, l);
-        const double g = at(l, l);
-        if (!(std::fabs(g) > kBandPivot)) {
-            return false;
-        }
-        const int64_t lastRow = std::min<int64_t>(l + lower, n - 1);
-        const int64_t lastCol = std::min<int64_t>(l + upper, n - 1);
-        for (int64_t r = l + 1; r <= lastRow; ++r) {
-            const double c = at(r, l) / g;
-            if (c == 0.0) {
-                continue;
+    for (int64_t first = 0; first < n; first += kStopStretch) {
+        checkStretch(stop, first);
+        for (int64_t l = first; l < std::min(n, first + kStopStretch); ++l) {
+            const double g = at(l, l);
+            if (!(std::fabs(g) > kBandPivot)) {
+                return false;
             }
-            for (int64_t q = l; q <= lastCol; ++q) {
-                at(r, q) -= c * at(l, q);
-            }
-            double* dst = rhs.data() + r * m;
-            const double* src = rhs.data() + l * m;
-            for (int32_t j = 0; j < m; ++j) {
-                dst[j] -= c * src[j];
+            const int64_t lastRow = std::min<int64_t>(l + lower, n - 1);
+            const int64_t lastCol = std::min<int64_t>(l + upper, n - 1);
+            for (int64_t r = l + 1; r <= lastRow; ++r) {
+                const double c = at(r, l) / g;
+                if (c == 0.0) {
+                    continue;
+                }
+                for (int64_t q = l; q <= lastCol; ++q) {
+                    at(r, q) -= c * at(l, q);
+                }
+                double* dst = rhs.data() + r * m;
+                const double* src = rhs.data() + l * m;
+                for (int32_t j = 0; j < m; ++j) {
+                    dst[j] -= c * src[j];
+                }
             }
         }
     }
-    forEachIndexLooking(n, stop, [&](int64_t e) {
-        const int64_t h = n - 1 - e;
-        double* row = rhs.data() + h * m;
-        const int64_t lastCol = std::min<int64_t>(h + upper, n - 1);
-        for (int64_t q = h + 1; q <= lastCol; ++q) {
-            const double v = at(h, q);
-            if (v == 0.0) {
-                continue;
+    for (int64_t last = n; last > 0; last -= kStopStretch) {
+        if (last != n) {
+            stop.check();
+        }
+        for (int64_t h = last - 1; h >= std::max<int64_t>(0, last - kStopStretch); --h) {
+            double* row = rhs.data() + h * m;
+            const int64_t lastCol = std::min<int64_t>(h + upper, n - 1);
+            for (int64_t q = h + 1; q <= lastCol; ++q) {
+                const double v = at(h, q);
+                if (v == 0.0) {
+                    continue;
+                }
+                const double* src = rhs.data() + q * m;
+                for (int32_t j = 0; j < m; ++j) {
+                    row[j] -= v * src[j];
+                }
             }
-            const double* src = rhs.data() + q * m;
+            const double d = at(h, h);
             for (int32_t j = 0; j < m; ++j) {
-                row[j] -= v * src[j];
+                row[j] /= d;
             }
         }
-        const double d = at(h, h);
-        for (int32_t j = 0; j < m; ++j) {
-            row[j] /= d;
-        }
-    });
+    }
     const auto values = static_cast<int64_t>(rhs.size());
     for (int64_t first = 0; first < values; first += kSkipsPerLook) {
         if (first != 0) {
