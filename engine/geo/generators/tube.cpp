@@ -105,14 +105,21 @@ TubePrims tubePrims(const TubeShape& p, const CookStop& stop) {
         const int32_t surftype = p.surftype;
         const int32_t perCell = cellPrimCount(surftype);
         const int32_t verts = cellPrimVertexCount(surftype);
+        // The corner of each vertex of an even cell and of an odd one.
+        int32_t cornerOf[2][6] = {};
+        for (int32_t odd = 0; odd < 2; ++odd) {
+            for (int32_t k = 0; k < perCell * verts; ++k) {
+                cornerOf[odd][k] = cellVertexCorner(surftype, odd != 0, k);
+            }
+        }
         for (int64_t r = 0; r + 1 < rows; ++r) {
-            forEachIndexLooking(cols, stop, [&out, r, cols, surftype, perCell, verts](int64_t j) {
+            forEachIndexLooking(cols, stop, [&out, &cornerOf, r, cols, perCell, verts](int64_t j) {
                 const int64_t j1 = (j + 1) % cols;
                 const int64_t corners[4] = {r * cols + j, r * cols + j1, (r + 1) * cols + j,
                                             (r + 1) * cols + j1};
-                const bool odd = ((r + j) & 1) != 0;
+                const int32_t* corner = cornerOf[(r + j) & 1];
                 for (int32_t k = 0; k < perCell * verts; ++k) {
-                    out.points.push_back(corners[cellVertexCorner(surftype, odd, k)]);
+                    out.points.push_back(corners[corner[k]]);
                 }
                 for (int32_t q = 0; q < perCell; ++q) {
                     out.add(verts, true);
