@@ -56,6 +56,19 @@ void forEachIndexLooking(int64_t n, const CookStop& stop, Body&& body) {
     }
 }
 
+// body(first, last) for the stretches of kStopStretch indices of [0, n) in
+// order, with a look between two. A loop that carries a floating value from
+// step to step (a running sum) takes it up at the start of each stretch
+// from what the stretch before stored: a value held across the look's call
+// leaves the vector registers for the whole loop.
+template <class Body>
+void forEachStretchLooking(int64_t n, const CookStop& stop, Body&& body) {
+    for (int64_t first = 0; first < n; first += kStopStretch) {
+        checkStretch(stop, first);
+        body(first, std::min(n, first + kStopStretch));
+    }
+}
+
 // The elements of a list that make up kFillBytesPerLook, at least one.
 template <class Vector>
 constexpr size_t fillStretch() {
@@ -83,6 +96,24 @@ inline void resizeLooking(Vector& v, size_t n, const CookStop& stop) {
         return;
     }
     growLooking(v, n, stop);
+}
+
+// As v.assign(n, value), fillStretch elements at a time with a look at the
+// stop before each; an assignment within one stretch stays as cheap as
+// v.assign(n, value).
+template <class Vector>
+void assignLooking(Vector& v, size_t n, const typename Vector::value_type& value, const CookStop& stop) {
+    constexpr size_t kStretch = fillStretch<Vector>();
+    if (n <= kStretch) {
+        v.assign(n, value);
+        return;
+    }
+    v.clear();
+    v.reserve(n);
+    while (v.size() < n) {
+        stop.check();
+        v.insert(v.end(), std::min(n - v.size(), kStretch), value);
+    }
 }
 
 // As to = from for vectors, fillStretch elements at a time with a look at

@@ -107,6 +107,11 @@ std::string op(const char* type, const char* parms, std::initializer_list<const 
            inputs(from) + "}";
 }
 
+// /obj/g/op, a generator of that type with parameters (a JSON object).
+std::string generator(const char* type, const char* parms) {
+    return std::string(R"({"path": "/obj/g/op", "type": ")") + type + R"(", "parms": )" + parms + "}";
+}
+
 const LongCook kLongCooks[] = {
     {"remesh rounds",
      R"({"path": "/obj/g/s", "type": "sphere"}, {"path": "/obj/g/op", "type": "remesh", "parms": )"
@@ -328,6 +333,20 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/grid", "type": "grid"}, )" +
          op("attribwrangle",
             R"({"class": 0, "snippet": "float a[]; resize(a, 40000000); while (1) a = sort(a);"})", {"grid"}),
+     Run::Cook},
+    {"box of 3000 divisions on each axis, in rows",
+     generator("box", R"({"divrate": [3000, 3000, 3000], "surftype": 0})"), Run::Cook},
+    {"tube of 7000 x 7000 with caps", generator("tube", R"({"rows": 7000, "cols": 7000, "cap": 1})"),
+     Run::Cook},
+    {"geodesic sphere of frequency 2500", generator("sphere", R"({"type": 0, "freq": 2500})"), Run::Cook},
+    {"nurbs arc through 20,000,000 samples",
+     generator("circle", R"({"type": 1, "divs": 20000000, "arc": 1})"), Run::Cook},
+    {"bezier circle through 8,000,000 samples", generator("circle", R"({"type": 2, "divs": 8000000})"),
+     Run::Cook},
+    {"polygons of 10,000,000 loose points by their positions",
+     R"({"path": "/obj/g/g", "type": "grid", "parms": {"rows": 2500, "cols": 4000}}, {"path": "/obj/g/pts", )"
+     R"("type": "add", "parms": {"keep": 1}, "inputs": [{"input": 0, "from": "/obj/g/g", "output": 0}]}, )" +
+         op("add", R"({"switcher1": 1, "add": 4, "attrname": "P"})", {"pts"}),
      Run::Cook},
     {"wrangle over 10,000 points, each in an endless loop",
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 100, "cols": 100}}, )" +

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "core/cook_stop.h"
@@ -67,6 +69,30 @@ TEST(CheckStretch, LooksAtTheStartOfEveryStretchButTheFirst) {
     EXPECT_EQ(source.polls.load(), 3);
 }
 
+TEST(ForEachStretchLooking, CoversTheIndicesInOrderWithALookBetweenTwoStretches) {
+    for (const int64_t n : {int64_t{0}, int64_t{5}, kStopStretch, 3 * kStopStretch + 1}) {
+        const CountingSource source;
+        std::vector<std::pair<int64_t, int64_t>> stretches;
+        forEachStretchLooking(n, source.stop(),
+                              [&](int64_t first, int64_t last) { stretches.emplace_back(first, last); });
+        int64_t next = 0;
+        for (const auto& [first, last] : stretches) {
+            EXPECT_EQ(first, next);
+            EXPECT_LE(last - first, kStopStretch);
+            next = last;
+        }
+        EXPECT_EQ(next, n);
+        EXPECT_EQ(source.polls.load(), std::max<int64_t>(0, static_cast<int64_t>(stretches.size()) - 1)) << n;
+    }
+    const test::StopAfterPolls stop(1);
+    int64_t done = 0;
+    EXPECT_TRUE(test::stopsInterrupted([&] {
+        forEachStretchLooking(5 * kStopStretch, stop.stop(),
+                              [&](int64_t first, int64_t last) { done = last; });
+    }));
+    EXPECT_EQ(done, 2 * kStopStretch);
+}
+
 TEST(ResizeLooking, GrowsAStretchAtATimeWithALookBetweenTwo) {
     const size_t stretch = fillStretch<std::vector<uint8_t>>();
     for (const size_t n : {size_t{10}, stretch, 2 * stretch + 3}) {
@@ -115,6 +141,21 @@ TEST(CopyLooking, CopiesAStretchAtATimeWithALookBeforeEach) {
     std::vector<uint8_t> to;
     EXPECT_TRUE(test::stopsInterrupted([&] { copyLooking(to, from, stop.stop()); }));
     EXPECT_EQ(to.size(), stretch);
+}
+
+TEST(AssignLooking, FillsAStretchAtATimeWithALookBeforeEach) {
+    const size_t stretch = fillStretch<std::vector<int32_t>>();
+    for (const size_t n : {size_t{0}, size_t{10}, stretch, 2 * stretch + 3}) {
+        const CountingSource source;
+        std::vector<int32_t> v(stretch + 7, 4);
+        assignLooking(v, n, -1, source.stop());
+        EXPECT_TRUE(v == std::vector<int32_t>(n, -1)) << n;
+        EXPECT_EQ(source.polls.load(), n > stretch ? 3 : 0) << n;
+    }
+    const test::StopAfterPolls stop(1);
+    std::vector<int32_t> v;
+    EXPECT_TRUE(test::stopsInterrupted([&] { assignLooking(v, 3 * stretch, 5, stop.stop()); }));
+    EXPECT_EQ(v.size(), stretch);
 }
 
 TEST(CookStopScope, MakesItsStopCurrentAndRestoresTheOneBefore) {

@@ -1,6 +1,6 @@
-// Stop sources for the long loops of a cook: one that asks at once, and one
-// that asks from its n-th poll on, so that a stop can land inside a loop
-// rather than before it.
+// Stop sources for the long loops of a cook: one that asks at once, one that
+// asks from its n-th poll on, so that a stop can land inside a loop rather
+// than before it, and one that counts the polls of a run it never stops.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,20 @@ public:
 
 private:
     mutable std::atomic<int64_t> left_;
+};
+
+// A stop that never comes and counts how often it was asked.
+class CountPolls {
+public:
+    bool cookInterrupted() const {
+        polls_.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    CookStop stop() const { return CookStop(this); }
+    int64_t polls() const { return polls_.load(std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<int64_t> polls_{0};
 };
 
 // Runs body and tells whether it failed with the interruption text.

@@ -17,7 +17,8 @@ void elevateDegree(Spline& s, int32_t t);
 
 // The Bezier segments of s over [a, b] (domain values): breaksOut lists a,
 // every distinct knot strictly inside and b; valuesOut the (order - 1) *
-// segments + 1 control values. s is not changed.
+// segments + 1 control values. s is not changed. Looks at the current stop
+// along the knots and points.
 void toBezier(const Spline& s, double a, double b, TrackedVector<double>& valuesOut,
               TrackedVector<double>& breaksOut);
 

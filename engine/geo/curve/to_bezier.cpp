@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/cook_stop_work.h"
 #include "geo/curve/knot_insert_kernel.h"
 #include "geo/curve/spline_edit.h"
 
@@ -106,29 +107,31 @@ void toBezier(const Spline& s, double a, double b, TrackedVector<double>& values
     if (!isEditable(s)) {
         return;
     }
+    const CookStop stop = CookStop::current();
     breaksOut.push_back(a);
-    for (double q : s.knots) {
+    forEachIndexLooking(static_cast<int64_t>(s.knots.size()), stop, [&](int64_t j) {
+        const double q = s.knots[j];
         if (a < q && q < b && q != breaksOut.back()) {
             breaksOut.push_back(q);
         }
-    }
+    });
     breaksOut.push_back(b);
 
     Refinement ref(s);
-    for (double v : breaksOut) {
-        ref.raise(v);
-    }
+    forEachIndexLooking(static_cast<int64_t>(breaksOut.size()), stop,
+                        [&](int64_t j) { ref.raise(breaksOut[j]); });
     ref.finish();
     const auto& U = ref.knots();
     const int64_t K = static_cast<int64_t>(U.size());
     int64_t ia = -1;
-    for (int64_t j = 0; j < K; ++j) {
+    forEachIndexLooking(K, stop, [&](int64_t j) {
         if (U[j] == a) {
             ia = j;
         }
-    }
+    });
     int64_t ib = K;
     for (int64_t j = 0; j < K; ++j) {
+        checkStretch(stop, j);
         if (U[j] == b) {
             ib = j;
             break;
@@ -140,7 +143,17 @@ void toBezier(const Spline& s, double a, double b, TrackedVector<double>& values
     if (first < 0 || ib > points || ib <= first) {
         return;
     }
-    valuesOut.assign(ref.points().begin() + first * dim, ref.points().begin() + ib * dim);
+    // The kept points, a fill stretch at a time.
+    const auto from = ref.points().begin() + first * dim;
+    const int64_t count = (ib - first) * dim;
+    const auto stretch = static_cast<int64_t>(fillStretch<TrackedVector<double>>());
+    valuesOut.reserve(static_cast<std::size_t>(count));
+    for (int64_t done = 0; done < count; done += stretch) {
+        if (done != 0) {
+            stop.check();
+        }
+        valuesOut.insert(valuesOut.end(), from + done, from + std::min(count, done + stretch));
+    }
 }
 
 }  // namespace zv::geo::curve

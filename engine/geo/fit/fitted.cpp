@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/cook_stop_work.h"
 #include "geo/curve/binomial.h"
 #include "geo/curve/spline_edit.h"
 #include "geo/fit/approximate.h"
@@ -24,8 +25,9 @@ void fillOpen(const curve::Spline& s, bool bezier, Fitted& out) {
         curve::toBezier(s, s.knots[static_cast<std::size_t>(s.order - 1)], s.knots[n], out.values, out.knots);
     } else {
         out.kind = 1;
-        out.knots = s.knots;
-        out.values = s.values;
+        const CookStop stop = CookStop::current();
+        copyLooking(out.knots, s.knots, stop);
+        copyLooking(out.values, s.values, stop);
     }
 }
 
@@ -162,11 +164,12 @@ bool closedResult(const Data& data, int32_t order, int32_t mode, bool bezier, Fi
             out.values.swap(values);
             return true;
         }
+        const CookStop stop = CookStop::current();
         curve::Spline s;
         s.order = order;
         s.dimension = dim;
-        s.knots = knots;
-        s.values = values;
+        copyLooking(s.knots, knots, stop);
+        copyLooking(s.values, values, stop);
         // The wrapped control points; with fewer samples than order - 1
         // they go round the samples more than once.
         const int64_t n = data.count;
@@ -181,7 +184,9 @@ bool closedResult(const Data& data, int32_t order, int32_t mode, bool bezier, Fi
         dropLast(out.values, dim);
         return true;
     }
-    Data again = data;
+    Data again;
+    again.dimension = data.dimension;
+    copyLooking(again.values, data.values, CookStop::current());
     again.count = data.count + 1;
     again.values.insert(again.values.end(), data.values.begin(), data.values.begin() + dim);
     curve::Spline s;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/cook_stop_work.h"
 #include "geo/curve/basis.h"
 #include "geo/curve/spline_edit.h"
 #include "geo/fit/parameters.h"
@@ -16,27 +17,28 @@ bool globalOpen(const Data& data, int32_t order, int32_t mode, curve::Spline& ou
     if (n < 1 || order < 1) {
         return false;
     }
+    const CookStop stop = CookStop::current();
     TrackedVector<double> t;
     openParams(data, mode, t);
     const int32_t k = static_cast<int32_t>(std::min<int64_t>(n, order));
     out.order = k;
     out.dimension = dim;
     out.knots.assign(static_cast<std::size_t>(k), 0.0);
-    if (k < n) {
-        for (int64_t j = 1; j <= n - k; ++j) {
-            double sum = 0.0;
-            for (int64_t q = j; q <= j + k - 2; ++q) {
-                sum += t[static_cast<std::size_t>(q)];
-            }
-            out.knots.push_back(sum / (k - 1));
+    out.knots.reserve(static_cast<std::size_t>(n + k));
+    forEachIndexLooking(n - k, stop, [&](int64_t e) {
+        const int64_t j = e + 1;
+        double sum = 0.0;
+        for (int64_t q = j; q <= j + k - 2; ++q) {
+            sum += t[static_cast<std::size_t>(q)];
         }
-    }
+        out.knots.push_back(sum / (k - 1));
+    });
     out.knots.insert(out.knots.end(), static_cast<std::size_t>(k), 1.0);
     const curve::Basis basis = basisOf(out);
     BandSystem sys;
     sys.reset(n, k, k, dim);
     double N[curve::kMaxOrder];
-    for (int64_t i = 0; i < n; ++i) {
+    forEachIndexLooking(n, stop, [&](int64_t i) {
         const double u = t[static_cast<std::size_t>(i)];
         const int64_t s = basis.findSpan(u);
         basis.basisFuns(s, u, N);
@@ -48,7 +50,7 @@ bool globalOpen(const Data& data, int32_t order, int32_t mode, curve::Spline& ou
         }
         std::copy(data.values.begin() + i * dim, data.values.begin() + (i + 1) * dim,
                   sys.rhs.begin() + i * dim);
-    }
+    });
     if (!sys.solve()) {
         return false;
     }
@@ -65,19 +67,24 @@ bool globalClosed(const Data& data, int32_t k, int32_t mode, TrackedVector<doubl
     if (n < 1 || k < 1) {
         return false;
     }
+    const CookStop stop = CookStop::current();
     TrackedVector<double> iv;
     intervals(data, true, mode, iv);
-    double c = 0.0;
-    for (double x : iv) {
-        c += x;
-    }
     const double d = iv[0];
-    knotsOut.assign(static_cast<std::size_t>(n + 2 * k - 1), 0.0);
-    double run = 0.0;
-    for (int64_t i = 0; i < n; ++i) {
-        knotsOut[static_cast<std::size_t>(k - 1 + i)] = run / c;
-        run += iv[static_cast<std::size_t>(i)];
-    }
+    knotsOut.clear();
+    resizeLooking(knotsOut, static_cast<std::size_t>(n + 2 * k - 1), stop);
+    // The sums of the intervals before each sample, then divided by the
+    // sum of all of them.
+    double* const runs = knotsOut.data() + (k - 1);
+    forEachStretchLooking(n, stop, [&](int64_t first, int64_t last) {
+        double run = first == 0 ? 0.0 : runs[first - 1] + iv[static_cast<std::size_t>(first - 1)];
+        for (int64_t i = first; i < last; ++i) {
+            runs[i] = run;
+            run += iv[static_cast<std::size_t>(i)];
+        }
+    });
+    const double c = runs[n - 1] + iv[static_cast<std::size_t>(n - 1)];
+    forEachIndexLooking(n, stop, [runs, c](int64_t i) { runs[i] /= c; });
     if (k >= 3) {
         for (int32_t j = 1; j <= k - 2; ++j) {
             knotsOut[static_cast<std::size_t>(k - 1 - j)] = -j * d / c;
@@ -104,17 +111,18 @@ bool globalClosed(const Data& data, int32_t k, int32_t mode, TrackedVector<doubl
     basis.order = k;
     basis.count = n + k - 1;
     basis.vertexCount = 0;
-    basis.knots = knotsOut;
-    TrackedVector<SparseRow> rows(static_cast<std::size_t>(n));
+    copyLooking(basis.knots, knotsOut, stop);
+    TrackedVector<SparseRow> rows;
+    resizeLooking(rows, static_cast<std::size_t>(n), stop);
     double N[curve::kMaxOrder];
-    for (int64_t i = 0; i < n && k >= 1; ++i) {
+    forEachIndexLooking(n, stop, [&](int64_t i) {
         const double u = knotsOut[static_cast<std::size_t>(i + k - 1)];
         const int64_t s = basis.findSpan(u);
         basis.basisFuns(s, u, N);
         for (int32_t j = 0; j < k; ++j) {
             rows[static_cast<std::size_t>(i)].add((s - k + 1 + j) % n, N[j]);
         }
-    }
+    });
     return solveCyclic(n, data.dimension, rows, data.values.data(), valuesOut);
 }
 

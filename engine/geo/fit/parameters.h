@@ -1,6 +1,7 @@
 #pragma once
 // Parameters of samples: intervals between consecutive samples and open
-// parameters from 0 to 1, uniform, by chord length or centripetal.
+// parameters from 0 to 1, uniform, by chord length or centripetal. Both
+// look at the current stop along the samples.
 #include <cstdint>
 
 #include "core/memory_tracker.h"

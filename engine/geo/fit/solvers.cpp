@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::fit {
 
 namespace {
@@ -34,54 +36,77 @@ void BandSystem::reset(int64_t n, int32_t kl, int32_t ku, int32_t m) {
     lower = kl;
     upper = ku;
     rhsCount = m;
-    band.assign(static_cast<std::size_t>(n * (kl + ku + 1)), 0.0);
-    rhs.assign(static_cast<std::size_t>(n * m), 0.0);
+    const CookStop stop = CookStop::current();
+    band.clear();
+    resizeLooking(band, static_cast<std::size_t>(n * (kl + ku + 1)), stop);
+    rhs.clear();
+    resizeLooking(rhs, static_cast<std::size_t>(n * m), stop);
 }
 
 bool BandSystem::solve() {
+    const CookStop stop = CookStop::current();
     const int64_t n = size;
     const int32_t m = rhsCount;
-    for (int64_t l = 0; l < n; ++l) {
-        const double g = at(l, l);
-        if (!(std::fabs(g) > kBandPivot)) {
+    for (int64_t first = 0; first < n; first += kStopStretch) {
+        checkStretch(stop, first);
+        for (int64_t l = first; l < std::min(n, first + kStopStretch); ++l) {
+            const double g = at(l, l);
+            if (!(std::fabs(g) > kBandPivot)) {
+                return false;
+            }
+            const int64_t lastRow = std::min<int64_t>(l + lower, n - 1);
+            const int64_t lastCol = std::min<int64_t>(l + upper, n - 1);
+            for (int64_t r = l + 1; r <= lastRow; ++r) {
+                const double c = at(r, l) / g;
+                if (c == 0.0) {
+                    continue;
+                }
+                for (int64_t q = l; q <= lastCol; ++q) {
+                    at(r, q) -= c * at(l, q);
+                }
+                double* dst = rhs.data() + r * m;
+                const double* src = rhs.data() + l * m;
+                for (int32_t j = 0; j < m; ++j) {
+                    dst[j] -= c * src[j];
+                }
+            }
+        }
+    }
+    for (int64_t last = n; last > 0; last -= kStopStretch) {
+        if (last != n) {
+            stop.check();
+        }
+        for (int64_t h = last - 1; h >= std::max<int64_t>(0, last - kStopStretch); --h) {
+            double* row = rhs.data() + h * m;
+            const int64_t lastCol = std::min<int64_t>(h + upper, n - 1);
+            for (int64_t q = h + 1; q <= lastCol; ++q) {
+                const double v = at(h, q);
+                if (v == 0.0) {
+                    continue;
+                }
+                const double* src = rhs.data() + q * m;
+                for (int32_t j = 0; j < m; ++j) {
+                    row[j] -= v * src[j];
+                }
+            }
+            const double d = at(h, h);
+            for (int32_t j = 0; j < m; ++j) {
+                row[j] /= d;
+            }
+        }
+    }
+    const auto values = static_cast<int64_t>(rhs.size());
+    for (int64_t first = 0; first < values; first += kSkipsPerLook) {
+        if (first != 0) {
+            stop.check();
+        }
+        const auto from = rhs.begin() + first;
+        const auto to = rhs.begin() + std::min(values, first + kSkipsPerLook);
+        if (!std::all_of(from, to, [](double v) { return std::isfinite(v); })) {
             return false;
         }
-        const int64_t lastRow = std::min<int64_t>(l + lower, n - 1);
-        const int64_t lastCol = std::min<int64_t>(l + upper, n - 1);
-        for (int64_t r = l + 1; r <= lastRow; ++r) {
-            const double c = at(r, l) / g;
-            if (c == 0.0) {
-                continue;
-            }
-            for (int64_t q = l; q <= lastCol; ++q) {
-                at(r, q) -= c * at(l, q);
-            }
-            double* dst = rhs.data() + r * m;
-            const double* src = rhs.data() + l * m;
-            for (int32_t j = 0; j < m; ++j) {
-                dst[j] -= c * src[j];
-            }
-        }
     }
-    for (int64_t h = n - 1; h >= 0; --h) {
-        double* row = rhs.data() + h * m;
-        const int64_t lastCol = std::min<int64_t>(h + upper, n - 1);
-        for (int64_t q = h + 1; q <= lastCol; ++q) {
-            const double v = at(h, q);
-            if (v == 0.0) {
-                continue;
-            }
-            const double* src = rhs.data() + q * m;
-            for (int32_t j = 0; j < m; ++j) {
-                row[j] -= v * src[j];
-            }
-        }
-        const double d = at(h, h);
-        for (int32_t j = 0; j < m; ++j) {
-            row[j] /= d;
-        }
-    }
-    return std::all_of(rhs.begin(), rhs.end(), [](double v) { return std::isfinite(v); });
+    return true;
 }
 
 bool solveDense(int64_t n, int32_t m, TrackedVector<double>& a, TrackedVector<double>& b) {
@@ -146,6 +171,7 @@ struct Outlier {
 
 bool solveCyclicBanded(int64_t n, int32_t m, const TrackedVector<SparseRow>& rows, const double* rhs,
                        TrackedVector<double>& out) {
+    const CookStop stop = CookStop::current();
     const SparseRow& middle = rows[static_cast<std::size_t>(n / 2)];
     int64_t shift = 0;
     if (middle.count > 0) {
@@ -159,7 +185,7 @@ bool solveCyclicBanded(int64_t n, int32_t m, const TrackedVector<SparseRow>& row
     }
     TrackedVector<Outlier> outliers;
     TrackedVector<int64_t> outlierRows;
-    for (int64_t i = 0; i < n; ++i) {
+    forEachIndexLooking(n, stop, [&](int64_t i) {
         const SparseRow& row = rows[static_cast<std::size_t>(i)];
         for (int32_t e = 0; e < row.count; ++e) {
             const int64_t c = ((row.columns[e] - shift) % n + n) % n;
@@ -170,7 +196,7 @@ bool solveCyclicBanded(int64_t n, int32_t m, const TrackedVector<SparseRow>& row
                 }
             }
         }
-    }
+    });
     const int64_t f = static_cast<int64_t>(outlierRows.size());
     const int64_t width = m + f;
     if (width > INT32_MAX) {
@@ -178,7 +204,7 @@ bool solveCyclicBanded(int64_t n, int32_t m, const TrackedVector<SparseRow>& row
     }
     BandSystem sys;
     sys.reset(n, kCyclicBand, kCyclicBand, static_cast<int32_t>(width));
-    for (int64_t i = 0; i < n; ++i) {
+    forEachIndexLooking(n, stop, [&](int64_t i) {
         const SparseRow& row = rows[static_cast<std::size_t>(i)];
         for (int32_t e = 0; e < row.count; ++e) {
             const int64_t c = ((row.columns[e] - shift) % n + n) % n;
@@ -187,7 +213,7 @@ bool solveCyclicBanded(int64_t n, int32_t m, const TrackedVector<SparseRow>& row
             }
         }
         std::copy(rhs + i * m, rhs + i * m + m, sys.rhs.begin() + i * width);
-    }
+    });
     for (int64_t q = 0; q < f; ++q) {
         sys.rhs[static_cast<std::size_t>(outlierRows[q] * width + m + q)] = 1.0;
     }
@@ -214,8 +240,9 @@ bool solveCyclicBanded(int64_t n, int32_t m, const TrackedVector<SparseRow>& row
     if (!solveDense(f, m, cap, w)) {
         return false;
     }
-    out.assign(static_cast<std::size_t>(n * m), 0.0);
-    for (int64_t t = 0; t < n; ++t) {
+    out.clear();
+    resizeLooking(out, static_cast<std::size_t>(n * m), stop);
+    forEachIndexLooking(n, stop, [&](int64_t t) {
         const int64_t x = (t + shift) % n;
         const int64_t xs = x < 0 ? x + n : x;
         const double* yz = Y + t * width;
@@ -226,7 +253,7 @@ bool solveCyclicBanded(int64_t n, int32_t m, const TrackedVector<SparseRow>& row
             }
             out[static_cast<std::size_t>(xs * m + j)] = v;
         }
-    }
+    });
     return true;
 }
 
@@ -234,8 +261,8 @@ bool solveCyclicBanded(int64_t n, int32_t m, const TrackedVector<SparseRow>& row
 
 bool solveCyclic(int64_t n, int32_t m, const TrackedVector<SparseRow>& rows, const double* rhs,
                  TrackedVector<double>& out) {
-    out.assign(rhs, rhs + n * m);
     if (n <= kDenseCyclicRows) {
+        out.assign(rhs, rhs + n * m);
         TrackedVector<double> a(static_cast<std::size_t>(n * n), 0.0);
         for (int64_t i = 0; i < n; ++i) {
             const SparseRow& row = rows[static_cast<std::size_t>(i)];

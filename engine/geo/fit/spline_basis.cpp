@@ -1,5 +1,6 @@
 #include "geo/fit/spline_basis.h"
 
+#include "core/cook_stop_work.h"
 #include "geo/curve/spline_edit.h"
 
 namespace zv::geo::fit {
@@ -12,7 +13,7 @@ curve::Basis basisOf(const curve::Spline& s) {
     b.vertexCount = b.count;
     b.firstVertex = 0;
     b.closed = false;
-    b.knots = s.knots;
+    copyLooking(b.knots, s.knots, CookStop::current());
     return b;
 }
 

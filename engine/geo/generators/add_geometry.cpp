@@ -1,5 +1,6 @@
 #include "geo/generators/add_geometry.h"
 
+#include "core/cook_stop_work.h"
 #include "core/type_info.h"
 
 #include <cmath>
@@ -51,15 +52,17 @@ void appendPolygons(Detail& detail, const AddScratch& scratch) {
     }
     const int64_t v0 = detail.vertexCount();
     const int64_t p0 = detail.primitiveCount();
-    detail.setVertexAndPrimitiveCounts(v0 + static_cast<int64_t>(scratch.polygonPoints.size()),
-                                       p0 + static_cast<int64_t>(scratch.polygons.size()));
-    for (size_t i = 0; i < scratch.polygons.size(); ++i) {
-        const PolygonRecord& record = scratch.polygons[i];
-        detail.setPrimitive(p0 + static_cast<int64_t>(i), v0 + record.start, record.count, record.closed);
-    }
-    for (size_t j = 0; j < scratch.polygonPoints.size(); ++j) {
-        detail.vertexPoint.set(v0 + static_cast<int64_t>(j), scratch.polygonPoints[j]);
-    }
+    const CookStop stop = CookStop::current();
+    const auto polygons = static_cast<int64_t>(scratch.polygons.size());
+    const auto vertices = static_cast<int64_t>(scratch.polygonPoints.size());
+    detail.setVertexAndPrimitiveCounts(v0 + vertices, p0 + polygons);
+    forEachIndexLooking(polygons, stop, [&](int64_t i) {
+        const PolygonRecord& record = scratch.polygons[static_cast<size_t>(i)];
+        detail.setPrimitive(p0 + i, v0 + record.start, record.count, record.closed);
+    });
+    forEachIndexLooking(vertices, stop, [&](int64_t j) {
+        detail.vertexPoint.set(v0 + j, scratch.polygonPoints[static_cast<size_t>(j)]);
+    });
 }
 
 }  // namespace zv::geo::generators

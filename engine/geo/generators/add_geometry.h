@@ -2,7 +2,8 @@
 
 // Points and polygons built by hand: points appended by position and
 // weight, polygons from point-number patterns or from the points of a group
-// selection, appended after the existing primitives.
+// selection, appended after the existing primitives. The polygons' passes
+// look at the current stop along the points they take.
 
 #include <cstdint>
 #include <optional>

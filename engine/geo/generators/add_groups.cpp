@@ -9,8 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#include "core/cook_stop_work.h"
 #include "core/element_selection.h"
 #include "core/name_pattern.h"
+#include "core/stop_sort.h"
 #include "geo/generators/add_geometry.h"
 
 namespace zv::geo::generators {
@@ -80,7 +82,8 @@ int64_t groupRoom(const ElementGroup& group, int64_t n) {
 
 // One polygon per matched group; false, before anything is stored, when
 // they would not fit.
-bool eachGroupSeparately(const Detail& detail, std::string_view pattern, AddScratch& scratch, bool closed) {
+bool eachGroupSeparately(const Detail& detail, std::string_view pattern, AddScratch& scratch, bool closed,
+                         const CookStop& stop) {
     matchGroups(detail, pattern, scratch);
     const GroupTable& groups = detail.groupTables[0];
     const int64_t n = detail.pointCount();
@@ -96,13 +99,19 @@ bool eachGroupSeparately(const Detail& detail, std::string_view pattern, AddScra
         const ElementGroup& group = *groups.live[static_cast<size_t>(g)];
         writer.begin();
         if (group.ordered) {
-            for (const int64_t point : group.order) {
-                if (point >= 0) {
+            forEachIndexLooking(static_cast<int64_t>(group.order.size()), stop, [&](int64_t i) {
+                if (const int64_t point = group.order[static_cast<size_t>(i)]; point >= 0) {
                     writer.add(point);
                 }
-            }
+            });
         } else {
-            group.bits.forEachSetBit(0, n, [&writer](int64_t point) { writer.add(point); });
+            for (int64_t first = 0; first < n; first += kSkipsPerLook) {
+                if (first != 0) {
+                    stop.check();
+                }
+                group.bits.forEachSetBit(first, std::min(n, first + kSkipsPerLook),
+                                         [&writer](int64_t point) { writer.add(point); });
+            }
         }
         writer.end();
     }
@@ -136,61 +145,84 @@ struct KeyOrder {
     }
 };
 
+// As std::merge of [a, aEnd) and [b, bEnd) into out, the merged output
+// counted in stretches of kStepsPerLook. Each step takes one element, so
+// that neither run ends within a stretch no longer than the shorter rest.
+void mergeLooking(const int32_t* a, const int32_t* aEnd, const int32_t* b, const int32_t* bEnd, int32_t* out,
+                  const KeyOrder& order, StopCounter& steps) {
+    while (a != aEnd && b != bEnd) {
+        const int64_t stretch = std::min<int64_t>(kStepsPerLook, std::min(aEnd - a, bEnd - b));
+        for (int64_t i = 0; i < stretch; ++i) {
+            *out++ = order.less(*b, *a) ? *b++ : *a++;
+        }
+        steps.add(stretch);
+    }
+    out = std::copy(a, aEnd, out);
+    std::copy(b, bEnd, out);
+}
+
 // Stable bottom-up merge sort; safe for comparisons that are not a strict
 // weak order (keys with NaN components).
-void stableSort(TrackedVector<int32_t>& items, const KeyOrder& order) {
+void stableSort(TrackedVector<int32_t>& items, const KeyOrder& order, const CookStop& stop) {
     const size_t count = items.size();
-    TrackedVector<int32_t> buffer(count);
-    const auto less = [&order](int32_t a, int32_t b) {
-        return order.less(a, b);
-    };
+    TrackedVector<int32_t> buffer;
+    resizeLooking(buffer, count, stop);
+    StopCounter steps(stop, kStepsPerLook);
     for (size_t width = 1; width < count; width *= 2) {
         for (size_t lo = 0; lo < count; lo += 2 * width) {
             const size_t mid = std::min(lo + width, count);
             const size_t hi = std::min(lo + 2 * width, count);
-            std::merge(items.begin() + lo, items.begin() + mid, items.begin() + mid, items.begin() + hi,
-                       buffer.begin() + lo, less);
+            mergeLooking(items.data() + lo, items.data() + mid, items.data() + mid, items.data() + hi,
+                         buffer.data() + lo, order, steps);
         }
         items.swap(buffer);
     }
 }
 
 // Ranks of the string values of the selected points, by text then id.
-void rankStrings(const Attribute& attribute, int64_t n, AddScratch& scratch) {
+void rankStrings(const Attribute& attribute, int64_t n, AddScratch& scratch, const CookStop& stop) {
     const int64_t t = attribute.tupleSize;
     const auto& ids = std::get<PageAttribute<int>>(attribute.values);
+    const auto selected = static_cast<int64_t>(scratch.selection.size());
     TrackedVector<std::pair<std::string, int32_t>> values;
-    for (const int32_t point : scratch.selection) {
+    values.reserve(static_cast<size_t>(selected * t));
+    forEachIndexLooking(selected, stop, [&](int64_t i) {
         for (int64_t l = 0; l < t; ++l) {
-            values.emplace_back(std::string(), ids.get(point, l));
+            values.emplace_back(std::string(), ids.get(scratch.selection[static_cast<size_t>(i)], l));
         }
-    }
-    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    });
+    sortWithStop(
+        values.begin(), values.end(), [](const auto& a, const auto& b) { return a.second < b.second; }, stop);
     values.erase(std::unique(values.begin(), values.end(),
                              [](const auto& a, const auto& b) { return a.second == b.second; }),
                  values.end());
-    for (auto& value : values) {
+    const auto distinct = static_cast<int64_t>(values.size());
+    forEachIndexLooking(distinct, stop, [&](int64_t r) {
+        auto& value = values[static_cast<size_t>(r)];
         if (value.second != -1 && attribute.strings) {
             attribute.strings->get(value.second, value.first);
         }
-    }
-    std::sort(values.begin(), values.end());
+    });
+    sortWithStop(values.begin(), values.end(), std::less<>(), stop);
     TrackedVector<std::pair<int32_t, int32_t>> rankOf;
-    for (size_t r = 0; r < values.size(); ++r) {
-        rankOf.emplace_back(values[r].second, static_cast<int32_t>(r));
-    }
-    std::sort(rankOf.begin(), rankOf.end());
-    scratch.valueRanks.assign(static_cast<size_t>(n * t), 0);
-    for (const int32_t point : scratch.selection) {
+    rankOf.reserve(static_cast<size_t>(distinct));
+    forEachIndexLooking(distinct, stop, [&](int64_t r) {
+        rankOf.emplace_back(values[static_cast<size_t>(r)].second, static_cast<int32_t>(r));
+    });
+    sortWithStop(rankOf.begin(), rankOf.end(), std::less<>(), stop);
+    assignLooking(scratch.valueRanks, static_cast<size_t>(n * t), 0, stop);
+    forEachIndexLooking(selected, stop, [&](int64_t i) {
+        const int32_t point = scratch.selection[static_cast<size_t>(i)];
         for (int64_t l = 0; l < t; ++l) {
             const int32_t id = ids.get(point, l);
             const auto found = std::lower_bound(rankOf.begin(), rankOf.end(), std::make_pair(id, int32_t{0}));
             scratch.valueRanks[static_cast<size_t>(point * t + l)] = found->second;
         }
-    }
+    });
 }
 
-bool byAttribute(const Detail& detail, std::string_view name, AddScratch& scratch, PolygonWriter& writer) {
+bool byAttribute(const Detail& detail, std::string_view name, AddScratch& scratch, PolygonWriter& writer,
+                 const CookStop& stop) {
     StringsTable* strings = detail.strings();
     if (name.empty() || !strings || strings->find(name) == StringsTable::INVALID_HANDLE) {
         return true;
@@ -201,22 +233,24 @@ bool byAttribute(const Detail& detail, std::string_view name, AddScratch& scratc
     }
     const bool text = attribute->storage == Storage::String;
     if (text) {
-        rankStrings(*attribute, detail.pointCount(), scratch);
+        rankStrings(*attribute, detail.pointCount(), scratch, stop);
     }
     const KeyOrder order{attribute, text ? &scratch.valueRanks : nullptr, attribute->tupleSize};
-    stableSort(scratch.selection, order);
+    stableSort(scratch.selection, order, stop);
     const size_t c = scratch.selection.size();
+    StopCounter steps(stop, kStepsPerLook);
     size_t p = 0;
     while (p < c) {
         size_t q = p + 1;
         while (q < c && !order.less(scratch.selection[p], scratch.selection[q])) {
+            checkStretch(stop, static_cast<int64_t>(q - p));
             ++q;
         }
         writer.begin();
-        for (size_t i = p; i < q; ++i) {
-            writer.add(scratch.selection[i]);
-        }
+        forEachIndexLooking(static_cast<int64_t>(q - p), stop,
+                            [&](int64_t i) { writer.add(scratch.selection[p + static_cast<size_t>(i)]); });
         writer.end();
+        steps.add(static_cast<int64_t>(q - p));
         p = q;
     }
     return true;
@@ -226,13 +260,14 @@ bool byAttribute(const Detail& detail, std::string_view name, AddScratch& scratc
 
 bool polygonsByGroup(const Detail& detail, const PolygonsByGroup& request, AddScratch& scratch,
                      PatternScratch& patterns, TrackedString& error) {
+    const CookStop stop = CookStop::current();
     const int64_t n = detail.pointCount();
     if (n > std::numeric_limits<int32_t>::max()) {
         error = "Too many points.";
         return false;
     }
     if (request.mode == AddGroupMode::EachGroup) {
-        if (!eachGroupSeparately(detail, request.group, scratch, request.closed)) {
+        if (!eachGroupSeparately(detail, request.group, scratch, request.closed, stop)) {
             error = "Too many vertices.";
             return false;
         }
@@ -241,9 +276,9 @@ bool polygonsByGroup(const Detail& detail, const PolygonsByGroup& request, AddSc
 
     scratch.selection.clear();
     if (isBlank(request.group)) {
-        for (int64_t i = 0; i < n; ++i) {
-            scratch.selection.push_back(static_cast<int32_t>(i));
-        }
+        scratch.selection.reserve(static_cast<size_t>(n));
+        forEachIndexLooking(n, stop,
+                            [&](int64_t i) { scratch.selection.push_back(static_cast<int32_t>(i)); });
     } else {
         scratch.selectionGroup.reset();
         ElementGroup& group =
@@ -251,11 +286,12 @@ bool polygonsByGroup(const Detail& detail, const PolygonsByGroup& request, AddSc
         if (!parseElementPattern(detail, AttributeOwner::Point, request.group, group, &error, &patterns)) {
             return false;
         }
-        for (const int64_t point : group.order) {
-            if (point >= 0) {
+        scratch.selection.reserve(group.order.size());
+        forEachIndexLooking(static_cast<int64_t>(group.order.size()), stop, [&](int64_t i) {
+            if (const int64_t point = group.order[static_cast<size_t>(i)]; point >= 0) {
                 scratch.selection.push_back(static_cast<int32_t>(point));
             }
-        }
+        });
     }
     const int64_t c = static_cast<int64_t>(scratch.selection.size());
     if (c == 0) {
@@ -266,34 +302,40 @@ bool polygonsByGroup(const Detail& detail, const PolygonsByGroup& request, AddSc
         error = "Too many vertices.";
         return false;
     }
+    scratch.polygonPoints.reserve(scratch.polygonPoints.size() + static_cast<size_t>(c));
     PolygonWriter writer(scratch, request.closed);
     const int64_t every = std::max<int64_t>(request.n, 1);
+    const auto selected = [&](int64_t i) {
+        return scratch.selection[static_cast<size_t>(i)];
+    };
     switch (request.mode) {
-        case AddGroupMode::GroupsOfN:
+        case AddGroupMode::GroupsOfN: {
+            StopCounter steps(stop, kStopStretch);
             for (int64_t first = 0; first < c; first += every) {
                 writer.begin();
-                for (int64_t i = first; i < std::min(c, first + every); ++i) {
-                    writer.add(scratch.selection[static_cast<size_t>(i)]);
-                }
+                const int64_t last = std::min(c, first + every);
+                forEachIndexLooking(last - first, stop, [&](int64_t i) { writer.add(selected(first + i)); });
                 writer.end();
+                steps.add(last - first);
             }
             return true;
-        case AddGroupMode::SkipEveryNth:
+        }
+        case AddGroupMode::SkipEveryNth: {
+            StopCounter steps(stop, kStopStretch);
             for (int64_t first = 0; first < std::min(every, c); ++first) {
                 writer.begin();
-                for (int64_t i = first; i < c; i += every) {
-                    writer.add(scratch.selection[static_cast<size_t>(i)]);
-                }
+                const int64_t taken = (c - first + every - 1) / every;
+                forEachIndexLooking(taken, stop, [&](int64_t i) { writer.add(selected(first + i * every)); });
                 writer.end();
+                steps.add(taken);
             }
             return true;
+        }
         case AddGroupMode::ByAttribute:
-            return byAttribute(detail, request.attribute, scratch, writer);
+            return byAttribute(detail, request.attribute, scratch, writer, stop);
         default:
             writer.begin();
-            for (const int32_t point : scratch.selection) {
-                writer.add(point);
-            }
+            forEachIndexLooking(c, stop, [&](int64_t i) { writer.add(selected(i)); });
             writer.end();
             return true;
     }

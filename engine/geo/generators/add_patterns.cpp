@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/cook_stop_work.h"
 #include "geo/generators/add_geometry.h"
 
 namespace zv::geo::generators {
@@ -109,9 +110,10 @@ bool parseSelection(std::string_view text, Selection& s) {
     return true;
 }
 
-// Calls visit(i) for every point the selection takes, in visiting order.
+// Calls visit(i) for every point the selection takes, in visiting order,
+// looking at the stop along the numbers it passes.
 template <class Visit>
-bool forEachTaken(const Selection& s, int64_t n, Visit&& visit) {
+bool forEachTaken(const Selection& s, int64_t n, const CookStop& stop, Visit&& visit) {
     const auto taken = [&s](int64_t offset) {
         return offset % s.modulus < s.take;
     };
@@ -121,6 +123,7 @@ bool forEachTaken(const Selection& s, int64_t n, Visit&& visit) {
         }
         const int64_t end = std::min(s.last, n - 1);
         for (int64_t i = s.first; i <= end; ++i) {
+            checkStretch(stop, i - s.first);
             if (taken(i - s.first) && !visit(i)) {
                 return false;
             }
@@ -133,6 +136,7 @@ bool forEachTaken(const Selection& s, int64_t n, Visit&& visit) {
     const int64_t start = std::min(s.first, n - 1);
     int64_t offset = s.first - start;
     for (int64_t i = start; i >= s.last; --i, ++offset) {
+        checkStretch(stop, start - i);
         if (taken(offset) && !visit(i)) {
             return false;
         }
@@ -205,12 +209,14 @@ void forEachToken(std::string_view text, Visit&& visit) {
 
 // Whether the pending points stay within the limit at every token until the
 // first malformed one, so that the patterns can be evaluated without a
-// limit check and nothing is stored for a request that fails.
-bool patternsFit(std::span<const PolygonPattern> patterns, int64_t n, int64_t pending) {
+// limit check and nothing is stored for a request that fails; pending
+// becomes the points pending then.
+bool patternsFit(std::span<const PolygonPattern> patterns, int64_t n, int64_t& pending, StopCounter& tokens) {
     bool fits = true;
     bool malformed = false;
     for (const PolygonPattern& polygon : patterns) {
         forEachToken(polygon.pattern, [&](std::string_view token) {
+            tokens.add(1);
             malformed = isMalformed(token);
             if (!malformed) {
                 pending += tokenVertexCount(token, n);
@@ -226,11 +232,12 @@ bool patternsFit(std::span<const PolygonPattern> patterns, int64_t n, int64_t pe
 }
 
 // Appends the point numbers of the token; false when it is malformed.
-bool evaluateToken(std::string_view token, int64_t n, AddScratch& scratch) {
+bool evaluateToken(std::string_view token, int64_t n, AddScratch& scratch, const CookStop& stop) {
     const bool exclude = token.front() == '!';
     if (token.find('*') != std::string_view::npos) {
-        for (int64_t i = 0; !exclude && i < n; ++i) {
-            scratch.polygonPoints.push_back(static_cast<int32_t>(i));
+        if (!exclude) {
+            forEachIndexLooking(n, stop,
+                                [&](int64_t i) { scratch.polygonPoints.push_back(static_cast<int32_t>(i)); });
         }
         return true;
     }
@@ -239,7 +246,7 @@ bool evaluateToken(std::string_view token, int64_t n, AddScratch& scratch) {
         return false;
     }
     if (!exclude) {
-        forEachTaken(s, n, [&scratch](int64_t i) {
+        forEachTaken(s, n, stop, [&scratch](int64_t i) {
             scratch.polygonPoints.push_back(static_cast<int32_t>(i));
             return true;
         });
@@ -247,15 +254,17 @@ bool evaluateToken(std::string_view token, int64_t n, AddScratch& scratch) {
     }
     scratch.flags.assign(static_cast<size_t>(n), 0);
     bool any = false;
-    forEachTaken(s, n, [&](int64_t i) {
+    forEachTaken(s, n, stop, [&](int64_t i) {
         scratch.flags[static_cast<size_t>(i)] = 1;
         any = true;
         return true;
     });
-    for (int64_t i = 0; any && i < n; ++i) {
-        if (!scratch.flags[static_cast<size_t>(i)]) {
-            scratch.polygonPoints.push_back(static_cast<int32_t>(i));
-        }
+    if (any) {
+        forEachIndexLooking(n, stop, [&](int64_t i) {
+            if (!scratch.flags[static_cast<size_t>(i)]) {
+                scratch.polygonPoints.push_back(static_cast<int32_t>(i));
+            }
+        });
     }
     return true;
 }
@@ -269,10 +278,14 @@ bool polygonsByPattern(const Detail& detail, std::span<const PolygonPattern> pat
         error = "Too many points.";
         return false;
     }
-    if (!patternsFit(patterns, n, static_cast<int64_t>(scratch.polygonPoints.size()))) {
+    const CookStop stop = CookStop::current();
+    StopCounter tokens(stop, kRecordsPerLook);
+    int64_t pending = static_cast<int64_t>(scratch.polygonPoints.size());
+    if (!patternsFit(patterns, n, pending, tokens)) {
         error = "Too many vertices.";
         return false;
     }
+    scratch.polygonPoints.reserve(static_cast<size_t>(pending));
     for (const PolygonPattern& polygon : patterns) {
         if (isBlankPattern(polygon.pattern)) {
             continue;
@@ -280,7 +293,8 @@ bool polygonsByPattern(const Detail& detail, std::span<const PolygonPattern> pat
         const int32_t start = static_cast<int32_t>(scratch.polygonPoints.size());
         bool malformed = false;
         forEachToken(polygon.pattern, [&](std::string_view token) {
-            malformed = !evaluateToken(token, n, scratch);
+            tokens.add(1);
+            malformed = !evaluateToken(token, n, scratch, stop);
             return !malformed;
         });
         if (malformed) {

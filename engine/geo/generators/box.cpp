@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/attribute.h"
+#include "core/cook_stop_work.h"
 #include "core/index_hash_map.h"
 #include "core/page_attribute.h"
 #include "core/type_info.h"
@@ -84,6 +85,51 @@ double largestElementTotal(const BoxShape& p) {
     return std::max(points, vertices);
 }
 
+// The points, vertices and primitives that buildTables makes, for divisions
+// that passed boxSizeError.
+struct BoxTotals {
+    int64_t points = 0;
+    int64_t vertices = 0;
+    int64_t primitives = 0;
+};
+
+BoxTotals boxTotals(const BoxShape& p) {
+    BoxTotals t;
+    for (const BoxFace& face : kBoxFaces) {
+        const int64_t nu = p.divisions[face.uAxis];
+        const int64_t nv = p.divisions[face.vAxis];
+        const int64_t cells = (nu - 1) * (nv - 1);
+        t.points += nu * nv;
+        switch (p.surfType) {
+            case kRows:
+                t.vertices += nu * nv;
+                t.primitives += nv;
+                break;
+            case kColumns:
+                t.vertices += nu * nv;
+                t.primitives += nu;
+                break;
+            case kRowsAndColumns:
+                t.vertices += 2 * nu * nv;
+                t.primitives += nu + nv;
+                break;
+            case kQuads:
+                t.vertices += 4 * cells;
+                t.primitives += cells;
+                break;
+            default:
+                t.vertices += 6 * cells;
+                t.primitives += 2 * cells;
+                break;
+        }
+    }
+    if (p.consolidatePoints) {
+        const int64_t n[3] = {p.divisions[0], p.divisions[1], p.divisions[2]};
+        t.points = n[0] * n[1] * n[2] - (n[0] - 2) * (n[1] - 2) * (n[2] - 2);
+    }
+    return t;
+}
+
 // M = Rz · Ry · Rx · diag(size × scale), for column vectors, in float.
 struct Mat3f {
     float m[3][3];
@@ -141,10 +187,11 @@ const char* boxSizeError(const BoxShape& p) {
 }
 
 void BoxBuilder::build(Detail& out, const BoxShape& p, const BoxShape* lastBuilt) {
+    const CookStop stop = CookStop::current();
     if (!lastBuilt) {
         out.clear();
-        buildTables(p);
-        buildTopology(out);
+        buildTables(p, stop);
+        buildTopology(out, stop);
         buildPositions(out, p);
         buildNormals(out, p);
         return;
@@ -158,8 +205,8 @@ void BoxBuilder::build(Detail& out, const BoxShape& p, const BoxShape* lastBuilt
     const bool normalsToggled = p.addVertexNormals != last.addVertexNormals;
 
     if (topologyChanged) {
-        buildTables(p);
-        buildTopology(out);
+        buildTables(p, stop);
+        buildTopology(out, stop);
     }
     if (positionsChanged) {
         buildPositions(out, p);
@@ -176,29 +223,40 @@ void BoxBuilder::build(Detail& out, const BoxShape& p, const BoxShape* lastBuilt
     }
 }
 
-void BoxBuilder::buildTables(const BoxShape& p) {
+void BoxBuilder::buildTables(const BoxShape& p, const CookStop& stop) {
     pointCoords_.clear();
     vertexToPoint_.clear();
     primVertexCounts_.clear();
     primClosed_.clear();
     vertexFace_.clear();
+    const BoxTotals totals = boxTotals(p);
+    pointCoords_.reserve(static_cast<size_t>(3 * totals.points));
+    vertexToPoint_.reserve(static_cast<size_t>(totals.vertices));
+    vertexFace_.reserve(static_cast<size_t>(totals.vertices));
+    primVertexCounts_.reserve(static_cast<size_t>(totals.primitives));
+    primClosed_.reserve(static_cast<size_t>(totals.primitives));
+    // Only points on the box's edges lie on more than one face: the others
+    // are met once and never looked up.
     IndexHashMap merged;
     TrackedVector<int64_t> grid;
+    StopCounter counter(stop, kStopStretch);
 
     for (int f = 0; f < 6; ++f) {
         const BoxFace& face = kBoxFaces[f];
         const int64_t nu = p.divisions[face.uAxis];
         const int64_t nv = p.divisions[face.vAxis];
-        grid.resize(static_cast<size_t>(nu * nv));
+        grid.clear();
+        resizeLooking(grid, static_cast<size_t>(nu * nv), stop);
         for (int64_t i = 0; i < nv; ++i) {
-            for (int64_t j = 0; j < nu; ++j) {
+            const bool edgeRow = i == 0 || i == nv - 1;
+            forEachIndexLooking(nu, stop, [&](int64_t j) {
                 int64_t c[3];
                 c[face.fixedAxis] = face.side > 0 ? p.divisions[face.fixedAxis] - 1 : 0;
                 c[face.uAxis] = face.uStep > 0 ? j : nu - 1 - j;
                 c[face.vAxis] = i;
                 const int64_t candidate = static_cast<int64_t>(pointCoords_.size() / 3);
                 int64_t point = candidate;
-                if (p.consolidatePoints) {
+                if (p.consolidatePoints && (edgeRow || j == 0 || j == nu - 1)) {
                     const int64_t key = (c[2] * p.divisions[1] + c[1]) * p.divisions[0] + c[0];
                     if (const std::optional<int64_t> found = merged.find(key)) {
                         point = *found;
@@ -212,7 +270,8 @@ void BoxBuilder::buildTables(const BoxShape& p) {
                     }
                 }
                 grid[static_cast<size_t>(i * nu + j)] = point;
-            }
+            });
+            counter.add(nu);
         }
 
         const auto entry = [&](int64_t i, int64_t j) {
@@ -226,22 +285,20 @@ void BoxBuilder::buildTables(const BoxShape& p) {
         };
         const auto emitRows = [&] {
             for (int64_t i = 0; i < nv; ++i) {
-                for (int64_t j = 0; j < nu; ++j) {
-                    vertexToPoint_.push_back(entry(i, j));
-                }
+                forEachIndexLooking(nu, stop, [&](int64_t j) { vertexToPoint_.push_back(entry(i, j)); });
                 primVertexCounts_.push_back(static_cast<int32_t>(nu));
                 primClosed_.push_back(0);
                 vertexFace_.insert(vertexFace_.end(), static_cast<size_t>(nu), static_cast<uint8_t>(f));
+                counter.add(nu);
             }
         };
         const auto emitColumns = [&] {
             for (int64_t j = 0; j < nu; ++j) {
-                for (int64_t i = 0; i < nv; ++i) {
-                    vertexToPoint_.push_back(entry(i, j));
-                }
+                forEachIndexLooking(nv, stop, [&](int64_t i) { vertexToPoint_.push_back(entry(i, j)); });
                 primVertexCounts_.push_back(static_cast<int32_t>(nv));
                 primClosed_.push_back(0);
                 vertexFace_.insert(vertexFace_.end(), static_cast<size_t>(nv), static_cast<uint8_t>(f));
+                counter.add(nv);
             }
         };
 
@@ -260,7 +317,7 @@ void BoxBuilder::buildTables(const BoxShape& p) {
                 break;
         }
         for (int64_t i = 0; i + 1 < nv; ++i) {
-            for (int64_t k = 0; k + 1 < nu; ++k) {
+            forEachIndexLooking(nu - 1, stop, [&](int64_t k) {
                 const int64_t a = entry(i, k);
                 const int64_t b = entry(i, k + 1);
                 const int64_t c = entry(i + 1, k);
@@ -276,24 +333,29 @@ void BoxBuilder::buildTables(const BoxShape& p) {
                     emit({a, b, d}, true);
                     emit({a, d, c}, true);
                 }
-            }
+            });
+            counter.add(nu);
         }
     }
 }
 
-void BoxBuilder::buildTopology(Detail& detail) const {
+void BoxBuilder::buildTopology(Detail& detail, const CookStop& stop) const {
     const int64_t primitives = static_cast<int64_t>(primVertexCounts_.size());
     const int64_t vertices = static_cast<int64_t>(vertexToPoint_.size());
     detail.setPointCount(static_cast<int64_t>(pointCoords_.size() / 3));
     detail.setVertexAndPrimitiveCounts(vertices, primitives);
 
     int64_t start = 0;
-    detail.primStart.writePageRange(0, primitives, [&](int64_t b, int64_t e, long long* values) {
-        for (int64_t i = b; i < e; ++i) {
-            values[i & kPageMask] = start;
-            start += primVertexCounts_[static_cast<size_t>(i)];
-        }
-    });
+    for (int64_t first = 0; first < primitives; first += kStopStretch) {
+        checkStretch(stop, first);
+        const int64_t last = std::min(primitives, first + kStopStretch);
+        detail.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t i = b; i < e; ++i) {
+                values[i & kPageMask] = start;
+                start += primVertexCounts_[static_cast<size_t>(i)];
+            }
+        });
+    }
     parallelForPages(primitives, [&](int64_t first, int64_t last) {
         detail.primVertexCount.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
             for (int64_t i = b; i < e; ++i) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -35,11 +36,12 @@ public:
     // Builds the box into out (cleared first without `last`). With `last`,
     // the shape of this builder's previous build into the same out, which
     // nothing changed since, only the stages whose values differ are rebuilt.
+    // Looks at the current stop along the tables and every pass over them.
     void build(Detail& out, const BoxShape& p, const BoxShape* last);
 
 private:
-    void buildTables(const BoxShape& p);
-    void buildTopology(Detail& detail) const;
+    void buildTables(const BoxShape& p, const CookStop& stop);
+    void buildTopology(Detail& detail, const CookStop& stop) const;
     void buildPositions(Detail& detail, const BoxShape& p) const;
     void buildNormals(Detail& detail, const BoxShape& p) const;
 

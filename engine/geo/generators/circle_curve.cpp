@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/cook_stop_work.h"
 #include "core/math/xform.h"
 #include "core/type_info.h"
 #include "geo/curve/spline.h"
@@ -107,10 +108,10 @@ bool interpolatedCircle(const CircleShape& p, const CirclePlane& plane, fit::Fit
     samples.count = p.divisions + (closed ? 0 : 1);
     samples.dimension = 3;
     samples.values.reserve(static_cast<std::size_t>(3 * samples.count));
-    for (int64_t k = 0; k < samples.count; ++k) {
+    forEachIndexLooking(samples.count, CookStop::current(), [&](int64_t k) {
         const double theta = (static_cast<double>(k) * step + p.angles[0]) * math::kDegToRad;
         append(samples.values, plane.point(std::cos(theta) * p.radius[0], std::sin(theta) * p.radius[1]));
-    }
+    });
     if (closed && samples.count >= 3) {
         return fit::closedResult(samples, p.order, fit::kChordLength, bezier, out);
     }
@@ -130,17 +131,18 @@ bool interpolatedCircle(const CircleShape& p, const CirclePlane& plane, fit::Fit
 }
 
 void writeCircleCurve(Detail& out, const fit::Fitted& curve, const TrackedVector<double>& weights) {
+    const CookStop stop = CookStop::current();
     const auto n = static_cast<int64_t>(curve.values.size() / 3);
     out.setVertexAndPrimitiveCounts(0, 0);
     out.setPointCount(n);
     out.setVertexAndPrimitiveCounts(n, 1);
     PageAttribute<float>& positions = out.positions();
-    for (int64_t i = 0; i < n; ++i) {
+    forEachIndexLooking(n, stop, [&](int64_t i) {
         for (int c = 0; c < 3; ++c) {
             positions.set(i, c, static_cast<float>(curve.values[static_cast<std::size_t>(3 * i + c)]));
         }
         out.vertexPoint.set(i, i);
-    }
+    });
     out.setCurvePrimitive(0, static_cast<int32_t>(curve.kind), 0, static_cast<int32_t>(n), curve.closed,
                           curve.order, curve.knots.data(), static_cast<int64_t>(curve.knots.size()));
 
@@ -161,9 +163,9 @@ void writeCircleCurve(Detail& out, const fit::Fitted& curve, const TrackedVector
         pw = points.create("Pw", Storage::Float, 1, kTypeInfoNone, &one);
     }
     auto& values = std::get<PageAttribute<float>>(pw->values);
-    for (int64_t i = 0; i < n; ++i) {
+    forEachIndexLooking(n, stop, [&](int64_t i) {
         values.set(i, 0, static_cast<float>(weights[static_cast<std::size_t>(i)]));
-    }
+    });
 }
 
 }  // namespace zv::geo::generators

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::generators {
 
 namespace {
@@ -108,16 +110,18 @@ int64_t GeodesicLattice::index(int32_t face, int64_t m, int64_t k) const {
     return latticeIndex_[face * ((f + 1) * (f + 2) / 2) + m * (m + 1) / 2 + k];
 }
 
-void GeodesicLattice::build(int32_t f) {
+void GeodesicLattice::build(int32_t f, const CookStop& stop) {
     if (f == latticeFreq_ && !latticeIndex_.empty()) {
         return;
     }
     const Icosahedron& shape = icosahedron();
     const int64_t perFace = (int64_t{f} + 1) * (int64_t{f} + 2) / 2;
+    // Held only once the whole lattice is: a build that stops half way is
+    // built again.
     latticeFreq_ = 0;
-    latticeIndex_.assign(static_cast<std::size_t>(20 * perFace), -1);
-    latticeUnit_.resize(static_cast<std::size_t>(3 * pointCount(f)));
-    latticeFreq_ = f;
+    assignLooking(latticeIndex_, static_cast<std::size_t>(20 * perFace), -1, stop);
+    resizeLooking(latticeUnit_, static_cast<std::size_t>(3 * pointCount(f)), stop);
+    StopCounter counter(stop, kStopStretch);
 
     std::array<int64_t, 12> corners;
     corners.fill(-1);
@@ -181,8 +185,10 @@ void GeodesicLattice::build(int32_t f) {
                 }
                 latticeIndex_[face * perFace + m * (m + 1) / 2 + k] = point;
             }
+            counter.add(m + 1);
         }
     }
+    latticeFreq_ = f;
 }
 
 void GeodesicLattice::triPoints(int64_t t, int64_t out[3]) const {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
@@ -29,7 +30,8 @@ public:
     static int64_t triangleCount(int32_t f);
 
     // Builds the lattice of frequency f >= 1; nothing when it is held already.
-    void build(int32_t f);
+    // Looks at the stop along the lattice's rows.
+    void build(int32_t f, const CookStop& stop = {});
     // 0 while none was built.
     int32_t frequency() const { return latticeFreq_; }
     // The three point numbers of triangle t, wound clockwise seen from outside.

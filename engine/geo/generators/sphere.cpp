@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/cook_stop_work.h"
 #include "core/math/affine3f.h"
 #include "geo/generators/lattice.h"
 #include "geo/generators/lattice_pages.h"
@@ -196,19 +197,22 @@ int64_t pointCount(const SphereShape& p) {
 }  // namespace
 
 void boundingSphere(const Detail& geometry, bool accurate, Vec3<float>& centre, float& radius) {
+    const CookStop stop = CookStop::current();
     TrackedVector<int64_t> order;
     order.reserve(static_cast<std::size_t>(geometry.vertexCount()));
+    StopCounter counter(stop, kStopStretch);
     for (int64_t prim = 0; prim < geometry.primitiveCount(); ++prim) {
         const PrimitiveInfo info = geometry.primitiveInfo(prim);
-        for (int32_t i = 0; i < info.vertexCount; ++i) {
-            order.push_back(geometry.vertexPoint.get(info.start + i, 0));
-        }
+        forEachIndexLooking(info.vertexCount, stop,
+                            [&](int64_t i) { order.push_back(geometry.vertexPoint.get(info.start + i, 0)); });
+        counter.add(info.vertexCount + 1);
     }
     if (order.empty()) {
-        for (int64_t p = geometry.pointCount() - 1; p >= 0; --p) {
-            order.push_back(p);
-        }
+        const int64_t n = geometry.pointCount();
+        order.reserve(static_cast<std::size_t>(n));
+        forEachIndexLooking(n, stop, [&](int64_t i) { order.push_back(n - 1 - i); });
     }
+    const auto count = static_cast<int64_t>(order.size());
     if (order.empty()) {
         centre = {};
         radius = 0;
@@ -225,8 +229,8 @@ void boundingSphere(const Detail& geometry, bool accurate, Vec3<float>& centre, 
         for (int a = 0; a < 3; ++a) {
             lo[a] = hi[a] = at(order.back());
         }
-        for (const int64_t p : order) {
-            const Vec3<double> v = at(p);
+        forEachIndexLooking(count, stop, [&](int64_t i) {
+            const Vec3<double> v = at(order[i]);
             for (int a = 0; a < 3; ++a) {
                 if (v[a] < lo[a][a]) {
                     lo[a] = v;
@@ -235,7 +239,7 @@ void boundingSphere(const Detail& geometry, bool accurate, Vec3<float>& centre, 
                     hi[a] = v;
                 }
             }
-        }
+        });
         int best = 0;
         double bestDistance = math::lengthSquared(hi[0] - lo[0]);
         for (int a = 1; a < 3; ++a) {
@@ -247,14 +251,10 @@ void boundingSphere(const Detail& geometry, bool accurate, Vec3<float>& centre, 
         }
         ball.centre = (hi[best] + lo[best]) * 0.5;
         ball.radius = std::sqrt(bestDistance) / 2.0;
-        for (const int64_t p : order) {
-            ball.grow(at(p));
-        }
+        forEachIndexLooking(count, stop, [&](int64_t i) { ball.grow(at(order[i])); });
     } else {
         ball.centre = at(order.back());
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            ball.grow(at(*it));
-        }
+        forEachIndexLooking(count, stop, [&](int64_t i) { ball.grow(at(order[count - 1 - i])); });
     }
     centre = {static_cast<float>(ball.centre.x), static_cast<float>(ball.centre.y),
               static_cast<float>(ball.centre.z)};
@@ -274,9 +274,10 @@ const char* sphereSizeError(const SphereShape& p) {
 }
 
 void SphereBuilder::build(Detail& out, const SphereShape& p, const SphereShape* last) {
+    const CookStop stop = CookStop::current();
     if (!last) {
-        buildTopology(out, p);
-        buildPositions(out, p);
+        buildTopology(out, p, stop);
+        buildPositions(out, p, stop);
         return;
     }
     const bool topologyChanged = !sameTopology(p, *last);
@@ -286,20 +287,20 @@ void SphereBuilder::build(Detail& out, const SphereShape& p, const SphereShape* 
         positionsChanged = positionsChanged || !(p.rad[i] == last->rad[i]) || !(p.r[i] == last->r[i]);
     }
     if (topologyChanged) {
-        buildTopology(out, p);
+        buildTopology(out, p, stop);
     }
     if (positionsChanged || !movePointsToCentre(out.positions(), out.pointCount(), last->t, p.t)) {
-        buildPositions(out, p);
+        buildPositions(out, p, stop);
     }
 }
 
-void SphereBuilder::buildTopology(Detail& d, const SphereShape& p) {
+void SphereBuilder::buildTopology(Detail& d, const SphereShape& p, const CookStop& stop) {
     const bool mesh = p.type == 1;
     PrimSections sections;
     if (mesh) {
         sections = meshSections(p);
     } else {
-        lattice_.build(p.freq);
+        lattice_.build(p.freq, stop);
         sections.add(GeodesicLattice::triangleCount(p.freq), 3, true);
     }
     if (sections.count == 0) {
@@ -314,37 +315,38 @@ void SphereBuilder::buildTopology(Detail& d, const SphereShape& p) {
     }
 }
 
-void SphereBuilder::buildPositions(Detail& d, const SphereShape& p) {
+void SphereBuilder::buildPositions(Detail& d, const SphereShape& p, const CookStop& stop) {
     const bool mesh = p.type == 1;
     const int64_t count = mesh ? meshPointCount(p) : GeodesicLattice::pointCount(p.freq);
     d.setPointCount(count);
     const math::Affine3f m = sphereTransform(p);
     if (!mesh) {
-        lattice_.build(p.freq);
+        lattice_.build(p.freq, stop);
         writePositions(d.positions(), count, [&](int64_t i) { return place(m, lattice_.unit(i)); });
         return;
     }
 
     const int32_t rows = p.rows;
     const int32_t cols = p.cols;
-    rowSin_.resize(static_cast<std::size_t>(rows));
-    rowCos_.resize(static_cast<std::size_t>(rows));
-    colSin_.resize(static_cast<std::size_t>(cols));
-    colCos_.resize(static_cast<std::size_t>(cols));
+    resizeLooking(rowSin_, static_cast<std::size_t>(rows), stop);
+    resizeLooking(rowCos_, static_cast<std::size_t>(rows), stop);
+    resizeLooking(colSin_, static_cast<std::size_t>(cols), stop);
+    resizeLooking(colCos_, static_cast<std::size_t>(cols), stop);
     rowSin_[0] = 0.0f;
     rowCos_[0] = 1.0f;
     rowSin_[rows - 1] = 0.0f;
     rowCos_[rows - 1] = -1.0f;
-    for (int32_t i = 1; i < rows - 1; ++i) {
-        const double angle = i * std::numbers::pi / (rows - 1);
+    forEachIndexLooking(rows - 2, stop, [&](int64_t r) {
+        const int64_t i = r + 1;
+        const double angle = static_cast<double>(i) * std::numbers::pi / (rows - 1);
         rowSin_[i] = static_cast<float>(std::sin(angle));
         rowCos_[i] = static_cast<float>(std::cos(angle));
-    }
-    for (int32_t j = 0; j < cols; ++j) {
-        const double angle = 2.0 * std::numbers::pi * j / cols;
+    });
+    forEachIndexLooking(cols, stop, [&](int64_t j) {
+        const double angle = 2.0 * std::numbers::pi * static_cast<double>(j) / cols;
         colSin_[j] = static_cast<float>(std::sin(angle));
         colCos_[j] = static_cast<float>(std::cos(angle));
-    }
+    });
     const bool upole = p.upole;
     writePositions(d.positions(), count, [&](int64_t i) {
         int64_t row, col;

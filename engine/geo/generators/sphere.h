@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -33,7 +34,8 @@ struct SphereShape {
 
 // A sphere around the points that the primitives of geometry use (all its
 // points when it has no primitives): with `accurate` grown from the widest
-// pair of axis extremes, else from the last point.
+// pair of axis extremes, else from the last point. Looks at the current stop
+// along the points.
 void boundingSphere(const Detail& geometry, bool accurate, math::Vec3<float>& centre, float& radius);
 
 // "Too many points." or "Too many vertices." when the sphere would exceed
@@ -46,12 +48,13 @@ class SphereBuilder {
 public:
     // Builds the sphere into out. With `last`, the shape that out was built
     // with and that nothing changed since, only the stages whose values
-    // differ are rebuilt (a move of a finite centre only translates).
+    // differ are rebuilt (a move of a finite centre only translates). Looks
+    // at the current stop along every pass.
     void build(Detail& out, const SphereShape& p, const SphereShape* last);
 
 private:
-    void buildTopology(Detail& d, const SphereShape& p);
-    void buildPositions(Detail& d, const SphereShape& p);
+    void buildTopology(Detail& d, const SphereShape& p, const CookStop& stop);
+    void buildPositions(Detail& d, const SphereShape& p, const CookStop& stop);
 
     GeodesicLattice lattice_;
     TrackedVector<float> rowSin_, rowCos_, colSin_, colCos_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/cook_stop_work.h"
 #include "core/math/affine3f.h"
 #include "geo/generators/lattice.h"
 #include "geo/generators/lattice_pages.h"
@@ -79,14 +80,14 @@ math::Affine3f torusTransform(const TorusShape& p) {
                                        Vec3<float>{p.t[0], p.t[1], p.t[2]});
 }
 
-void fillSinCos(TrackedVector<float>& sines, TrackedVector<float>& cosines, int32_t n) {
-    sines.resize(static_cast<std::size_t>(n));
-    cosines.resize(static_cast<std::size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        const double angle = 2.0 * std::numbers::pi * i / n;
+void fillSinCos(TrackedVector<float>& sines, TrackedVector<float>& cosines, int32_t n, const CookStop& stop) {
+    resizeLooking(sines, static_cast<std::size_t>(n), stop);
+    resizeLooking(cosines, static_cast<std::size_t>(n), stop);
+    forEachIndexLooking(n, stop, [&](int64_t i) {
+        const double angle = 2.0 * std::numbers::pi * static_cast<double>(i) / n;
         sines[i] = static_cast<float>(std::sin(angle));
         cosines[i] = static_cast<float>(std::cos(angle));
-    }
+    });
 }
 
 }  // namespace
@@ -133,8 +134,9 @@ void TorusBuilder::buildPositions(Detail& d, const TorusShape& p) {
     const int64_t count = int64_t{p.rows} * cols;
     d.setPointCount(count);
     const math::Affine3f m = torusTransform(p);
-    fillSinCos(rowSin_, rowCos_, p.rows);
-    fillSinCos(colSin_, colCos_, cols);
+    const CookStop stop = CookStop::current();
+    fillSinCos(rowSin_, rowCos_, p.rows, stop);
+    fillSinCos(colSin_, colCos_, cols, stop);
     const double major = p.rad[0];
     const double minor = p.rad[1];
     const float* l = m.linear;

@@ -35,7 +35,8 @@ class TorusBuilder {
 public:
     // Builds the torus into out. With `last`, the shape that out was built
     // with and that nothing changed since, only the stages whose values
-    // differ are rebuilt (a move of a finite centre only translates).
+    // differ are rebuilt (a move of a finite centre only translates). Looks
+    // at the current stop along every pass.
     void build(Detail& out, const TorusShape& p, const TorusShape* last);
 
 private:

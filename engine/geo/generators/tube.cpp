@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/cook_stop_work.h"
 #include "core/math/affine3f.h"
 #include "core/memory_tracker.h"
 #include "geo/generators/lattice.h"
@@ -37,6 +38,20 @@ struct TubePrims {
     }
 };
 
+int64_t tubePrimCount(const TubeShape& p) {
+    const int64_t caps = p.cap ? 2 : 0;
+    switch (p.surftype) {
+        case kConnectRows:
+            return caps + p.rows;
+        case kConnectCols:
+            return caps + p.cols;
+        case kConnectRowCol:
+            return caps + p.rows + p.cols;
+        default:
+            return caps + cellPrimCount(p.surftype) * (int64_t{p.rows} - 1) * p.cols;
+    }
+}
+
 int64_t tubeVertexCount(const TubeShape& p) {
     const int64_t rows = p.rows;
     const int64_t cols = p.cols;
@@ -52,56 +67,78 @@ int64_t tubeVertexCount(const TubeShape& p) {
     }
 }
 
-TubePrims tubePrims(const TubeShape& p) {
+// Appends the points first + step * l, l = 0 .. count - 1, looking at the
+// stop between stretches of them.
+void appendRun(TrackedVector<int64_t>& points, int64_t first, int64_t step, int64_t count,
+               const CookStop& stop) {
+    forEachIndexLooking(count, stop,
+                        [&points, first, step](int64_t l) { points.push_back(first + step * l); });
+}
+
+// Looks at the stop between stretches of a long ring, cap or line and
+// between runs of short ones.
+TubePrims tubePrims(const TubeShape& p, const CookStop& stop) {
     const int64_t rows = p.rows;
     const int64_t cols = p.cols;
     const int64_t side = sidePoints(p);
     TubePrims out;
     out.points.reserve(static_cast<std::size_t>(tubeVertexCount(p)));
+    out.counts.reserve(static_cast<std::size_t>(tubePrimCount(p)));
+    out.closed.reserve(static_cast<std::size_t>(tubePrimCount(p)));
+    StopCounter counter(stop, kStopStretch);
+    const auto line = [&](int64_t first, int64_t step, int64_t count) {
+        appendRun(out.points, first, step, count, stop);
+        counter.add(count);
+    };
     if (p.cap) {
         const bool separate = separateCaps(p);
         out.add(p.cols, true);
-        for (int64_t k = 0; k < cols; ++k) {
-            out.points.push_back(separate ? side + k : cols - 1 - k);
+        if (separate) {
+            line(side, 1, cols);
+        } else {
+            line(cols - 1, -1, cols);
         }
         out.add(p.cols, true);
-        for (int64_t k = 0; k < cols; ++k) {
-            out.points.push_back(separate ? side + cols + k : (rows - 1) * cols + k);
-        }
+        line(separate ? side + cols : (rows - 1) * cols, 1, cols);
     }
     if (!isLineConnectivity(p.surftype)) {
-        const int32_t perCell = cellPrimCount(p.surftype);
-        const int32_t verts = cellPrimVertexCount(p.surftype);
+        const int32_t surftype = p.surftype;
+        const int32_t perCell = cellPrimCount(surftype);
+        const int32_t verts = cellPrimVertexCount(surftype);
+        // The corner of each vertex of an even cell and of an odd one.
+        int32_t cornerOf[2][6] = {};
+        for (int32_t odd = 0; odd < 2; ++odd) {
+            for (int32_t k = 0; k < perCell * verts; ++k) {
+                cornerOf[odd][k] = cellVertexCorner(surftype, odd != 0, k);
+            }
+        }
         for (int64_t r = 0; r + 1 < rows; ++r) {
-            for (int64_t j = 0; j < cols; ++j) {
+            forEachIndexLooking(cols, stop, [&out, &cornerOf, r, cols, perCell, verts](int64_t j) {
                 const int64_t j1 = (j + 1) % cols;
                 const int64_t corners[4] = {r * cols + j, r * cols + j1, (r + 1) * cols + j,
                                             (r + 1) * cols + j1};
-                const bool odd = ((r + j) & 1) != 0;
+                const int32_t* corner = cornerOf[(r + j) & 1];
                 for (int32_t k = 0; k < perCell * verts; ++k) {
-                    out.points.push_back(corners[cellVertexCorner(p.surftype, odd, k)]);
+                    out.points.push_back(corners[corner[k]]);
                 }
                 for (int32_t q = 0; q < perCell; ++q) {
                     out.add(verts, true);
                 }
-            }
+            });
+            counter.add(cols);
         }
         return out;
     }
     if (p.surftype != kConnectCols) {
         for (int64_t r = 0; r < rows; ++r) {
             out.add(p.cols, true);
-            for (int64_t l = 0; l < cols; ++l) {
-                out.points.push_back(r * cols + l);
-            }
+            line(r * cols, 1, cols);
         }
     }
     if (p.surftype != kConnectRows) {
         for (int64_t k = 0; k < cols; ++k) {
             out.add(p.rows, false);
-            for (int64_t l = 0; l < rows; ++l) {
-                out.points.push_back(k + l * cols);
-            }
+            line(k, cols, rows);
         }
     }
     return out;
@@ -123,15 +160,17 @@ math::Affine3f tubeTransform(const TubeShape& p) {
                                        Vec3<float>{p.center[0], p.center[1], p.center[2]});
 }
 
-void writeTubePositions(Detail& d, const TubeShape& p, int64_t count) {
+void writeTubePositions(Detail& d, const TubeShape& p, int64_t count, const CookStop& stop) {
     const int32_t cols = p.cols;
-    TrackedVector<float> sines(static_cast<std::size_t>(cols));
-    TrackedVector<float> cosines(static_cast<std::size_t>(cols));
-    for (int32_t k = 0; k < cols; ++k) {
-        const auto theta = static_cast<float>(k * 2.0 * std::numbers::pi / cols);
+    TrackedVector<float> sines;
+    TrackedVector<float> cosines;
+    resizeLooking(sines, static_cast<std::size_t>(cols), stop);
+    resizeLooking(cosines, static_cast<std::size_t>(cols), stop);
+    forEachIndexLooking(cols, stop, [&](int64_t k) {
+        const auto theta = static_cast<float>(static_cast<double>(k) * 2.0 * std::numbers::pi / cols);
         sines[k] = std::sin(theta);
         cosines[k] = std::cos(theta);
-    }
+    });
     const math::Affine3f m = tubeTransform(p);
     const float* l = m.linear;
     const int64_t side = sidePoints(p);
@@ -209,11 +248,11 @@ void fitTubeAround(TubeShape& p, const Detail& input) {
     const int b = others[axis][1];
     const auto& store = std::get<PageAttribute<float>>(input.P()->values);
     double widest = 0;
-    for (int64_t i = 0; i < n; ++i) {
+    forEachIndexLooking(n, CookStop::current(), [&](int64_t i) {
         const double da = double{store.get(i, a)} - centre[a];
         const double db = double{store.get(i, b)} - centre[b];
         widest = std::max(widest, da * da + db * db);
-    }
+    });
     p.radius0 = p.radius1 = std::sqrt(widest);
 }
 
@@ -228,20 +267,22 @@ const char* tubeSizeError(const TubeShape& p) {
 }
 
 void buildTube(Detail& out, const TubeShape& p, normals::NormalScratch& scratch) {
+    const CookStop stop = CookStop::current();
     const int64_t points = sidePoints(p) + (separateCaps(p) ? 2 * int64_t{p.cols} : 0);
     out.clearCurves();
     out.setPointCount(points);
-    writeTubePositions(out, p, points);
+    writeTubePositions(out, p, points, stop);
 
-    const TubePrims prims = tubePrims(p);
+    const TubePrims prims = tubePrims(p, stop);
     const auto primCount = static_cast<int64_t>(prims.counts.size());
     const auto vertexCount = static_cast<int64_t>(prims.points.size());
-    TrackedVector<int64_t> starts(prims.counts.size());
+    TrackedVector<int64_t> starts;
+    resizeLooking(starts, prims.counts.size(), stop);
     int64_t start = 0;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
+    forEachIndexLooking(primCount, stop, [&](int64_t i) {
         starts[i] = start;
         start += prims.counts[i];
-    }
+    });
     out.setVertexAndPrimitiveCounts(0, 0);
     out.setVertexAndPrimitiveCounts(vertexCount, primCount);
     writeTable(out.primStart, primCount, [&](int64_t i) { return starts[i]; });

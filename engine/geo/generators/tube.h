@@ -34,7 +34,8 @@ struct TubeShape {
 
 // Centres the tube on the box of input's points, as long as the box along
 // the axis, unrotated, its radius the largest distance of a point from the
-// axis. Without points: everything at the origin.
+// axis. Without points: everything at the origin. Looks at the current stop
+// along the points.
 void fitTubeAround(TubeShape& p, const Detail& input);
 
 // "Too many points." or "Too many vertices." when the tube would exceed
@@ -43,7 +44,7 @@ const char* tubeSizeError(const TubeShape& p);
 
 // Rebuilds out as the tube: points, polygons and, for faces with normals on,
 // the vertex "N" (removed otherwise). Other point attributes keep their
-// values on the surviving points.
+// values on the surviving points. Looks at the current stop along every pass.
 void buildTube(Detail& out, const TubeShape& p, normals::NormalScratch& scratch);
 
 }  // namespace zv::geo::generators

@@ -1,5 +1,6 @@
 #include "geo/normals/normals.h"
 
+#include "core/cook_stop_work.h"
 #include "geo/normals/normals_corner.h"
 #include "geo/normals/normals_topology.h"
 
@@ -56,18 +57,19 @@ void computeVertexNormals(const geo::Detail& geometry, int weighting, double cus
 void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
                           const geo::EdgeGroup* hardEdges, TrackedVector<float>& out,
                           NormalScratch& scratch) {
+    const CookStop stop = CookStop::current();
     normals::Topology& topo = scratch.impl();
     normals::buildTopology(geometry, topo, weighting == kWeightArea);
     normals::vertexNormals(topo, geometry.vertexCount(), weighting, cuspAngle, nullptr, topo.normals,
-                           topo.chunks, hardEdges);
+                           topo.chunks, hardEdges, stop);
     const geo::UnfilledVector<math::Vec3<float>>& normals = topo.normals;
     const int64_t vertices = geometry.vertexCount();
-    out.resize(static_cast<std::size_t>(3 * vertices));
-    for (int64_t v = 0; v < vertices; ++v) {
+    resizeLooking(out, static_cast<std::size_t>(3 * vertices), stop);
+    forEachIndexLooking(vertices, stop, [&](int64_t v) {
         out[3 * v] = normals[v].x;
         out[3 * v + 1] = normals[v].y;
         out[3 * v + 2] = normals[v].z;
-    }
+    });
 }
 
 void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
@@ -75,7 +77,8 @@ void computeVertexNormals(const geo::Detail& geometry, int weighting, double cus
                           NormalScratch& scratch) {
     normals::Topology& topo = scratch.impl();
     normals::buildTopology(geometry, topo, weighting == kWeightArea);
-    normals::vertexNormals(topo, geometry.vertexCount(), weighting, cuspAngle, out, topo.chunks, hardEdges);
+    normals::vertexNormals(topo, geometry.vertexCount(), weighting, cuspAngle, out, topo.chunks, hardEdges,
+                           CookStop::current());
 }
 
 }  // namespace zv::geo::normals

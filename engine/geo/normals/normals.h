@@ -54,7 +54,8 @@ void computePointNormals(const geo::Detail& geometry, int weighting, TrackedVect
 // One unit normal per vertex, vertex v at 3v .. 3v + 2. The corners around a
 // point share a normal while their normals stay within the cusp angle
 // (degrees, limited to 0 .. 180); with hard edges, only corners joined by an
-// edge outside the group share one. Fails as computePointNormals does.
+// edge outside the group share one. Fails as computePointNormals does, and
+// with kCookInterrupted once the current stop is requested.
 void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
                           TrackedVector<float>& out, NormalScratch& scratch);
 void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,

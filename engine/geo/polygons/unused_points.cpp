@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/cook_stop_work.h"
 #include "core/edge_group.h"
 #include "core/element_source.h"
 #include "core/interpolation.h"
@@ -41,23 +42,24 @@ void carryEdgeGroups(Detail& detail, const Detail& old, const TrackedVector<int3
 }  // namespace
 
 void removeUnusedPoints(Detail& detail, UnusedPointBuffers& buffers) {
+    const CookStop stop = CookStop::current();
     const int64_t n = detail.pointCount();
     buffers.used.assign(static_cast<size_t>(n), 0);
     const int64_t vertices = detail.vertexCount();
-    for (int64_t v = 0; v < vertices; ++v) {
+    forEachIndexLooking(vertices, stop, [&](int64_t v) {
         const int64_t point = detail.vertexPoint.get(v, 0);
         if (point >= 0 && point < n) {
             buffers.used[static_cast<size_t>(point)] = 1;
         }
-    }
-    buffers.pointMap.assign(static_cast<size_t>(n), -1);
+    });
+    assignLooking(buffers.pointMap, static_cast<size_t>(n), -1, stop);
     buffers.kept.clear();
-    for (int64_t i = 0; i < n; ++i) {
+    forEachIndexLooking(n, stop, [&](int64_t i) {
         if (buffers.used[static_cast<size_t>(i)]) {
             buffers.pointMap[static_cast<size_t>(i)] = static_cast<int32_t>(buffers.kept.size());
             buffers.kept.push_back(static_cast<int32_t>(i));
         }
-    }
+    });
     const int64_t kept = static_cast<int64_t>(buffers.kept.size());
     if (kept == n) {
         return;
@@ -82,12 +84,12 @@ void removeUnusedPoints(Detail& detail, UnusedPointBuffers& buffers) {
     interpolateAttributes(detail, old, AttributeOwner::Point, kept, sourceOf);
     interpolateGroups(detail, old, AttributeOwner::Point, kept, sourceOf);
 
-    for (int64_t v = 0; v < vertices; ++v) {
+    forEachIndexLooking(vertices, stop, [&](int64_t v) {
         const int64_t point = old.vertexPoint.get(v, 0);
         if (point >= 0 && point < n) {
             detail.vertexPoint.set(v, buffers.pointMap[static_cast<size_t>(point)]);
         }
-    }
+    });
     carryEdgeGroups(detail, old, buffers.pointMap);
 }
 

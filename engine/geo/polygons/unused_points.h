@@ -23,7 +23,8 @@ struct UnusedPointBuffers {
 };
 
 // The container must hold fewer than 2^31 points. Edge groups whose names
-// are no longer valid names are not carried.
+// are no longer valid names are not carried. Looks at the current stop
+// along the vertices and points.
 void removeUnusedPoints(Detail& detail, UnusedPointBuffers& buffers);
 
 }  // namespace zv::geo::polygons
