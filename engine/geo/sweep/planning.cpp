@@ -194,7 +194,7 @@ void PieceWalk::finish(bool backboneSharedEnd, bool crossSharedEnd, Piece& piece
 }
 
 bool PieceWalk::describePiece(bool isSingle, int64_t crossPrim, const CrossSet& set, int64_t backbone,
-                         Piece& piece) {
+                              Piece& piece) {
     piece = Piece{};
     piece.backbone = backbone;
     bool backboneSharedEnd = false;
