@@ -117,6 +117,41 @@ TEST(CopyLooking, CopiesAStretchAtATimeWithALookBeforeEach) {
     EXPECT_EQ(to.size(), stretch);
 }
 
+TEST(ReserveLooking, DoublesTheCapacityAndMovesALongListAStretchAtATime) {
+    const size_t stretch = fillStretch<std::vector<uint8_t>>();
+    const struct {
+        size_t size;
+        size_t wanted;
+        size_t capacity;
+        int64_t looks;
+    } cases[] = {
+        {10, 5, 10, 0},
+        {10, 11, 20, 0},
+        {10, 100, 100, 0},
+        {stretch, stretch + 1, 2 * stretch, 0},
+        {2 * stretch + 3, 2 * stretch + 4, 4 * stretch + 6, 3},
+    };
+    for (const auto& c : cases) {
+        const CountingSource source;
+        std::vector<uint8_t> v(c.size);
+        v.shrink_to_fit();
+        for (size_t i = 0; i < c.size; i += 4097) {
+            v[i] = static_cast<uint8_t>(i % 251 + 1);
+        }
+        const std::vector<uint8_t> before = v;
+        reserveLooking(v, c.wanted, source.stop());
+        EXPECT_EQ(v.capacity(), c.capacity) << c.size << " to " << c.wanted;
+        EXPECT_TRUE(v == before) << c.size << " to " << c.wanted;
+        EXPECT_EQ(source.polls.load(), c.looks) << c.size << " to " << c.wanted;
+    }
+    const test::StopAfterPolls stop(1);
+    std::vector<uint8_t> v(3 * stretch, 1);
+    v.shrink_to_fit();
+    EXPECT_TRUE(test::stopsInterrupted([&] { reserveLooking(v, v.size() + 1, stop.stop()); }));
+    EXPECT_EQ(v.size(), 3 * stretch);
+    EXPECT_EQ(v.capacity(), 3 * stretch);
+}
+
 TEST(CookStopScope, MakesItsStopCurrentAndRestoresTheOneBefore) {
     EXPECT_FALSE(CookStop::current().requested());
     const CountingSource outer;
