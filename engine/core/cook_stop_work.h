@@ -85,6 +85,23 @@ inline void resizeLooking(Vector& v, size_t n, const CookStop& stop) {
     growLooking(v, n, stop);
 }
 
+// As v.assign(n, value), fillStretch elements at a time with a look at the
+// stop between two.
+template <class Vector>
+void assignLooking(Vector& v, size_t n, const typename Vector::value_type& value, const CookStop& stop) {
+    constexpr size_t kStretch = fillStretch<Vector>();
+    if (n <= kStretch) {
+        v.assign(n, value);
+        return;
+    }
+    v.clear();
+    v.reserve(n);
+    while (v.size() < n) {
+        stop.check();
+        v.resize(std::min(n, v.size() + kStretch), value);
+    }
+}
+
 // As to = from for vectors, fillStretch elements at a time with a look at
 // the stop between two.
 template <class Vector>

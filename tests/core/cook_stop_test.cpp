@@ -117,6 +117,21 @@ TEST(CopyLooking, CopiesAStretchAtATimeWithALookBeforeEach) {
     EXPECT_EQ(to.size(), stretch);
 }
 
+TEST(AssignLooking, FillsAStretchAtATimeWithALookBeforeEach) {
+    const size_t stretch = fillStretch<std::vector<uint8_t>>();
+    for (const size_t n : {size_t{0}, size_t{10}, stretch, 2 * stretch + 3}) {
+        const CountingSource source;
+        std::vector<uint8_t> v(5, 7);
+        assignLooking(v, n, uint8_t{3}, source.stop());
+        EXPECT_TRUE(v == std::vector<uint8_t>(n, 3)) << n;
+        EXPECT_EQ(source.polls.load(), n > stretch ? 3 : 0) << n;
+    }
+    const test::StopAfterPolls stop(1);
+    std::vector<uint8_t> v;
+    EXPECT_TRUE(test::stopsInterrupted([&] { assignLooking(v, 3 * stretch, uint8_t{1}, stop.stop()); }));
+    EXPECT_EQ(v.size(), stretch);
+}
+
 TEST(ReserveLooking, DoublesTheCapacityAndMovesALongListAStretchAtATime) {
     const size_t stretch = fillStretch<std::vector<uint8_t>>();
     const struct {
