@@ -146,6 +146,16 @@ inline void reserveLooking(Vector& v, size_t n, const CookStop& stop) {
     }
 }
 
+// As v.push_back(x), growing the list as reserveLooking does when it is
+// full.
+template <class Vector>
+inline void pushBackLooking(Vector& v, const typename Vector::value_type& x, const CookStop& stop) {
+    if (v.size() == v.capacity()) {
+        moveToCapacityLooking(v, std::max<size_t>(1, 2 * v.capacity()), stop);
+    }
+    v.push_back(x);
+}
+
 // Work counted in bulk: a loop adds what it has done (a walk's length once
 // after the walk, a chunk's size after the chunk), and the stop is looked at
 // whenever the work since the last look reaches the interval. Adding inside a

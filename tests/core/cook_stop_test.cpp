@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -165,6 +167,33 @@ TEST(ReserveLooking, DoublesTheCapacityAndMovesALongListAStretchAtATime) {
     EXPECT_TRUE(test::stopsInterrupted([&] { reserveLooking(v, v.size() + 1, stop.stop()); }));
     EXPECT_EQ(v.size(), 3 * stretch);
     EXPECT_EQ(v.capacity(), 3 * stretch);
+}
+
+TEST(PushBackLooking, AFullListDoublesAndALongOneMovesAStretchAtATime) {
+    const size_t stretch = fillStretch<std::vector<uint8_t>>();
+    const struct {
+        size_t size;
+        size_t capacity;
+        size_t grown;
+        int64_t looks;
+    } cases[] = {
+        {0, 0, 1, 0},
+        {10, 20, 20, 0},
+        {10, 10, 20, 0},
+        {2 * stretch + 3, 2 * stretch + 3, 4 * stretch + 6, 3},
+    };
+    for (const auto& c : cases) {
+        const CountingSource source;
+        std::vector<uint8_t> v(c.size, 4);
+        v.shrink_to_fit();
+        v.reserve(c.capacity);
+        pushBackLooking(v, uint8_t{9}, source.stop());
+        EXPECT_EQ(v.capacity(), c.grown) << c.size;
+        ASSERT_EQ(v.size(), c.size + 1) << c.size;
+        EXPECT_EQ(v.back(), 9) << c.size;
+        EXPECT_EQ(std::count(v.begin(), v.end(), uint8_t{4}), static_cast<std::ptrdiff_t>(c.size)) << c.size;
+        EXPECT_EQ(source.polls.load(), c.looks) << c.size;
+    }
 }
 
 TEST(CookStopScope, MakesItsStopCurrentAndRestoresTheOneBefore) {
