@@ -164,10 +164,7 @@ public:
     }
 
 private:
-    void keep(const CurveRecord& r) {
-        reserveLooking(s_.curves, s_.curves.size() + 1, settings_.stop);
-        s_.curves.push_back(r);
-    }
+    void keep(const CurveRecord& r) { pushBackLooking(s_.curves, r, settings_.stop); }
 
     void extractPoints(const MappingContext& mapping, const PrimitiveCurve& pc, double d1, double d2) {
         if (settings_.firstCut && settings_.secondCut) {

@@ -75,8 +75,7 @@ void emitCurve(const EmitContext& context, const curve::WorkCurve& piece, bool s
     record.firstKnot = static_cast<int32_t>(s.knots.size());
     appendKnots(s, context.kind, piece, context.stop);
     record.knotCount = static_cast<int32_t>(s.knots.size()) - record.firstKnot;
-    reserveLooking(s.curves, s.curves.size() + 1, context.stop);
-    s.curves.push_back(record);
+    pushBackLooking(s.curves, record, context.stop);
 }
 
 }  // namespace zv::geo::carve

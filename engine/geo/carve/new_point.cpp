@@ -43,10 +43,8 @@ int32_t addNewPoint(NewPoints& points, const curve::BlendedCV& cv, int64_t verte
             source.weights[j] = static_cast<float>(static_cast<double>(source.weights[j]) * sum / kept);
         }
     }
-    reserveLooking(points.sources, points.sources.size() + 1, stop);
-    reserveLooking(points.positions, points.positions.size() + 1, stop);
-    points.sources.push_back(source);
-    points.positions.push_back(cv.position);
+    pushBackLooking(points.sources, source, stop);
+    pushBackLooking(points.positions, cv.position, stop);
     return static_cast<int32_t>(points.sources.size() - 1);
 }
 
