@@ -23,8 +23,7 @@ bool makePoint(int64_t inputPoints, int32_t source, SplitPointsScratch& s, int32
     if (number > kMaxPoint) {
         return false;
     }
-    reserveLooking(s.sourcePoints, s.sourcePoints.size() + 1, stop);
-    s.sourcePoints.push_back(source);
+    pushBackLooking(s.sourcePoints, source, stop);
     point = static_cast<int32_t>(number);
     return true;
 }
@@ -44,16 +43,15 @@ public:
         const auto t = static_cast<size_t>(std::max<int64_t>(a_.tupleSize, 0));
         resizeLooking(s_.runValues, static_cast<size_t>(n) * t, stop_);
         resizeLooking(s_.runUnmatched, static_cast<size_t>(n), stop_);
-        for (int32_t i = 0; i < n; ++i) {
-            checkStretch(stop_, i);
+        forEachIndexLooking(n, stop_, [&](int64_t i) {
             const int32_t v = run[n - 1 - i];
             const int64_t element = primitive_ ? s_.vertexPrims[static_cast<size_t>(v)] : v;
             s_.runUnmatched[static_cast<size_t>(i)] = element < 0 ? 1 : 0;
             for (size_t k = 0; k < t; ++k) {
-                s_.runValues[i * t + k] =
+                s_.runValues[static_cast<size_t>(i) * t + k] =
                     element < 0 ? 0.0 : a_.getAsDouble(element, static_cast<int64_t>(k));
             }
-        }
+        });
     }
 
     // Whether the i-th and j-th visited vertices compare equal.
@@ -209,8 +207,8 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
     s.classFirstVisited.clear();
     resizeLooking(s.vertexClasses, static_cast<size_t>(n), values.stop());
     if (n <= kLinearRun || values.tupleSize() < 1) {
-        for (int32_t i = 0; i < n; ++i) {
-            checkStretch(values.stop(), i);
+        forEachIndexLooking(n, values.stop(), [&](int64_t visited) {
+            const auto i = static_cast<int32_t>(visited);
             int32_t c = 0;
             const auto classes = static_cast<int32_t>(s.classFirstVertices.size());
             while (c < classes && !values.equal(i, s.classFirstVisited[static_cast<size_t>(c)])) {
@@ -221,15 +219,15 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
                 s.classFirstVisited.push_back(i);
             }
             s.vertexClasses[static_cast<size_t>(i)] = c;
-        }
+        });
         return;
     }
     CellIndex index(values, s);
     index.reset(n);
     int64_t cell[kCellComponents];
     int64_t low[kCellComponents];
-    for (int32_t i = 0; i < n; ++i) {
-        checkStretch(values.stop(), i);
+    forEachIndexLooking(n, values.stop(), [&](int64_t visited) {
+        const auto i = static_cast<int32_t>(visited);
         const bool finite = index.cellOf(i, cell, low);
         int32_t c = finite ? index.find(i, low) : -1;
         if (c < 0) {
@@ -243,7 +241,7 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
             }
         }
         s.vertexClasses[static_cast<size_t>(i)] = c;
-    }
+    });
 }
 
 // Moves the selected vertices of each class of point pt to a new point of
@@ -253,36 +251,32 @@ bool splitClasses(int64_t inputPoints, int32_t pt, const int32_t* run, int32_t n
     const auto classes = static_cast<int32_t>(s.classFirstVertices.size());
     assignLooking(s.classPoints, static_cast<size_t>(classes), -1, stop);
     bool allSelected = true;
-    for (int32_t i = 0; i < n; ++i) {
-        checkStretch(stop, i);
+    forEachIndexLooking(n, stop, [&](int64_t i) {
         allSelected = allSelected && s.vertexSelected[static_cast<size_t>(run[i])] != 0;
-    }
+    });
     const int32_t source = pt < inputPoints ? pt : s.sourcePoints[static_cast<size_t>(pt - inputPoints)];
     // Marks the classes with selected vertices, then numbers them in class order.
     TrackedVector<int32_t>& points = s.classPoints;
-    for (int32_t i = 0; i < n; ++i) {
-        checkStretch(stop, i);
+    forEachIndexLooking(n, stop, [&](int64_t i) {
         if (s.vertexSelected[static_cast<size_t>(run[n - 1 - i])]) {
             points[static_cast<size_t>(s.vertexClasses[static_cast<size_t>(i)])] = 0;
         }
-    }
+    });
     const int32_t moving = allSelected ? classes - 1 : classes;
     for (int32_t k = 0; k < classes; ++k) {
-        checkStretch(stop, k);
         if (k >= moving || points[static_cast<size_t>(k)] < 0) {
             points[static_cast<size_t>(k)] = -1;
         } else if (!makePoint(inputPoints, source, s, points[static_cast<size_t>(k)], stop)) {
             return false;
         }
     }
-    for (int32_t i = 0; i < n; ++i) {
-        checkStretch(stop, i);
+    forEachIndexLooking(n, stop, [&](int64_t i) {
         const int32_t v = run[n - 1 - i];
         const int32_t target = points[static_cast<size_t>(s.vertexClasses[static_cast<size_t>(i)])];
         if (target >= 0 && s.vertexSelected[static_cast<size_t>(v)]) {
             s.vertexPoints[static_cast<size_t>(v)] = target;
         }
-    }
+    });
     return true;
 }
 
@@ -334,8 +328,24 @@ void buildPointVertices(SplitPointsScratch& s, int64_t pointCount, const CookSto
 
 bool splitPerVertex(int64_t inputPoints, SplitPointsScratch& s, const CookStop& stop) {
     buildPointVertices(s, inputPoints, stop);
-    // A point's work is its run of vertices, counted in bulk; a long run
-    // looks along itself.
+    // The selected vertices among positions [first, last) of the runs get
+    // points of their own, copying p; false when one would not fit.
+    const auto newPoints = [&](int64_t p, int64_t first, int64_t last) {
+        for (int64_t i = first; i < last; ++i) {
+            const int32_t v = s.pointVertices[static_cast<size_t>(i)];
+            if (!s.vertexSelected[static_cast<size_t>(v)]) {
+                continue;
+            }
+            int32_t point = 0;
+            if (!makePoint(inputPoints, static_cast<int32_t>(p), s, point, stop)) {
+                return false;
+            }
+            s.vertexPoints[static_cast<size_t>(v)] = point;
+        }
+        return true;
+    };
+    // A point's work is its run of vertices, counted in bulk; a run longer
+    // than a stretch looks between its stretches.
     StopCounter runs(stop, kStopStretch);
     for (int64_t p = 0; p < inputPoints; ++p) {
         const int32_t begin = s.pointVertexStarts[static_cast<size_t>(p)];
@@ -355,17 +365,20 @@ bool splitPerVertex(int64_t inputPoints, SplitPointsScratch& s, const CookStop& 
         if (!any) {
             continue;
         }
-        for (int32_t i = all ? begin + 1 : begin; i < end; ++i) {
-            checkStretch(stop, i - begin);
-            const int32_t v = s.pointVertices[static_cast<size_t>(i)];
-            if (!s.vertexSelected[static_cast<size_t>(v)]) {
-                continue;
-            }
-            int32_t point = 0;
-            if (!makePoint(inputPoints, static_cast<int32_t>(p), s, point, stop)) {
+        const int64_t from = all ? begin + 1 : begin;
+        if (end - from <= kStopStretch) {
+            if (!newPoints(p, from, end)) {
                 return false;
             }
-            s.vertexPoints[static_cast<size_t>(v)] = point;
+            continue;
+        }
+        for (int64_t first = from; first < end; first += kStopStretch) {
+            if (first > from) {
+                stop.check();
+            }
+            if (!newPoints(p, first, std::min<int64_t>(end, first + kStopStretch))) {
+                return false;
+            }
         }
     }
     return true;

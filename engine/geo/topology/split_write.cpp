@@ -107,8 +107,7 @@ void pruneEdgeGroups(Detail& d, SplitPointsScratch& s, const CookStop& stop) {
         gone.clear();
         groups::forEachEdgeLooking(*g, stop, [&](int64_t a, int64_t b) {
             if (!std::binary_search(s.edgeKeys.begin(), s.edgeKeys.end(), edgeKey(a, b))) {
-                reserveLooking(gone, gone.size() + 1, stop);
-                gone.emplace_back(a, b);
+                pushBackLooking(gone, {a, b}, stop);
             }
         });
         StopCounter removals(stop, kRecordsPerLook);
