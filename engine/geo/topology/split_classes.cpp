@@ -43,15 +43,16 @@ public:
         const auto t = static_cast<size_t>(std::max<int64_t>(a_.tupleSize, 0));
         resizeLooking(s_.runValues, static_cast<size_t>(n) * t, stop_);
         resizeLooking(s_.runUnmatched, static_cast<size_t>(n), stop_);
-        forEachIndexLooking(n, stop_, [&](int64_t i) {
+        for (int32_t i = 0; i < n; ++i) {
+            checkStretch(stop_, i);
             const int32_t v = run[n - 1 - i];
             const int64_t element = primitive_ ? s_.vertexPrims[static_cast<size_t>(v)] : v;
             s_.runUnmatched[static_cast<size_t>(i)] = element < 0 ? 1 : 0;
             for (size_t k = 0; k < t; ++k) {
-                s_.runValues[static_cast<size_t>(i) * t + k] =
+                s_.runValues[i * t + k] =
                     element < 0 ? 0.0 : a_.getAsDouble(element, static_cast<int64_t>(k));
             }
-        });
+        }
     }
 
     // Whether the i-th and j-th visited vertices compare equal.
@@ -207,8 +208,8 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
     s.classFirstVisited.clear();
     resizeLooking(s.vertexClasses, static_cast<size_t>(n), values.stop());
     if (n <= kLinearRun || values.tupleSize() < 1) {
-        forEachIndexLooking(n, values.stop(), [&](int64_t visited) {
-            const auto i = static_cast<int32_t>(visited);
+        for (int32_t i = 0; i < n; ++i) {
+            checkStretch(values.stop(), i);
             int32_t c = 0;
             const auto classes = static_cast<int32_t>(s.classFirstVertices.size());
             while (c < classes && !values.equal(i, s.classFirstVisited[static_cast<size_t>(c)])) {
@@ -219,15 +220,15 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
                 s.classFirstVisited.push_back(i);
             }
             s.vertexClasses[static_cast<size_t>(i)] = c;
-        });
+        }
         return;
     }
     CellIndex index(values, s);
     index.reset(n);
     int64_t cell[kCellComponents];
     int64_t low[kCellComponents];
-    forEachIndexLooking(n, values.stop(), [&](int64_t visited) {
-        const auto i = static_cast<int32_t>(visited);
+    for (int32_t i = 0; i < n; ++i) {
+        checkStretch(values.stop(), i);
         const bool finite = index.cellOf(i, cell, low);
         int32_t c = finite ? index.find(i, low) : -1;
         if (c < 0) {
@@ -241,7 +242,7 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
             }
         }
         s.vertexClasses[static_cast<size_t>(i)] = c;
-    });
+    }
 }
 
 // Moves the selected vertices of each class of point pt to a new point of
