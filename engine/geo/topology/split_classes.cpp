@@ -44,7 +44,6 @@ public:
         resizeLooking(s_.runValues, static_cast<size_t>(n) * t, stop_);
         resizeLooking(s_.runUnmatched, static_cast<size_t>(n), stop_);
         for (int32_t i = 0; i < n; ++i) {
-            checkStretch(stop_, i);
             const int32_t v = run[n - 1 - i];
             const int64_t element = primitive_ ? s_.vertexPrims[static_cast<size_t>(v)] : v;
             s_.runUnmatched[static_cast<size_t>(i)] = element < 0 ? 1 : 0;
@@ -207,9 +206,10 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
     s.classFirstVertices.clear();
     s.classFirstVisited.clear();
     resizeLooking(s.vertexClasses, static_cast<size_t>(n), values.stop());
+    // A longer run comes here only without components, each vertex joining
+    // the first class at once: no step of the loop needs a look.
     if (n <= kLinearRun || values.tupleSize() < 1) {
         for (int32_t i = 0; i < n; ++i) {
-            checkStretch(values.stop(), i);
             int32_t c = 0;
             const auto classes = static_cast<int32_t>(s.classFirstVertices.size());
             while (c < classes && !values.equal(i, s.classFirstVisited[static_cast<size_t>(c)])) {
@@ -246,23 +246,25 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
 }
 
 // Moves the selected vertices of each class of point pt to a new point of
-// that class; false when a number would not fit.
+// that class; false when a number would not fit. Its passes over the run
+// take a few nanoseconds a vertex and do not look at the stop: the caller
+// counts the run.
 bool splitClasses(int64_t inputPoints, int32_t pt, const int32_t* run, int32_t n, SplitPointsScratch& s,
                   const CookStop& stop) {
     const auto classes = static_cast<int32_t>(s.classFirstVertices.size());
-    assignLooking(s.classPoints, static_cast<size_t>(classes), -1, stop);
+    s.classPoints.assign(static_cast<size_t>(classes), -1);
     bool allSelected = true;
-    forEachIndexLooking(n, stop, [&](int64_t i) {
+    for (int32_t i = 0; i < n; ++i) {
         allSelected = allSelected && s.vertexSelected[static_cast<size_t>(run[i])] != 0;
-    });
+    }
     const int32_t source = pt < inputPoints ? pt : s.sourcePoints[static_cast<size_t>(pt - inputPoints)];
     // Marks the classes with selected vertices, then numbers them in class order.
     TrackedVector<int32_t>& points = s.classPoints;
-    forEachIndexLooking(n, stop, [&](int64_t i) {
+    for (int32_t i = 0; i < n; ++i) {
         if (s.vertexSelected[static_cast<size_t>(run[n - 1 - i])]) {
             points[static_cast<size_t>(s.vertexClasses[static_cast<size_t>(i)])] = 0;
         }
-    });
+    }
     const int32_t moving = allSelected ? classes - 1 : classes;
     for (int32_t k = 0; k < classes; ++k) {
         if (k >= moving || points[static_cast<size_t>(k)] < 0) {
@@ -271,13 +273,13 @@ bool splitClasses(int64_t inputPoints, int32_t pt, const int32_t* run, int32_t n
             return false;
         }
     }
-    forEachIndexLooking(n, stop, [&](int64_t i) {
+    for (int32_t i = 0; i < n; ++i) {
         const int32_t v = run[n - 1 - i];
         const int32_t target = points[static_cast<size_t>(s.vertexClasses[static_cast<size_t>(i)])];
         if (target >= 0 && s.vertexSelected[static_cast<size_t>(v)]) {
             s.vertexPoints[static_cast<size_t>(v)] = target;
         }
-    });
+    }
     return true;
 }
 
@@ -406,8 +408,9 @@ bool splitByAttributes(const Detail& d, double tol, SplitPointsScratch& s, const
         const int64_t points = inputPoints + static_cast<int64_t>(s.sourcePoints.size());
         buildPointVertices(s, points, stop);
         RunValues values(*a, e.isPrimitive != 0, tol, s, stop);
-        // A point's work is its run of vertices, counted in bulk; a long
-        // run looks along itself.
+        // A point's work is its run of vertices, counted in bulk, so that a
+        // long run is looked at as it starts; its classes look along it,
+        // its other passes take a few nanoseconds a vertex.
         StopCounter runs(stop, kStopStretch);
         for (int64_t pt = 0; pt < points; ++pt) {
             const int32_t begin = s.pointVertexStarts[static_cast<size_t>(pt)];
