@@ -131,7 +131,19 @@ void appendLooking(Vector& to, const Vector& from, int64_t first, int64_t last, 
     }
 }
 
-template <class Curve>
+// Inserts x at index at of v; with looks at the current stop for the
+// refinements of a cut, which may work on a whole long curve, plainly for
+// those of a point, which work on local windows.
+template <bool kLooking, class Vector>
+void insertAt(Vector& v, int64_t at, const typename Vector::value_type& x) {
+    if constexpr (kLooking) {
+        insertLooking(v, at, x);
+    } else {
+        v.insert(v.begin() + at, x);
+    }
+}
+
+template <bool kLooking, class Curve>
 void insertKnotIn(Curve& c, double u) {
     if (isEmpty(c)) {
         return;
@@ -159,7 +171,7 @@ void insertKnotIn(Curve& c, double u) {
     // In place: CV s - m is doubled, then the CVs from there down to
     // s - k + 2 become blends of themselves and their predecessors.
     const auto copy = c.cvs[static_cast<std::size_t>(s - m)];
-    insertLooking(c.cvs, s - m, copy);
+    insertAt<kLooking>(c.cvs, s - m, copy);
     for (int64_t j = s - m; j >= s - k + 2; --j) {
         const double lo = c.knots[static_cast<std::size_t>(j)];
         const double span = c.knots[static_cast<std::size_t>(j + k - 1)] - lo;
@@ -167,14 +179,14 @@ void insertKnotIn(Curve& c, double u) {
         c.cvs[static_cast<std::size_t>(j)] = blendCV(
             c.cvs[static_cast<std::size_t>(j)], c.cvs[static_cast<std::size_t>(j - 1)], alpha, 1.0 - alpha);
     }
-    insertLooking(c.knots, s + 1, u);
+    insertAt<kLooking>(c.knots, s + 1, u);
 }
 
 // Inserts u until its multiplicity is order - 1.
-template <class Curve>
+template <bool kLooking, class Curve>
 void refineTo(Curve& c, double u) {
     for (int64_t m = multiplicity(c, u); m < c.order - 1; ++m) {
-        insertKnotIn(c, u);
+        insertKnotIn<kLooking>(c, u);
     }
 }
 
@@ -192,17 +204,35 @@ CookStop stopFor(int64_t n) {
     return n > kStopStretch ? CookStop::current() : CookStop();
 }
 
-// Knots first .. lastKnot and CVs first .. lastCV (inclusive) of c.
+// window over more than a stretch of control points, copied a stretch at a
+// time with looks at the current stop between two; out of line, so that the
+// local windows of the points sampled along a curve stay as cheap as before.
 template <class Curve>
-Curve window(const Curve& c, int64_t first, int64_t lastKnot, int64_t lastCV) {
+[[gnu::noinline]] Curve longWindow(const Curve& c, int64_t first, int64_t lastKnot, int64_t lastCV) {
     Curve w;
     w.order = c.order;
     // Room for the order - 1 insertions of a refinement at either end.
     w.knots.reserve(static_cast<std::size_t>(lastKnot - first + 2 * c.order + 1));
     w.cvs.reserve(static_cast<std::size_t>(lastCV - first + 2 * c.order + 1));
-    const CookStop stop = stopFor(lastCV + 1 - first);
+    const CookStop stop = CookStop::current();
     appendLooking(w.knots, c.knots, first, lastKnot + 1, stop);
     appendLooking(w.cvs, c.cvs, first, lastCV + 1, stop);
+    return w;
+}
+
+// Knots first .. lastKnot and CVs first .. lastCV (inclusive) of c.
+template <class Curve>
+Curve window(const Curve& c, int64_t first, int64_t lastKnot, int64_t lastCV) {
+    if (lastCV + 1 - first > static_cast<int64_t>(fillStretch<decltype(c.cvs)>())) {
+        return longWindow(c, first, lastKnot, lastCV);
+    }
+    Curve w;
+    w.order = c.order;
+    // Room for the order - 1 insertions of a refinement.
+    w.knots.reserve(static_cast<std::size_t>(lastKnot - first + c.order + 1));
+    w.cvs.reserve(static_cast<std::size_t>(lastCV - first + c.order + 1));
+    w.knots.assign(c.knots.begin() + first, c.knots.begin() + lastKnot + 1);
+    w.cvs.assign(c.cvs.begin() + first, c.cvs.begin() + lastCV + 1);
     return w;
 }
 
@@ -230,8 +260,8 @@ WorkCurve copyCurveLooking(const WorkCurve& c, std::size_t extra) {
 
 // Cuts the clamped piece between a and b out of c, which it uses up.
 WorkCurve extractBetween(WorkCurve& c, double a, double b) {
-    refineTo(c, a);
-    refineTo(c, b);
+    refineTo<true>(c, a);
+    refineTo<true>(c, b);
     int64_t h = firstKnotEqual(c, a);
     const int64_t l = firstKnotEqual(c, b);
     WorkCurve piece;
@@ -266,7 +296,7 @@ auto pointAtWholeIn(const Curve& curve, double u) {
     }
     u = clampToDomain(curve, u);
     Curve copy = curve;
-    refineTo(copy, u);
+    refineTo<false>(copy, u);
     const int64_t idx = std::clamp<int64_t>(pointIndex(copy, u), 0, cvCount(copy) - 1);
     return copy.cvs[static_cast<std::size_t>(idx)];
 }
@@ -287,7 +317,7 @@ auto pointAtIn(const Curve& c, double u) {
                          (e < last && c.knots[static_cast<std::size_t>(e + 1)] == u);
     if (!cutsRun) {
         Curve w = window(c, j, e, s);
-        refineTo(w, u);
+        refineTo<false>(w, u);
         const int64_t idx = pointIndex(w, u);
         if (firstKnotEqual(w, u) < knotCount(w) && idx >= 0 && idx < cvCount(w) &&
             j + idx < n - k + cvCount(w)) {
@@ -333,7 +363,7 @@ BlendedCV blendCV(const BlendedCV& p, const BlendedCV& q, double a, double b) {
 }
 
 void WorkCurve::insertKnot(double u) {
-    insertKnotIn(*this, u);
+    insertKnotIn<false>(*this, u);
 }
 
 BlendedCV pointAtWhole(const WorkCurve& curve, double u) {
