@@ -16,6 +16,16 @@ constexpr int64_t kMaxPoint = std::numeric_limits<int32_t>::max();
 constexpr int32_t kLinearRun = 16;
 constexpr int64_t kCellComponents = 3;
 
+// body(first, last) over [0, n) in stretches of kStopStretch, with a look
+// at stop between two.
+template <class Body>
+void forEachStretchLooking(int64_t n, const CookStop& stop, Body&& body) {
+    for (int64_t first = 0; first < n; first += kStopStretch) {
+        checkStretch(stop, first);
+        body(first, std::min(n, first + kStopStretch));
+    }
+}
+
 // Appends a new point copying source; false when its number would not fit.
 bool makePoint(int64_t inputPoints, int32_t source, SplitPointsScratch& s, int32_t& point,
                const CookStop& stop) {
@@ -43,15 +53,13 @@ public:
         const auto t = static_cast<size_t>(std::max<int64_t>(a_.tupleSize, 0));
         resizeLooking(s_.runValues, static_cast<size_t>(n) * t, stop_);
         resizeLooking(s_.runUnmatched, static_cast<size_t>(n), stop_);
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t v = run[n - 1 - i];
-            const int64_t element = primitive_ ? s_.vertexPrims[static_cast<size_t>(v)] : v;
-            s_.runUnmatched[static_cast<size_t>(i)] = element < 0 ? 1 : 0;
-            for (size_t k = 0; k < t; ++k) {
-                s_.runValues[i * t + k] =
-                    element < 0 ? 0.0 : a_.getAsDouble(element, static_cast<int64_t>(k));
-            }
+        if (n <= kStopStretch) {
+            loadRange(run, n, 0, n);
+            return;
         }
+        forEachStretchLooking(n, stop_, [&](int64_t first, int64_t last) {
+            loadRange(run, n, static_cast<int32_t>(first), static_cast<int32_t>(last));
+        });
     }
 
     // Whether the i-th and j-th visited vertices compare equal.
@@ -79,6 +87,20 @@ public:
     bool unmatched(int32_t i) const { return s_.runUnmatched[static_cast<size_t>(i)] != 0; }
 
 private:
+    // The values of the visited vertices first .. last - 1.
+    void loadRange(const int32_t* run, int32_t n, int32_t first, int32_t last) {
+        const auto t = static_cast<size_t>(std::max<int64_t>(a_.tupleSize, 0));
+        for (int32_t i = first; i < last; ++i) {
+            const int32_t v = run[n - 1 - i];
+            const int64_t element = primitive_ ? s_.vertexPrims[static_cast<size_t>(v)] : v;
+            s_.runUnmatched[static_cast<size_t>(i)] = element < 0 ? 1 : 0;
+            for (size_t k = 0; k < t; ++k) {
+                s_.runValues[i * t + k] =
+                    element < 0 ? 0.0 : a_.getAsDouble(element, static_cast<int64_t>(k));
+            }
+        }
+    }
+
     const Attribute& a_;
     bool primitive_;
     double tol_;
