@@ -431,8 +431,8 @@ bool splitByAttributes(const Detail& d, double tol, SplitPointsScratch& s, const
         buildPointVertices(s, points, stop);
         RunValues values(*a, e.isPrimitive != 0, tol, s, stop);
         // A point's work is its run of vertices, counted in bulk, so that a
-        // long run is looked at as it starts; its classes look along it,
-        // its other passes take a few nanoseconds a vertex.
+        // long run is looked at as it starts; its values and classes look
+        // along it, its moves to new points take a few nanoseconds a vertex.
         StopCounter runs(stop, kStopStretch);
         for (int64_t pt = 0; pt < points; ++pt) {
             const int32_t begin = s.pointVertexStarts[static_cast<size_t>(pt)];
