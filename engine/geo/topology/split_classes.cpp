@@ -353,24 +353,9 @@ void buildPointVertices(SplitPointsScratch& s, int64_t pointCount, const CookSto
 
 bool splitPerVertex(int64_t inputPoints, SplitPointsScratch& s, const CookStop& stop) {
     buildPointVertices(s, inputPoints, stop);
-    // The selected vertices among positions [first, last) of the runs get
-    // points of their own, copying p; false when one would not fit.
-    const auto newPoints = [&](int64_t p, int64_t first, int64_t last) {
-        for (int64_t i = first; i < last; ++i) {
-            const int32_t v = s.pointVertices[static_cast<size_t>(i)];
-            if (!s.vertexSelected[static_cast<size_t>(v)]) {
-                continue;
-            }
-            int32_t point = 0;
-            if (!makePoint(inputPoints, static_cast<int32_t>(p), s, point, stop)) {
-                return false;
-            }
-            s.vertexPoints[static_cast<size_t>(v)] = point;
-        }
-        return true;
-    };
-    // A point's work is its run of vertices, counted in bulk; a run longer
-    // than a stretch looks between its stretches.
+    // A point's work is its run of vertices, counted in bulk, so that a
+    // long run is looked at as it starts; its passes take a few nanoseconds
+    // a vertex.
     StopCounter runs(stop, kStopStretch);
     for (int64_t p = 0; p < inputPoints; ++p) {
         const int32_t begin = s.pointVertexStarts[static_cast<size_t>(p)];
@@ -390,20 +375,16 @@ bool splitPerVertex(int64_t inputPoints, SplitPointsScratch& s, const CookStop& 
         if (!any) {
             continue;
         }
-        const int64_t from = all ? begin + 1 : begin;
-        if (end - from <= kStopStretch) {
-            if (!newPoints(p, from, end)) {
+        for (int32_t i = all ? begin + 1 : begin; i < end; ++i) {
+            const int32_t v = s.pointVertices[static_cast<size_t>(i)];
+            if (!s.vertexSelected[static_cast<size_t>(v)]) {
+                continue;
+            }
+            int32_t point = 0;
+            if (!makePoint(inputPoints, static_cast<int32_t>(p), s, point, stop)) {
                 return false;
             }
-            continue;
-        }
-        for (int64_t first = from; first < end; first += kStopStretch) {
-            if (first > from) {
-                stop.check();
-            }
-            if (!newPoints(p, first, std::min<int64_t>(end, first + kStopStretch))) {
-                return false;
-            }
+            s.vertexPoints[static_cast<size_t>(v)] = point;
         }
     }
     return true;
