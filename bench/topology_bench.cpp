@@ -2,7 +2,9 @@
 // same plan alone; SplitPoints giving every vertex of that grid its own
 // point against a plain loop over the raw vertex-to-point array; and
 // SplitPoints by "N" at the centre of fans of 10,000 and 100,000 triangles
-// whose centre vertices all differ.
+// whose centre vertices all differ; and SplitPoints by "N" of that grid
+// where "N" takes turns from column to column, promoted to the points, with
+// an edge group along its rows.
 
 #include <benchmark/benchmark.h>
 
@@ -202,6 +204,49 @@ void BM_SplitPointsFanByN(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SplitPointsFanByN)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The grid with vertex "N" (0, 0, 1) on the even columns of quads and
+// (0, 1, 0) on the odd ones, and edge group "rows" of every edge along a row.
+struct GridByNFixture {
+    explicit GridByNFixture(int32_t) : source(&strings) {
+        geo::Detail& d = *source.output();
+        fillQuadGrid(d, kSide);
+        geo::Attribute* normal =
+            d.addAttribute(geo::AttributeOwner::Vertex, "N", geo::Storage::Float, 3, 0, nullptr);
+        for (int64_t q = 0; q < kSide * kSide; ++q) {
+            for (int64_t v = 4 * q; v < 4 * q + 4; ++v) {
+                normal->setFromDouble(v, q % 2 == 0 ? 2 : 1, 1.0);
+            }
+        }
+        geo::EdgeGroup* rows = d.edgeGroups.create("rows", false);
+        for (int64_t j = 0; j <= kSide; ++j) {
+            for (int64_t i = 0; i < kSide; ++i) {
+                rows->add(j * (kSide + 1) + i, j * (kSide + 1) + i + 1);
+            }
+        }
+    }
+    StringsTable strings;
+    FixedSource source;
+};
+
+void BM_SplitPointsGridByNPromoted(benchmark::State& state) {
+    GridByNFixture& f = bench::fixtureFor<GridByNFixture>(1);
+    SplitPoints node(2, TrackedString("splitpoints"), &f.strings, 0);
+    node.connect(0, &f.source, 0);
+    node.findParm("useattrib")->setNumeric(0, 1);
+    node.findParm("promote")->setNumeric(0, 1);
+    for (auto _ : state) {
+        node.cook();
+        benchmark::DoNotOptimize(node.outputGeo(0)->pointCount());
+    }
+    const geo::Detail& out = *node.outputGeo(0);
+    if (out.pointCount() != (kSide + 1) * (kSide + 1) + (kSide - 1) * (kSide + 1) ||
+        !out.findAttribute(geo::AttributeOwner::Point, "N")) {
+        state.SkipWithError("the columns did not split apart, or N was not promoted");
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * kSide * kSide);
+}
+BENCHMARK(BM_SplitPointsGridByNPromoted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv

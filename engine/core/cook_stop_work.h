@@ -134,6 +134,42 @@ void copyLooking(Vector& to, const Vector& from, const CookStop& stop) {
     }
 }
 
+// The growth of reserveLooking: v moves to a block of the given capacity,
+// a stretch at a time with a look before each when it is longer than one.
+template <class Vector>
+void moveToCapacityLooking(Vector& v, size_t capacity, const CookStop& stop) {
+    if (v.size() <= fillStretch<Vector>()) {
+        v.reserve(capacity);
+        return;
+    }
+    Vector moved(v.get_allocator());
+    moved.reserve(capacity);
+    copyLooking(moved, v, stop);
+    v.swap(moved);
+}
+
+// Room for n elements in v, the capacity at least doubling as it grows (as
+// push_back's does), so that a call before every append keeps a long run of
+// appends linear; a list longer than a stretch moves to its larger block a
+// stretch at a time with a look at the stop before each. Room already there
+// costs one comparison.
+template <class Vector>
+inline void reserveLooking(Vector& v, size_t n, const CookStop& stop) {
+    if (n > v.capacity()) {
+        moveToCapacityLooking(v, std::max(n, 2 * v.capacity()), stop);
+    }
+}
+
+// As v.push_back(x), growing the list as reserveLooking does when it is
+// full.
+template <class Vector>
+inline void pushBackLooking(Vector& v, const typename Vector::value_type& x, const CookStop& stop) {
+    if (v.size() == v.capacity()) {
+        moveToCapacityLooking(v, std::max<size_t>(1, 2 * v.capacity()), stop);
+    }
+    v.push_back(x);
+}
+
 // Work counted in bulk: a loop adds what it has done (a walk's length once
 // after the walk, a chunk's size after the chunk), and the stop is looked at
 // whenever the work since the last look reaches the interval. Adding inside a

@@ -312,6 +312,14 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/lines", "type": "grid", "parms": {"surftype": 0, "rows": 1000000, "cols": 2}}, )" +
          op("sweep", "{}", {"lines", "dots"}),
      Run::Cook},
+    // No two vertices of a point differ: the six passes make no point.
+    {"split of a 2500 x 2500 grid by six vertex attributes that agree everywhere",
+     grid(2500) +
+         R"({"path": "/obj/g/same", "type": "attribwrangle", "parms": {"class": 3, "snippet": "i@a = 1; )"
+         R"(i@b = 2; i@c = 3; i@d = 4; i@e = 5; i@f = 6;"}, "inputs": [{"input": 0, "from": "/obj/g/grid", )"
+         R"("output": 0}]}, )" +
+         op("splitpoints", R"({"useattrib": 1, "attribname": "*"})", {"same"}),
+     Run::Cook},
     // Its operand preparation cuts the star into ears.
     {"boolean of a star polygon of a million points on itself",
      R"({"path": "/obj/g/circle", "type": "circle", "parms": {"divs": 1000000}}, {"path": "/obj/g/star", )"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -156,6 +157,68 @@ TEST(AssignLooking, FillsAStretchAtATimeWithALookBeforeEach) {
     std::vector<int32_t> v;
     EXPECT_TRUE(test::stopsInterrupted([&] { assignLooking(v, 3 * stretch, 5, stop.stop()); }));
     EXPECT_EQ(v.size(), stretch);
+}
+
+TEST(ReserveLooking, DoublesTheCapacityAndMovesALongListAStretchAtATime) {
+    const size_t stretch = fillStretch<std::vector<uint8_t>>();
+    const struct {
+        size_t size;
+        size_t wanted;
+        size_t capacity;
+        int64_t looks;
+    } cases[] = {
+        {10, 5, 10, 0},
+        {10, 11, 20, 0},
+        {10, 100, 100, 0},
+        {stretch, stretch + 1, 2 * stretch, 0},
+        {2 * stretch + 3, 2 * stretch + 4, 4 * stretch + 6, 3},
+    };
+    for (const auto& c : cases) {
+        const CountingSource source;
+        std::vector<uint8_t> v(c.size);
+        v.shrink_to_fit();
+        for (size_t i = 0; i < c.size; i += 4097) {
+            v[i] = static_cast<uint8_t>(i % 251 + 1);
+        }
+        const std::vector<uint8_t> before = v;
+        reserveLooking(v, c.wanted, source.stop());
+        EXPECT_EQ(v.capacity(), c.capacity) << c.size << " to " << c.wanted;
+        EXPECT_TRUE(v == before) << c.size << " to " << c.wanted;
+        EXPECT_EQ(source.polls.load(), c.looks) << c.size << " to " << c.wanted;
+    }
+    const test::StopAfterPolls stop(1);
+    std::vector<uint8_t> v(3 * stretch, 1);
+    v.shrink_to_fit();
+    EXPECT_TRUE(test::stopsInterrupted([&] { reserveLooking(v, v.size() + 1, stop.stop()); }));
+    EXPECT_EQ(v.size(), 3 * stretch);
+    EXPECT_EQ(v.capacity(), 3 * stretch);
+}
+
+TEST(PushBackLooking, AFullListDoublesAndALongOneMovesAStretchAtATime) {
+    const size_t stretch = fillStretch<std::vector<uint8_t>>();
+    const struct {
+        size_t size;
+        size_t capacity;
+        size_t grown;
+        int64_t looks;
+    } cases[] = {
+        {0, 0, 1, 0},
+        {10, 20, 20, 0},
+        {10, 10, 20, 0},
+        {2 * stretch + 3, 2 * stretch + 3, 4 * stretch + 6, 3},
+    };
+    for (const auto& c : cases) {
+        const CountingSource source;
+        std::vector<uint8_t> v(c.size, 4);
+        v.shrink_to_fit();
+        v.reserve(c.capacity);
+        pushBackLooking(v, uint8_t{9}, source.stop());
+        EXPECT_EQ(v.capacity(), c.grown) << c.size;
+        ASSERT_EQ(v.size(), c.size + 1) << c.size;
+        EXPECT_EQ(v.back(), 9) << c.size;
+        EXPECT_EQ(std::count(v.begin(), v.end(), uint8_t{4}), static_cast<std::ptrdiff_t>(c.size)) << c.size;
+        EXPECT_EQ(source.polls.load(), c.looks) << c.size;
+    }
 }
 
 TEST(CookStopScope, MakesItsStopCurrentAndRestoresTheOneBefore) {

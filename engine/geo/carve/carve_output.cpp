@@ -13,43 +13,45 @@
 namespace zv::geo::carve {
 namespace {
 
-void markPrimitivePoints(const Detail& in, int64_t p, TrackedVector<uint8_t>& flags, uint8_t value) {
+void markPrimitivePoints(const Detail& in, int64_t p, TrackedVector<uint8_t>& flags, uint8_t value,
+                         const CookStop& stop) {
     const PrimitiveInfo info = in.primitiveInfo(p);
-    for (int32_t i = 0; i < info.vertexCount; ++i) {
+    forEachIndexLooking(info.vertexCount, stop, [&](int64_t i) {
         flags[static_cast<std::size_t>(in.vertexPoint.get(info.start + i, 0))] = value;
-    }
+    });
 }
 
 void keepPoints(const Detail& in, bool keepFreePoints, CarveScratch& s, const CookStop& stop) {
     const auto n = static_cast<std::size_t>(in.pointCount());
-    s.pointKept.assign(n, keepFreePoints ? 1 : 0);
+    assignLooking(s.pointKept, n, keepFreePoints ? 1 : 0, stop);
     if (keepFreePoints) {
-        for (int64_t v = 0; v < in.vertexCount(); ++v) {
+        forEachIndexLooking(in.vertexCount(), stop, [&](int64_t v) {
             s.pointKept[static_cast<std::size_t>(in.vertexPoint.get(v, 0))] = 0;
-        }
+        });
     }
     StopCounter counter(stop, kStopStretch);
     for (const CurveRecord& r : s.curves) {
         counter.add(r.vertexCount + 1);
         if (r.cut == 0) {
-            markPrimitivePoints(in, r.sourcePrimitive, s.pointKept, 1);
+            markPrimitivePoints(in, r.sourcePrimitive, s.pointKept, 1, stop);
             continue;
         }
-        for (int32_t j = 0; j < r.vertexCount; ++j) {
+        forEachIndexLooking(r.vertexCount, stop, [&](int64_t j) {
             const int32_t q = s.curveVertexPoints[static_cast<std::size_t>(r.firstVertex + j)];
             if (q >= 0) {
                 s.pointKept[static_cast<std::size_t>(q)] = 1;
             }
-        }
+        });
     }
-    s.pointMap.assign(n, -1);
+    assignLooking(s.pointMap, n, -1, stop);
     s.keptPoints.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (s.pointKept[i]) {
-            s.pointMap[i] = static_cast<int32_t>(s.keptPoints.size());
+    s.keptPoints.reserve(n);
+    forEachIndexLooking(static_cast<int64_t>(n), stop, [&](int64_t i) {
+        if (s.pointKept[static_cast<std::size_t>(i)]) {
+            s.pointMap[static_cast<std::size_t>(i)] = static_cast<int32_t>(s.keptPoints.size());
             s.keptPoints.push_back(static_cast<int32_t>(i));
         }
-    }
+    });
 }
 
 void numberVertices(const Detail& in, CarveScratch& s, const CookStop& stop) {
@@ -58,10 +60,11 @@ void numberVertices(const Detail& in, CarveScratch& s, const CookStop& stop) {
     s.vertexSources.clear();
     s.vertexPoints.clear();
     std::size_t total = 0;
-    for (const CurveRecord& r : s.curves) {
+    forEachIndexLooking(static_cast<int64_t>(s.curves.size()), stop, [&](int64_t g) {
+        const CurveRecord& r = s.curves[static_cast<std::size_t>(g)];
         total += static_cast<std::size_t>(r.cut != 0 ? r.vertexCount
                                                      : in.primitiveInfo(r.sourcePrimitive).vertexCount);
-    }
+    });
     s.primSources.reserve(s.curves.size());
     s.vertexSources.reserve(total);
     s.vertexPoints.reserve(total);
@@ -71,23 +74,23 @@ void numberVertices(const Detail& in, CarveScratch& s, const CookStop& stop) {
         s.primSources.push_back(r.sourcePrimitive);
         const auto first = static_cast<int32_t>(s.vertexPoints.size());
         if (r.cut != 0) {
-            for (int32_t j = 0; j < r.vertexCount; ++j) {
+            forEachIndexLooking(r.vertexCount, stop, [&](int64_t j) {
                 const auto k = static_cast<std::size_t>(r.firstVertex + j);
                 const int32_t q = s.curveVertexPoints[k];
                 s.vertexSources.push_back(s.curveVertexSources[k]);
                 s.vertexPoints.push_back(q >= 0 ? s.pointMap[static_cast<std::size_t>(q)] : kept + ~q);
-            }
+            });
             r.firstVertex = first;
             continue;
         }
         const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
         r.firstVertex = first;
         r.vertexCount = info.vertexCount;
-        for (int32_t i = 0; i < info.vertexCount; ++i) {
+        forEachIndexLooking(info.vertexCount, stop, [&](int64_t i) {
             const int64_t v = info.start + i;
             s.vertexSources.push_back(singleSource(v));
             s.vertexPoints.push_back(s.pointMap[static_cast<std::size_t>(in.vertexPoint.get(v, 0))]);
-        }
+        });
     }
 }
 

@@ -115,20 +115,20 @@ public:
         const bool anyCut = settings_.firstCut || settings_.secondCut;
         if (settings_.extract && !anyCut && isSelected) {
             if (settings_.keepOriginal) {
-                s_.curves.push_back(kept);
+                keep(kept);
             }
             return;
         }
         // Kinds other than polygon, NURBS and Bezier have no pieces to write.
         if (!isSelected || !anyCut || info.vertexCount < 2 || kind < 0 || kind > 2) {
-            s_.curves.push_back(kept);
+            keep(kept);
             return;
         }
         PrimitiveCurve pc;
         if (kind == 0) {
             polygonCurve(input_, info, pc, settings_.stop);
         } else if (!basisCurve(input_, p, kind, pc, settings_.stop)) {
-            s_.curves.push_back(kept);
+            keep(kept);
             return;
         }
         const auto n = pc.curve.cvs.size();
@@ -148,7 +148,7 @@ public:
         if (settings_.extract) {
             extractPoints(mapping, pc, d1, d2);
             if (settings_.keepOriginal) {
-                s_.curves.push_back(kept);
+                keep(kept);
             }
             return;
         }
@@ -164,6 +164,8 @@ public:
     }
 
 private:
+    void keep(const CurveRecord& r) { pushBackLooking(s_.curves, r, settings_.stop); }
+
     void extractPoints(const MappingContext& mapping, const PrimitiveCurve& pc, double d1, double d2) {
         if (settings_.firstCut && settings_.secondCut) {
             const int64_t m = settings_.divisions;
@@ -176,7 +178,7 @@ private:
     }
 
     void addPoint(const MappingContext& mapping, const PrimitiveCurve& pc, double d) {
-        addNewPoint(s_.newPoints, pc.curve.pointAt(parameterOfU(mapping, d)), pc.firstVertex);
+        addNewPoint(s_.newPoints, pc.curve.pointAt(parameterOfU(mapping, d)), pc.firstVertex, settings_.stop);
     }
 
     void emitBetween(const EmitContext& emit, const WorkCurve& c, double a, double b, bool keep) {
@@ -245,11 +247,11 @@ bool tooManyCarvePoints(const Detail& in, const ElementGroup* selection, const C
     }
     const int64_t perPrimitive = settings.firstCut && settings.secondCut ? settings.divisions : 1;
     int64_t worked = 0;
-    for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+    forEachIndexLooking(in.primitiveCount(), settings.stop, [&](int64_t p) {
         if (selected(selection, p) && in.primitiveInfo(p).vertexCount >= 2) {
             ++worked;
         }
-    }
+    });
     const int64_t room = kMaxCarvePoints - in.pointCount();
     return worked > 0 && perPrimitive >= (room + worked - 1) / worked;
 }
@@ -268,8 +270,10 @@ void planCarve(const Detail& in, const ElementGroup* selection, const CarveSetti
         input.pw = pw;
     }
     Planner planner(input, settings, s);
+    // A primitive's curve, cuts and pieces take microseconds.
+    StopCounter primitives(settings.stop, kTestsPerLook);
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
-        checkStretch(settings.stop, p);
+        primitives.add(1);
         planner.primitive(p, selected(selection, p));
     }
 }

@@ -5,16 +5,19 @@
 namespace zv::geo::carve {
 namespace {
 
-void advanceStamp(CarveScratch& s, int64_t pointCount) {
+void advanceStamp(CarveScratch& s, int64_t pointCount, const CookStop& stop) {
     if (static_cast<int64_t>(s.pointStamp.size()) == pointCount) {
         ++s.stamp;
         return;
     }
-    s.pointStamp.assign(static_cast<std::size_t>(pointCount), 0);
+    assignLooking(s.pointStamp, static_cast<std::size_t>(pointCount), 0, stop);
     s.stamp = 1;
 }
 
-void appendKnots(CarveScratch& s, int32_t kind, const curve::WorkCurve& piece) {
+void appendKnots(CarveScratch& s, int32_t kind, const curve::WorkCurve& piece, const CookStop& stop) {
+    if (kind == 1 || kind == 2) {
+        reserveLooking(s.knots, s.knots.size() + piece.knots.size(), stop);
+    }
     if (kind == 1) {
         s.knots.insert(s.knots.end(), piece.knots.begin(), piece.knots.end());
         return;
@@ -42,9 +45,11 @@ void emitCurve(const EmitContext& context, const curve::WorkCurve& piece, bool s
     record.firstVertex = static_cast<int32_t>(s.curveVertexPoints.size());
     record.sharesPoints = sharePoints ? 1 : 0;
     if (sharePoints) {
-        advanceStamp(s, context.source->pointCount());
+        advanceStamp(s, context.source->pointCount(), context.stop);
     }
     const size_t count = piece.cvs.size();
+    reserveLooking(s.curveVertexSources, s.curveVertexSources.size() + count, context.stop);
+    reserveLooking(s.curveVertexPoints, s.curveVertexPoints.size() + count, context.stop);
     for (size_t k = 0; k < count; ++k) {
         checkStretch(context.stop, static_cast<int64_t>(k));
         const curve::BlendedCV& cv = piece.cvs[k];
@@ -62,15 +67,15 @@ void emitCurve(const EmitContext& context, const curve::WorkCurve& piece, bool s
                 continue;
             }
         }
-        const int32_t i = addNewPoint(s.newPoints, cv, context.firstVertex);
+        const int32_t i = addNewPoint(s.newPoints, cv, context.firstVertex, context.stop);
         s.curveVertexSources.push_back(s.newPoints.sources[static_cast<std::size_t>(i)]);
         s.curveVertexPoints.push_back(~i);
     }
     record.vertexCount = static_cast<int32_t>(piece.cvs.size());
     record.firstKnot = static_cast<int32_t>(s.knots.size());
-    appendKnots(s, context.kind, piece);
+    appendKnots(s, context.kind, piece, context.stop);
     record.knotCount = static_cast<int32_t>(s.knots.size()) - record.firstKnot;
-    s.curves.push_back(record);
+    pushBackLooking(s.curves, record, context.stop);
 }
 
 }  // namespace zv::geo::carve

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::carve {
 namespace {
 
@@ -13,7 +15,7 @@ bool heavier(double a, double b) {
 
 }  // namespace
 
-int32_t addNewPoint(NewPoints& points, const curve::BlendedCV& cv, int64_t vertexBase) {
+int32_t addNewPoint(NewPoints& points, const curve::BlendedCV& cv, int64_t vertexBase, const CookStop& stop) {
     const int32_t n = std::min(std::max(cv.count, 0), curve::kBlendSlots);
     std::array<int32_t, curve::kBlendSlots> order{};
     double sum = 0.0;
@@ -41,8 +43,8 @@ int32_t addNewPoint(NewPoints& points, const curve::BlendedCV& cv, int64_t verte
             source.weights[j] = static_cast<float>(static_cast<double>(source.weights[j]) * sum / kept);
         }
     }
-    points.sources.push_back(source);
-    points.positions.push_back(cv.position);
+    pushBackLooking(points.sources, source, stop);
+    pushBackLooking(points.positions, cv.position, stop);
     return static_cast<int32_t>(points.sources.size() - 1);
 }
 

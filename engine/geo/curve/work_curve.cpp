@@ -75,7 +75,75 @@ int64_t firstKnotEqual(const Curve& c, double u) {
     return std::find(c.knots.begin(), c.knots.end(), u) - c.knots.begin();
 }
 
-template <class Curve>
+// As v.insert(v.begin() + at, x): the elements after at move up a stretch
+// at a time, with a look at the current stop between two.
+template <class Vector>
+void insertLooking(Vector& v, int64_t at, const typename Vector::value_type& x) {
+    const auto stretch = static_cast<int64_t>(fillStretch<Vector>());
+    const auto n = static_cast<int64_t>(v.size());
+    if (n - at <= stretch) {
+        v.insert(v.begin() + at, x);
+        return;
+    }
+    const CookStop stop = CookStop::current();
+    v.push_back(v.back());
+    for (int64_t end = n - 1; end > at;) {
+        const int64_t begin = std::max(at, end - stretch);
+        std::move_backward(v.begin() + begin, v.begin() + end, v.begin() + end + 1);
+        end = begin;
+        if (end > at) {
+            stop.check();
+        }
+    }
+    v[static_cast<std::size_t>(at)] = x;
+}
+
+// As v.erase(v.begin(), v.begin() + count): the rest moves down a stretch
+// at a time, with a look at the current stop between two.
+template <class Vector>
+void eraseFrontLooking(Vector& v, int64_t count) {
+    const auto stretch = static_cast<int64_t>(fillStretch<Vector>());
+    const auto n = static_cast<int64_t>(v.size());
+    if (count == 0 || n - count <= stretch) {
+        v.erase(v.begin(), v.begin() + count);
+        return;
+    }
+    const CookStop stop = CookStop::current();
+    for (int64_t first = count; first < n; first += stretch) {
+        if (first > count) {
+            stop.check();
+        }
+        std::move(v.begin() + first, v.begin() + std::min(n, first + stretch), v.begin() + (first - count));
+    }
+    v.erase(v.end() - count, v.end());
+}
+
+// Appends from[first, last) to to, a stretch at a time with a look at stop
+// between two.
+template <class Vector>
+void appendLooking(Vector& to, const Vector& from, int64_t first, int64_t last, const CookStop& stop) {
+    const auto stretch = static_cast<int64_t>(fillStretch<Vector>());
+    for (int64_t b = first; b < last; b += stretch) {
+        if (b > first) {
+            stop.check();
+        }
+        to.insert(to.end(), from.begin() + b, from.begin() + std::min(last, b + stretch));
+    }
+}
+
+// Inserts x at index at of v; with looks at the current stop for the
+// refinements of a cut, which may work on a whole long curve, plainly for
+// those of a point, which work on local windows.
+template <bool kLooking, class Vector>
+void insertAt(Vector& v, int64_t at, const typename Vector::value_type& x) {
+    if constexpr (kLooking) {
+        insertLooking(v, at, x);
+    } else {
+        v.insert(v.begin() + at, x);
+    }
+}
+
+template <bool kLooking, class Curve>
 void insertKnotIn(Curve& c, double u) {
     if (isEmpty(c)) {
         return;
@@ -103,7 +171,7 @@ void insertKnotIn(Curve& c, double u) {
     // In place: CV s - m is doubled, then the CVs from there down to
     // s - k + 2 become blends of themselves and their predecessors.
     const auto copy = c.cvs[static_cast<std::size_t>(s - m)];
-    c.cvs.insert(c.cvs.begin() + (s - m), copy);
+    insertAt<kLooking>(c.cvs, s - m, copy);
     for (int64_t j = s - m; j >= s - k + 2; --j) {
         const double lo = c.knots[static_cast<std::size_t>(j)];
         const double span = c.knots[static_cast<std::size_t>(j + k - 1)] - lo;
@@ -111,14 +179,14 @@ void insertKnotIn(Curve& c, double u) {
         c.cvs[static_cast<std::size_t>(j)] = blendCV(
             c.cvs[static_cast<std::size_t>(j)], c.cvs[static_cast<std::size_t>(j - 1)], alpha, 1.0 - alpha);
     }
-    c.knots.insert(c.knots.begin() + (s + 1), u);
+    insertAt<kLooking>(c.knots, s + 1, u);
 }
 
 // Inserts u until its multiplicity is order - 1.
-template <class Curve>
+template <bool kLooking, class Curve>
 void refineTo(Curve& c, double u) {
     for (int64_t m = multiplicity(c, u); m < c.order - 1; ++m) {
-        insertKnotIn(c, u);
+        insertKnotIn<kLooking>(c, u);
     }
 }
 
@@ -130,9 +198,34 @@ int64_t interiorKnotsUpTo(const Curve& c, double u) {
     return first < last ? std::upper_bound(first, last, u) - first : 0;
 }
 
+// The current stop for a pass over n control points; a curve shorter than
+// a stretch never looks, so it never asks for the stop.
+CookStop stopFor(int64_t n) {
+    return n > kStopStretch ? CookStop::current() : CookStop();
+}
+
+// window over more than a stretch of control points, copied a stretch at a
+// time with looks at the current stop between two; out of line, so that the
+// local windows of the points sampled along a curve stay as cheap as before.
+template <class Curve>
+[[gnu::noinline]] Curve longWindow(const Curve& c, int64_t first, int64_t lastKnot, int64_t lastCV) {
+    Curve w;
+    w.order = c.order;
+    // Room for the order - 1 insertions of a refinement at either end.
+    w.knots.reserve(static_cast<std::size_t>(lastKnot - first + 2 * c.order + 1));
+    w.cvs.reserve(static_cast<std::size_t>(lastCV - first + 2 * c.order + 1));
+    const CookStop stop = CookStop::current();
+    appendLooking(w.knots, c.knots, first, lastKnot + 1, stop);
+    appendLooking(w.cvs, c.cvs, first, lastCV + 1, stop);
+    return w;
+}
+
 // Knots first .. lastKnot and CVs first .. lastCV (inclusive) of c.
 template <class Curve>
 Curve window(const Curve& c, int64_t first, int64_t lastKnot, int64_t lastCV) {
+    if (lastCV + 1 - first > static_cast<int64_t>(fillStretch<decltype(c.cvs)>())) {
+        return longWindow(c, first, lastKnot, lastCV);
+    }
     Curve w;
     w.order = c.order;
     // Room for the order - 1 insertions of a refinement.
@@ -149,30 +242,26 @@ int64_t pointIndex(const Curve& c, double u) {
     return firstKnotEqual(c, u) + multiplicity(c, u) - c.order;
 }
 
-// Cuts the clamped piece between a and b out of c, which it uses up.
-// The current stop for a pass over n control points; a curve shorter than
-// a stretch never looks, so it never asks for the stop.
-CookStop stopFor(int64_t n) {
-    return n > kStopStretch ? CookStop::current() : CookStop();
-}
-
 // A copy of c made a stretch at a time, with a look at the current stop
-// between two.
-WorkCurve copyCurveLooking(const WorkCurve& c) {
+// between two, with room for extra more control points and knots.
+WorkCurve copyCurveLooking(const WorkCurve& c, std::size_t extra) {
     if (c.cvs.size() <= fillStretch<decltype(c.cvs)>()) {
         return c;
     }
     const CookStop stop = CookStop::current();
     WorkCurve out;
     out.order = c.order;
+    out.knots.reserve(c.knots.size() + extra);
+    out.cvs.reserve(c.cvs.size() + extra);
     zv::copyLooking(out.knots, c.knots, stop);
     zv::copyLooking(out.cvs, c.cvs, stop);
     return out;
 }
 
+// Cuts the clamped piece between a and b out of c, which it uses up.
 WorkCurve extractBetween(WorkCurve& c, double a, double b) {
-    refineTo(c, a);
-    refineTo(c, b);
+    refineTo<true>(c, a);
+    refineTo<true>(c, b);
     int64_t h = firstKnotEqual(c, a);
     const int64_t l = firstKnotEqual(c, b);
     WorkCurve piece;
@@ -187,7 +276,7 @@ WorkCurve extractBetween(WorkCurve& c, double a, double b) {
     piece.order = c.order;
     // c is spent: its CVs become the piece's without a copy.
     c.cvs.erase(c.cvs.begin() + l, c.cvs.end());
-    c.cvs.erase(c.cvs.begin(), c.cvs.begin() + (h - k));
+    eraseFrontLooking(c.cvs, h - k);
     piece.knots.assign(static_cast<std::size_t>(k), a);
     piece.knots.insert(piece.knots.end(), c.knots.begin() + h, c.knots.begin() + l);
     piece.knots.insert(piece.knots.end(), static_cast<std::size_t>(k), b);
@@ -207,7 +296,7 @@ auto pointAtWholeIn(const Curve& curve, double u) {
     }
     u = clampToDomain(curve, u);
     Curve copy = curve;
-    refineTo(copy, u);
+    refineTo<false>(copy, u);
     const int64_t idx = std::clamp<int64_t>(pointIndex(copy, u), 0, cvCount(copy) - 1);
     return copy.cvs[static_cast<std::size_t>(idx)];
 }
@@ -228,7 +317,7 @@ auto pointAtIn(const Curve& c, double u) {
                          (e < last && c.knots[static_cast<std::size_t>(e + 1)] == u);
     if (!cutsRun) {
         Curve w = window(c, j, e, s);
-        refineTo(w, u);
+        refineTo<false>(w, u);
         const int64_t idx = pointIndex(w, u);
         if (firstKnotEqual(w, u) < knotCount(w) && idx >= 0 && idx < cvCount(w) &&
             j + idx < n - k + cvCount(w)) {
@@ -274,7 +363,7 @@ BlendedCV blendCV(const BlendedCV& p, const BlendedCV& q, double a, double b) {
 }
 
 void WorkCurve::insertKnot(double u) {
-    insertKnotIn(*this, u);
+    insertKnotIn<false>(*this, u);
 }
 
 BlendedCV pointAtWhole(const WorkCurve& curve, double u) {
@@ -286,10 +375,10 @@ BlendedCV WorkCurve::pointAt(double u) const {
 }
 
 PositionCurve::PositionCurve(const WorkCurve& curve) : order(curve.order), knots(curve.knots) {
+    const auto n = static_cast<int64_t>(curve.cvs.size());
     cvs.reserve(curve.cvs.size());
-    for (const BlendedCV& cv : curve.cvs) {
-        cvs.push_back(cv.position);
-    }
+    forEachIndexLooking(n, stopFor(n),
+                        [&](int64_t i) { cvs.push_back(curve.cvs[static_cast<std::size_t>(i)].position); });
 }
 
 std::array<double, 4> PositionCurve::pointAt(double u) const {
@@ -305,7 +394,8 @@ WorkCurve extractWhole(const WorkCurve& curve, double a, double b) {
     if (!(a < b)) {
         return WorkCurve{};
     }
-    WorkCurve copy = copyCurveLooking(curve);
+    // Room for the refinements at both ends.
+    WorkCurve copy = copyCurveLooking(curve, 2 * static_cast<std::size_t>(curve.order));
     return extractBetween(copy, a, b);
 }
 
@@ -339,11 +429,12 @@ WorkCurve WorkCurve::extract(double a, double b) const {
 }
 
 WorkCurve WorkCurve::extendOnePeriod(const WorkCurve& src, bool periodic, int32_t w, double period) {
-    WorkCurve out = copyCurveLooking(src);
+    const int64_t n = cvCount(src);
+    // Room for the period appended.
+    WorkCurve out = copyCurveLooking(src, static_cast<std::size_t>(n + src.order));
     if (isEmpty(src) || w < 1) {
         return out;
     }
-    const int64_t n = cvCount(src);
     const CookStop stop = stopFor(n);
     const int64_t k = src.order;
     if (periodic) {
@@ -361,14 +452,7 @@ WorkCurve WorkCurve::extendOnePeriod(const WorkCurve& src, bool periodic, int32_
     for (int64_t i = k; i < knotCount(src); ++i) {
         out.knots.push_back(src.knots[static_cast<std::size_t>(i)] + period);
     }
-    const auto stretch = static_cast<int64_t>(fillStretch<decltype(out.cvs)>());
-    for (int64_t first = 1; first < n; first += stretch) {
-        if (first > 1) {
-            stop.check();
-        }
-        out.cvs.insert(out.cvs.end(), src.cvs.begin() + first,
-                       src.cvs.begin() + std::min(n, first + stretch));
-    }
+    appendLooking(out.cvs, src.cvs, 1, n, stop);
     return out;
 }
 
@@ -389,12 +473,15 @@ void WorkCurve::appendBridged(const WorkCurve& b) {
         const double tau = static_cast<double>(i) / static_cast<double>(k - 1);
         cvs.push_back(blendCV(p, q, 1.0 - tau, tau));
     }
+    const CookStop stop = stopFor(cvCount(b));
+    reserveLooking(knots, knots.size() + b.knots.size(), stop);
     knots.insert(knots.end(), static_cast<std::size_t>(k - 1), e + 1.0);
     const double shift = e + 1.0 - b.knots.front();
     for (int64_t i = k; i < knotCount(b); ++i) {
         knots.push_back(b.knots[static_cast<std::size_t>(i)] + shift);
     }
-    cvs.insert(cvs.end(), b.cvs.begin(), b.cvs.end());
+    reserveLooking(cvs, cvs.size() + b.cvs.size(), stop);
+    appendLooking(cvs, b.cvs, 0, cvCount(b), stop);
 }
 
 void WorkCurve::release() {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::topology {
 
 namespace {
@@ -14,13 +16,24 @@ constexpr int64_t kMaxPoint = std::numeric_limits<int32_t>::max();
 constexpr int32_t kLinearRun = 16;
 constexpr int64_t kCellComponents = 3;
 
+// body(first, last) over [0, n) in stretches of kStopStretch, with a look
+// at stop between two.
+template <class Body>
+void forEachStretchLooking(int64_t n, const CookStop& stop, Body&& body) {
+    for (int64_t first = 0; first < n; first += kStopStretch) {
+        checkStretch(stop, first);
+        body(first, std::min(n, first + kStopStretch));
+    }
+}
+
 // Appends a new point copying source; false when its number would not fit.
-bool makePoint(int64_t inputPoints, int32_t source, SplitPointsScratch& s, int32_t& point) {
+bool makePoint(int64_t inputPoints, int32_t source, SplitPointsScratch& s, int32_t& point,
+               const CookStop& stop) {
     const int64_t number = inputPoints + static_cast<int64_t>(s.sourcePoints.size());
     if (number > kMaxPoint) {
         return false;
     }
-    s.sourcePoints.push_back(source);
+    pushBackLooking(s.sourcePoints, source, stop);
     point = static_cast<int32_t>(number);
     return true;
 }
@@ -29,25 +42,24 @@ bool makePoint(int64_t inputPoints, int32_t source, SplitPointsScratch& s, int32
 // vertex in visiting order, string ids as numbers.
 class RunValues {
 public:
-    RunValues(const Attribute& a, bool primitive, double tol, SplitPointsScratch& s)
-        : a_(a), primitive_(primitive), tol_(a.storage == Storage::String ? 0.0 : tol), s_(s) {}
+    RunValues(const Attribute& a, bool primitive, double tol, SplitPointsScratch& s, const CookStop& stop)
+        : a_(a), primitive_(primitive), tol_(a.storage == Storage::String ? 0.0 : tol), s_(s), stop_(stop) {}
 
     int64_t tupleSize() const { return a_.tupleSize; }
     double tol() const { return tol_; }
+    const CookStop& stop() const { return stop_; }
 
     void load(const int32_t* run, int32_t n) {
         const auto t = static_cast<size_t>(std::max<int64_t>(a_.tupleSize, 0));
-        s_.runValues.resize(static_cast<size_t>(n) * t);
-        s_.runUnmatched.resize(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t v = run[n - 1 - i];
-            const int64_t element = primitive_ ? s_.vertexPrims[static_cast<size_t>(v)] : v;
-            s_.runUnmatched[static_cast<size_t>(i)] = element < 0 ? 1 : 0;
-            for (size_t k = 0; k < t; ++k) {
-                s_.runValues[i * t + k] =
-                    element < 0 ? 0.0 : a_.getAsDouble(element, static_cast<int64_t>(k));
-            }
+        resizeLooking(s_.runValues, static_cast<size_t>(n) * t, stop_);
+        resizeLooking(s_.runUnmatched, static_cast<size_t>(n), stop_);
+        if (n <= kStopStretch) {
+            loadRange(run, n, 0, n);
+            return;
         }
+        forEachStretchLooking(n, stop_, [&](int64_t first, int64_t last) {
+            loadRange(run, n, static_cast<int32_t>(first), static_cast<int32_t>(last));
+        });
     }
 
     // Whether the i-th and j-th visited vertices compare equal.
@@ -75,10 +87,25 @@ public:
     bool unmatched(int32_t i) const { return s_.runUnmatched[static_cast<size_t>(i)] != 0; }
 
 private:
+    // The values of the visited vertices first .. last - 1.
+    void loadRange(const int32_t* run, int32_t n, int32_t first, int32_t last) {
+        const auto t = static_cast<size_t>(std::max<int64_t>(a_.tupleSize, 0));
+        for (int32_t i = first; i < last; ++i) {
+            const int32_t v = run[n - 1 - i];
+            const int64_t element = primitive_ ? s_.vertexPrims[static_cast<size_t>(v)] : v;
+            s_.runUnmatched[static_cast<size_t>(i)] = element < 0 ? 1 : 0;
+            for (size_t k = 0; k < t; ++k) {
+                s_.runValues[i * t + k] =
+                    element < 0 ? 0.0 : a_.getAsDouble(element, static_cast<int64_t>(k));
+            }
+        }
+    }
+
     const Attribute& a_;
     bool primitive_;
     double tol_;
     SplitPointsScratch& s_;
+    CookStop stop_;
 };
 
 uint64_t mix(uint64_t h, uint64_t x) {
@@ -97,8 +124,8 @@ public:
 
     void reset(int32_t n) {
         const size_t slots = std::bit_ceil(static_cast<size_t>(n) * 2);
-        s_.cellClasses.assign(slots, -1);
-        s_.cellKeys.resize(slots);
+        assignLooking(s_.cellClasses, slots, -1, values_.stop());
+        resizeLooking(s_.cellKeys, slots, values_.stop());
         s_.classNextInCell.clear();
         mask_ = slots - 1;
     }
@@ -200,7 +227,9 @@ private:
 void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPointsScratch& s) {
     s.classFirstVertices.clear();
     s.classFirstVisited.clear();
-    s.vertexClasses.resize(static_cast<size_t>(n));
+    resizeLooking(s.vertexClasses, static_cast<size_t>(n), values.stop());
+    // A longer run comes here only without components, each vertex joining
+    // the first class at once: no step of the loop needs a look.
     if (n <= kLinearRun || values.tupleSize() < 1) {
         for (int32_t i = 0; i < n; ++i) {
             int32_t c = 0;
@@ -221,6 +250,7 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
     int64_t cell[kCellComponents];
     int64_t low[kCellComponents];
     for (int32_t i = 0; i < n; ++i) {
+        checkStretch(values.stop(), i);
         const bool finite = index.cellOf(i, cell, low);
         int32_t c = finite ? index.find(i, low) : -1;
         if (c < 0) {
@@ -238,8 +268,11 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
 }
 
 // Moves the selected vertices of each class of point pt to a new point of
-// that class; false when a number would not fit.
-bool splitClasses(int64_t inputPoints, int32_t pt, const int32_t* run, int32_t n, SplitPointsScratch& s) {
+// that class; false when a number would not fit. Its passes over the run
+// take a few nanoseconds a vertex and do not look at the stop: the caller
+// counts the run.
+bool splitClasses(int64_t inputPoints, int32_t pt, const int32_t* run, int32_t n, SplitPointsScratch& s,
+                  const CookStop& stop) {
     const auto classes = static_cast<int32_t>(s.classFirstVertices.size());
     s.classPoints.assign(static_cast<size_t>(classes), -1);
     bool allSelected = true;
@@ -258,7 +291,7 @@ bool splitClasses(int64_t inputPoints, int32_t pt, const int32_t* run, int32_t n
     for (int32_t k = 0; k < classes; ++k) {
         if (k >= moving || points[static_cast<size_t>(k)] < 0) {
             points[static_cast<size_t>(k)] = -1;
-        } else if (!makePoint(inputPoints, source, s, points[static_cast<size_t>(k)])) {
+        } else if (!makePoint(inputPoints, source, s, points[static_cast<size_t>(k)], stop)) {
             return false;
         }
     }
@@ -272,54 +305,62 @@ bool splitClasses(int64_t inputPoints, int32_t pt, const int32_t* run, int32_t n
     return true;
 }
 
-void fillVertexPrims(const Detail& d, SplitPointsScratch& s) {
-    s.vertexPrims.assign(static_cast<size_t>(d.vertexCount()), -1);
-    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+void fillVertexPrims(const Detail& d, SplitPointsScratch& s, const CookStop& stop) {
+    assignLooking(s.vertexPrims, static_cast<size_t>(d.vertexCount()), -1, stop);
+    forEachIndexLooking(d.primitiveCount(), stop, [&](int64_t prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
         const int64_t end = std::min<int64_t>(info.start + info.vertexCount, d.vertexCount());
         for (int64_t v = std::max<int64_t>(info.start, 0); v < end; ++v) {
             s.vertexPrims[static_cast<size_t>(v)] = static_cast<int32_t>(prim);
         }
-    }
+    });
 }
 
 }  // namespace
 
-void prepareSplit(const Detail& d, SplitPointsScratch& s) {
+void prepareSplit(const Detail& d, SplitPointsScratch& s, const CookStop& stop) {
     const int64_t vertices = d.vertexCount();
-    s.vertexPoints.resize(static_cast<size_t>(vertices));
-    for (int64_t v = 0; v < vertices; ++v) {
+    resizeLooking(s.vertexPoints, static_cast<size_t>(vertices), stop);
+    forEachIndexLooking(vertices, stop, [&](int64_t v) {
         s.vertexPoints[static_cast<size_t>(v)] = static_cast<int32_t>(d.vertexPoint.get(v, 0));
-    }
+    });
     s.sourcePoints.clear();
 }
 
-void buildPointVertices(SplitPointsScratch& s, int64_t pointCount) {
-    s.pointVertexStarts.assign(static_cast<size_t>(pointCount) + 1, 0);
-    for (const int32_t p : s.vertexPoints) {
+void buildPointVertices(SplitPointsScratch& s, int64_t pointCount, const CookStop& stop) {
+    assignLooking(s.pointVertexStarts, static_cast<size_t>(pointCount) + 1, 0, stop);
+    const auto vertices = static_cast<int64_t>(s.vertexPoints.size());
+    forEachIndexLooking(vertices, stop, [&](int64_t v) {
+        const int32_t p = s.vertexPoints[static_cast<size_t>(v)];
         if (p >= 0 && p < pointCount) {
             ++s.pointVertexStarts[static_cast<size_t>(p) + 1];
         }
-    }
-    for (size_t p = 0; p < static_cast<size_t>(pointCount); ++p) {
-        s.pointVertexStarts[p + 1] += s.pointVertexStarts[p];
-    }
-    s.pointVertices.resize(static_cast<size_t>(s.pointVertexStarts.back()));
-    s.fillCursor.assign(s.pointVertexStarts.begin(), s.pointVertexStarts.end() - 1);
-    const auto vertices = static_cast<int32_t>(s.vertexPoints.size());
-    for (int32_t v = 0; v < vertices; ++v) {
+    });
+    forEachIndexLooking(pointCount, stop, [&](int64_t p) {
+        s.pointVertexStarts[static_cast<size_t>(p) + 1] += s.pointVertexStarts[static_cast<size_t>(p)];
+    });
+    resizeLooking(s.pointVertices, static_cast<size_t>(s.pointVertexStarts.back()), stop);
+    copyLooking(s.fillCursor, s.pointVertexStarts, stop);
+    s.fillCursor.pop_back();
+    forEachIndexLooking(vertices, stop, [&](int64_t v) {
         const int32_t p = s.vertexPoints[static_cast<size_t>(v)];
         if (p >= 0 && p < pointCount) {
-            s.pointVertices[static_cast<size_t>(s.fillCursor[static_cast<size_t>(p)]++)] = v;
+            s.pointVertices[static_cast<size_t>(s.fillCursor[static_cast<size_t>(p)]++)] =
+                static_cast<int32_t>(v);
         }
-    }
+    });
 }
 
-bool splitPerVertex(int64_t inputPoints, SplitPointsScratch& s) {
-    buildPointVertices(s, inputPoints);
+bool splitPerVertex(int64_t inputPoints, SplitPointsScratch& s, const CookStop& stop) {
+    buildPointVertices(s, inputPoints, stop);
+    // A point's work is its run of vertices, counted in bulk, so that a
+    // long run is looked at as it starts; its passes take a few nanoseconds
+    // a vertex.
+    StopCounter runs(stop, kStopStretch);
     for (int64_t p = 0; p < inputPoints; ++p) {
         const int32_t begin = s.pointVertexStarts[static_cast<size_t>(p)];
         const int32_t end = s.pointVertexStarts[static_cast<size_t>(p) + 1];
+        runs.add(end - begin + 1);
         if (end - begin < 2) {
             continue;
         }
@@ -340,7 +381,7 @@ bool splitPerVertex(int64_t inputPoints, SplitPointsScratch& s) {
                 continue;
             }
             int32_t point = 0;
-            if (!makePoint(inputPoints, static_cast<int32_t>(p), s, point)) {
+            if (!makePoint(inputPoints, static_cast<int32_t>(p), s, point, stop)) {
                 return false;
             }
             s.vertexPoints[static_cast<size_t>(v)] = point;
@@ -359,20 +400,25 @@ const Attribute* compareAttribute(const Detail& d, const SplitAttribute& e) {
     return id == StringsTable::INVALID_HANDLE ? nullptr : set.findById(id);
 }
 
-bool splitByAttributes(const Detail& d, double tol, SplitPointsScratch& s) {
+bool splitByAttributes(const Detail& d, double tol, SplitPointsScratch& s, const CookStop& stop) {
     const int64_t inputPoints = d.pointCount();
-    fillVertexPrims(d, s);
+    fillVertexPrims(d, s, stop);
     for (const SplitAttribute& e : s.compareList) {
         const Attribute* a = compareAttribute(d, e);
         if (!a) {
             continue;
         }
         const int64_t points = inputPoints + static_cast<int64_t>(s.sourcePoints.size());
-        buildPointVertices(s, points);
-        RunValues values(*a, e.isPrimitive != 0, tol, s);
+        buildPointVertices(s, points, stop);
+        RunValues values(*a, e.isPrimitive != 0, tol, s, stop);
+        // A point's work is its run of vertices, counted in bulk, so that a
+        // long run is looked at as it starts; its values and classes look
+        // along it, its moves to new points take a few nanoseconds a vertex.
+        StopCounter runs(stop, kStopStretch);
         for (int64_t pt = 0; pt < points; ++pt) {
             const int32_t begin = s.pointVertexStarts[static_cast<size_t>(pt)];
             const int32_t n = s.pointVertexStarts[static_cast<size_t>(pt) + 1] - begin;
+            runs.add(n + 1);
             if (n < 2) {
                 continue;
             }
@@ -380,7 +426,7 @@ bool splitByAttributes(const Detail& d, double tol, SplitPointsScratch& s) {
             values.load(run, n);
             classify(run, n, values, s);
             if (s.classFirstVertices.size() >= 2 &&
-                !splitClasses(inputPoints, static_cast<int32_t>(pt), run, n, s)) {
+                !splitClasses(inputPoints, static_cast<int32_t>(pt), run, n, s, stop)) {
                 return false;
             }
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/cook_stop_work.h"
 #include "core/group_type_selection.h"
 #include "core/name_pattern.h"
 
@@ -52,7 +53,8 @@ void appendMatching(const AttributeSet& set, std::string_view patterns, uint8_t 
 }  // namespace
 
 bool selectSplitVertices(const Detail& d, std::string_view pattern, SplitGroupType type,
-                         SplitPointsScratch& s, TrackedString* error, PatternScratch* scratch) {
+                         SplitPointsScratch& s, TrackedString* error, PatternScratch* scratch,
+                         const CookStop& stop) {
     const int64_t vertices = d.vertexCount();
     s.selection.setOrdered(false);
     s.selection.resize(vertices);
@@ -62,10 +64,10 @@ bool selectSplitVertices(const Detail& d, std::string_view pattern, SplitGroupTy
                         error, scratch)) {
         return false;
     }
-    s.vertexSelected.resize(static_cast<size_t>(vertices));
-    for (int64_t v = 0; v < vertices; ++v) {
+    resizeLooking(s.vertexSelected, static_cast<size_t>(vertices), stop);
+    forEachIndexLooking(vertices, stop, [&](int64_t v) {
         s.vertexSelected[static_cast<size_t>(v)] = all || s.selection.contains(v) ? 1 : 0;
-    }
+    });
     return true;
 }
 

@@ -5,30 +5,44 @@
 #include <utility>
 #include <variant>
 
+#include "core/cook_stop_work.h"
+#include "core/stop_sort.h"
+#include "geo/groups/edge_walk.h"
 #include "geo/topology/split_classes.h"
 
 namespace zv::geo::topology {
 
 namespace {
 
+// Writes the new points a stretch at a time, each stretch ending on a page
+// boundary, with a look at stop between two.
 template <class T>
-void copyPoints(PageAttribute<T>& values, int64_t inputPoints, const TrackedVector<int32_t>& sourcePoints) {
+void copyPoints(PageAttribute<T>& values, int64_t inputPoints, const TrackedVector<int32_t>& sourcePoints,
+                const CookStop& stop) {
     const int64_t t = values.tupleSize();
     const int64_t last = inputPoints + static_cast<int64_t>(sourcePoints.size());
-    values.writePageRange(inputPoints, last, [&](int64_t b, int64_t e, T* page) {
-        for (int64_t i = b; i < e; ++i) {
-            const int32_t source = sourcePoints[static_cast<size_t>(i - inputPoints)];
-            for (int64_t c = 0; c < t; ++c) {
-                page[(i & kPageMask) * t + c] = values.get(source, c);
+    for (int64_t first = inputPoints; first < last;) {
+        const int64_t end = std::min(last, (first / kStopStretch + 1) * kStopStretch);
+        values.writePageRange(first, end, [&](int64_t b, int64_t e, T* page) {
+            for (int64_t i = b; i < e; ++i) {
+                const int32_t source = sourcePoints[static_cast<size_t>(i - inputPoints)];
+                for (int64_t c = 0; c < t; ++c) {
+                    page[(i & kPageMask) * t + c] = values.get(source, c);
+                }
             }
+        });
+        first = end;
+        if (first < last) {
+            stop.check();
         }
-    });
+    }
 }
 
 // Writes the pages of the vertex-to-point table on which some vertex changes.
-void writeVertexPoints(Detail& d, const TrackedVector<int32_t>& vertexPoints) {
+void writeVertexPoints(Detail& d, const TrackedVector<int32_t>& vertexPoints, const CookStop& stop) {
     const int64_t vertices = d.vertexCount();
     for (int64_t first = 0; first < vertices; first += kPageSize) {
+        checkStretch(stop, first);
         const int64_t last = std::min(first + kPageSize, vertices);
         int64_t v = first;
         while (v < last && d.vertexPoint.get(v, 0) == vertexPoints[static_cast<size_t>(v)]) {
@@ -45,14 +59,15 @@ void writeVertexPoints(Detail& d, const TrackedVector<int32_t>& vertexPoints) {
     }
 }
 
-void addNewPointsToGroups(Detail& d, int64_t inputPoints, const TrackedVector<int32_t>& sourcePoints) {
+void addNewPointsToGroups(Detail& d, int64_t inputPoints, const TrackedVector<int32_t>& sourcePoints,
+                          const CookStop& stop) {
     for (const TrackedPtr<ElementGroup>& g : d.groupTables[0].live) {
-        for (size_t k = 0; k < sourcePoints.size(); ++k) {
-            const int64_t target = inputPoints + static_cast<int64_t>(k);
-            if (g->contains(sourcePoints[k]) && !g->contains(target)) {
+        forEachIndexLooking(static_cast<int64_t>(sourcePoints.size()), stop, [&](int64_t k) {
+            const int64_t target = inputPoints + k;
+            if (g->contains(sourcePoints[static_cast<size_t>(k)]) && !g->contains(target)) {
                 g->add(target);
             }
-        }
+        });
     }
 }
 
@@ -62,34 +77,42 @@ uint64_t edgeKey(int64_t a, int64_t b) {
     return lo << 32 | hi;
 }
 
-void pruneEdgeGroups(Detail& d, SplitPointsScratch& s) {
+void pruneEdgeGroups(Detail& d, SplitPointsScratch& s, const CookStop& stop) {
     s.edgeKeys.clear();
     const auto pointOf = [&](int64_t v) {
         return d.vertexPoint.get(v, 0);
     };
+    // A primitive's work is its edges, counted in bulk; a long primitive
+    // looks along itself.
+    StopCounter edges(stop, kStopStretch);
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
         const int64_t n = info.vertexCount;
+        edges.add(n + 1);
         if (n < 2) {
             continue;
         }
+        reserveLooking(s.edgeKeys, s.edgeKeys.size() + static_cast<size_t>(n), stop);
         for (int64_t i = 0; i + 1 < n; ++i) {
+            checkStretch(stop, i);
             s.edgeKeys.push_back(edgeKey(pointOf(info.start + i), pointOf(info.start + i + 1)));
         }
         if (info.closed && n != 2) {
             s.edgeKeys.push_back(edgeKey(pointOf(info.start + n - 1), pointOf(info.start)));
         }
     }
-    std::sort(s.edgeKeys.begin(), s.edgeKeys.end());
+    sortWithStop(s.edgeKeys.begin(), s.edgeKeys.end(), std::less<uint64_t>(), stop);
     TrackedVector<std::pair<int64_t, int64_t>> gone;
     for (const TrackedPtr<EdgeGroup>& g : d.edgeGroups.live) {
         gone.clear();
-        g->forEachEdge([&](int64_t a, int64_t b) {
+        groups::forEachEdgeLooking(*g, stop, [&](int64_t a, int64_t b) {
             if (!std::binary_search(s.edgeKeys.begin(), s.edgeKeys.end(), edgeKey(a, b))) {
-                gone.emplace_back(a, b);
+                pushBackLooking(gone, {a, b}, stop);
             }
         });
+        StopCounter removals(stop, kRecordsPerLook);
         for (const auto& [a, b] : gone) {
+            removals.add(1);
             g->remove(a, b);
         }
     }
@@ -99,20 +122,20 @@ void pruneEdgeGroups(Detail& d, SplitPointsScratch& s) {
 // first count components, where element(i) >= 0.
 template <class T, class Element>
 void promoteValues(PageAttribute<T>& target, const PageAttribute<T>& source, int64_t count, int64_t points,
-                   Element element) {
-    for (int64_t i = 0; i < points; ++i) {
+                   Element element, const CookStop& stop) {
+    forEachIndexLooking(points, stop, [&](int64_t i) {
         const int64_t e = element(i);
         if (e < 0) {
-            continue;
+            return;
         }
         for (int64_t c = 0; c < count; ++c) {
             target.set(i, c, source.get(e, c));
         }
-    }
+    });
 }
 
 void promoteOne(Detail& d, const SplitAttribute& entry, const SplitPointsScratch& s,
-                const TrackedVector<int32_t>& pointFirstVertex) {
+                const TrackedVector<int32_t>& pointFirstVertex, const CookStop& stop) {
     const Attribute* source = compareAttribute(d, entry);
     if (!source) {
         return;
@@ -150,7 +173,7 @@ void promoteOne(Detail& d, const SplitAttribute& entry, const SplitPointsScratch
         [&](auto& to) {
             using Store = std::decay_t<decltype(to)>;
             if (const auto* from = std::get_if<Store>(&source->values)) {
-                promoteValues(to, *from, count, points, element);
+                promoteValues(to, *from, count, points, element, stop);
             }
         },
         target->values);
@@ -159,20 +182,21 @@ void promoteOne(Detail& d, const SplitAttribute& entry, const SplitPointsScratch
 
 }  // namespace
 
-void copyNewPointValues(Detail& d, int64_t inputPoints, const TrackedVector<int32_t>& sourcePoints) {
+void copyNewPointValues(Detail& d, int64_t inputPoints, const TrackedVector<int32_t>& sourcePoints,
+                        const CookStop& stop) {
     for (const TrackedPtr<Attribute>& a : d.attributes(AttributeOwner::Point).live) {
-        std::visit([&](auto& values) { copyPoints(values, inputPoints, sourcePoints); }, a->values);
+        std::visit([&](auto& values) { copyPoints(values, inputPoints, sourcePoints, stop); }, a->values);
     }
 }
 
-void writeSplit(Detail& d, SplitPointsScratch& s) {
+void writeSplit(Detail& d, SplitPointsScratch& s, const CookStop& stop) {
     const int64_t inputPoints = d.pointCount();
     d.setPointCount(inputPoints + static_cast<int64_t>(s.sourcePoints.size()));
-    copyNewPointValues(d, inputPoints, s.sourcePoints);
-    addNewPointsToGroups(d, inputPoints, s.sourcePoints);
-    writeVertexPoints(d, s.vertexPoints);
+    copyNewPointValues(d, inputPoints, s.sourcePoints, stop);
+    addNewPointsToGroups(d, inputPoints, s.sourcePoints, stop);
+    writeVertexPoints(d, s.vertexPoints, stop);
     if (!d.edgeGroups.live.empty()) {
-        pruneEdgeGroups(d, s);
+        pruneEdgeGroups(d, s, stop);
     }
 }
 
@@ -190,17 +214,20 @@ void sourceDefaultsAsDoubles(const Attribute& a, TrackedVector<double>& out) {
         a.values);
 }
 
-void promoteAttributes(Detail& d, const SplitPointsScratch& s) {
+void promoteAttributes(Detail& d, const SplitPointsScratch& s, const CookStop& stop) {
     const int64_t points = d.pointCount();
-    TrackedVector<int32_t> pointFirstVertex(static_cast<size_t>(points), -1);
-    for (int64_t v = d.vertexCount() - 1; v >= 0; --v) {
+    TrackedVector<int32_t> pointFirstVertex;
+    assignLooking(pointFirstVertex, static_cast<size_t>(points), -1, stop);
+    const int64_t vertices = d.vertexCount();
+    forEachIndexLooking(vertices, stop, [&](int64_t i) {
+        const int64_t v = vertices - 1 - i;
         const int64_t p = d.vertexPoint.get(v, 0);
         if (p >= 0 && p < points) {
             pointFirstVertex[static_cast<size_t>(p)] = static_cast<int32_t>(v);
         }
-    }
+    });
     for (const SplitAttribute& entry : s.compareList) {
-        promoteOne(d, entry, s, pointFirstVertex);
+        promoteOne(d, entry, s, pointFirstVertex, stop);
     }
 }
 

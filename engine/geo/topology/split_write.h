@@ -7,19 +7,23 @@
 
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/detail.h"
 #include "geo/topology/split_points_scratch.h"
 
 namespace zv::geo::topology {
 
+// The passes below look at stop along their loops over elements and edges.
+
 // Point inputPoints + k takes every point attribute value of point
 // sourcePoints[k]; the point count must already include the new points.
-void copyNewPointValues(Detail& d, int64_t inputPoints, const TrackedVector<int32_t>& sourcePoints);
+void copyNewPointValues(Detail& d, int64_t inputPoints, const TrackedVector<int32_t>& sourcePoints,
+                        const CookStop& stop);
 
 // Appends the new points of s to d (d still holding the input's points),
 // with values and point groups of their sources, writes s.vertexPoints into
 // the vertex table and drops the edge-group edges that no primitive has.
-void writeSplit(Detail& d, SplitPointsScratch& s);
+void writeSplit(Detail& d, SplitPointsScratch& s, const CookStop& stop);
 
 // The first min(tuple size, default count) components of a's default tuple,
 // the rest 0; at least one value.
@@ -30,6 +34,6 @@ void sourceDefaultsAsDoubles(const Attribute& a, TrackedVector<double>& out);
 // vertex (its primitive's for a primitive attribute), replacing a point
 // attribute of that name; "P" writes into the positions. The source is
 // removed. s.vertexPrims must hold the primitive of every vertex.
-void promoteAttributes(Detail& d, const SplitPointsScratch& s);
+void promoteAttributes(Detail& d, const SplitPointsScratch& s, const CookStop& stop);
 
 }  // namespace zv::geo::topology

@@ -5,6 +5,7 @@
 #include "geo/topology/split_classes.h"
 #include "geo/topology/split_selection.h"
 #include "geo/topology/split_write.h"
+#include "nodes/node_cook_stop.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_reads.h"
@@ -84,11 +85,12 @@ void SplitPoints::cook() {
         failCook("Too many elements.");
     }
     const CookParms c = readParms(parms());
+    const CookStop stop = cookStop(*this);
     if (!scratch_) {
         scratch_ = makeTracked<gt::SplitPointsScratch>();
     }
     gt::SplitPointsScratch& s = *scratch_;
-    if (!gt::selectSplitVertices(out, c.group, c.groupType, s, &errorText(), &usePatternScratch())) {
+    if (!gt::selectSplitVertices(out, c.group, c.groupType, s, &errorText(), &usePatternScratch(), stop)) {
         failCook(errorText().c_str());
     }
     if (c.useAttributes) {
@@ -98,17 +100,17 @@ void SplitPoints::cook() {
             return;
         }
     }
-    gt::prepareSplit(out, s);
-    const bool fits = c.useAttributes ? gt::splitByAttributes(out, std::max(c.tol, 0.0), s)
-                                      : gt::splitPerVertex(out.pointCount(), s);
+    gt::prepareSplit(out, s, stop);
+    const bool fits = c.useAttributes ? gt::splitByAttributes(out, std::max(c.tol, 0.0), s, stop)
+                                      : gt::splitPerVertex(out.pointCount(), s, stop);
     if (!fits) {
         failCook("Too many elements.");
     }
     if (!s.sourcePoints.empty()) {
-        gt::writeSplit(out, s);
+        gt::writeSplit(out, s, stop);
     }
     if (c.promote) {
-        gt::promoteAttributes(out, s);
+        gt::promoteAttributes(out, s, stop);
     }
     countCook();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,17 @@ void buildMany(Detail& d) {
     curve_test::build(d, points, prims);
 }
 
+// One open polygon of 100,000 points along a wave.
+void buildLong(Detail& d) {
+    std::vector<math::Vec3d> points;
+    Prim p{0, false, {}};
+    for (int64_t i = 0; i < 100000; ++i) {
+        p.points.push_back(i);
+        points.push_back({0.001 * static_cast<double>(i), std::sin(0.01 * static_cast<double>(i)), 0});
+    }
+    curve_test::build(d, points, {p});
+}
+
 CarveSettings bothCuts(const CookStop& stop) {
     CarveSettings settings;
     settings.firstCut = true;
@@ -51,45 +63,51 @@ void carve(const Detail& in, Detail& out, const CookStop& planStop, const CookSt
 }
 
 TEST(CarveStop, PlanAndOutputStopWithinTheirLoops) {
-    StringsTable strings;
-    Detail in(&strings);
-    buildMany(in);
-    for (const int64_t polls : {0}) {
-        Detail out(&strings);
-        const zv::test::StopAfterPolls asked(polls);
-        EXPECT_TRUE(zv::test::stopsInterrupted([&] { carve(in, out, asked.stop(), {}); })) << polls;
-    }
-    for (const int64_t polls : {0, 10, 20, 30}) {
-        Detail out(&strings);
-        const zv::test::StopAfterPolls asked(polls);
-        EXPECT_TRUE(zv::test::stopsInterrupted([&] { carve(in, out, {}, asked.stop()); })) << polls;
+    for (void (*build)(Detail&) : {buildMany, buildLong}) {
+        StringsTable strings;
+        Detail in(&strings);
+        build(in);
+        for (const int64_t polls : {0, 1, 3}) {
+            Detail out(&strings);
+            const zv::test::StopAfterPolls asked(polls);
+            EXPECT_TRUE(zv::test::stopsInterrupted([&] { carve(in, out, asked.stop(), {}); }))
+                << in.primitiveCount() << " primitives, " << polls << " polls";
+        }
+        for (const int64_t polls : {0, 1, 3, 10}) {
+            Detail out(&strings);
+            const zv::test::StopAfterPolls asked(polls);
+            EXPECT_TRUE(zv::test::stopsInterrupted([&] { carve(in, out, {}, asked.stop()); }))
+                << in.primitiveCount() << " primitives, " << polls << " polls";
+        }
     }
 }
 
 TEST(CarveStop, AStopThatNeverComesChangesNothing) {
-    StringsTable strings;
-    Detail in(&strings);
-    buildMany(in);
-    Detail plain(&strings);
-    carve(in, plain, {}, {});
-    const zv::test::StopAfterPolls never(int64_t{1} << 40);
-    Detail watched(&strings);
-    carve(in, watched, never.stop(), never.stop());
-    ASSERT_EQ(watched.pointCount(), plain.pointCount());
-    ASSERT_EQ(watched.vertexCount(), plain.vertexCount());
-    ASSERT_EQ(watched.primitiveCount(), plain.primitiveCount());
-    EXPECT_EQ(plain.primitiveCount(), 60000);
-    for (int64_t p = 0; p < plain.pointCount(); ++p) {
-        for (int c = 0; c < 3; ++c) {
-            ASSERT_EQ(watched.P()->getAsDouble(p, c), plain.P()->getAsDouble(p, c)) << p;
+    for (void (*build)(Detail&) : {buildMany, buildLong}) {
+        StringsTable strings;
+        Detail in(&strings);
+        build(in);
+        Detail plain(&strings);
+        carve(in, plain, {}, {});
+        const zv::test::StopAfterPolls never(int64_t{1} << 40);
+        Detail watched(&strings);
+        carve(in, watched, never.stop(), never.stop());
+        EXPECT_EQ(plain.primitiveCount(), 3 * in.primitiveCount());
+        ASSERT_EQ(watched.pointCount(), plain.pointCount());
+        ASSERT_EQ(watched.vertexCount(), plain.vertexCount());
+        ASSERT_EQ(watched.primitiveCount(), plain.primitiveCount());
+        for (int64_t p = 0; p < plain.pointCount(); ++p) {
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(watched.P()->getAsDouble(p, c), plain.P()->getAsDouble(p, c)) << p;
+            }
         }
-    }
-    for (int64_t v = 0; v < plain.vertexCount(); ++v) {
-        ASSERT_EQ(watched.vertexPoint.get(v, 0), plain.vertexPoint.get(v, 0)) << v;
-    }
-    for (int64_t q = 0; q < plain.primitiveCount(); ++q) {
-        ASSERT_EQ(watched.primitiveInfo(q).start, plain.primitiveInfo(q).start) << q;
-        ASSERT_EQ(watched.primitiveInfo(q).vertexCount, plain.primitiveInfo(q).vertexCount) << q;
+        for (int64_t v = 0; v < plain.vertexCount(); ++v) {
+            ASSERT_EQ(watched.vertexPoint.get(v, 0), plain.vertexPoint.get(v, 0)) << v;
+        }
+        for (int64_t q = 0; q < plain.primitiveCount(); ++q) {
+            ASSERT_EQ(watched.primitiveInfo(q).start, plain.primitiveInfo(q).start) << q;
+            ASSERT_EQ(watched.primitiveInfo(q).vertexCount, plain.primitiveInfo(q).vertexCount) << q;
+        }
     }
 }
 

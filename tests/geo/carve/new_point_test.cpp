@@ -34,7 +34,7 @@ TEST(AddNewPoint, KeepsTheFourHeaviestSources) {
     };
     for (const Case& c : cases) {
         NewPoints points;
-        const int32_t i = addNewPoint(points, blended(c.weights), 10);
+        const int32_t i = addNewPoint(points, blended(c.weights), 10, {});
         ASSERT_EQ(i, 0);
         const ElementSource& got = points.sources[0];
         ASSERT_EQ(got.count, static_cast<int32_t>(c.indices.size())) << c.what;
@@ -56,7 +56,7 @@ TEST(AddNewPoint, KeepsTheFourHeaviestSources) {
 
 TEST(AddNewPoint, SixSourcesScaleToTheirWholeSum) {
     NewPoints points;
-    addNewPoint(points, blended({0.3, 0.25, 0.2, 0.15, 0.06, 0.04}), 0);
+    addNewPoint(points, blended({0.3, 0.25, 0.2, 0.15, 0.06, 0.04}), 0, {});
     const ElementSource& got = points.sources[0];
     ASSERT_EQ(got.count, 4);
     const double kept[4] = {0.3, 0.25, 0.2, 0.15};
@@ -64,7 +64,7 @@ TEST(AddNewPoint, SixSourcesScaleToTheirWholeSum) {
         EXPECT_EQ(got.indices[j], j);
         EXPECT_FLOAT_EQ(got.weights[j], static_cast<float>(kept[j] / 0.9)) << j;
     }
-    EXPECT_EQ(addNewPoint(points, blended({1.0}), 0), 1);
+    EXPECT_EQ(addNewPoint(points, blended({1.0}), 0, {}), 1);
 }
 
 }  // namespace

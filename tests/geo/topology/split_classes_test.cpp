@@ -54,7 +54,7 @@ TEST(SplitPointsNames, CompareListSortsVertexThenPrimitiveNames) {
 TEST(SplitPointsLists, PointVerticesAscendWithinEachPoint) {
     SplitPointsScratch s;
     s.vertexPoints = {2, 0, 2, 5, 0, -1, 1};
-    buildPointVertices(s, 3);
+    buildPointVertices(s, 3, {});
     EXPECT_EQ(s.pointVertexStarts, (TrackedVector<int32_t>{0, 2, 3, 5}));
     EXPECT_EQ(s.pointVertices, (TrackedVector<int32_t>{1, 4, 6, 0, 2}));
 }
@@ -169,8 +169,8 @@ TEST(SplitPointsClasses, ManyVerticesOfOnePointMatchTheFirstPrinciples) {
             selected[static_cast<size_t>(3 * t)] = 0;
         }
         s.compareList.push_back(SplitAttribute{TrackedString("N"), 0});
-        prepareSplit(d, s);
-        ASSERT_TRUE(splitByAttributes(d, c.tol, s)) << what;
+        prepareSplit(d, s, {});
+        ASSERT_TRUE(splitByAttributes(d, c.tol, s, {})) << what;
         std::vector<int32_t> points;
         std::vector<int32_t> sources;
         referenceSplit(d, *a, c.tol, selected, points, sources);

@@ -70,5 +70,81 @@ TEST(CarveDigest, OutputsStayBitForBit) {
     sop_test::expectDigests<Carve>(cases, buildCurves, 1, "carve1");
 }
 
+// An open polygon of 200,000 points on a wave, a closed polygon of 150,000
+// and a clamped cubic NURBS of 80,000 control points: each longer than the
+// stretches a long curve is copied and moved in.
+void buildLongCurves(geo::Detail& d) {
+    std::vector<math::Vec3d> points;
+    std::vector<Prim> prims(3);
+    for (int k = 0; k < 200000; ++k) {
+        prims[0].points.push_back(static_cast<int64_t>(points.size()));
+        points.push_back({0.001 * k, std::sin(0.01 * k), 0});
+    }
+    prims[1].closed = true;
+    for (int k = 0; k < 150000; ++k) {
+        prims[1].points.push_back(static_cast<int64_t>(points.size()));
+        const double a = 4.18879020478639e-05 * k;
+        points.push_back({5 * std::cos(a), 5 * std::sin(a), std::sin(7 * a)});
+    }
+    constexpr int kCVs = 80000;
+    prims[2] = {1, false, {}, 4, {0, 0, 0}};
+    for (int k = 0; k <= kCVs - 4; ++k) {
+        prims[2].knots.push_back(static_cast<double>(k));
+    }
+    prims[2].knots.insert(prims[2].knots.end(), 3, static_cast<double>(kCVs - 4));
+    for (int k = 0; k < kCVs; ++k) {
+        prims[2].points.push_back(static_cast<int64_t>(points.size()));
+        points.push_back({0.01 * k, -3 + ((k % 3) ? 0.5 : -0.5), 0.001 * k});
+    }
+    curve_test::build(d, points, prims);
+}
+
+// 30,000 closed quads and 30,000 open polygons of three points.
+void buildManyCurves(geo::Detail& d) {
+    std::vector<math::Vec3d> points;
+    std::vector<Prim> prims;
+    for (int k = 0; k < 30000; ++k) {
+        const double y = static_cast<double>(k);
+        Prim quad{0, true, {}};
+        for (const math::Vec3d& corner :
+             {math::Vec3d{0, y, 0}, {1, y, 0}, {1, y + 0.5, 0}, {0, y + 0.5, 0}}) {
+            quad.points.push_back(static_cast<int64_t>(points.size()));
+            points.push_back(corner);
+        }
+        prims.push_back(quad);
+        Prim line{0, false, {}};
+        for (int i = 0; i < 3; ++i) {
+            line.points.push_back(static_cast<int64_t>(points.size()));
+            points.push_back({2.0 + i, y, 0.5 * (i % 2)});
+        }
+        prims.push_back(line);
+    }
+    curve_test::build(d, points, prims);
+}
+
+TEST(CarveDigest, LongCurvesStayBitForBit) {
+    const std::vector<DigestCase> cases = {
+        {"defaults", {}, 0x75a021b9b66e7486},
+        {"both cuts, inside and outside kept",
+         {{"secondu", 0, 1}, {"domainu1", 0, 0.2}, {"domainu2", 0, 0.7}, {"keepout", 0, 1}},
+         0x61c802015579e821},
+        {"first cut by arc length, outside kept", {{"arclen", 0, 1}, {"keepout", 0, 1}}, 0x774117d8625653ec},
+        {"points extracted between the cuts, originals kept",
+         {{"secondu", 0, 1}, {"stdswitcher1", 0, 1}, {"divsu", 0, 20}, {"keepOriginal", 0, 1}},
+         0x81277246bde37760},
+    };
+    sop_test::expectDigests<Carve>(cases, buildLongCurves, 1, "carve1");
+}
+
+TEST(CarveDigest, ManyCurvesStayBitForBit) {
+    const std::vector<DigestCase> cases = {
+        {"defaults", {}, 0xd8fab079d53e5ad7},
+        {"both cuts, inside and outside kept",
+         {{"secondu", 0, 1}, {"domainu1", 0, 0.2}, {"domainu2", 0, 0.7}, {"keepout", 0, 1}},
+         0xa8b7a6500b52c49c},
+    };
+    sop_test::expectDigests<Carve>(cases, buildManyCurves, 1, "carve1");
+}
+
 }  // namespace
 }  // namespace zv
