@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo::fit {
 
 namespace {
@@ -38,10 +40,11 @@ void BandSystem::reset(int64_t n, int32_t kl, int32_t ku, int32_t m) {
     rhs.assign(static_cast<std::size_t>(n * m), 0.0);
 }
 
-bool BandSystem::solve() {
+bool BandSystem::solve(const CookStop& stop) {
     const int64_t n = size;
     const int32_t m = rhsCount;
     for (int64_t l = 0; l < n; ++l) {
+        checkStretch(stop, l);
         const double g = at(l, l);
         if (!(std::fabs(g) > kBandPivot)) {
             return false;
@@ -64,6 +67,7 @@ bool BandSystem::solve() {
         }
     }
     for (int64_t h = n - 1; h >= 0; --h) {
+        checkStretch(stop, n - 1 - h);
         double* row = rhs.data() + h * m;
         const int64_t lastCol = std::min<int64_t>(h + upper, n - 1);
         for (int64_t q = h + 1; q <= lastCol; ++q) {
