@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "core/cook_stop.h"
 
@@ -83,6 +84,33 @@ inline void resizeLooking(Vector& v, size_t n, const CookStop& stop) {
         return;
     }
     growLooking(v, n, stop);
+}
+
+// Room for n elements in v, as v.reserve(n) but with the capacity at least
+// doubled, so that a list grown an element at a time moves as seldom as a
+// plain one. A list longer than one stretch moves into its new room
+// fillStretch elements at a time with a look at the stop before each
+// stretch; a stop leaves the elements moved before it moved from.
+template <class Vector>
+void reserveLooking(Vector& v, size_t n, const CookStop& stop) {
+    if (n <= v.capacity()) {
+        return;
+    }
+    const size_t capacity = std::max(n, 2 * v.capacity());
+    constexpr size_t kStretch = fillStretch<Vector>();
+    if (v.size() <= kStretch) {
+        v.reserve(capacity);
+        return;
+    }
+    Vector grown(v.get_allocator());
+    grown.reserve(capacity);
+    for (size_t first = 0; first < v.size(); first += kStretch) {
+        stop.check();
+        const auto from = v.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto to = v.begin() + static_cast<std::ptrdiff_t>(std::min(v.size(), first + kStretch));
+        grown.insert(grown.end(), std::make_move_iterator(from), std::make_move_iterator(to));
+    }
+    v.swap(grown);
 }
 
 // As to = from for vectors, fillStretch elements at a time with a look at

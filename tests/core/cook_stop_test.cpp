@@ -97,6 +97,33 @@ TEST(ResizeLooking, StretchesHoldTheSameBytesWhateverTheElement) {
     EXPECT_EQ(source.polls.load(), 3);
 }
 
+TEST(ReserveLooking, AtLeastDoublesAndMovesALongListAStretchAtATime) {
+    const size_t stretch = fillStretch<std::vector<uint8_t>>();
+    for (const size_t n : {size_t{10}, stretch, 2 * stretch + 3}) {
+        const CountingSource source;
+        std::vector<uint8_t> v(n);
+        for (size_t i = 0; i < n; i += 4097) {
+            v[i] = static_cast<uint8_t>(i % 251 + 1);
+        }
+        const std::vector<uint8_t> before = v;
+        const size_t capacity = v.capacity();
+        reserveLooking(v, n + 1, source.stop());
+        EXPECT_TRUE(v == before) << n;
+        EXPECT_GE(v.capacity(), 2 * capacity) << n;
+        EXPECT_EQ(source.polls.load(), n > stretch ? 3 : 0) << n;
+        reserveLooking(v, v.capacity(), source.stop());
+        EXPECT_GE(v.capacity(), 2 * capacity) << n;
+        EXPECT_LT(v.capacity(), 4 * capacity) << n;
+    }
+    std::vector<uint8_t> v(4);
+    reserveLooking(v, 100, CookStop());
+    EXPECT_GE(v.capacity(), 100u);
+    const test::StopAfterPolls stop(1);
+    std::vector<uint8_t> full(3 * stretch, 1);
+    EXPECT_TRUE(test::stopsInterrupted([&] { reserveLooking(full, full.size() + 1, stop.stop()); }));
+    EXPECT_EQ(full.size(), 3 * stretch);
+}
+
 TEST(CopyLooking, CopiesAStretchAtATimeWithALookBeforeEach) {
     const size_t stretch = fillStretch<std::vector<uint8_t>>();
     for (const size_t n : {size_t{0}, size_t{10}, stretch, 2 * stretch + 3}) {
