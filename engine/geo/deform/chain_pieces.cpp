@@ -263,15 +263,6 @@ void classesByConnectivity(Detail& pieces, const CookStop& stop) {
         checkStretch(stop, p);
         cls->setFromDouble(p, 0, classes[p]);
     }
-    if (pieces.findAttribute(AttributeOwner::Primitive, "__class_raw")) {
-        return;
-    }
-    Attribute* raw =
-        pieces.addAttribute(AttributeOwner::Primitive, "__class_raw", Storage::String, 1, 0, nullptr);
-    for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
-        checkStretch(stop, p);
-        setText(*raw, p, toString(classes[p]));
-    }
 }
 
 void classesByAttribute(Detail& pieces, AttributeOwner owner, const Attribute* attribute, ChainClassMap& map,

@@ -76,7 +76,8 @@ void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string&
 // attribute ("0" without one). Answers the owner written.
 AttributeOwner writeRigidPieceNames(Detail& pieces, std::string_view name, const CookStop& stop = {});
 
-// "__class" and "__class_raw" on the primitives from their connectivity.
+// "__class" on the primitives from their connectivity; such a class is
+// named by its number.
 void classesByConnectivity(Detail& pieces, const CookStop& stop = {});
 
 // "__class" and "__class_raw" on the elements of `owner` (point or

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/cook_stop_work.h"
 #include "geo/curve/basis.h"
 #include "geo/curve/control_points.h"
 #include "geo/curve/evaluate.h"
@@ -14,7 +15,8 @@
 namespace zv::geo::fit {
 
 bool leastSquares(const Data& data, const TrackedVector<double>& t, int32_t k,
-                  const TrackedVector<double>& interior, double smoothness, curve::Spline& out) {
+                  const TrackedVector<double>& interior, double smoothness, curve::Spline& out,
+                  const CookStop& stop) {
     const int64_t n = data.count;
     const int32_t dim = data.dimension;
     if (n < 1 || k < 1) {
@@ -41,7 +43,8 @@ bool leastSquares(const Data& data, const TrackedVector<double>& t, int32_t k,
     sys.reset(N - 2, half, half, dim);
     double B[curve::kMaxOrder];
     TrackedVector<double> R(static_cast<std::size_t>(dim));
-    for (int64_t h = 1; h + 1 < n; ++h) {
+    forEachIndexLooking(n - 2, stop, [&](int64_t i) {
+        const int64_t h = i + 1;
         const double u = t[static_cast<std::size_t>(h)];
         const int64_t s = basis.findSpan(u);
         basis.basisFuns(s, u, B);
@@ -71,11 +74,12 @@ bool leastSquares(const Data& data, const TrackedVector<double>& t, int32_t k,
                 }
             }
         }
-    }
+    });
     if (smoothness > 0.0 && N < n) {
         const double lambda = smoothness * static_cast<double>(n) / static_cast<double>(N);
         const double w[3] = {1.0, -2.0, 1.0};
-        for (int64_t centre = 1; centre <= N - 2; ++centre) {
+        forEachIndexLooking(N - 2, stop, [&](int64_t i) {
+            const int64_t centre = i + 1;
             for (int32_t ia = 0; ia < 3; ++ia) {
                 const int64_t a = centre - 1 + ia;
                 if (a < 1 || a > N - 2) {
@@ -95,9 +99,9 @@ bool leastSquares(const Data& data, const TrackedVector<double>& t, int32_t k,
                     }
                 }
             }
-        }
+        });
     }
-    if (!sys.solve()) {
+    if (!sys.solve(stop)) {
         return false;
     }
     std::copy(sys.rhs.begin(), sys.rhs.end(), out.values.begin() + dim);
@@ -108,20 +112,20 @@ namespace {
 
 // Distances of the samples to the spline at their parameters.
 double sampleErrors(const Data& data, const TrackedVector<double>& t, const curve::Spline& s,
-                    TrackedVector<double>& e) {
+                    TrackedVector<double>& e, const CookStop& stop) {
     const curve::Basis basis = basisOf(s);
     curve::ControlPoints cps;
     const int64_t N = basis.count;
     cps.points.resize(static_cast<std::size_t>(N));
     cps.weights.assign(static_cast<std::size_t>(N), 1.0);
-    for (int64_t i = 0; i < N; ++i) {
+    forEachIndexLooking(N, stop, [&](int64_t i) {
         const double* v = s.values.data() + i * s.dimension;
         cps.points[static_cast<std::size_t>(i)] = math::Vec3d{v[0], v[1], v[2]};
-    }
+    });
     const int64_t n = data.count;
     e.assign(static_cast<std::size_t>(n), 0.0);
     double worst = 0.0;
-    for (int64_t j = 0; j < n; ++j) {
+    forEachIndexLooking(n, stop, [&](int64_t j) {
         const math::Vec3d p = curve::evaluate(basis, cps, t[static_cast<std::size_t>(j)]);
         const double* q = data.values.data() + j * data.dimension;
         const double dx = p.x - q[0];
@@ -129,7 +133,7 @@ double sampleErrors(const Data& data, const TrackedVector<double>& t, const curv
         const double dz = p.z - q[2];
         e[static_cast<std::size_t>(j)] = std::sqrt(dx * dx + dy * dy + dz * dz);
         worst = std::max(worst, e[static_cast<std::size_t>(j)]);
-    }
+    });
     return worst;
 }
 
@@ -142,7 +146,7 @@ bool approximate(const Data& data, int32_t order, double tol, double smoothness,
     openParams(data, kChordLength, t);
     const int32_t k = static_cast<int32_t>(std::min<int64_t>(n, order));
     TrackedVector<double> interior;
-    if (!leastSquares(data, t, k, interior, smoothness, out)) {
+    if (!leastSquares(data, t, k, interior, smoothness, out, stop)) {
         return false;
     }
     TrackedVector<double> e;
@@ -151,7 +155,7 @@ bool approximate(const Data& data, int32_t order, double tol, double smoothness,
     curve::Spline temp;
     for (int64_t pass = 0; pass < n; ++pass) {
         stop.check();
-        const double worst = sampleErrors(data, t, out, e);
+        const double worst = sampleErrors(data, t, out, e, stop);
         const int64_t N = static_cast<int64_t>(out.knots.size()) - out.order;
         if (worst <= tol || N >= n || n < 3) {
             break;
@@ -182,7 +186,7 @@ bool approximate(const Data& data, int32_t order, double tol, double smoothness,
         TrackedVector<double> refined = interior;
         refined.insert(refined.end(), added.begin(), added.end());
         std::sort(refined.begin(), refined.end());
-        if (!leastSquares(data, t, k, refined, smoothness, temp)) {
+        if (!leastSquares(data, t, k, refined, smoothness, temp, stop)) {
             break;
         }
         interior.swap(refined);

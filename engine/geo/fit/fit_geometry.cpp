@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <type_traits>
 #include <variant>
 
@@ -31,13 +32,37 @@ struct SampleAttribute {
 constexpr uint8_t kUsedByKept = 1;
 constexpr uint8_t kUsedByConsumed = 2;
 
+// A fitted curve as a run holds it; its knots and control values follow
+// those of the curve before it.
+struct FitRecord {
+    uint32_t kind = 1;
+    int32_t order = 4;
+    bool closed = false;
+    int64_t knotCount = 0;
+    int32_t pointCount = 0;
+};
+
+// The fits of up to kRunPrimitives consecutive primitives in primitive
+// order: a few lists for all of them rather than two for every curve, so
+// that a large fit is quick to let go of.
+struct FitRun {
+    int64_t firstPrimitive = 0;
+    TrackedVector<FitRecord> records;
+    TrackedVector<double> knots;
+    TrackedVector<double> values;
+};
+
+constexpr int64_t kRunPrimitives = 1024;
+
 struct FitWork {
     TrackedVector<SampleAttribute> samples;
     int32_t dimension = 3;
     TrackedVector<uint8_t> consumed;
-    TrackedVector<Fitted> curves;
-    // The first control point of each curve, counted from the first new point.
-    TrackedVector<int64_t> curveStarts;
+    // In primitive order, every one with a curve.
+    TrackedVector<FitRun> runs;
+    // The first control point of each run, counted from the first new point.
+    TrackedVector<int64_t> runStarts;
+    int64_t curveCount = 0;
     TrackedVector<int64_t> pointMap;
     TrackedVector<int64_t> keptPrimitives;
     ElementSources pointSources;
@@ -64,54 +89,72 @@ void collectSampleAttributes(const Detail& in, FitWork& w) {
 // The first components of a at the points of the primitive's vertices into
 // the samples, offset doubles into each.
 void sampleComponents(const Detail& in, const PrimitiveInfo& info, const Attribute& a, int64_t components,
-                      int32_t offset, int32_t dimension, double* out) {
+                      int32_t offset, int32_t dimension, double* out, const CookStop& stop) {
     std::visit(
         [&](const auto& store) {
             const int64_t t = components;
-            double* sample = out + offset;
-            for (int64_t i = 0; i < info.vertexCount; ++i, sample += dimension) {
+            forEachIndexLooking(info.vertexCount, stop, [&](int64_t i) {
+                double* sample = out + offset + i * dimension;
                 const int64_t point = in.vertexPoint.get(info.start + i, 0);
                 for (int64_t k = 0; k < t; ++k) {
                     sample[k] = static_cast<double>(store.get(point, k));
                 }
-            }
+            });
         },
         a.values);
 }
 
-void fillSamples(const Detail& in, const PrimitiveInfo& info, const FitWork& w, Data& data) {
+void fillSamples(const Detail& in, const PrimitiveInfo& info, const FitWork& w, Data& data,
+                 const CookStop& stop) {
     const auto dim = static_cast<int64_t>(w.dimension);
     data.count = info.vertexCount;
     data.dimension = w.dimension;
-    data.values.resize(static_cast<std::size_t>(info.vertexCount * dim));
+    resizeLooking(data.values, static_cast<std::size_t>(info.vertexCount * dim), stop);
     const Attribute* p = in.P();
     if (!p || p->tupleSize < 3) {
         std::fill(data.values.begin(), data.values.end(), 0.0);
     }
     if (p) {
         sampleComponents(in, info, *p, std::min<int64_t>(p->tupleSize, 3), 0, w.dimension,
-                         data.values.data());
+                         data.values.data(), stop);
     }
     for (const SampleAttribute& s : w.samples) {
         sampleComponents(in, info, *s.attribute, s.attribute->tupleSize, s.offset, w.dimension,
-                         data.values.data());
+                         data.values.data(), stop);
     }
 }
 
-// The selected primitives are fitted in parallel, each into its own slot;
-// the curves are then taken in primitive order, so that nothing depends on
-// the thread count.
+// Appends a fit to the run; the first one moves in whole.
+void addToRun(Fitted& fitted, int32_t dimension, FitRun& run) {
+    run.records.push_back({fitted.kind, fitted.order, fitted.closed, static_cast<int64_t>(fitted.knots.size()),
+                           static_cast<int32_t>(static_cast<int64_t>(fitted.values.size()) / dimension)});
+    if (run.records.size() == 1) {
+        run.knots.swap(fitted.knots);
+        run.values.swap(fitted.values);
+        return;
+    }
+    run.knots.insert(run.knots.end(), fitted.knots.begin(), fitted.knots.end());
+    run.values.insert(run.values.end(), fitted.values.begin(), fitted.values.end());
+}
+
+// The selected primitives are fitted in parallel into runs, which are then
+// taken in primitive order, so that nothing depends on the thread count.
 void fitSelected(const Detail& in, const ElementGroup* selection, const FitSettings& f, FitWork& w) {
     const int64_t n = in.primitiveCount();
     w.consumed.assign(static_cast<std::size_t>(n), 0);
-    TrackedVector<uint8_t> fitted(static_cast<std::size_t>(n), 0);
-    TrackedVector<Fitted> fits(static_cast<std::size_t>(n));
+    std::mutex taking;
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 16), [&](const tbb::blocked_range<int64_t>& r) {
         f.stop.check();
         StopCounter counter(f.stop, kSearchesPerLook);
         Data data;
+        // fitPrimitive sets every field of a fit that succeeds.
+        Fitted fitted;
+        TrackedVector<FitRun> runs;
         for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
             counter.add(1);
+            if ((prim - r.begin()) % kRunPrimitives == 0) {
+                runs.emplace_back().firstPrimitive = prim;
+            }
             const auto i = static_cast<std::size_t>(prim);
             if (selection && !selection->contains(prim)) {
                 continue;
@@ -121,21 +164,27 @@ void fitSelected(const Detail& in, const ElementGroup* selection, const FitSetti
                 w.consumed[i] = 1;
                 continue;
             }
-            fillSamples(in, info, w, data);
+            fillSamples(in, info, w, data, f.stop);
             if (fitPrimitive(data, info.closed, f.method, f.output, f.order, f.scheme, f.mode, f.closing,
-                             f.corners, f.tolerance, f.smoothness, fits[i], f.stop)) {
+                             f.corners, f.tolerance, f.smoothness, fitted, f.stop)) {
                 w.consumed[i] = 1;
-                fitted[i] = 1;
+                addToRun(fitted, w.dimension, runs.back());
+            }
+        }
+        const std::lock_guard<std::mutex> lock(taking);
+        for (FitRun& run : runs) {
+            if (!run.records.empty()) {
+                w.runs.push_back(std::move(run));
             }
         }
     });
-    for (std::size_t i = 0; i < fits.size(); ++i) {
-        checkStretch(f.stop, static_cast<int64_t>(i));
-        if (fitted[i]) {
-            w.curveStarts.push_back(w.controlPoints);
-            w.controlPoints += static_cast<int64_t>(fits[i].values.size()) / w.dimension;
-            w.curves.push_back(std::move(fits[i]));
-        }
+    std::sort(w.runs.begin(), w.runs.end(),
+              [](const FitRun& a, const FitRun& b) { return a.firstPrimitive < b.firstPrimitive; });
+    w.runStarts.reserve(w.runs.size());
+    for (const FitRun& run : w.runs) {
+        w.runStarts.push_back(w.controlPoints);
+        w.controlPoints += static_cast<int64_t>(run.values.size()) / w.dimension;
+        w.curveCount += static_cast<int64_t>(run.records.size());
     }
 }
 
@@ -153,27 +202,27 @@ void mapPoints(const Detail& in, FitWork& w, const CookStop& stop) {
     }
     w.pointMap.assign(usage.size(), -1);
     w.pointSources.reserve(usage.size());
-    for (std::size_t p = 0; p < usage.size(); ++p) {
-        if (usage[p] != kUsedByConsumed) {
-            w.pointMap[p] = static_cast<int64_t>(w.pointSources.size());
-            w.pointSources.push_back(singleSource(static_cast<int64_t>(p)));
+    forEachIndexLooking(static_cast<int64_t>(usage.size()), stop, [&](int64_t p) {
+        const auto i = static_cast<std::size_t>(p);
+        if (usage[i] != kUsedByConsumed) {
+            w.pointMap[i] = static_cast<int64_t>(w.pointSources.size());
+            w.pointSources.push_back(singleSource(p));
         }
-    }
+    });
 }
 
 void writeTopology(Detail& out, const Detail& in, FitWork& w, const CookStop& stop) {
     int64_t keptVertices = 0;
-    for (int64_t prim = 0; prim < in.primitiveCount(); ++prim) {
+    forEachIndexLooking(in.primitiveCount(), stop, [&](int64_t prim) {
         if (!w.consumed[static_cast<std::size_t>(prim)]) {
             w.keptPrimitives.push_back(prim);
             keptVertices += in.primitiveInfo(prim).vertexCount;
         }
-    }
+    });
     const auto keptPoints = static_cast<int64_t>(w.pointSources.size());
     const auto keptPrims = static_cast<int64_t>(w.keptPrimitives.size());
     out.setPointCount(keptPoints + w.controlPoints);
-    out.setVertexAndPrimitiveCounts(keptVertices + w.controlPoints,
-                                    keptPrims + static_cast<int64_t>(w.curves.size()));
+    out.setVertexAndPrimitiveCounts(keptVertices + w.controlPoints, keptPrims + w.curveCount);
 
     w.vertexSources.reserve(static_cast<std::size_t>(keptVertices));
     int64_t start = 0;
@@ -192,19 +241,27 @@ void writeTopology(Detail& out, const Detail& in, FitWork& w, const CookStop& st
     }
     // One new point per curve vertex, in order.
     const int64_t shift = keptPoints - start;
-    out.vertexPoint.writePageRange(start, start + w.controlPoints,
-                                   [&](int64_t b, int64_t e, long long* values) {
-                                       for (int64_t v = b; v < e; ++v) {
-                                           values[v & kPageMask] = v + shift;
-                                       }
-                                   });
-    for (std::size_t j = 0; j < w.curves.size(); ++j) {
-        checkStretch(stop, static_cast<int64_t>(j));
-        const Fitted& c = w.curves[j];
-        const auto count = static_cast<int32_t>(static_cast<int64_t>(c.values.size()) / w.dimension);
-        out.setCurvePrimitive(keptPrims + static_cast<int64_t>(j), static_cast<int32_t>(c.kind), start, count,
-                              c.closed, c.order, c.knots.data(), static_cast<int64_t>(c.knots.size()));
-        start += count;
+    parallelForPages(start + w.controlPoints, [&](int64_t first, int64_t last) {
+        if (last <= start) {
+            return;
+        }
+        out.vertexPoint.writePageRange(std::max(first, start), last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t v = b; v < e; ++v) {
+                values[v & kPageMask] = v + shift;
+            }
+        });
+    });
+    int64_t prim = keptPrims;
+    for (const FitRun& run : w.runs) {
+        const double* knots = run.knots.data();
+        for (const FitRecord& c : run.records) {
+            checkStretch(stop, prim - keptPrims);
+            out.setCurvePrimitive(prim, static_cast<int32_t>(c.kind), start, c.pointCount, c.closed, c.order,
+                                  knots, c.knotCount);
+            knots += c.knotCount;
+            start += c.pointCount;
+            ++prim;
+        }
     }
 }
 
@@ -247,17 +304,17 @@ void writeControlValues(Attribute& a, int64_t first, const FitWork& w, int32_t o
             const auto dim = static_cast<int64_t>(w.dimension);
             parallelForPages(first + w.controlPoints, [&](int64_t begin, int64_t end) {
                 store.writePageRange(std::max(begin, first), end, [&](int64_t b, int64_t e, T* values) {
-                    // The curve of new point b - first, and b's control point on it.
-                    auto curve = static_cast<std::size_t>(
-                        std::upper_bound(w.curveStarts.begin(), w.curveStarts.end(), b - first) -
-                        w.curveStarts.begin() - 1);
-                    int64_t c = b - first - w.curveStarts[curve];
+                    // The run of new point b - first, and b's control point in it.
+                    auto run = static_cast<std::size_t>(
+                        std::upper_bound(w.runStarts.begin(), w.runStarts.end(), b - first) -
+                        w.runStarts.begin() - 1);
+                    int64_t c = b - first - w.runStarts[run];
                     for (int64_t o = b; o < e; ++o, ++c) {
-                        while (c * dim >= static_cast<int64_t>(w.curves[curve].values.size())) {
-                            ++curve;
+                        while (c * dim >= static_cast<int64_t>(w.runs[run].values.size())) {
+                            ++run;
                             c = 0;
                         }
-                        const double* v = w.curves[curve].values.data() + c * dim + offset;
+                        const double* v = w.runs[run].values.data() + c * dim + offset;
                         for (int64_t k = 0; k < t; ++k) {
                             values[(o & kPageMask) * t + k] = fromDouble<T>(v[k]);
                         }

@@ -43,8 +43,7 @@ void BandSystem::reset(int64_t n, int32_t kl, int32_t ku, int32_t m) {
     resizeLooking(rhs, static_cast<std::size_t>(n * m), stop);
 }
 
-bool BandSystem::solve() {
-    const CookStop stop = CookStop::current();
+bool BandSystem::solve(const CookStop& stop) {
     const int64_t n = size;
     const int32_t m = rhsCount;
     for (int64_t first = 0; first < n; first += kStopStretch) {

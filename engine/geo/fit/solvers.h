@@ -4,6 +4,7 @@
 // returning false; its outputs then hold partial results.
 #include <cstdint>
 
+#include "core/cook_stop.h"
 #include "core/memory_tracker.h"
 
 namespace zv::geo::fit {
@@ -34,8 +35,9 @@ struct BandSystem {
     double& at(int64_t row, int64_t column) {
         return band[static_cast<std::size_t>(row * (lower + upper + 1) + column - row + lower)];
     }
-    // Elimination without row exchanges; the solution replaces rhs.
-    bool solve();
+    // Elimination without row exchanges; the solution replaces rhs. Looks
+    // at the stop between stretches of rows.
+    bool solve(const CookStop& stop = CookStop::current());
 };
 
 // Gaussian elimination with partial pivoting of the row-major n x n matrix

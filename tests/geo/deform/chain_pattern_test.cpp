@@ -375,6 +375,14 @@ TEST_F(ChainPatternTest, ClassTableMeasuresAlongZ) {
     EXPECT_FLOAT_EQ(plan.classes[1].offset, 0.0f);
 }
 
+TEST_F(ChainPatternTest, ClassesWithoutTextsAreNamedByTheirNumbers) {
+    pieces.attributes(AttributeOwner::Primitive).remove("__class_raw");
+    ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
+    ASSERT_EQ(plan.classes.size(), 2u);
+    EXPECT_EQ(plan.classes[0].name, "0");
+    EXPECT_EQ(plan.classes[1].name, "1");
+}
+
 TEST_F(ChainPatternTest, Failures) {
     const ChainClassMap map = {{TrackedString("0"), 0}, {TrackedString("1"), 1}};
     const char* const kNoPattern = "Unable to create pattern. All pattern pieces have zero width.";

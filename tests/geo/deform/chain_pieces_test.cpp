@@ -153,7 +153,8 @@ TEST_F(ChainPiecesTest, ClassesByConnectivityWithLoosePoints) {
     chain_test::buildPolygons(d, 9, {{3, 4, 5}, {6, 7, 8}});
     classesByConnectivity(d);
     EXPECT_EQ(ints("__class"), (std::vector<int32_t>{3, 4}));
-    EXPECT_EQ(texts("__class_raw"), (std::vector<std::string>{"3", "4"}));
+    // No texts: the plan names these classes by their numbers.
+    EXPECT_EQ(d.findAttribute(AttributeOwner::Primitive, "__class_raw"), nullptr);
 }
 
 TEST_F(ChainPiecesTest, ClassesByPrimitiveAttribute) {

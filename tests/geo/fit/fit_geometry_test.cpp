@@ -13,6 +13,7 @@
 
 #include <tbb/task_arena.h>
 
+#include "core/cook_stop.h"
 #include "core/strings_table.h"
 #include "geo/fit/data.h"
 #include "geo/fit/fitted.h"
@@ -630,42 +631,69 @@ struct CountedPolls {
     mutable std::atomic<int64_t> polls{0};
 };
 
+// Many short primitives, interpolated; and one polyline of 60,000 points,
+// approximated in one pass (a tolerance nothing exceeds), looked at along
+// its samples, its fit and its solve.
+struct StopInput {
+    const char* what;
+    int64_t primitives;
+    int64_t pointsEach;
+    int32_t method;
+    double tolerance;
+    int64_t fewestLooks;
+};
+
+const StopInput kStopInputs[] = {
+    {"40,000 triangles", 40000, 3, 1, 0.01, 20},
+    {"a polyline of 60,000 points", 1, 60000, 0, 1e300, 10},
+};
+
 TEST(FitGeometryStop, EveryLookOfTheFitStopsItAndANeverComingStopChangesNothing) {
-    StringsTable strings;
-    Detail in(&strings);
-    std::vector<Prim> prims;
-    for (int64_t k = 0; k < 40000; ++k) {
-        prims.push_back({{3 * k, 3 * k + 1, 3 * k + 2}});
-    }
-    build(in, 120000, prims);
-    FitSettings f;
-    f.method = 1;
-    // On one thread the blocks of primitives, and so the looks, are the same
-    // from one fit to the next.
-    tbb::task_arena arena(1);
-    Detail plain(&strings);
-    const CountedPolls counted;
-    f.stop = CookStop(&counted);
-    arena.execute([&] { fitGeometry(plain, in, nullptr, f); });
-    const int64_t looks = counted.polls.load();
-    ASSERT_GT(looks, 20);
-    for (int64_t polls = 0; polls < looks; polls += looks / 10) {
-        const test::StopAfterPolls asked(polls);
-        f.stop = asked.stop();
-        Detail out(&strings);
-        EXPECT_TRUE(test::stopsInterrupted([&] { arena.execute([&] { fitGeometry(out, in, nullptr, f); }); }))
-            << polls;
-    }
-    const test::StopAfterPolls never(int64_t{1} << 40);
-    f.stop = never.stop();
-    Detail watched(&strings);
-    fitGeometry(watched, in, nullptr, f);
-    ASSERT_EQ(watched.pointCount(), plain.pointCount());
-    ASSERT_EQ(watched.vertexCount(), plain.vertexCount());
-    ASSERT_EQ(watched.primitiveCount(), plain.primitiveCount());
-    for (int64_t p = 0; p < plain.pointCount(); ++p) {
-        for (int c = 0; c < 3; ++c) {
-            ASSERT_EQ(watched.P()->getAsDouble(p, c), plain.P()->getAsDouble(p, c)) << p;
+    for (const StopInput& input : kStopInputs) {
+        SCOPED_TRACE(input.what);
+        StringsTable strings;
+        Detail in(&strings);
+        std::vector<Prim> prims;
+        for (int64_t k = 0; k < input.primitives; ++k) {
+            prims.push_back({range(k * input.pointsEach, (k + 1) * input.pointsEach)});
+        }
+        build(in, input.primitives * input.pointsEach, prims);
+        FitSettings f;
+        f.method = input.method;
+        f.tolerance = input.tolerance;
+        // On one thread the blocks of primitives, and so the looks, are the
+        // same from one fit to the next. The stop is current too, for the
+        // passes over pages.
+        tbb::task_arena arena(1);
+        const auto fit = [&](Detail& out) {
+            arena.execute([&] {
+                const CookStopScope current(f.stop);
+                fitGeometry(out, in, nullptr, f);
+            });
+        };
+        Detail plain(&strings);
+        const CountedPolls counted;
+        f.stop = CookStop(&counted);
+        fit(plain);
+        const int64_t looks = counted.polls.load();
+        ASSERT_GT(looks, input.fewestLooks);
+        for (int64_t polls = 0; polls < looks; polls += looks / 10) {
+            const test::StopAfterPolls asked(polls);
+            f.stop = asked.stop();
+            Detail out(&strings);
+            EXPECT_TRUE(test::stopsInterrupted([&] { fit(out); })) << polls;
+        }
+        const test::StopAfterPolls never(int64_t{1} << 40);
+        f.stop = never.stop();
+        Detail watched(&strings);
+        fit(watched);
+        ASSERT_EQ(watched.pointCount(), plain.pointCount());
+        ASSERT_EQ(watched.vertexCount(), plain.vertexCount());
+        ASSERT_EQ(watched.primitiveCount(), plain.primitiveCount());
+        for (int64_t p = 0; p < plain.pointCount(); ++p) {
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(watched.P()->getAsDouble(p, c), plain.P()->getAsDouble(p, c)) << p;
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/cook_stop_work.h"
 #include "geo/curve/spline_test_support.h"
 #include "geo/fit/approximate.h"
 #include "geo/fit/fit_test_support.h"
@@ -246,6 +247,25 @@ TEST(FitPrimitive, Dispatch) {
             EXPECT_EQ(static_cast<int64_t>(out.values.size()) / 3, c.points) << i;
         }
     }
+}
+
+// One pass over three stretches of samples (a tolerance nothing exceeds):
+// the fit, the smoothing and the errors look along them, so that a stop
+// lands inside the pass; one never requested changes nothing.
+TEST(Approximate, StopsAlongTheSamplesOfAPass) {
+    const Data d = fit_test::wave(3 * kStopStretch + 5, 3, false);
+    curve::Spline whole;
+    ASSERT_TRUE(approximate(d, 4, 1e300, 0.3, whole));
+    for (const int64_t polls : {0, 1, 2, 5}) {
+        const test::StopAfterPolls asked(polls);
+        curve::Spline s;
+        EXPECT_TRUE(test::stopsInterrupted([&] { approximate(d, 4, 1e300, 0.3, s, asked.stop()); })) << polls;
+    }
+    const test::StopAfterPolls never(1 << 30);
+    curve::Spline s;
+    ASSERT_TRUE(approximate(d, 4, 1e300, 0.3, s, never.stop()));
+    EXPECT_EQ(vec(s.knots), vec(whole.knots));
+    EXPECT_EQ(vec(s.values), vec(whole.values));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "core/cook_stop_work.h"
 #include "geo/fit/fit_test_support.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo::fit {
 namespace {
@@ -67,6 +69,40 @@ TEST(BandSystem, SolvesAndRefuses) {
     huge.at(0, 0) = 1e-299;
     huge.rhs = {1e300};
     EXPECT_FALSE(huge.solve());
+}
+
+// A tridiagonal system of three stretches of rows: the elimination and the
+// substitution look between stretches; a stop never requested changes
+// nothing.
+TEST(BandSystem, StopsBetweenStretchesOfRows) {
+    const int64_t n = 3 * kStopStretch;
+    const auto system = [&] {
+        BandSystem s;
+        s.reset(n, 1, 1, 2);
+        for (int64_t i = 0; i < n; ++i) {
+            s.at(i, i) = 4.0 + 0.001 * static_cast<double>(i % 7);
+            if (i > 0) {
+                s.at(i, i - 1) = 1.0;
+            }
+            if (i + 1 < n) {
+                s.at(i, i + 1) = -1.0;
+            }
+            s.rhs[2 * i] = std::sin(0.01 * static_cast<double>(i));
+            s.rhs[2 * i + 1] = 1.0;
+        }
+        return s;
+    };
+    BandSystem plain = system();
+    ASSERT_TRUE(plain.solve());
+    for (const int64_t polls : {0, 1, 3}) {
+        const test::StopAfterPolls asked(polls);
+        BandSystem s = system();
+        EXPECT_TRUE(test::stopsInterrupted([&] { s.solve(asked.stop()); })) << polls;
+    }
+    const test::StopAfterPolls never(1 << 30);
+    BandSystem s = system();
+    ASSERT_TRUE(s.solve(never.stop()));
+    EXPECT_EQ(vec(s.rhs), vec(plain.rhs));
 }
 
 // A periodic system: diagonal, neighbours and wrapping corners, with

@@ -21,6 +21,8 @@ struct FitCase {
     const char* label;
     std::vector<ParmWrite> writes;
     uint64_t digest;
+    // The input; null: buildInput.
+    void (*build)(geo::Detail&) = nullptr;
 };
 
 // A closed wavy ring of 240 points, an open spiral of 160 points, an open
@@ -68,6 +70,39 @@ void buildInput(geo::Detail& d) {
     }
 }
 
+// A 40 x 80 grid of closed quads on shared points with a point "Cd": far
+// more primitives than one thread's block of the fit.
+void buildQuads(geo::Detail& d) {
+    constexpr int32_t kRows = 40;
+    constexpr int32_t kCols = 80;
+    d.setPointCount((kRows + 1) * (kCols + 1));
+    d.setVertexAndPrimitiveCounts(4 * kRows * kCols, kRows * kCols);
+    geo::Attribute* cd =
+        d.addAttribute(Owner::Point, "Cd", geo::Storage::Float, 3, geo::kTypeInfoColor, nullptr);
+    for (int32_t r = 0; r <= kRows; ++r) {
+        for (int32_t c = 0; c <= kCols; ++c) {
+            const int64_t p = r * (kCols + 1) + c;
+            d.P()->setFromDouble(p, 0, 0.1 * c);
+            d.P()->setFromDouble(p, 1, 0.05 * std::sin(0.3 * c + 0.7 * r));
+            d.P()->setFromDouble(p, 2, 0.1 * r);
+            for (int k = 0; k < 3; ++k) {
+                cd->setFromDouble(p, k, std::fmod(0.013 * static_cast<double>(p * (k + 1)), 1.0));
+            }
+        }
+    }
+    int64_t v = 0;
+    for (int32_t r = 0; r < kRows; ++r) {
+        for (int32_t c = 0; c < kCols; ++c) {
+            const int64_t prim = r * kCols + c;
+            const int64_t corner = r * (kCols + 1) + c;
+            d.setPrimitive(prim, v, 4, true);
+            for (const int64_t p : {corner, corner + 1, corner + kCols + 2, corner + kCols + 1}) {
+                d.setVertexPoint(v++, p);
+            }
+        }
+    }
+}
+
 const std::vector<FitCase>& fitCases() {
     static const std::vector<FitCase> table = {
         {"approximation", {}, 0xa9d229519fd2e1fd},
@@ -86,6 +121,11 @@ const std::vector<FitCase>& fitCases() {
         {"uniform interpolation of a group",
          {{"method", 0, 1}, {"dataparmu", 0, 0}, {"group", 0, 0, "1-2"}},
          0xc2b6ba8e4a80d6cf},
+        {"quads approximated at order 11", {{"orderu", 0, 11}}, 0x61202d18227dce0a, buildQuads},
+        {"quads interpolated as bezier curves, a group between kept ones",
+         {{"method", 0, 1}, {"type", 0, 1}, {"group", 0, 0, "0-1199 1700-2999"}},
+         0x16bdba0036d10a26,
+         buildQuads},
     };
     return table;
 }
@@ -95,7 +135,7 @@ TEST(FitDigest, OutputsStayBitForBit) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
         sop_test::SourceSop source{&strings};
-        buildInput(*source.output());
+        (c.build ? c.build : buildInput)(*source.output());
         Fit node{1, TrackedString("fit1"), &strings, 0};
         ASSERT_TRUE(node.connect(0, &source, 0));
         ASSERT_TRUE(sop_test::applyWrites(node, c.writes));
