@@ -16,16 +16,6 @@ constexpr int64_t kMaxPoint = std::numeric_limits<int32_t>::max();
 constexpr int32_t kLinearRun = 16;
 constexpr int64_t kCellComponents = 3;
 
-// body(first, last) over [0, n) in stretches of kStopStretch, with a look
-// at stop between two.
-template <class Body>
-void forEachStretchLooking(int64_t n, const CookStop& stop, Body&& body) {
-    for (int64_t first = 0; first < n; first += kStopStretch) {
-        checkStretch(stop, first);
-        body(first, std::min(n, first + kStopStretch));
-    }
-}
-
 // Appends a new point copying source; false when its number would not fit.
 bool makePoint(int64_t inputPoints, int32_t source, SplitPointsScratch& s, int32_t& point,
                const CookStop& stop) {
