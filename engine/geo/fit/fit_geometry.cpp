@@ -115,8 +115,8 @@ void fillSamples(const Detail& in, const PrimitiveInfo& info, const FitWork& w, 
         std::fill(data.values.begin(), data.values.end(), 0.0);
     }
     if (p) {
-        sampleComponents(in, info, *p, std::min<int64_t>(p->tupleSize, 3), 0, w.dimension,
-                         data.values.data(), stop);
+        sampleComponents(in, info, *p, std::min<int64_t>(p->tupleSize, 3), 0, w.dimension, data.values.data(),
+                         stop);
     }
     for (const SampleAttribute& s : w.samples) {
         sampleComponents(in, info, *s.attribute, s.attribute->tupleSize, s.offset, w.dimension,
@@ -126,7 +126,8 @@ void fillSamples(const Detail& in, const PrimitiveInfo& info, const FitWork& w, 
 
 // Appends a fit to the run; the first one moves in whole.
 void addToRun(Fitted& fitted, int32_t dimension, FitRun& run) {
-    run.records.push_back({fitted.kind, fitted.order, fitted.closed, static_cast<int64_t>(fitted.knots.size()),
+    run.records.push_back({fitted.kind, fitted.order, fitted.closed,
+                           static_cast<int64_t>(fitted.knots.size()),
                            static_cast<int32_t>(static_cast<int64_t>(fitted.values.size()) / dimension)});
     if (run.records.size() == 1) {
         run.knots.swap(fitted.knots);
@@ -245,11 +246,12 @@ void writeTopology(Detail& out, const Detail& in, FitWork& w, const CookStop& st
         if (last <= start) {
             return;
         }
-        out.vertexPoint.writePageRange(std::max(first, start), last, [&](int64_t b, int64_t e, long long* values) {
-            for (int64_t v = b; v < e; ++v) {
-                values[v & kPageMask] = v + shift;
-            }
-        });
+        out.vertexPoint.writePageRange(std::max(first, start), last,
+                                       [&](int64_t b, int64_t e, long long* values) {
+                                           for (int64_t v = b; v < e; ++v) {
+                                               values[v & kPageMask] = v + shift;
+                                           }
+                                       });
     });
     int64_t prim = keptPrims;
     for (const FitRun& run : w.runs) {
