@@ -275,8 +275,7 @@ public:
         p.end = cursor_ + width + offset;
         p.centre = cursor_ + width * 0.5f + offset;
         curve_.placements.push_back(static_cast<int32_t>(plan_.placements.size()));
-        reserveLooking(plan_.placements, plan_.placements.size() + 1, s_.stop);
-        plan_.placements.push_back(p);
+        pushBackLooking(plan_.placements, p, s_.stop);
         work_.laid.add(1);
         cursor_ += width;
         ++curve_.count;
