@@ -22,44 +22,46 @@ void Remesher::Impl::load() {
     hasReference = !in.referencePoints.empty() && in.referencePoints.size() == n;
     hasSizes = !in.sizes.empty() && in.sizes.size() == n;
 
-    positions.assign(in.points.begin(), in.points.end());
+    copyLooking(positions, in.points, stop);
     if (hasReference) {
-        refPositions.assign(in.referencePoints.begin(), in.referencePoints.end());
+        copyLooking(refPositions, in.referencePoints, stop);
     }
     if (hasSizes) {
-        pointSizes.assign(in.sizes.begin(), in.sizes.end());
+        copyLooking(pointSizes, in.sizes, stop);
     }
-    cornerPoints.assign(in.triangles.begin(), in.triangles.begin() + static_cast<std::ptrdiff_t>(corners));
+    copyLooking(cornerPoints, in.triangles, stop);
+    cornerPoints.resize(corners);
     stop.check();
 
-    outCorner.assign(n, -1);
-    valence.assign(n, 0);
-    sourcePoint.resize(n);
-    for (size_t p = 0; p < n; ++p) {
-        sourcePoint[p] = static_cast<int32_t>(p);
-    }
-    projTriangle.assign(n, -1);
-    projU.assign(n, 0);
-    projV.assign(n, 0);
-    segmentStart.assign(n, -1);
-    segmentEnd.assign(n, -1);
-    segmentT.assign(n, 0);
-    pointFlags.assign(n, 0);
+    assignLooking(outCorner, n, -1, stop);
+    assignLooking(valence, n, 0, stop);
+    sourcePoint.clear();
+    resizeLooking(sourcePoint, n, stop);
+    forEachIndexLooking(static_cast<int64_t>(n), stop,
+                        [&](int64_t p) { sourcePoint[static_cast<size_t>(p)] = static_cast<int32_t>(p); });
+    assignLooking(projTriangle, n, -1, stop);
+    assignLooking(projU, n, 0.0f, stop);
+    assignLooking(projV, n, 0.0f, stop);
+    assignLooking(segmentStart, n, -1, stop);
+    assignLooking(segmentEnd, n, -1, stop);
+    assignLooking(segmentT, n, 0.0f, stop);
+    assignLooking(pointFlags, n, uint8_t{0}, stop);
     if (in.hardPoints.size() == n) {
-        for (size_t p = 0; p < n; ++p) {
-            if (in.hardPoints[p]) {
-                pointFlags[p] = PointLocked;
+        forEachIndexLooking(static_cast<int64_t>(n), stop, [&](int64_t p) {
+            if (in.hardPoints[static_cast<size_t>(p)]) {
+                pointFlags[static_cast<size_t>(p)] = PointLocked;
             }
-        }
+        });
     }
-    twins.assign(corners, -1);
-    edgeFlags.assign(corners, 0);
+    assignLooking(twins, corners, -1, stop);
+    assignLooking(edgeFlags, corners, uint8_t{0}, stop);
     stop.check();
 
     const bool hardInput = in.hardEdges.size() == corners;
-    triangleNormals.assign(corners / 3, {});
+    assignLooking(triangleNormals, corners / 3, math::Vec3f{}, stop);
     TrackedVector<int32_t> valid;
     for (size_t t = 0; t < corners / 3; ++t) {
+        checkStretch(stop, static_cast<int64_t>(t));
         const int32_t ia = cornerPoints[3 * t];
         const int32_t ib = cornerPoints[3 * t + 1];
         const int32_t ic = cornerPoints[3 * t + 2];
@@ -74,7 +76,7 @@ void Remesher::Impl::load() {
         const double l = std::sqrt(l2);
         triangleNormals[t] = {static_cast<float>(cross.x / l), static_cast<float>(cross.y / l),
                               static_cast<float>(cross.z / l)};
-        valid.push_back(static_cast<int32_t>(t));
+        pushBackLooking(valid, static_cast<int32_t>(t), stop);
         double size = options.targetSize;
         if (hasSizes) {
             size = (static_cast<double>(in.sizes[static_cast<size_t>(ia)]) +
@@ -98,6 +100,7 @@ void Remesher::Impl::load() {
     pairEdges();
     stop.check();
     for (size_t c = 0; c < corners; ++c) {
+        checkStretch(stop, static_cast<int64_t>(c));
         if (cornerPoints[c] >= 0 && twins[c] < 0) {
             edgeFlags[c] |= EdgeHard;
         }
@@ -109,9 +112,9 @@ void Remesher::Impl::load() {
     splitFans();
     stop.check();
     countValences();
-    for (uint8_t& f : pointFlags) {
-        f &= static_cast<uint8_t>(~PointMoved);
-    }
+    forEachIndexLooking(static_cast<int64_t>(pointFlags.size()), stop, [&](int64_t p) {
+        pointFlags[static_cast<size_t>(p)] &= static_cast<uint8_t>(~PointMoved);
+    });
 }
 
 void Remesher::Impl::pairEdges() {
@@ -136,6 +139,7 @@ void Remesher::Impl::pairEdges() {
     TrackedVector<EdgeKey> keys;
     keys.reserve(static_cast<size_t>(corners));
     for (int c = 0; c < corners; ++c) {
+        checkStretch(options.stop, c);
         if (point(c) >= 0) {
             keys.push_back({edgeKey(point(c), point(next(c))), c});
         }
@@ -143,7 +147,12 @@ void Remesher::Impl::pairEdges() {
     options.stop.check();
     sortEdgeKeys(keys);
     options.stop.check();
+    size_t nextLook = kStopStretch;
     for (size_t i = 0; i < keys.size();) {
+        if (i >= nextLook) {
+            options.stop.check();
+            nextLook = i + kStopStretch;
+        }
         size_t j = i + 1;
         while (j < keys.size() && keys[j].key == keys[i].key) {
             ++j;
@@ -168,6 +177,7 @@ void Remesher::Impl::pairEdges() {
 
 void Remesher::Impl::markCreases() {
     for (int c = 0; c < cornerTotal(); ++c) {
+        checkStretch(options.stop, c);
         const int d = twin(c);
         if (d < c || edge(c) != 0) {
             continue;
@@ -186,26 +196,35 @@ void Remesher::Impl::markCreases() {
 void Remesher::Impl::splitFans() {
     const size_t n = positions.size();
     const int corners = cornerTotal();
-    TrackedVector<int32_t> start(n + 1, 0);
+    const CookStop& stop = options.stop;
+    TrackedVector<int32_t> start;
+    assignLooking(start, n + 1, 0, stop);
     for (int c = 0; c < corners; ++c) {
+        checkStretch(stop, c);
         if (point(c) >= 0) {
             ++start[static_cast<size_t>(point(c)) + 1];
         }
     }
     for (size_t p = 0; p < n; ++p) {
+        checkStretch(stop, static_cast<int64_t>(p));
         start[p + 1] += start[p];
     }
-    TrackedVector<int32_t> list(static_cast<size_t>(start[n]));
-    TrackedVector<int32_t> fill(start.begin(), start.end() - 1);
+    TrackedVector<int32_t> list;
+    resizeLooking(list, static_cast<size_t>(start[n]), stop);
+    TrackedVector<int32_t> fill;
+    copyLooking(fill, start, stop);
+    fill.pop_back();
     for (int c = 0; c < corners; ++c) {
+        checkStretch(stop, c);
         if (point(c) >= 0) {
             list[static_cast<size_t>(fill[static_cast<size_t>(point(c))]++)] = c;
         }
     }
-    TrackedVector<uint8_t> visited(static_cast<size_t>(corners), 0);
-    options.stop.check();
+    TrackedVector<uint8_t> visited;
+    assignLooking(visited, static_cast<size_t>(corners), uint8_t{0}, stop);
+    stop.check();
     for (size_t i = 0; i < n; ++i) {
-        checkStretch(options.stop, static_cast<int64_t>(i));
+        checkStretch(stop, static_cast<int64_t>(i));
         bool first = true;
         for (int32_t k = start[i]; k < start[i + 1]; ++k) {
             const int s = list[static_cast<size_t>(k)];
@@ -251,6 +270,7 @@ void Remesher::Impl::splitFans() {
 
 void Remesher::Impl::countValences() {
     for (int c = 0; c < cornerTotal(); ++c) {
+        checkStretch(options.stop, c);
         const int p = point(c);
         if (p < 0) {
             continue;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/cook_error.h"
+#include "core/cook_stop_work.h"
 #include "geo/remesh/remesher_impl.h"
 
 namespace zv::geo::remesh {
@@ -66,7 +67,11 @@ void Remesher::run(const Input& input, const Options& options) {
         }
         r.finish(*this);
     } catch (...) {
+        // A stop within the finish leaves no part of the output.
         impl.reset();
+        points.clear();
+        triangles.clear();
+        hardEdges.clear();
         throw;
     }
     r.freeWork();
@@ -96,26 +101,33 @@ void Remesher::Impl::reserve() {
         static_cast<size_t>(std::min(triangles * 3 + 192, static_cast<double>(kMaxElements)));
     const size_t points = static_cast<size_t>(
         std::min(0.75 * x + static_cast<double>(positions.size()) + 64, static_cast<double>(kMaxElements)));
-    cornerPoints.reserve(corners);
-    twins.reserve(corners);
-    edgeFlags.reserve(corners);
-    positions.reserve(points);
+    // Room as reserve makes it: a long list moves to its larger block a
+    // stretch at a time with looks between.
+    const auto room = [&](auto& list, size_t n) {
+        if (n > list.capacity()) {
+            moveToCapacityLooking(list, n, options.stop);
+        }
+    };
+    room(cornerPoints, corners);
+    room(twins, corners);
+    room(edgeFlags, corners);
+    room(positions, points);
     if (hasReference) {
-        refPositions.reserve(points);
+        room(refPositions, points);
     }
     if (hasSizes) {
-        pointSizes.reserve(points);
+        room(pointSizes, points);
     }
-    outCorner.reserve(points);
-    valence.reserve(points);
-    sourcePoint.reserve(points);
-    pointFlags.reserve(points);
-    projTriangle.reserve(points);
-    projU.reserve(points);
-    projV.reserve(points);
-    segmentStart.reserve(points);
-    segmentEnd.reserve(points);
-    segmentT.reserve(points);
+    room(outCorner, points);
+    room(valence, points);
+    room(sourcePoint, points);
+    room(pointFlags, points);
+    room(projTriangle, points);
+    room(projU, points);
+    room(projV, points);
+    room(segmentStart, points);
+    room(segmentEnd, points);
+    room(segmentT, points);
 }
 
 int Remesher::Impl::addPoint() {
@@ -152,18 +164,22 @@ int Remesher::Impl::addTriangle(int a, int b, int c) {
 }
 
 void Remesher::Impl::finish(Remesher& out) {
+    const CookStop& stop = options.stop;
     const size_t n = positions.size();
-    TrackedVector<int32_t> number(n, -1);
+    TrackedVector<int32_t> number;
+    assignLooking(number, n, -1, stop);
     int32_t count = 0;
     for (size_t p = 0; p < n; ++p) {
+        checkStretch(stop, static_cast<int64_t>(p));
         if (!(pointFlags[p] & PointRemoved)) {
             number[p] = count++;
         }
     }
-    options.stop.check();
+    stop.check();
     out.points.clear();
-    out.points.resize(static_cast<size_t>(count));
+    resizeLooking(out.points, static_cast<size_t>(count), stop);
     for (size_t p = 0; p < n; ++p) {
+        checkStretch(stop, static_cast<int64_t>(p));
         if (number[p] < 0) {
             continue;
         }
@@ -183,6 +199,7 @@ void Remesher::Impl::finish(Remesher& out) {
     options.stop.check();
     size_t live = 0;
     for (size_t c = 0; c < cornerPoints.size(); c += 3) {
+        checkStretch(stop, static_cast<int64_t>(c / 3));
         live += cornerPoints[c] >= 0 ? 3 : 0;
     }
     options.stop.check();
@@ -191,6 +208,7 @@ void Remesher::Impl::finish(Remesher& out) {
     out.triangles.reserve(live);
     out.hardEdges.reserve(live);
     for (size_t c = 0; c < cornerPoints.size(); ++c) {
+        checkStretch(stop, static_cast<int64_t>(c));
         if (cornerPoints[c - c % 3] < 0) {
             continue;
         }

@@ -99,13 +99,13 @@ void TriBvh::build(const TrackedVector<math::Vec3d>& points, const TrackedVector
                    const TrackedVector<int32_t>& ids, const CookStop& stop) {
     points_ = &points;
     triangles_ = &triangles;
-    ids_ = ids;
+    copyLooking(ids_, ids, stop);
     nodes_.clear();
     const int n = static_cast<int>(ids_.size());
     if (n == 0) {
         return;
     }
-    centroids_.assign(triangles.size() / 3, {});
+    assignLooking(centroids_, triangles.size() / 3, math::Vec3f{}, stop);
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, ids_.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
             for (size_t i = r.begin(); i < r.end(); ++i) {
@@ -117,7 +117,7 @@ void TriBvh::build(const TrackedVector<math::Vec3d>& points, const TrackedVector
                 centroids_[t] = {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z)};
             }
         });
-    nodes_.assign(static_cast<size_t>(spatial::nodeCount(n)), Node{});
+    assignLooking(nodes_, static_cast<size_t>(spatial::nodeCount(n)), Node{}, stop);
     stop.check();
     Builder builder{*this, stop};
     spatial::buildTree<spatial::Layout::Preorder>(builder, n);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "geo/remesh/remesh_meshes.h"
@@ -81,6 +82,37 @@ TEST(RemesherRunTest, StopsWithinTheStepsOfARound) {
     ASSERT_EQ(r.points.size(), whole.points.size());
     for (size_t p = 0; p < r.points.size(); ++p) {
         EXPECT_EQ(r.points[p].position, whole.points[p].position) << p;
+    }
+}
+
+// 60,000 corners: the load, the room for a round and the finish look at the
+// stop along their lists. A stop at any of the polls of a whole run ends it
+// with the interruption and no output.
+TEST(RemesherRunTest, ALargeMeshStopsAtEveryPollOfItsLists) {
+    const Input in = test::grid(100);
+    Options options;
+    options.targetSize = 1.0;
+    options.iterations = 1;
+    const zv::test::CountPolls counted;
+    options.stop = counted.stop();
+    Remesher whole;
+    whole.run(in, options);
+    const int64_t polls = counted.polls();
+    ASSERT_GT(polls, 60);
+    for (int64_t k = 0; k < polls; k += std::max<int64_t>(1, polls / 50)) {
+        const zv::test::StopAfterPolls asked(k);
+        options.stop = asked.stop();
+        Remesher r;
+        EXPECT_TRUE(zv::test::stopsInterrupted([&] { r.run(in, options); })) << k;
+        EXPECT_TRUE(r.points.empty() && r.triangles.empty()) << k;
+    }
+    options.stop = {};
+    Remesher again;
+    again.run(in, options);
+    EXPECT_EQ(again.triangles, whole.triangles);
+    ASSERT_EQ(again.points.size(), whole.points.size());
+    for (size_t p = 0; p < again.points.size(); ++p) {
+        EXPECT_EQ(again.points[p].position, whole.points[p].position) << p;
     }
 }
 
