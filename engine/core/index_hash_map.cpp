@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/cook_stop_work.h"
+
 namespace zv::geo {
 
 std::size_t IndexHashMap::homeSlot(int64_t key) const {
@@ -26,18 +28,18 @@ bool IndexHashMap::place(int64_t key, int64_t value) {
     return false;
 }
 
-void IndexHashMap::makeRoom() {
+void IndexHashMap::makeRoom(const CookStop& stop) {
     if (keys.empty()) {
         keys.assign(kInitialSlots, kEmpty);
         values.assign(kInitialSlots, -1);
         count = 0;
     } else if (slotCount() < 2 * count + 2) {
-        grow();
+        grow(stop);
     }
 }
 
-bool IndexHashMap::insert(int64_t key, int64_t value) {
-    makeRoom();
+bool IndexHashMap::insert(int64_t key, int64_t value, const CookStop& stop) {
+    makeRoom(stop);
     // A kEmpty key meets an empty slot as if it were present.
     return place(key, value);
 }
@@ -61,14 +63,15 @@ std::optional<int64_t> IndexHashMap::insertOrFind(int64_t key, int64_t value) {
     return values[slot];
 }
 
-void IndexHashMap::grow() {
+void IndexHashMap::grow(const CookStop& stop) {
     const std::size_t slots = keys.size();
+    assignLooking(spareKeys, 2 * slots, kEmpty, stop);
+    assignLooking(spareValues, 2 * slots, int64_t{-1}, stop);
     keys.swap(spareKeys);
     values.swap(spareValues);
-    keys.assign(2 * slots, kEmpty);
-    values.assign(2 * slots, -1);
     count = 0;
     for (std::size_t i = 0; i < slots; ++i) {
+        checkStretch(stop, static_cast<int64_t>(i));
         if (spareKeys[i] != kEmpty) {
             place(spareKeys[i], spareValues[i]);
         }

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/cook_stop_work.h"
 #include "core/memory_tracker.h"
 #include "memory_live_bytes.h"
+#include "support/stop_requests.h"
 
 namespace zv::geo {
 namespace {
@@ -62,6 +64,48 @@ TEST_F(IndexHashMapTest, ThirtyThirdInsertDoublesTheSlots) {
         ASSERT_EQ(map.find(1000 + i * 7919), std::optional<int64_t>(i)) << i;
     }
     EXPECT_FALSE(map.find(1000 + 33 * 7919).has_value());
+}
+
+// 1,100,000 pairs in 4,194,304 slots: the new slots are made a stretch at a
+// time, then the re-insertion looks at the start of each stretch of old
+// slots but the first.
+TEST_F(IndexHashMapTest, AGrowthLooksAtTheStopAndAStopWhileMakingSlotsKeepsTheMap) {
+    constexpr int64_t kPairs = 1100000;
+    const auto filled = [] {
+        IndexHashMap map;
+        for (int64_t i = 0; i < kPairs; ++i) {
+            map.insert(i * 7919, i);
+        }
+        return map;
+    };
+    const int64_t slots = filled().slotCount();
+    ASSERT_EQ(slots, 4194304);
+    const int64_t reinsertLooks = slots / kStopStretch - 1;
+    const test::CountPolls counted;
+    IndexHashMap grown = filled();
+    grown.grow(counted.stop());
+    const int64_t makeLooks = counted.polls() - reinsertLooks;
+    ASSERT_GE(makeLooks, 2);
+    EXPECT_EQ(grown.slotCount(), 2 * slots);
+    EXPECT_EQ(grown.find((kPairs - 1) * 7919), std::optional<int64_t>(kPairs - 1));
+    for (const int64_t polls : {int64_t{0}, makeLooks - 1}) {
+        const test::StopAfterPolls stop(polls);
+        IndexHashMap map = filled();
+        EXPECT_TRUE(test::stopsInterrupted([&] { map.grow(stop.stop()); })) << polls;
+        EXPECT_EQ(map.slotCount(), slots) << polls;
+        EXPECT_EQ(map.count, kPairs) << polls;
+        for (int64_t i = 0; i < kPairs; i += 9973) {
+            ASSERT_EQ(map.find(i * 7919), std::optional<int64_t>(i)) << polls << " " << i;
+        }
+    }
+    const test::StopAfterPolls late(makeLooks);
+    IndexHashMap map = filled();
+    EXPECT_TRUE(test::stopsInterrupted([&] { map.grow(late.stop()); }));
+    map.clear();
+    EXPECT_TRUE(map.insert(5, 6));
+    EXPECT_EQ(map.find(5), std::optional<int64_t>(6));
+    EXPECT_FALSE(map.find(7919).has_value());
+    EXPECT_EQ(map.count, 1);
 }
 
 TEST_F(IndexHashMapTest, PresentKeyKeepsItsFirstValue) {

@@ -70,7 +70,7 @@ void pairPoints(const Detail& out, const Detail& source, int64_t n, BlurScratch&
                 unkeyed = q;
             }
         } else {
-            s.idIndex.insert(key, q);
+            s.idIndex.insert(key, q, stop);
         }
     }
     for (int64_t i = 0; i < n; ++i) {

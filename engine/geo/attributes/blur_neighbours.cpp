@@ -75,13 +75,13 @@ void markBorders(const Detail& rest, BlurScratch& s, const CookStop& stop) {
     forEachPolygonEdge(rest, searches, [&](int64_t p, int64_t q) {
         const int64_t key = edgeKey(p, q);
         const auto edges = static_cast<int64_t>(s.edgeUses.size());
-        if (s.edgeIndex.insert(key, edges)) {
-            s.edgeUses.push_back(1);
-            visited.push_back(static_cast<int32_t>(edges));
+        if (s.edgeIndex.insert(key, edges, stop)) {
+            pushBackLooking(s.edgeUses, 1, stop);
+            pushBackLooking(visited, static_cast<int32_t>(edges), stop);
         } else {
             const int64_t edge = *s.edgeIndex.find(key);
             ++s.edgeUses[edge];
-            visited.push_back(static_cast<int32_t>(edge));
+            pushBackLooking(visited, static_cast<int32_t>(edge), stop);
         }
     });
     size_t k = 0;
