@@ -109,32 +109,42 @@ void toBezier(const Spline& s, double a, double b, TrackedVector<double>& values
     }
     const CookStop stop = CookStop::current();
     breaksOut.push_back(a);
-    forEachIndexLooking(static_cast<int64_t>(s.knots.size()), stop, [&](int64_t j) {
-        const double q = s.knots[j];
-        if (a < q && q < b && q != breaksOut.back()) {
-            breaksOut.push_back(q);
+    const double* knots = s.knots.data();
+    forEachStretchLooking(static_cast<int64_t>(s.knots.size()), stop, [&](int64_t first, int64_t last) {
+        for (const double* q = knots + first; q != knots + last; ++q) {
+            if (a < *q && *q < b && *q != breaksOut.back()) {
+                breaksOut.push_back(*q);
+            }
         }
     });
     breaksOut.push_back(b);
 
     Refinement ref(s);
-    forEachIndexLooking(static_cast<int64_t>(breaksOut.size()), stop,
-                        [&](int64_t j) { ref.raise(breaksOut[j]); });
+    forEachStretchLooking(static_cast<int64_t>(breaksOut.size()), stop, [&](int64_t first, int64_t last) {
+        for (int64_t j = first; j < last; ++j) {
+            ref.raise(breaksOut[j]);
+        }
+    });
     ref.finish();
     const auto& U = ref.knots();
     const int64_t K = static_cast<int64_t>(U.size());
     int64_t ia = -1;
-    forEachIndexLooking(K, stop, [&](int64_t j) {
-        if (U[j] == a) {
-            ia = j;
+    forEachStretchLooking(K, stop, [&](int64_t first, int64_t last) {
+        for (int64_t j = first; j < last; ++j) {
+            if (U[j] == a) {
+                ia = j;
+            }
         }
     });
     int64_t ib = K;
-    for (int64_t j = 0; j < K; ++j) {
-        checkStretch(stop, j);
-        if (U[j] == b) {
-            ib = j;
-            break;
+    for (int64_t first = 0; first < K && ib == K; first += kStopStretch) {
+        checkStretch(stop, first);
+        const int64_t last = std::min(K, first + kStopStretch);
+        for (int64_t j = first; j < last; ++j) {
+            if (U[j] == b) {
+                ib = j;
+                break;
+            }
         }
     }
     const int64_t first = ia - s.order + 1;

@@ -220,12 +220,10 @@ template <class Curve>
     return w;
 }
 
-// Knots first .. lastKnot and CVs first .. lastCV (inclusive) of c.
+// Knots first .. lastKnot and CVs first .. lastCV (inclusive) of c: a
+// point's local window, a few control points long.
 template <class Curve>
 Curve window(const Curve& c, int64_t first, int64_t lastKnot, int64_t lastCV) {
-    if (lastCV + 1 - first > static_cast<int64_t>(fillStretch<decltype(c.cvs)>())) {
-        return longWindow(c, first, lastKnot, lastCV);
-    }
     Curve w;
     w.order = c.order;
     // Room for the order - 1 insertions of a refinement.
@@ -234,6 +232,14 @@ Curve window(const Curve& c, int64_t first, int64_t lastKnot, int64_t lastCV) {
     w.knots.assign(c.knots.begin() + first, c.knots.begin() + lastKnot + 1);
     w.cvs.assign(c.cvs.begin() + first, c.cvs.begin() + lastCV + 1);
     return w;
+}
+
+// As window, for a cut's window, which may span a whole long curve.
+WorkCurve cutWindow(const WorkCurve& c, int64_t first, int64_t lastKnot, int64_t lastCV) {
+    if (lastCV + 1 - first > static_cast<int64_t>(fillStretch<decltype(c.cvs)>())) {
+        return longWindow(c, first, lastKnot, lastCV);
+    }
+    return window(c, first, lastKnot, lastCV);
 }
 
 // The refined point of c (changed) at u: CV c + g - order.
@@ -419,7 +425,7 @@ WorkCurve WorkCurve::extract(double a, double b) const {
         return t == a || t == b;
     };
     if (sb < n - 1 && !(ja > 0 && equalsCut(ja - 1)) && !(e < last && equalsCut(e + 1))) {
-        WorkCurve w = window(*this, ja, e, sb);
+        WorkCurve w = cutWindow(*this, ja, e, sb);
         WorkCurve piece = extractBetween(w, a, b);
         if (!piece.cvs.empty()) {
             return piece;
