@@ -64,6 +64,13 @@ const std::string kLoosePoints =
     R"({"path": "/obj/g/g", "type": "grid", "parms": {"rows": 1732, "cols": 1733}}, {"path": "/obj/g/pts", )"
     R"("type": "add", "parms": {"keep": 1}, "inputs": [{"input": 0, "from": "/obj/g/g", "output": 0}]}, )";
 
+// /obj/g/cubes: a million closed cubes of six quads, apart from one another.
+const std::string kCubes =
+    R"({"path": "/obj/g/cube", "type": "box", "parms": {"size": [0.005, 0.005, 0.005], "divrate": [2, 2, 2]}}, )"
+    R"({"path": "/obj/g/pts", "type": "grid", "parms": {"rows": 1000, "cols": 1000}}, {"path": "/obj/g/cubes", )"
+    R"("type": "copytopoints", "inputs": [{"input": 0, "from": "/obj/g/cube", "output": 0}, {"input": 1, )"
+    R"("from": "/obj/g/pts", "output": 0}]}, )";
+
 // "{bigobj}" in a case's nodes stands for an OBJ file of 200 MB: points with
 // long mantissas, which the reader parses slowest.
 constexpr char kBigObj[] = "{bigobj}";
@@ -342,6 +349,14 @@ const LongCook kLongCooks[] = {
          op("attribwrangle",
             R"({"class": 0, "snippet": "float a[]; resize(a, 40000000); while (1) a = sort(a);"})", {"grid"}),
      Run::Cook},
+    {"remesh of a million separate cubes", kCubes + op("remesh", "{}", {"cubes"}), Run::Cook},
+    {"blur of a million separate cubes", kCubes + op("attribblur", "{}", {"cubes"}), Run::Cook},
+    {"split of the points of a million separate cubes", kCubes + op("splitpoints", "{}", {"cubes"}),
+     Run::Cook},
+    {"chain of a million separate cubes along themselves, ten times",
+     kCubes + op("chain", R"({"numrepeats": 10})", {"cubes", "cubes"}), Run::Cook},
+    {"fit of a 2000 x 2000 grid at order 11 along its rows",
+     grid(2000) + op("fit", R"({"orderu": 11})", {"grid"}), Run::Cook},
     {"box of 3000 divisions on each axis, in rows",
      generator("box", R"({"divrate": [3000, 3000, 3000], "surftype": 0})"), Run::Cook},
     {"tube of 7000 x 7000 with caps", generator("tube", R"({"rows": 7000, "cols": 7000, "cap": 1})"),
