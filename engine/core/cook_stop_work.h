@@ -135,6 +135,19 @@ void copyLooking(Vector& to, const Vector& from, const CookStop& stop) {
     }
 }
 
+// Appends from[first, last) to to, fillStretch elements at a time with a
+// look at the stop between two.
+template <class Vector>
+void appendLooking(Vector& to, const Vector& from, int64_t first, int64_t last, const CookStop& stop) {
+    const auto stretch = static_cast<int64_t>(fillStretch<Vector>());
+    for (int64_t b = first; b < last; b += stretch) {
+        if (b > first) {
+            stop.check();
+        }
+        to.insert(to.end(), from.begin() + b, from.begin() + std::min(last, b + stretch));
+    }
+}
+
 // The growth of reserveLooking: v moves to a block of the given capacity,
 // a stretch at a time with a look before each when it is longer than one.
 template <class Vector>

@@ -153,17 +153,8 @@ void toBezier(const Spline& s, double a, double b, TrackedVector<double>& values
     if (first < 0 || ib > points || ib <= first) {
         return;
     }
-    // The kept points, a fill stretch at a time.
-    const auto from = ref.points().begin() + first * dim;
-    const int64_t count = (ib - first) * dim;
-    const auto stretch = static_cast<int64_t>(fillStretch<TrackedVector<double>>());
-    valuesOut.reserve(static_cast<std::size_t>(count));
-    for (int64_t done = 0; done < count; done += stretch) {
-        if (done != 0) {
-            stop.check();
-        }
-        valuesOut.insert(valuesOut.end(), from + done, from + std::min(count, done + stretch));
-    }
+    valuesOut.reserve(static_cast<std::size_t>((ib - first) * dim));
+    appendLooking(valuesOut, ref.points(), first * dim, ib * dim, stop);
 }
 
 }  // namespace zv::geo::curve

@@ -118,19 +118,6 @@ void eraseFrontLooking(Vector& v, int64_t count) {
     v.erase(v.end() - count, v.end());
 }
 
-// Appends from[first, last) to to, a stretch at a time with a look at stop
-// between two.
-template <class Vector>
-void appendLooking(Vector& to, const Vector& from, int64_t first, int64_t last, const CookStop& stop) {
-    const auto stretch = static_cast<int64_t>(fillStretch<Vector>());
-    for (int64_t b = first; b < last; b += stretch) {
-        if (b > first) {
-            stop.check();
-        }
-        to.insert(to.end(), from.begin() + b, from.begin() + std::min(last, b + stretch));
-    }
-}
-
 // Inserts x at index at of v; with looks at the current stop for the
 // refinements of a cut, which may work on a whole long curve, plainly for
 // those of a point, which work on local windows.
