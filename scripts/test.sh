@@ -63,6 +63,8 @@ tsan_heavy() {
     geo_tests) echo 'GeometryJsonRulesTest.ArraysBeyondTheParsersSaturatedCountAreCountedWhole' ;;
     wrangle_tests) echo 'WrangleCalls.InliningStaysWithinTheBounds:RuntimeStrings.DoublingAStringStops:WrangleCompile.InstructionBound' ;;
     session_tests) echo 'MultiparmBoundTest.*' ;;
+    # Long cooks over inputs of millions of elements: 2.5 to 6.5 GB each under the checker.
+    capi_internal_tests) echo '*LongCooksClose.*/holes_among_the_16_*:*LongCooksClose.*/split_of_a_2500_*:*LongCooksClose.*million_separate_cubes*:*LongCooksClose.*/polygons_of_10_000_000_*:*LongCooksClose.*/edges_of_a_2500_*' ;;
   esac
 }
 tsan_excluded() {

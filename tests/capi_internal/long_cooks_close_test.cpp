@@ -1,5 +1,6 @@
 // Long cooks and bakes that only a close ends, each closed half a second
-// after it starts: the session's stop reaches the operator's loops, the cook
+// after it starts (a tenth of a second for the cooks that a fast machine may
+// end within half a second): the session's stop reaches the operator's loops, the cook
 // (or the bake call) fails with the interruption text, the close returns at
 // once and the session leaves no memory behind.
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ constexpr auto kCloseLimit = std::chrono::seconds(15);
 constexpr auto kCloseLimit = std::chrono::seconds(3);
 #endif
 constexpr auto kRunBeforeClose = std::chrono::milliseconds(500);
+constexpr auto kShortRunBeforeClose = std::chrono::milliseconds(100);
 
 enum class Run { Cook, Render };
 
@@ -42,6 +44,7 @@ struct LongCook {
     // The nodes of /obj/g; the last one is cooked or rendered.
     std::string nodes;
     Run run;
+    std::chrono::milliseconds runBeforeClose = kRunBeforeClose;
 };
 
 // /obj/g/tris: 50,000 triangles, each on three points of its own at random
@@ -64,12 +67,16 @@ const std::string kLoosePoints =
     R"({"path": "/obj/g/g", "type": "grid", "parms": {"rows": 1732, "cols": 1733}}, {"path": "/obj/g/pts", )"
     R"("type": "add", "parms": {"keep": 1}, "inputs": [{"input": 0, "from": "/obj/g/g", "output": 0}]}, )";
 
-// /obj/g/cubes: a million closed cubes of six quads, apart from one another.
-const std::string kCubes =
-    R"({"path": "/obj/g/cube", "type": "box", "parms": {"size": [0.005, 0.005, 0.005], "divrate": [2, 2, 2]}}, )"
-    R"({"path": "/obj/g/pts", "type": "grid", "parms": {"rows": 1000, "cols": 1000}}, {"path": "/obj/g/cubes", )"
-    R"("type": "copytopoints", "inputs": [{"input": 0, "from": "/obj/g/cube", "output": 0}, {"input": 1, )"
-    R"("from": "/obj/g/pts", "output": 0}]}, )";
+// /obj/g/cubes: side x side closed cubes of six quads, apart from one another.
+std::string separateCubes(int side) {
+    const std::string n = std::to_string(side);
+    return R"({"path": "/obj/g/cube", "type": "box", "parms": {"size": [0.005, 0.005, 0.005], "divrate": )"
+           R"([2, 2, 2]}}, {"path": "/obj/g/pts", "type": "grid", "parms": {"rows": )" +
+           n + R"(, "cols": )" + n +
+           R"(}}, {"path": "/obj/g/cubes", "type": "copytopoints", "inputs": [{"input": 0, "from": )"
+           R"("/obj/g/cube", "output": 0}, {"input": 1, "from": "/obj/g/pts", "output": 0}]}, )";
+}
+const std::string kCubes = separateCubes(1000);
 
 // "{bigobj}" in a case's nodes stands for an OBJ file of 200 MB: points with
 // long mantissas, which the reader parses slowest.
@@ -228,7 +235,7 @@ const LongCook kLongCooks[] = {
     {"reduction of a 2000 x 2000 grid",
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 2000, "cols": 2000}}, )" +
          op("polyreduce", "{}", {"grid"}),
-     Run::Cook},
+     Run::Cook, kShortRunBeforeClose},
     {"remesh of a 2000 x 2000 grid",
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 2000, "cols": 2000}}, )" +
          op("remesh", "{}", {"grid"}),
@@ -237,7 +244,7 @@ const LongCook kLongCooks[] = {
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 2000, "cols": 2000}}, )" +
          op("measure", R"({"grouptype": 0, "measure": 4, "curvaturetype": 2, "integrationdomain": 1})",
             {"grid"}),
-     Run::Cook},
+     Run::Cook, kShortRunBeforeClose},
     {"two subdivisions of a 1100 x 1100 grid",
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1100, "cols": 1100}}, )" +
          op("subdivide", R"({"iterations": 2})", {"grid"}),
@@ -265,7 +272,7 @@ const LongCook kLongCooks[] = {
             R"({"pointattriblist": "a N", "primattriblist": "", "kernelradius": 0.5, )"
             R"("maxsamplecount": 8})",
             {"grid", "a"}),
-     Run::Cook},
+     Run::Cook, kShortRunBeforeClose},
     {"path deform of the 4,000,000 rigid pieces of a 2000 x 2000 grid",
      grid(2000) +
          R"({"path": "/obj/g/named", "type": "connectivity", "parms": {"connecttype": 1, "attribname": "name"}, )"
@@ -288,7 +295,7 @@ const LongCook kLongCooks[] = {
     {"carve of a polyline of 3,000,000 points at its middle",
      R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 3000000, "arc": 1}}, )" +
          op("carve", "{}", {"line"}),
-     Run::Cook},
+     Run::Cook, kShortRunBeforeClose},
     {"wire of 20 divisions along a polyline of 700,000 points",
      R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 700000, "arc": 1}}, )" +
          op("polywire", R"({"div": 20})", {"line"}),
@@ -303,7 +310,7 @@ const LongCook kLongCooks[] = {
     {"extrusion of a polyline of 2,000,000 points in 20 divisions",
      R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 2000000, "arc": 1}}, )" +
          op("polyextrude", R"({"dist": 0.1, "divs": 20})", {"line"}),
-     Run::Cook},
+     Run::Cook, kShortRunBeforeClose},
     {"thickening of a polyline of 1,500,000 points",
      R"({"path": "/obj/g/line", "type": "circle", "parms": {"divs": 1500000, "arc": 1}}, )" +
          op("thicken", "{}", {"line"}),
@@ -311,7 +318,7 @@ const LongCook kLongCooks[] = {
     {"resample of a 1000 x 1000 grid as interpolating curves, finely",
      R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 1000, "cols": 1000}}, )" +
          op("resample", R"({"treatpolysas": 2, "length": 0.0007})", {"grid"}),
-     Run::Cook},
+     Run::Cook, kShortRunBeforeClose},
     // Four points and a quad a piece: the count of the plan passes the
     // element limit after 537 million pieces.
     {"sweep of 1100 two-point sections along each of a million two-point lines",
@@ -351,14 +358,18 @@ const LongCook kLongCooks[] = {
      Run::Cook},
     {"remesh of a million separate cubes", kCubes + op("remesh", "{}", {"cubes"}), Run::Cook},
     {"blur of a million separate cubes", kCubes + op("attribblur", "{}", {"cubes"}), Run::Cook},
-    {"split of the points of a million separate cubes", kCubes + op("splitpoints", "{}", {"cubes"}),
-     Run::Cook},
+    {"split of the points of half a million separate cubes by their vertex normals",
+     separateCubes(707) +
+         R"({"path": "/obj/g/n", "type": "normal", "parms": {"type": 1}, "inputs": [{"input": 0, "from": )"
+         R"("/obj/g/cubes", "output": 0}]}, )" +
+         op("splitpoints", R"({"useattrib": 1, "promote": 1})", {"n"}),
+     Run::Cook, kShortRunBeforeClose},
     {"chain of a million separate cubes along themselves, ten times",
      kCubes + op("chain", R"({"numrepeats": 10})", {"cubes", "cubes"}), Run::Cook},
     {"fit of a 2000 x 2000 grid at order 11 along its rows",
      grid(2000) + op("fit", R"({"orderu": 11})", {"grid"}), Run::Cook},
     {"box of 3000 divisions on each axis, in rows",
-     generator("box", R"({"divrate": [3000, 3000, 3000], "surftype": 0})"), Run::Cook},
+     generator("box", R"({"divrate": [3000, 3000, 3000], "surftype": 0})"), Run::Cook, kShortRunBeforeClose},
     {"tube of 7000 x 7000 with caps", generator("tube", R"({"rows": 7000, "cols": 7000, "cap": 1})"),
      Run::Cook},
     {"geodesic sphere of frequency 2500", generator("sphere", R"({"type": 0, "freq": 2500})"), Run::Cook},
@@ -400,7 +411,7 @@ int32_t cookState(uint32_t session, ZV_NodeId node) {
 }
 
 // Loads the case into a new session, cooks the operator's inputs and starts
-// its cook or bake; closes it half a second later (the stop as the close gives it, then the close) and
+// its cook or bake; closes it when the row says (the stop as the close gives it, then the close) and
 // checks what the stopped run reported.
 void runAndClose(const LongCook& c) {
     test::ScratchDir dir;
@@ -447,7 +458,7 @@ void runAndClose(const LongCook& c) {
             rendered = true;
         });
     }
-    std::this_thread::sleep_for(kRunBeforeClose);
+    std::this_thread::sleep_for(c.runBeforeClose);
     EXPECT_TRUE(c.run == Run::Cook ? cookState(session, node) <= 2 : !rendered.load())
         << "the run ended before the close";
 
